@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace Core {
+
+// The device's one persistent key-value store: values of three kinds (text, list of texts, integer) kept
+// in memory and persisted as one JSON document in the application's support folder. Reads come from
+// memory; writes change memory at once and complete when a write containing them is on disk. Bursts of
+// writes are coalesced into one write done off the UI thread; the file is replaced atomically, the previous
+// good document is kept as a backup, and the file is readable by its owner only.
+class LocalStore : public QObject
+{
+    Q_OBJECT
+public:
+    // A store persisted at `filePath` (tests pass a temporary path). Nothing is read until load().
+    explicit LocalStore(QString filePath, QObject *parent = nullptr);
+    ~LocalStore() override;
+
+    // The store file of the running program inside the application's support folder.
+    static QString defaultFilePath();
+
+    // Loads the persisted document (once; later calls return at once, calls made while the first load is
+    // under way wait for it). An unreadable document falls back to the backup; a bad file is moved aside
+    // and the store starts from what could be kept. Fails only when the folder cannot be used at all;
+    // the next call tries again.
+    QCoro::Task<> load();
+    bool isLoaded() const;
+
+    std::optional<QString> getText(const QString &key) const;
+    std::optional<QStringList> getTextList(const QString &key) const;
+    std::optional<qint64> getInteger(const QString &key) const;
+    QStringList keys() const;
+    bool contains(const QString &key) const;
+
+    // Replace the value in memory at once; the task completes when it is on disk (or fails with a
+    // LocalError when the write failed; memory keeps the new value).
+    QCoro::Task<> setText(const QString &key, QString value);
+    QCoro::Task<> setTextList(const QString &key, QStringList value);
+    QCoro::Task<> setInteger(const QString &key, qint64 value);
+    QCoro::Task<> remove(const QString &key);
+    // Removes every key that begins with `prefix` (one write).
+    QCoro::Task<> removeWithPrefix(const QString &prefix);
+
+    // Completes when every change made so far is on disk.
+    QCoro::Task<> flush();
+
+    const QString &filePath() const;
+
+private:
+    class Private;
+    Private *d;
+};
+
+} // namespace Core

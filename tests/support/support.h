@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QString>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+// gtest prints QString as raw UTF-16 otherwise.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace TestSupport {
+
+using namespace std::chrono_literals;
+
+namespace detail {
+template <typename T>
+struct TaskState
+{
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop *loop = nullptr;
+};
+
+template <typename T>
+QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<TaskState<T>> state)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            state->value = true;
+        } else {
+            state->value.emplace(co_await task);
+        }
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->done = true;
+    if (state->loop)
+        state->loop->quit();
+}
+} // namespace detail
+
+// Runs a task to completion in a local event loop and returns its value or rethrows its failure.
+// Throws std::runtime_error when the task is not done within `timeout` (a watchdog, not a measurement).
+template <typename T>
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 15s)
+{
+    auto state = std::make_shared<detail::TaskState<T>>();
+    QEventLoop loop;
+    state->loop = &loop;
+    auto driver = detail::drive<T>(std::move(task), state);
+    if (!state->done) {
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
+        watchdog.start(timeout);
+        loop.exec();
+    }
+    state->loop = nullptr;
+    if (!state->done)
+        throw std::runtime_error("runTask: the task did not finish in time");
+    if (state->error)
+        std::rethrow_exception(state->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*state->value);
+}
+
+// Processes events until `condition` holds or `timeout` passes; yields whether it held.
+inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 5s)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout.count())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Lets queued events run for a while (for "nothing happens afterwards" checks).
+inline void spin(std::chrono::milliseconds duration)
+{
+    waitUntil([] { return false; }, duration);
+}
+
+} // namespace TestSupport
