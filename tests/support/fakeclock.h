@@ -10,7 +10,7 @@ namespace TestSupport {
 class FakeClock final : public Core::Clock
 {
 public:
-    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(12, 0), QTimeZone::UTC))
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC))
         : m_now(std::move(start))
     {
     }
