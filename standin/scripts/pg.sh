@@ -44,19 +44,27 @@ pg_stop() {
   PGDIR=
 }
 
+# The demo account's password for `./dev run` and the tests: a setting, not part of the SQL.
+standin_demo_email() { echo "${VENDALIA_DEMO_EMAIL:-demo@vendalia.local}"; }
+standin_demo_password() { echo "${VENDALIA_DEMO_PASSWORD:-Demo12345678}"; }
+
 # standin_apply_sql DB SQLDIR: applies the numbered SQL files in order.
 standin_apply_sql() {
   local db="$1" sqldir="$2" f
   for f in "$sqldir"/[0-9]*.sql; do
     [ -e "$f" ] || continue
-    psql -X -q -v ON_ERROR_STOP=1 -d "$db" -f "$f" >/dev/null || { echo "error in $f" >&2; return 1; }
+    psql -X -q -v ON_ERROR_STOP=1 -v demo_password="$(standin_demo_password)" -d "$db" -f "$f" >/dev/null \
+      || { echo "error in $f" >&2; return 1; }
   done
 }
 
 # standin_build_template SQLDIR: (re)builds the template database `standin_template` the tests copy.
 standin_build_template() {
   local sqldir="$1"
-  psql -X -q -d postgres -c 'DROP DATABASE IF EXISTS standin_template' >/dev/null || return 1
+  if psql -X -q -d postgres -tAc "SELECT 1 FROM pg_database WHERE datname='standin_template'" | grep -q 1; then
+    psql -X -q -d postgres -c 'ALTER DATABASE standin_template WITH IS_TEMPLATE false' >/dev/null || return 1
+    psql -X -q -d postgres -c 'DROP DATABASE standin_template WITH (FORCE)' >/dev/null || return 1
+  fi
   psql -X -q -d postgres -c 'CREATE DATABASE standin_template' >/dev/null || return 1
   standin_apply_sql standin_template "$sqldir" || return 1
   psql -X -q -d postgres -c "ALTER DATABASE standin_template WITH IS_TEMPLATE true" >/dev/null

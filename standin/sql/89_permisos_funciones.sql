@@ -1,0 +1,32 @@
+-- Who may call what. Nothing is callable by PUBLIC; each caller class gets its list.
+
+REVOKE EXECUTE ON ALL ROUTINES IN SCHEMA public FROM PUBLIC;
+REVOKE EXECUTE ON ALL ROUTINES IN SCHEMA privado FROM PUBLIC;
+REVOKE EXECUTE ON ALL ROUTINES IN SCHEMA storage FROM PUBLIC;
+
+-- Any signed-in user.
+GRANT EXECUTE ON FUNCTION
+    public.mis_negocios(),
+    public.es_saas_admin(),
+    public.crear_tenant(text, text),
+    public.tengo_pin(),
+    public.definir_pin(text),
+    public.verificar_pin(text),
+    -- each of these checks the caller's role in the business it touches
+    public.registrar_venta(jsonb),
+    public.marcar_cotizacion_cobrada(uuid, uuid),
+    public.abrir_turno(uuid, numeric),
+    public.cerrar_turno(uuid, numeric),
+    public.cancelar_venta(uuid, text),
+    public.ajustar_inventario(uuid, uuid, numeric, text, text, numeric)
+TO authenticated, service_role;
+
+-- Called by policies and invoker triggers while a client's statement runs.
+GRANT EXECUTE ON FUNCTION
+    privado.mi_rol(uuid),
+    privado.es_operador(),
+    privado.es_cliente_api()
+TO authenticated, service_role;
+
+-- The gateway asks this as the caller's role (anon gets false).
+GRANT EXECUTE ON FUNCTION storage.puede_acceder(text) TO anon, authenticated, service_role;
