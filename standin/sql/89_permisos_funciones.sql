@@ -24,6 +24,8 @@ TO authenticated, service_role;
 -- Called by policies and invoker triggers while a client's statement runs.
 GRANT EXECUTE ON FUNCTION
     privado.mi_rol(uuid),
+    privado.mis_tenants(),
+    privado.mis_tenants_con_rol(text[]),
     privado.es_operador(),
     privado.es_cliente_api()
 TO authenticated, service_role;

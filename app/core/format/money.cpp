@@ -13,6 +13,8 @@ double roundToCents(double amount)
 
 QString formatMoney(double amount)
 {
+    if (!std::isfinite(amount))
+        amount = 0.0; // a broken amount must not turn into a random text on a receipt
     const double cents = roundToCents(amount);
     const bool negative = cents < 0;
     const qint64 whole = qint64(std::llround(std::abs(cents) * 100.0));

@@ -53,6 +53,9 @@ public:
 
     const QString &filePath() const;
 
+    // How many documents were written to disk so far (for tests and measurements of coalescing).
+    int writesDone() const;
+
 private:
     class Private;
     Private *d;

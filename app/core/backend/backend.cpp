@@ -1,0 +1,60 @@
+#include "core/backend/backend.h"
+
+#include "core/clock/clock.h"
+#include "core/store/localstore.h"
+
+#include <QLoggingCategory>
+
+namespace Backend {
+
+Q_LOGGING_CATEGORY(lcBackend, "vendalia.backend")
+
+BackendClient::BackendClient(BackendSettings settings, Core::LocalStore &store, Core::Clock &clock,
+                 std::unique_ptr<Transport> transport, BackendOptions options, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_store(store),
+      m_raw(transport ? std::move(transport) : std::make_unique<NetworkTransport>())
+{
+    m_keyed = std::make_unique<KeyedTransport>(*m_raw, m_settings.apiKey);
+    m_auth = std::make_unique<AuthClient>(*m_keyed, m_settings, store, clock, options.auth);
+    m_keyed->setTokenSource(m_auth.get());
+    m_rest = std::make_unique<RestClient>(*m_keyed, m_settings.restUrl(), m_auth.get());
+    m_storage = std::make_unique<StorageClient>(*m_keyed, m_settings.storageUrl());
+    m_functions = std::make_unique<FunctionsClient>(*m_keyed, m_settings.functionsUrl());
+    m_realtime = std::make_unique<RealtimeClient>(m_settings.realtimeUrl(), m_settings.apiKey, options.realtime);
+    connect(m_auth.get(), &AuthClient::changed, this, [this](const AuthChange &change) {
+        m_realtime->setAccessToken(change.session ? std::optional<QString>(change.session->accessToken)
+                                                  : std::nullopt);
+    });
+}
+
+BackendClient::~BackendClient()
+{
+    m_auth->disconnect(this);
+}
+
+QCoro::Task<Core::Json> BackendClient::run(Query query) { co_return co_await m_rest->run(std::move(query)); }
+
+QCoro::Task<Core::Json> BackendClient::rpc(QString function, Core::Json params)
+{
+    co_return co_await m_rest->rpc(std::move(function), std::move(params));
+}
+
+QCoro::Task<> BackendClient::restoreSession()
+{
+    try {
+        co_await m_auth->restoreSession();
+    } catch (const std::exception &e) {
+        qCWarning(lcBackend) << "the stored session could not be restored:" << e.what();
+    }
+}
+
+QCoro::Task<std::unique_ptr<BackendClient>> initBackendClient(BackendSettings settings, Core::LocalStore &store,
+                                                        Core::Clock &clock)
+{
+    co_await store.load();
+    auto backend = std::make_unique<BackendClient>(std::move(settings), store, clock);
+    co_await backend->restoreSession();
+    co_return backend;
+}
+
+} // namespace Backend

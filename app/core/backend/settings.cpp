@@ -1,0 +1,54 @@
+#include "core/backend/settings.h"
+
+#include <QtGlobal>
+
+namespace Backend {
+
+BackendSettings BackendSettings::fromBuildAndEnvironment()
+{
+    BackendSettings s;
+    QString url = QString::fromUtf8(VENDALIA_DEFAULT_BACKEND_URL);
+    QString key = QString::fromUtf8(VENDALIA_DEFAULT_BACKEND_KEY);
+    const QString envUrl = qEnvironmentVariable("VENDALIA_BACKEND_URL").trimmed();
+    const QString envKey = qEnvironmentVariable("VENDALIA_BACKEND_KEY").trimmed();
+    if (!envUrl.isEmpty())
+        url = envUrl;
+    if (!envKey.isEmpty())
+        key = envKey;
+    s.endpoint = QUrl(url);
+    s.apiKey = key;
+    return s;
+}
+
+QString BackendSettings::projectRef() const { return endpoint.host().section(QLatin1Char('.'), 0, 0); }
+
+QString BackendSettings::sessionStoreKey() const
+{
+    return QStringLiteral("sb-") + projectRef() + QStringLiteral("-auth-token");
+}
+
+QUrl BackendSettings::service(const QString &path) const
+{
+    QUrl u = endpoint;
+    QString base = u.path();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    u.setPath(base + path);
+    u.setQuery(QString());
+    u.setFragment(QString());
+    return u;
+}
+
+QUrl BackendSettings::restUrl() const { return service(QStringLiteral("/rest/v1")); }
+QUrl BackendSettings::authUrl() const { return service(QStringLiteral("/auth/v1")); }
+QUrl BackendSettings::storageUrl() const { return service(QStringLiteral("/storage/v1")); }
+QUrl BackendSettings::functionsUrl() const { return service(QStringLiteral("/functions/v1")); }
+
+QUrl BackendSettings::realtimeUrl() const
+{
+    QUrl u = service(QStringLiteral("/realtime/v1/websocket"));
+    u.setScheme(endpoint.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    return u;
+}
+
+} // namespace Backend

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace Core {
+
+class BusinessSession;
+class InactivityLock;
+
+// The screens the home shell can show as tabs; core/entry maps each to the factory of its screen.
+enum class HomeTabKey {
+    Sale,
+    Agenda,
+    Catalog,
+    Equipment,
+    Customers,
+    Register,
+    Reports,
+    Quotations,
+    Settings
+};
+
+// One tab of the home shell: what it shows, its label and the name of its icon in the shell's icon
+// set.
+struct HomeTab
+{
+    HomeTabKey key;
+    QString label;
+    QString icon;
+
+    friend bool operator==(const HomeTab &, const HomeTab &) = default;
+};
+
+// "Vender" is always first.
+inline constexpr int SaleTabIndex = 0;
+
+// The tabs for the session's role and modules, in the shell's order: "Vender", "Agenda" (module
+// agenda), "Catálogo", "Inventario" (manager or admin), "Clientes", "Caja", "Reportes" (manager or
+// admin), "Cotizaciones", "Ajustes" (master account). Rebuilt from the session at every redraw, so
+// a module switched in the business settings adds or removes its tab.
+QList<HomeTab> homeTabs(const BusinessSession &session);
+
+// The current tab keeps its index when the list changes; when the list became shorter than that
+// index (a module switched off while one of the last tabs is shown) the last tab is shown instead.
+int clampTabIndex(int current, qsizetype tabCount);
+
+// A side rail on windows at least 720 × 600 logical pixels, a drawer below either.
+enum class HomeNavigation { Rail, Drawer };
+HomeNavigation homeNavigationFor(QSize logicalWindowSize);
+
+// The title: business name, " · " and the tab's label with the rail; the label alone with the
+// drawer.
+QString homeTitle(
+    const BusinessSession &session, const QString &tabLabel, HomeNavigation navigation);
+
+// The chip of sales waiting in the offline queue ("3 sin sincronizar"); nothing while none waits.
+std::optional<QString> pendingSalesChipText(int pendingCount);
+
+// The drawer's extra destination and its icon.
+QString changeBusinessLabel();
+QString changeBusinessIcon();
+
+// When the shell opens: the business's `bloqueo_inactividad_min` sets the lock's time-out; a
+// business without it keeps the time-out an earlier one set.
+void applyInactivityTimeout(InactivityLock &lock, const BusinessSession &session);
+
+} // namespace Core

@@ -1,0 +1,378 @@
+#include "core/store/catalogcache.h"
+
+#include "core/backend/backend.h"
+#include "core/backend/fetchallpages.h"
+#include "core/backend/withtimeout.h"
+#include "core/clock/clock.h"
+#include "core/errors/failures.h"
+#include "core/store/cachedloader.h"
+#include "core/store/localstore.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Core {
+
+Q_LOGGING_CATEGORY(lcCatalog, "vendalia.store.catalog")
+
+namespace {
+
+const char *const kEpochMark = "1970-01-01T00:00:00.000Z";
+
+struct SyncRecord
+{
+    std::string hasta;
+    std::string completo;
+};
+
+std::optional<SyncRecord> readSyncRecord(const LocalStore &store, const QString &key)
+{
+    const std::optional<QString> text = store.getText(QStringLiteral("sync:") + key);
+    if (!text)
+        return std::nullopt;
+    const std::optional<Json> json = parseJson(*text);
+    if (!json || !json->is_object() || !json->contains("hasta") || !(*json)["hasta"].is_string() ||
+        !json->contains("completo") || !(*json)["completo"].is_string()) {
+        qCWarning(lcCatalog) << "the sync record of" << key << "cannot be read; loading in full";
+        return std::nullopt;
+    }
+    return SyncRecord{(*json)["hasta"].get<std::string>(), (*json)["completo"].get<std::string>()};
+}
+
+std::string idText(const Json &row)
+{
+    if (!row.is_object())
+        return {};
+    const auto it = row.find("id");
+    if (it == row.end())
+        return {};
+    if (it->is_string())
+        return it->get<std::string>();
+    return it->dump();
+}
+
+QString fullColumns(const CatalogSource &src)
+{
+    QString c = src.columns + QStringLiteral(", activo, actualizado_en");
+    if (src.branchId)
+        c += QStringLiteral(", inventario(existencia, sucursal_id, actualizado_en)");
+    return c;
+}
+
+// select the full column list, tenant_id equal, with a branch the embedded stock limited to it.
+::Backend::Query syncedQuery(const CatalogSource &src)
+{
+    ::Backend::Query q(src.table);
+    q.select(fullColumns(src)).eq(QStringLiteral("tenant_id"), src.tenantId);
+    if (src.branchId)
+        q.eq(QStringLiteral("inventario.sucursal_id"), *src.branchId);
+    return q;
+}
+
+QCoro::Task<> save(LocalStore &store, const Clock &clock, QString key, const Json &rows, bool full,
+                   const Json &changed, std::optional<SyncRecord> old)
+{
+    co_await store.setText(QStringLiteral("cache:") + key, dumpJson(rows));
+    std::optional<std::string> mark = detail::newestChange(full ? rows : changed);
+    if (!mark && !full && old)
+        mark = old->hasta;
+    const std::string completo =
+        full || !old ? clock.now().toLocalTime().toString(Qt::ISODateWithMs).toStdString() : old->completo;
+    Json record = Json::object();
+    record["hasta"] = mark.value_or(kEpochMark);
+    record["completo"] = completo;
+    co_await store.setText(QStringLiteral("sync:") + key, dumpJson(record));
+}
+
+QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock, CatalogSource src)
+{
+    auto build = [src] {
+        ::Backend::Query q = syncedQuery(src);
+        q.eq(QStringLiteral("activo"), true).order(QStringLiteral("id"));
+        return q;
+    };
+    auto fetch = ::Backend::fetchAllPages(backend, build);
+    Json rows = co_await fetch;
+    co_await save(store, clock, src.cacheKey, rows, true, Json::array(), std::nullopt);
+    co_return rows;
+}
+
+QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock, CatalogSource src,
+                        Json kept, SyncRecord record)
+{
+    const QString mark = QString::fromStdString(record.hasta);
+
+    // 1. The kept rows by id, in stored order.
+    std::vector<Json> rows;
+    rows.reserve(kept.size());
+    std::unordered_map<std::string, size_t> index;
+    index.reserve(kept.size() * 2);
+    for (auto &row : kept) {
+        std::string id = idText(row);
+        index[id] = rows.size();
+        rows.push_back(std::move(row));
+    }
+    std::vector<bool> gone(rows.size(), false);
+
+    // 2. Rows changed since the mark (switched-off rows too).
+    auto buildChanged = [src, mark] {
+        ::Backend::Query q = syncedQuery(src);
+        q.gt(QStringLiteral("actualizado_en"), mark)
+            .order(QStringLiteral("actualizado_en"))
+            .order(QStringLiteral("id"));
+        return q;
+    };
+    auto fetchChanged = ::Backend::fetchAllPages(backend, buildChanged);
+    Json changed = co_await fetchChanged;
+
+    // 3. Products whose stock changed in the branch while their own row did not.
+    if (src.branchId) {
+        const QString branch = *src.branchId;
+        auto buildStock = [branch, mark] {
+            ::Backend::Query q(QStringLiteral("inventario"));
+            q.select(QStringLiteral("producto_id"))
+                .eq(QStringLiteral("sucursal_id"), branch)
+                .gt(QStringLiteral("actualizado_en"), mark)
+                .order(QStringLiteral("producto_id"));
+            return q;
+        };
+        auto fetchStock = ::Backend::fetchAllPages(backend, buildStock);
+        const Json stock = co_await fetchStock;
+        std::unordered_set<std::string> changedIds;
+        for (const auto &row : changed)
+            changedIds.insert(idText(row));
+        std::vector<std::string> refetch;
+        std::unordered_set<std::string> seen;
+        for (const auto &row : stock) {
+            if (!row.is_object() || !row.contains("producto_id"))
+                continue;
+            const Json &pid = row["producto_id"];
+            std::string id = pid.is_string() ? pid.get<std::string>() : pid.dump();
+            if (changedIds.count(id) || !seen.insert(id).second)
+                continue;
+            refetch.push_back(std::move(id));
+        }
+        for (size_t start = 0; start < refetch.size(); start += 100) {
+            QStringList chunk;
+            for (size_t i = start; i < std::min(refetch.size(), start + 100); ++i)
+                chunk << QString::fromStdString(refetch[i]);
+            ::Backend::Query q = syncedQuery(src);
+            q.in(QStringLiteral("id"), chunk);
+            Json part = co_await backend.run(std::move(q));
+            if (!part.is_array())
+                throw NetworkError(QStringLiteral("El servidor envió una respuesta que no es una lista."));
+            for (auto &row : part)
+                changed.push_back(std::move(row));
+        }
+    }
+
+    // 4. Rows deleted since the mark.
+    ::Backend::Query deletedQuery(QStringLiteral("catalogo_borrados"));
+    deletedQuery.select(QStringLiteral("id"))
+        .eq(QStringLiteral("tenant_id"), src.tenantId)
+        .eq(QStringLiteral("tabla"), src.table)
+        .gt(QStringLiteral("borrado_en"), mark);
+    const Json deleted = co_await backend.run(std::move(deletedQuery));
+    bool touched = false;
+    if (deleted.is_array()) {
+        for (const auto &row : deleted) {
+            const auto it = index.find(idText(row));
+            if (it != index.end() && !gone[it->second]) {
+                gone[it->second] = true;
+                touched = true;
+            }
+        }
+    }
+
+    // 5. Apply the changed rows in order: active rows replace or add, any other removes.
+    for (const auto &row : changed) {
+        std::string id = idText(row);
+        const bool active = row.is_object() && row.contains("activo") && row["activo"].is_boolean() &&
+                            row["activo"].get<bool>();
+        const auto it = index.find(id);
+        if (active) {
+            if (it != index.end()) {
+                rows[it->second] = row;
+                gone[it->second] = false;
+            } else {
+                index.emplace(std::move(id), rows.size());
+                rows.push_back(row);
+                gone.push_back(false);
+            }
+        } else if (it != index.end()) {
+            gone[it->second] = true;
+        }
+        touched = true;
+    }
+
+    // 6. The new kept copy. With nothing changed the store already holds exactly this: no write.
+    Json result = Json::array();
+    result.get_ref<Json::array_t &>().reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!gone[i])
+            result.push_back(std::move(rows[i]));
+    if (touched)
+        co_await save(store, clock, src.cacheKey, result, false, changed, record);
+    co_return result;
+}
+
+QCoro::Task<Json> plainLoad(::Backend::BackendClient &backend, CatalogSource src)
+{
+    auto build = [src] {
+        QString columns = src.columns;
+        if (src.branchId)
+            columns += QStringLiteral(", inventario(existencia, sucursal_id)");
+        ::Backend::Query q(src.table);
+        q.select(columns).eq(QStringLiteral("tenant_id"), src.tenantId);
+        if (src.branchId)
+            q.eq(QStringLiteral("inventario.sucursal_id"), *src.branchId);
+        q.eq(QStringLiteral("activo"), true).order(QStringLiteral("id"));
+        return q;
+    };
+    auto fetch = ::Backend::fetchAllPages(backend, build);
+    Json rows = co_await fetch;
+    detail::sortByName(rows);
+    co_return rows;
+}
+
+enum class FailureKind { MissingInBackend, Final, NoAnswer };
+
+FailureKind classify(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendError &e) {
+        static const QStringList missing = {QStringLiteral("42703"), QStringLiteral("42P01"),
+                                            QStringLiteral("PGRST200"), QStringLiteral("PGRST204"),
+                                            QStringLiteral("PGRST205")};
+        return missing.contains(e.code()) ? FailureKind::MissingInBackend : FailureKind::Final;
+    } catch (const AuthError &e) {
+        return e.unreachable() ? FailureKind::NoAnswer : FailureKind::Final;
+    } catch (...) {
+        return FailureKind::NoAnswer;
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+void sortByName(Json &rows)
+{
+    if (!rows.is_array())
+        return;
+    auto &items = rows.get_ref<Json::array_t &>();
+    std::vector<std::pair<QString, size_t>> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Json &row = items[i];
+        QString name = QStringLiteral("null");
+        if (row.is_object()) {
+            const auto it = row.find("nombre");
+            if (it != row.end() && it->is_string())
+                name = QString::fromStdString(it->get_ref<const std::string &>());
+            else if (it != row.end() && !it->is_null())
+                name = QString::fromStdString(it->dump());
+        }
+        keys.emplace_back(name.toLower(), i);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    Json::array_t sorted;
+    sorted.reserve(items.size());
+    for (const auto &k : keys)
+        sorted.push_back(std::move(items[k.second]));
+    items = std::move(sorted);
+}
+
+std::optional<std::string> newestChange(const Json &rows)
+{
+    std::optional<std::string> newest;
+    auto consider = [&newest](const Json &row) {
+        if (!row.is_object())
+            return;
+        const auto it = row.find("actualizado_en");
+        if (it != row.end() && it->is_string()) {
+            const std::string &v = it->get_ref<const std::string &>();
+            if (!newest || v > *newest)
+                newest = v;
+        }
+    };
+    if (!rows.is_array())
+        return newest;
+    for (const auto &row : rows) {
+        consider(row);
+        if (row.is_object()) {
+            const auto inv = row.find("inventario");
+            if (inv != row.end() && inv->is_array())
+                for (const auto &stock : *inv)
+                    consider(stock);
+        }
+    }
+    return newest;
+}
+
+} // namespace detail
+
+QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock,
+                                   CatalogSource source, CatalogLimits limits)
+{
+    co_await store.load();
+    const QString keptText = store.getText(QStringLiteral("cache:") + source.cacheKey).value_or(QString());
+    std::optional<Json> kept = keptRows(store, source.cacheKey);
+    const std::optional<SyncRecord> record = readSyncRecord(store, source.cacheKey);
+
+    bool recent = false;
+    if (record) {
+        const QDateTime completo = QDateTime::fromString(QString::fromStdString(record->completo), Qt::ISODateWithMs);
+        const qint64 age = completo.isValid() ? completo.msecsTo(clock.now()) : -1;
+        // A "completo" in the future (the device clock went back) does not count as recent.
+        recent = age >= 0 && age < qint64(std::chrono::duration_cast<std::chrono::milliseconds>(limits.fullLoadEvery).count());
+    }
+    const bool hadKept = kept.has_value();
+
+    std::exception_ptr failure;
+    std::optional<Json> rows;
+    try {
+        if (!kept || !recent) {
+            auto load = fullLoad(backend, store, clock, source);
+            rows = co_await ::Backend::withTimeout(std::move(load), limits.fullLoad);
+        } else {
+            auto work = delta(backend, store, clock, source, std::move(*kept), *record);
+            rows = co_await work;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (rows) {
+        detail::sortByName(*rows);
+        co_return std::move(*rows);
+    }
+
+    switch (classify(failure)) {
+    case FailureKind::MissingInBackend: {
+        qCInfo(lcCatalog) << "the backend lacks what the delta needs; plain read of" << source.cacheKey;
+        ::Backend::BackendClient *b = &backend;
+        RowsLoader loader = [b, source]() { return plainLoad(*b, source); };
+        auto plain = loadWithCache(store, source.cacheKey, std::move(loader), limits.plainLoad);
+        co_return co_await plain;
+    }
+    case FailureKind::Final:
+        std::rethrow_exception(failure);
+    case FailureKind::NoAnswer:
+        break;
+    }
+    if (hadKept) {
+        // The copy as read at the start, even if a failed save changed the store since.
+        std::optional<Json> original = parseJson(keptText);
+        if (original && original->is_array()) {
+            detail::sortByName(*original);
+            co_return std::move(*original);
+        }
+    }
+    std::rethrow_exception(failure);
+}
+
+} // namespace Core

@@ -1,0 +1,352 @@
+#include "core/store/localstore.h"
+
+#include "core/errors/failures.h"
+#include "core/store/localstorefile.h"
+#include "core/store/localstoreworker.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <coroutine>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcStore, "vendalia.store")
+
+using namespace Qt::StringLiterals;
+
+namespace Core {
+
+using detail::StoreValue;
+using detail::StoreValues;
+
+namespace {
+const QString kSaveOperation = u"Guardar el almacén local"_s;
+const QString kLoadOperation = u"Abrir el almacén local"_s;
+} // namespace
+
+// Memory is the truth while the program runs; the file follows it. Every change gets the next generation
+// number; a task awaiting a change resumes once a write whose snapshot includes that generation is on disk.
+// The values are implicitly shared, so handing a snapshot to the worker thread costs no copy of the data.
+class LocalStore::Private
+{
+public:
+    // Suspends a task until the store is loaded, or until its change is on disk.
+    struct Awaiter
+    {
+        Private *d;
+        bool (*ready)(const Private *, quint64);
+        std::vector<Awaiter *> Private::*queue;
+        quint64 generation = 0;
+        std::coroutine_handle<> handle;
+        bool failed = false;
+        QString operation;
+        QString failure;
+
+        bool await_ready() const noexcept { return ready(d, generation); }
+        void await_suspend(std::coroutine_handle<> h)
+        {
+            handle = h;
+            (d->*queue).push_back(this);
+        }
+        void await_resume() const
+        {
+            if (failed)
+                throw LocalError(operation, d->path, failure);
+        }
+    };
+
+    Private(LocalStore *store, QString filePath) : q(store), path(std::move(filePath))
+    {
+        timer.setSingleShot(true);
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, q, [this] { startWrite(); });
+    }
+
+    Awaiter untilWritten(quint64 gen)
+    {
+        return Awaiter{this, [](const Private *d, quint64 g) { return d->writtenGeneration >= g; },
+                       &Private::writeWaiters, gen, {}, false, kSaveOperation, {}};
+    }
+    Awaiter untilLoaded()
+    {
+        return Awaiter{this, [](const Private *d, quint64) { return d->loaded; }, &Private::loadWaiters, 0, {},
+                       false, kLoadOperation, {}};
+    }
+
+    template <typename T>
+    std::optional<T> get(const QString &key, const char *kind) const
+    {
+        const auto it = values.constFind(key);
+        if (it == values.cend())
+            return std::nullopt;
+        if (const T *value = std::get_if<T>(&*it))
+            return *value;
+        // Each key has one kind; reading it as another is a mistake in the caller.
+        qCWarning(lcStore).noquote() << "key" << key << "was read as" << kind << "but holds another kind";
+        return std::nullopt;
+    }
+
+    quint64 changed(const QString &key)
+    {
+        if (!loaded)
+            touchedBeforeLoad.insert(key);
+        ++generation;
+        schedule();
+        return generation;
+    }
+
+    quint64 put(const QString &key, StoreValue value)
+    {
+        values.insert(key, std::move(value));
+        return changed(key);
+    }
+
+    void schedule()
+    {
+        if (closing || !loaded || writeInFlight || timer.isActive() || generation <= writtenGeneration)
+            return;
+        timer.start();
+    }
+
+    void startWrite()
+    {
+        if (closing || !loaded || writeInFlight || generation <= writtenGeneration)
+            return;
+        writeInFlight = true;
+        const quint64 gen = generation;
+        const bool keepBackup = mainIsGood;
+        LocalStore *store = q;
+        worker.post([snapshot = values, filePath = path, keepBackup, gen, store]() mutable {
+            const QByteArray bytes = detail::encodeStoreDocument(snapshot);
+            snapshot = {};
+            const QString failure = detail::writeStoreFile(filePath, bytes, keepBackup);
+            QMetaObject::invokeMethod(
+                store, [store, gen, failure] { store->d->writeFinished(gen, failure); }, Qt::QueuedConnection);
+        });
+    }
+
+    void writeFinished(quint64 gen, const QString &failure)
+    {
+        writeInFlight = false;
+        std::vector<Awaiter *> done;
+        if (failure.isEmpty()) {
+            ++writes;
+            writtenGeneration = std::max(writtenGeneration, gen);
+            mainIsGood = true;
+            done = take(writeWaiters, writtenGeneration);
+        } else {
+            qCWarning(lcStore).noquote() << "the store could not be written:" << failure;
+            // When the old main file already became the backup, there is no good main file any more.
+            mainIsGood = mainIsGood && QFileInfo::exists(path);
+            done = take(writeWaiters, gen);
+            for (Awaiter *a : done) {
+                a->failed = true;
+                a->failure = failure;
+            }
+        }
+        schedule(); // changes made while this write ran get the next one
+        resume(done);
+    }
+
+    void startLoad()
+    {
+        if (loading)
+            return;
+        loading = true;
+        LocalStore *store = q;
+        worker.post([filePath = path, store] {
+            detail::LoadedStore result = detail::loadStoreFiles(filePath);
+            QMetaObject::invokeMethod(
+                store, [store, result = std::move(result)] { store->d->loadFinished(result); },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void loadFinished(const detail::LoadedStore &result)
+    {
+        loading = false;
+        std::vector<Awaiter *> done = std::exchange(loadWaiters, {});
+        if (!result.failure.isEmpty()) {
+            qCWarning(lcStore).noquote() << "the store could not be opened:" << result.failure;
+            for (Awaiter *a : done) {
+                a->failed = true;
+                a->failure = result.failure;
+            }
+            resume(done);
+            return;
+        }
+        // Changes made before the load (a caller that did not wait for it) win over the file.
+        for (auto it = result.values.cbegin(); it != result.values.cend(); ++it) {
+            if (touchedBeforeLoad.contains(it.key()))
+                continue;
+            const bool removed = std::any_of(prefixesRemovedBeforeLoad.cbegin(), prefixesRemovedBeforeLoad.cend(),
+                                             [&](const QString &p) { return it.key().startsWith(p); });
+            if (!removed)
+                values.insert(it.key(), it.value());
+        }
+        if (!touchedBeforeLoad.isEmpty() || !prefixesRemovedBeforeLoad.isEmpty())
+            qCWarning(lcStore) << "the store was changed before it was loaded";
+        touchedBeforeLoad.clear();
+        prefixesRemovedBeforeLoad.clear();
+        mainIsGood = result.mainIsGood;
+        loaded = true;
+        schedule();
+        resume(done);
+    }
+
+    static std::vector<Awaiter *> take(std::vector<Awaiter *> &queue, quint64 upTo)
+    {
+        std::vector<Awaiter *> taken;
+        auto keep = std::stable_partition(queue.begin(), queue.end(),
+                                          [upTo](const Awaiter *a) { return a->generation > upTo; });
+        taken.assign(keep, queue.end());
+        queue.erase(keep, queue.end());
+        return taken;
+    }
+
+    // Resumed last: a resumed task may change the store again (or even end it), so nothing of the store is
+    // touched after this.
+    static void resume(const std::vector<Awaiter *> &awaiters)
+    {
+        for (Awaiter *a : awaiters)
+            a->handle.resume();
+    }
+
+    LocalStore *q;
+    QString path;
+    StoreValues values;
+    bool loaded = false;
+    bool loading = false;
+    bool closing = false;
+    QSet<QString> touchedBeforeLoad;
+    QStringList prefixesRemovedBeforeLoad;
+
+    quint64 generation = 0;
+    quint64 writtenGeneration = 0;
+    bool writeInFlight = false;
+    bool mainIsGood = false;
+    int writes = 0;
+    QTimer timer;
+    std::vector<Awaiter *> writeWaiters;
+    std::vector<Awaiter *> loadWaiters;
+    detail::StoreWorker worker;
+};
+
+LocalStore::LocalStore(QString filePath, QObject *parent)
+    : QObject(parent), d(new Private(this, std::move(filePath)))
+{
+}
+
+LocalStore::~LocalStore()
+{
+    d->timer.stop();
+    d->worker.stop();
+    // The result of a write or load that ended just now is still queued for this object.
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    d->closing = true;
+    // Nothing changed in this run may be lost at exit: write what is left here, on this thread.
+    for (int round = 0; round < 3 && d->loaded && d->generation > d->writtenGeneration; ++round) {
+        const quint64 gen = d->generation;
+        d->writeInFlight = true;
+        const QString failure =
+            detail::writeStoreFile(d->path, detail::encodeStoreDocument(d->values), d->mainIsGood);
+        d->writeFinished(gen, failure);
+    }
+    // A store closed before it could load: its waiting tasks fail rather than hang.
+    std::vector<Private::Awaiter *> left = std::exchange(d->writeWaiters, {});
+    const std::vector<Private::Awaiter *> loads = std::exchange(d->loadWaiters, {});
+    left.insert(left.end(), loads.begin(), loads.end());
+    for (Private::Awaiter *a : left) {
+        a->failed = true;
+        a->failure = u"el almacén se cerró"_s;
+    }
+    Private::resume(left);
+    delete d;
+}
+
+QString LocalStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/almacen.json"_s;
+}
+
+QCoro::Task<> LocalStore::load()
+{
+    if (d->loaded)
+        co_return;
+    d->startLoad();
+    co_await d->untilLoaded();
+}
+
+bool LocalStore::isLoaded() const { return d->loaded; }
+
+std::optional<QString> LocalStore::getText(const QString &key) const { return d->get<QString>(key, "text"); }
+
+std::optional<QStringList> LocalStore::getTextList(const QString &key) const
+{
+    return d->get<QStringList>(key, "text list");
+}
+
+std::optional<qint64> LocalStore::getInteger(const QString &key) const { return d->get<qint64>(key, "integer"); }
+
+QStringList LocalStore::keys() const { return d->values.keys(); }
+
+bool LocalStore::contains(const QString &key) const { return d->values.contains(key); }
+
+QCoro::Task<> LocalStore::setText(const QString &key, QString value)
+{
+    const quint64 gen = d->put(key, StoreValue(std::move(value)));
+    co_await d->untilWritten(gen);
+}
+
+QCoro::Task<> LocalStore::setTextList(const QString &key, QStringList value)
+{
+    const quint64 gen = d->put(key, StoreValue(std::move(value)));
+    co_await d->untilWritten(gen);
+}
+
+QCoro::Task<> LocalStore::setInteger(const QString &key, qint64 value)
+{
+    const quint64 gen = d->put(key, StoreValue(value));
+    co_await d->untilWritten(gen);
+}
+
+QCoro::Task<> LocalStore::remove(const QString &key)
+{
+    if (!d->values.remove(key) && d->loaded)
+        co_return; // nothing changed
+    const quint64 gen = d->changed(key);
+    co_await d->untilWritten(gen);
+}
+
+QCoro::Task<> LocalStore::removeWithPrefix(const QString &prefix)
+{
+    const qsizetype removed =
+        d->values.removeIf([&prefix](const auto &entry) { return entry.key().startsWith(prefix); });
+    if (!d->loaded) {
+        d->prefixesRemovedBeforeLoad.append(prefix);
+    } else if (removed == 0) {
+        co_return;
+    }
+    const quint64 gen = ++d->generation;
+    d->schedule();
+    co_await d->untilWritten(gen);
+}
+
+QCoro::Task<> LocalStore::flush()
+{
+    if (d->generation <= d->writtenGeneration)
+        co_return;
+    d->schedule();
+    co_await d->untilWritten(d->generation);
+}
+
+const QString &LocalStore::filePath() const { return d->path; }
+
+int LocalStore::writesDone() const { return d->writes; }
+
+} // namespace Core

@@ -1,0 +1,626 @@
+#include "plan/restservice.h"
+
+#include "plan/planner.h"
+#include "plan/restquery.h"
+
+#include <map>
+
+namespace StandIn {
+
+namespace {
+
+struct Prefer
+{
+    QString returnMode = QStringLiteral("minimal");
+    QString count;
+    QString resolution;
+    bool missingDefault = true;
+};
+
+Prefer parsePrefer(const HttpRequest &r)
+{
+    Prefer p;
+    for (const QByteArray &raw : r.header("prefer").split(',')) {
+        const QString item = QString::fromUtf8(raw).trimmed();
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString k = item.left(eq).trimmed(), v = item.mid(eq + 1).trimmed();
+        if (k == QStringLiteral("return"))
+            p.returnMode = v;
+        else if (k == QStringLiteral("count"))
+            p.count = v;
+        else if (k == QStringLiteral("resolution"))
+            p.resolution = v;
+        else if (k == QStringLiteral("missing"))
+            p.missingDefault = v != QStringLiteral("null");
+    }
+    return p;
+}
+
+// Query parameters sorted into their roles.
+struct Query
+{
+    QString select = QStringLiteral("*");
+    std::optional<QString> columns;
+    std::optional<QString> onConflict;
+    std::vector<std::pair<QStringList, Filter>> filters;
+    std::vector<std::pair<QStringList, LogicNode>> logic;
+    std::vector<std::pair<QStringList, std::vector<OrderTerm>>> order;
+    std::vector<std::pair<QStringList, qint64>> limit;
+    std::vector<std::pair<QStringList, qint64>> offset;
+    bool hasRootFilter = false;
+};
+
+qint64 parseCount(const QString &v, const char *what)
+{
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (!ok)
+        throw GatewayError(QStringLiteral("PGRST100"), 400,
+                           QStringLiteral("\"failed to parse %1 parameter (%2)\"").arg(QLatin1String(what), v),
+                           QStringLiteral("unexpected input"));
+    if (n < 0)
+        throw GatewayError(QStringLiteral("PGRST103"), 416, QStringLiteral("Requested range not satisfiable"),
+                           QStringLiteral("Limit and offset must be positive"));
+    return n;
+}
+
+Query parseQuery(const HttpRequest &r, const std::function<bool(const QString &)> &isArgument = {})
+{
+    Query q;
+    for (const auto &[key, value] : r.query) {
+        if (key == QStringLiteral("select")) {
+            q.select = value;
+            continue;
+        }
+        if (key == QStringLiteral("columns")) {
+            q.columns = value;
+            continue;
+        }
+        if (key == QStringLiteral("on_conflict")) {
+            q.onConflict = value;
+            continue;
+        }
+        if (isArgument && isArgument(key))
+            continue;
+        QStringList parts = key.split(u'.');
+        const QString last = parts.takeLast();
+        if (last == QStringLiteral("order")) {
+            q.order.emplace_back(parts, RestQuery::parseOrder(value));
+        } else if (last == QStringLiteral("limit")) {
+            q.limit.emplace_back(parts, parseCount(value, "limit"));
+        } else if (last == QStringLiteral("offset")) {
+            q.offset.emplace_back(parts, parseCount(value, "offset"));
+        } else if (last == QStringLiteral("or") || last == QStringLiteral("and")) {
+            bool negate = false;
+            if (!parts.isEmpty() && parts.last() == QStringLiteral("not")) {
+                negate = true;
+                parts.removeLast();
+            }
+            q.logic.emplace_back(parts, RestQuery::parseLogic(value, last == QStringLiteral("or"), negate));
+            q.hasRootFilter = q.hasRootFilter || parts.isEmpty();
+        } else {
+            q.filters.emplace_back(parts, RestQuery::parseFilter(RestQuery::parseField(last), value));
+            q.hasRootFilter = q.hasRootFilter || parts.isEmpty();
+        }
+    }
+    return q;
+}
+
+void applyQuery(Planner &planner, Scope &root, const Query &q)
+{
+    for (const auto &[path, f] : q.filters)
+        planner.addFilter(planner.scopeFor(root, path), f);
+    for (const auto &[path, n] : q.logic)
+        planner.scopeFor(root, path).logic.push_back(n);
+    for (const auto &[path, o] : q.order) {
+        Scope &s = planner.scopeFor(root, path);
+        s.order.insert(s.order.end(), o.begin(), o.end());
+    }
+    for (const auto &[path, n] : q.limit)
+        planner.scopeFor(root, path).limit = n;
+    for (const auto &[path, n] : q.offset)
+        planner.scopeFor(root, path).offset = n;
+}
+
+bool wantsSingle(const HttpRequest &r)
+{
+    return r.header("accept").contains("application/vnd.pgrst.object+json");
+}
+
+GatewayError notSingular(long long n)
+{
+    return GatewayError(QStringLiteral("PGRST116"), 406,
+                        QStringLiteral("Cannot coerce the result to a single JSON object"),
+                        QStringLiteral("The result contains %1 rows").arg(n));
+}
+
+[[noreturn]] void invalidBody()
+{
+    throw GatewayError(QStringLiteral("PGRST102"), 400, QStringLiteral("Empty or invalid json"));
+}
+
+// Result of the standard aggregate query: rows as a JSON array, their count, the first row.
+struct Rows
+{
+    QByteArray array;
+    long long count = 0;
+    QByteArray first;
+};
+
+const char *kAggregate = "SELECT coalesce(json_agg(_r), '[]'::json)::text, count(*), (json_agg(_r) -> 0)::text FROM (";
+
+Rows runAggregate(PgConnection &c, const QString &inner, const SqlParams &p, const QString &prefix = {})
+{
+    const QString sql = prefix + QString::fromLatin1(kAggregate) + inner + QStringLiteral(") _r");
+    PgResult res = c.exec(sql.toStdString(), p.values());
+    Rows r;
+    r.array = QByteArray::fromStdString(res.text(0, 0));
+    r.count = std::atoll(res.text(0, 1).c_str());
+    r.first = res.isNull(0, 2) ? QByteArray("null") : QByteArray::fromStdString(res.text(0, 2));
+    return r;
+}
+
+HttpResponse rowsResponse(int status, const Rows &rows, bool single, bool head = false)
+{
+    if (single && rows.count != 1)
+        throw notSingular(rows.count);
+    HttpResponse resp = HttpResponse::json(status, head ? QByteArray() : (single ? rows.first : rows.array));
+    return resp;
+}
+
+QString contentRange(qint64 offset, long long n, std::optional<long long> total)
+{
+    const QString t = total ? QString::number(*total) : u"*"_qs;
+    if (n <= 0)
+        return QStringLiteral("*/") + t;
+    return QStringLiteral("%1-%2/%3").arg(offset).arg(offset + n - 1).arg(t);
+}
+
+void checkProfile(const HttpRequest &r)
+{
+    for (const char *h : {"accept-profile", "content-profile"}) {
+        const QByteArray v = r.header(h);
+        if (!v.isEmpty() && v != "public")
+            throw GatewayError(QStringLiteral("PGRST106"), 406,
+                               QStringLiteral("The schema must be one of the following: public"));
+    }
+}
+
+} // namespace
+
+GatewayError fromPgError(const PgError &e, bool anonymous)
+{
+    if (e.sqlstate == QStringLiteral("PGRST")) {
+        const Json m = Json::parse(e.message.toStdString(), nullptr, false);
+        const Json d = Json::parse(e.details.value_or(QString()).toStdString(), nullptr, false);
+        if (m.is_object() && d.is_object() && d.contains("status") && d["status"].is_number_integer()) {
+            GatewayError g(jsonString(m, "code"), d["status"].get<int>(), jsonString(m, "message"));
+            if (m.contains("details") && m["details"].is_string())
+                g.details = jsonString(m, "details");
+            if (m.contains("hint") && m["hint"].is_string())
+                g.hint = jsonString(m, "hint");
+            if (d.contains("headers") && d["headers"].is_object())
+                for (auto it = d["headers"].begin(); it != d["headers"].end(); ++it)
+                    if (it.value().is_string())
+                        g.headers.emplace_back(QByteArray::fromStdString(it.key()),
+                                               QByteArray::fromStdString(it.value().get<std::string>()));
+            return g;
+        }
+        return GatewayError(QStringLiteral("PGRST121"), 500,
+                            QStringLiteral("Could not parse JSON in the \"RAISE SQLSTATE 'PGRST'\" error"));
+    }
+    GatewayError g(e.sqlstate, httpStatusForSqlState(e.sqlstate, anonymous), e.message, e.details, e.hint);
+    if (e.sqlstate == QStringLiteral("21000") && e.message.contains(QStringLiteral("requires a WHERE clause")))
+        g.status = 400;
+    return g;
+}
+
+HttpResponse RestService::handle(const HttpRequest &request, const Caller &caller, PgConnection &c)
+{
+    try {
+        return dispatch(request, caller, c);
+    } catch (const GatewayError &e) {
+        return render(e, Service::Rest);
+    } catch (const PgError &e) {
+        if (c.inFailedState())
+            c.exec("ROLLBACK");
+        return render(fromPgError(e, caller.role == QStringLiteral("anon")), Service::Rest);
+    }
+}
+
+HttpResponse RestService::dispatch(const HttpRequest &r, const Caller &caller, PgConnection &c)
+{
+    checkProfile(r);
+    QString rest = r.path.mid(QStringLiteral("/rest/v1/").size());
+    if (rest.endsWith(u'/'))
+        rest.chop(1);
+    const bool isRpc = rest.startsWith(QStringLiteral("rpc/"));
+    const QString name = isRpc ? rest.mid(4) : rest;
+    std::shared_ptr<const Schema> schema = m_ctx.schema.get(c);
+    const bool single = wantsSingle(r);
+    const Prefer prefer = parsePrefer(r);
+    const bool head = r.method == "HEAD";
+    const bool readOnly = r.method == "GET" || head;
+
+    if (isRpc) {
+        if (r.method != "GET" && r.method != "POST" && !head)
+            throw GatewayError(QStringLiteral("PGRST101"), 405,
+                               QStringLiteral("Only GET and POST verbs are allowed for RPC"));
+        Json args = Json::object();
+        QStringList keys;
+        bool wholeBody = false;
+        if (r.method == "POST") {
+            if (!r.body.trimmed().isEmpty()) {
+                args = Json::parse(r.body.toStdString(), nullptr, false);
+                if (args.is_discarded())
+                    invalidBody();
+            }
+            if (args.is_object())
+                for (auto it = args.begin(); it != args.end(); ++it)
+                    keys << QString::fromStdString(it.key());
+        }
+        auto range = schema->functions.equal_range(name);
+        if (range.first == range.second) {
+            schema = m_ctx.schema.reload(c);
+            range = schema->functions.equal_range(name);
+        }
+        std::vector<const Function *> names;
+        for (auto it = range.first; it != range.second; ++it)
+            names.push_back(&it->second);
+        if (r.method != "POST") {
+            for (const auto &[k, v] : r.query)
+                for (const Function *f : names)
+                    for (const FunctionArg &a : f->args)
+                        if (a.name == k && !keys.contains(k)) {
+                            keys << k;
+                            args[k.toStdString()] = v.toStdString();
+                        }
+        }
+        std::vector<const Function *> matches;
+        for (const Function *f : names) {
+            if (f->args.size() == 1 && f->args[0].name.isEmpty() &&
+                (f->args[0].type == QStringLiteral("json") || f->args[0].type == QStringLiteral("jsonb")) && r.method == "POST") {
+                matches.push_back(f);
+                continue;
+            }
+            if (!args.is_object())
+                continue;
+            bool ok = true;
+            for (const QString &k : keys) {
+                bool found = false;
+                for (const FunctionArg &a : f->args)
+                    found = found || a.name == k;
+                ok = ok && found;
+            }
+            for (const FunctionArg &a : f->args)
+                ok = ok && (a.hasDefault || keys.contains(a.name));
+            if (ok)
+                matches.push_back(f);
+        }
+        if (matches.size() > 1) {
+            // a function with named arguments wins over the whole-body form
+            std::vector<const Function *> named;
+            for (const Function *f : matches)
+                if (!(f->args.size() == 1 && f->args[0].name.isEmpty()))
+                    named.push_back(f);
+            if (named.size() == 1)
+                matches = named;
+        }
+        if (matches.empty()) {
+            QStringList sorted = keys;
+            sorted.sort();
+            throw GatewayError(QStringLiteral("PGRST202"), 404,
+                               QStringLiteral("Could not find the function public.%1(%2) in the schema cache")
+                                   .arg(name, sorted.join(QStringLiteral(", "))),
+                               QStringLiteral("Searched for the function public.%1 with parameters %2 or with a single unnamed json/jsonb parameter, but no matches were found in the schema cache.")
+                                   .arg(name, sorted.join(QStringLiteral(", "))));
+        }
+        if (matches.size() > 1)
+            throw GatewayError(QStringLiteral("PGRST203"), 300,
+                               QStringLiteral("Could not choose the best candidate function between: public.%1").arg(name),
+                               std::nullopt,
+                               QStringLiteral("Try renaming the parameters or the function itself in the database so function overloading can be resolved"));
+        const Function &fn = *matches.front();
+        wholeBody = fn.args.size() == 1 && fn.args[0].name.isEmpty();
+
+        SqlParams p;
+        QString from;
+        QStringList callArgs;
+        if (wholeBody) {
+            callArgs << p.addBytes(args.dump()) + QStringLiteral("::") + fn.args[0].type;
+        } else if (!keys.isEmpty()) {
+            QStringList defs;
+            for (const FunctionArg &a : fn.args) {
+                if (!keys.contains(a.name))
+                    continue;
+                defs << quoteIdent(a.name) + u' ' + a.type;
+                callArgs << quoteIdent(a.name) + QStringLiteral(" := _a.") + quoteIdent(a.name);
+            }
+            from = QStringLiteral("json_to_record(") + p.addBytes(args.dump()) + QStringLiteral("::json) AS _a(") + defs.join(QStringLiteral(", ")) + u')';
+        }
+        const QString call = QStringLiteral("public.") + quoteIdent(fn.name) + u'(' + callArgs.join(QStringLiteral(", ")) + u')';
+        Transaction tx(c, readOnly);
+        m_ctx.applyCaller(c, caller, &r);
+        HttpResponse resp;
+        if (fn.returnsVoid) {
+            c.exec((QStringLiteral("SELECT ") + call + (from.isEmpty() ? QString() : QStringLiteral(" FROM ") + from)).toStdString(), p.values());
+            resp = HttpResponse::empty(204);
+        } else if (!fn.returnsSet && !fn.returnsRow) {
+            PgResult res = c.exec((QStringLiteral("SELECT to_json(") + call + QStringLiteral(")::text") +
+                                   (from.isEmpty() ? QString() : QStringLiteral(" FROM ") + from)).toStdString(), p.values());
+            resp = HttpResponse::json(200, res.isNull(0, 0) ? QByteArray("null") : QByteArray::fromStdString(res.text(0, 0)));
+        } else if (!fn.returnsSet) {
+            PgResult res = c.exec((QStringLiteral("SELECT to_json(_r)::text FROM ") + (from.isEmpty() ? QString() : from + QStringLiteral(", LATERAL ")) +
+                                   call + QStringLiteral(" AS _r")).toStdString(), p.values());
+            resp = HttpResponse::json(200, res.rows() ? QByteArray::fromStdString(res.text(0, 0)) : QByteArray("null"));
+        } else if (!fn.returnsRow) {
+            const QString src = QStringLiteral("(SELECT _r.v FROM ") + (from.isEmpty() ? QString() : from + QStringLiteral(", LATERAL ")) + call + QStringLiteral(" AS _r(v))");
+            Rows rows;
+            // an array of values, not of objects
+            PgResult res = c.exec((QStringLiteral("SELECT coalesce(json_agg(_s.v), '[]'::json)::text, count(*), (json_agg(_s.v) -> 0)::text FROM ") + src + QStringLiteral(" AS _s")).toStdString(), p.values());
+            rows.array = QByteArray::fromStdString(res.text(0, 0));
+            rows.count = std::atoll(res.text(0, 1).c_str());
+            rows.first = res.isNull(0, 2) ? QByteArray("null") : QByteArray::fromStdString(res.text(0, 2));
+            resp = rowsResponse(200, rows, single, head);
+        } else {
+            Table pseudo;
+            pseudo.name = fn.name;
+            pseudo.columns = fn.outColumns;
+            Planner planner(*schema);
+            const QString src = QStringLiteral("(SELECT _r.* FROM ") + (from.isEmpty() ? QString() : from + QStringLiteral(", LATERAL ")) + call + QStringLiteral(" AS _r)");
+            auto isArg = [&](const QString &k) {
+                for (const FunctionArg &a : fn.args)
+                    if (a.name == k)
+                        return r.method != "POST";
+                return false;
+            };
+            const Query q = parseQuery(r, isArg);
+            Scope root = planner.plan(pseudo, RestQuery::parseSelect(q.select), src);
+            applyQuery(planner, root, q);
+            const QString inner = planner.rowsQuery(root, p);
+            resp = rowsResponse(200, runAggregate(c, inner, p), single, head);
+        }
+        tx.commit();
+        return resp;
+    }
+
+    const Table *table = schema->table(name);
+    if (!table) {
+        schema = m_ctx.schema.reload(c);
+        table = schema->table(name);
+    }
+    if (!table || name.isEmpty())
+        throw GatewayError(QStringLiteral("PGRST205"), 404,
+                           QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+
+    const Query q = parseQuery(r);
+    Planner planner(*schema);
+    Scope root = planner.plan(*table, RestQuery::parseSelect(q.select));
+    applyQuery(planner, root, q);
+
+    if (readOnly) {
+        qint64 offset = root.offset.value_or(0);
+        const QByteArray range = r.header("range");
+        if (!range.isEmpty()) {
+            const QList<QByteArray> ends = range.mid(range.indexOf('=') + 1).split('-');
+            bool okA = false, okB = false;
+            const qint64 a = ends.value(0).trimmed().toLongLong(&okA);
+            const qint64 b = ends.value(1).trimmed().toLongLong(&okB);
+            if (okA) {
+                offset = a;
+                root.offset = a;
+                if (okB) {
+                    if (b < a)
+                        throw GatewayError(QStringLiteral("PGRST103"), 416, QStringLiteral("Requested range not satisfiable"));
+                    root.limit = std::min<qint64>(root.limit.value_or(b - a + 1), b - a + 1);
+                }
+            }
+        }
+        Transaction tx(c, true);
+        m_ctx.applyCaller(c, caller, &r);
+        SqlParams p;
+        const QString inner = planner.rowsQuery(root, p);
+        const Rows rows = runAggregate(c, inner, p);
+        std::optional<long long> total;
+        if (prefer.count == QStringLiteral("exact") || prefer.count == QStringLiteral("planned") || prefer.count == QStringLiteral("estimated")) {
+            SqlParams cp;
+            QString countSql = QStringLiteral("SELECT count(*) FROM ") + planner.fromItem(root);
+            const QString w = planner.where(root, cp);
+            if (!w.isEmpty())
+                countSql += QStringLiteral(" WHERE ") + w;
+            total = std::atoll(c.exec(countSql.toStdString(), cp.values()).text(0, 0).c_str());
+        }
+        tx.commit();
+        int status = 200;
+        if (total && offset > 0 && offset >= *total && *total > 0)
+            throw GatewayError(QStringLiteral("PGRST103"), 416, QStringLiteral("Requested range not satisfiable"),
+                               QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(offset).arg(*total));
+        if (total && rows.count < *total)
+            status = 206;
+        HttpResponse resp = rowsResponse(status, rows, single, head);
+        resp.setHeader("Content-Range", contentRange(offset, rows.count, total).toUtf8());
+        return resp;
+    }
+
+    const bool representation = prefer.returnMode == QStringLiteral("representation");
+    Transaction tx(c, false);
+    m_ctx.applyCaller(c, caller, &r);
+    Rows result;
+    int status = 200;
+
+    if (r.method == "POST") {
+        const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+        if (body.is_discarded() || !(body.is_object() || body.is_array()))
+            invalidBody();
+        std::vector<Json> rows;
+        if (body.is_object())
+            rows.push_back(body);
+        else
+            for (const auto &row : body) {
+                if (!row.is_object())
+                    invalidBody();
+                rows.push_back(row);
+            }
+        std::optional<QStringList> allowed;
+        if (q.columns) {
+            allowed = RestQuery::parseColumnsParam(*q.columns);
+            for (const QString &col : *allowed)
+                if (!table->column(col))
+                    throw GatewayError(QStringLiteral("PGRST204"), 400,
+                                       QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(col, table->name));
+        }
+        // Rows are grouped by their key set so that every key a row lacks takes the column default.
+        std::vector<std::pair<QStringList, Json>> groups;
+        for (const Json &row : rows) {
+            QStringList keys;
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                const QString k = QString::fromStdString(it.key());
+                if (allowed && !allowed->contains(k))
+                    continue;
+                if (!table->column(k))
+                    throw GatewayError(QStringLiteral("PGRST204"), 400,
+                                       QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(k, table->name));
+                keys << k;
+            }
+            QStringList sortedKeys = keys;
+            sortedKeys.sort();
+            auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) {
+                QStringList s = g.first;
+                s.sort();
+                return s == sortedKeys;
+            });
+            if (it == groups.end()) {
+                groups.emplace_back(keys, Json::array());
+                it = groups.end() - 1;
+            }
+            it->second.push_back(row);
+        }
+        QStringList conflict;
+        const bool upsert = prefer.resolution == QStringLiteral("merge-duplicates") || prefer.resolution == QStringLiteral("ignore-duplicates");
+        if (upsert) {
+            conflict = q.onConflict ? RestQuery::parseColumnsParam(*q.onConflict) : table->primaryKey;
+            for (const QString &col : conflict)
+                if (!table->column(col))
+                    throwUnknownColumn(*table, col);
+        }
+        QStringList arrays;
+        long long total = 0;
+        QByteArray first;
+        for (const auto &[keys, groupRows] : groups) {
+            SqlParams p;
+            QStringList quoted;
+            for (const QString &k : keys)
+                quoted << quoteIdent(k);
+            QString sql = QStringLiteral("INSERT INTO public.") + quoteIdent(table->name) + QStringLiteral(" AS ") + root.alias;
+            if (keys.isEmpty()) {
+                // one statement per row: every column takes its default
+                sql += QStringLiteral(" DEFAULT VALUES");
+            } else {
+                sql += QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + quoted.join(QStringLiteral(", ")) +
+                       QStringLiteral(" FROM json_populate_recordset(NULL::public.") + quoteIdent(table->name) + QStringLiteral(", ") +
+                       p.addBytes(groupRows.dump()) + QStringLiteral("::json)");
+            }
+            if (upsert && !conflict.isEmpty()) {
+                QStringList cq;
+                for (const QString &col : conflict)
+                    cq << quoteIdent(col);
+                QStringList sets;
+                for (const QString &k : keys)
+                    if (!conflict.contains(k))
+                        sets << quoteIdent(k) + QStringLiteral(" = EXCLUDED.") + quoteIdent(k);
+                sql += QStringLiteral(" ON CONFLICT (") + cq.join(QStringLiteral(", ")) + u')';
+                sql += (prefer.resolution == QStringLiteral("ignore-duplicates") || sets.isEmpty()) ? u" DO NOTHING"_qs
+                                                                                  : QStringLiteral(" DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+            }
+            const int repeats = keys.isEmpty() ? int(groupRows.size()) : 1;
+            for (int i = 0; i < repeats; ++i) {
+                if (representation || single) {
+                    SqlParams p2 = p;
+                    const QString outer = QStringLiteral("SELECT ") + planner.selectList(root, p2) + QStringLiteral(" FROM _w AS ") + root.alias;
+                    const QString prefix = QStringLiteral("WITH _w AS (") + sql + QStringLiteral(" RETURNING ") + root.alias + QStringLiteral(".*) ");
+                    const Rows part = runAggregate(c, outer, p2, prefix);
+                    if (part.count > 0) {
+                        arrays << QString::fromUtf8(part.array.mid(1, part.array.size() - 2));
+                        if (total == 0)
+                            first = part.first;
+                    }
+                    total += part.count;
+                } else {
+                    total += c.exec(sql.toStdString(), p.values()).affected();
+                }
+            }
+        }
+        result.count = total;
+        result.array = u'[' + arrays.join(QStringLiteral(",")).toUtf8() + u']';
+        result.first = first;
+        status = 201;
+        if (single && total != 1)
+            throw notSingular(total);
+        tx.commit();
+        HttpResponse resp = representation ? HttpResponse::json(201, single ? result.first : result.array)
+                                           : HttpResponse::empty(201);
+        resp.setHeader("Content-Range", QStringLiteral("*/*").toUtf8());
+        if (!prefer.resolution.isEmpty())
+            resp.setHeader("Preference-Applied", ("resolution=" + prefer.resolution).toUtf8());
+        return resp;
+    }
+
+    if (r.method == "PATCH" || r.method == "DELETE") {
+        const bool patch = r.method == "PATCH";
+        if (!q.hasRootFilter)
+            throw GatewayError(QStringLiteral("21000"), 400,
+                               patch ? u"UPDATE requires a WHERE clause"_qs : u"DELETE requires a WHERE clause"_qs,
+                               std::nullopt,
+                               QStringLiteral("Add a filter so that not every row is changed."));
+        SqlParams p;
+        QString sql;
+        if (patch) {
+            const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+            if (body.is_discarded() || !body.is_object())
+                invalidBody();
+            QStringList sets;
+            for (auto it = body.begin(); it != body.end(); ++it) {
+                const QString k = QString::fromStdString(it.key());
+                if (!table->column(k))
+                    throw GatewayError(QStringLiteral("PGRST204"), 400,
+                                       QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(k, table->name));
+                sets << quoteIdent(k) + QStringLiteral(" = _b.") + quoteIdent(k);
+            }
+            if (sets.isEmpty()) {
+                tx.commit();
+                return HttpResponse::empty(204);
+            }
+            sql = QStringLiteral("UPDATE public.") + quoteIdent(table->name) + QStringLiteral(" AS ") + root.alias + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM json_populate_record(NULL::public.") + quoteIdent(table->name) + QStringLiteral(", ") +
+                  p.addBytes(body.dump()) + QStringLiteral("::json) AS _b");
+        } else {
+            sql = QStringLiteral("DELETE FROM public.") + quoteIdent(table->name) + QStringLiteral(" AS ") + root.alias;
+        }
+        // embeds are not part of the write; only root conditions apply
+        Scope conditions = root;
+        conditions.embeds.clear();
+        const QString w = planner.where(conditions, p);
+        if (!w.isEmpty())
+            sql += QStringLiteral(" WHERE ") + w;
+        long long n = 0;
+        if (representation || single) {
+            const QString outer = QStringLiteral("SELECT ") + planner.selectList(root, p) + QStringLiteral(" FROM _w AS ") + root.alias;
+            result = runAggregate(c, outer, p, QStringLiteral("WITH _w AS (") + sql + QStringLiteral(" RETURNING ") + root.alias + QStringLiteral(".*) "));
+            n = result.count;
+        } else {
+            n = c.exec(sql.toStdString(), p.values()).affected();
+        }
+        if (single && n != 1)
+            throw notSingular(n);
+        tx.commit();
+        HttpResponse resp = representation ? HttpResponse::json(200, single ? result.first : result.array)
+                                           : HttpResponse::empty(204);
+        resp.setHeader("Content-Range", contentRange(0, n, std::nullopt).toUtf8());
+        return resp;
+    }
+    throw GatewayError(QStringLiteral("PGRST117"), 405, QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(r.method)));
+}
+
+} // namespace StandIn

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace TestSupport {
+
+// One scripted answer: status, headers, body, an optional delay, or a connection closed without any reply.
+struct ScriptedReply
+{
+    int status = 200;
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    std::chrono::milliseconds delay{0};
+    bool closeWithoutReply = false;
+
+    static ScriptedReply json(int status, QByteArray body) { return {status, {{"Content-Type", "application/json"}}, std::move(body)}; }
+};
+
+// A request as the server received it.
+struct RecordedRequest
+{
+    QByteArray method;
+    QByteArray target; // raw request target: path and query exactly as sent
+    QByteArray path;   // before '?', still percent-encoded
+    QByteArray query;  // after '?', still percent-encoded
+    std::map<QByteArray, QByteArray> headers; // names lower-cased
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const;
+    // The percent-decoded value of a query key ("" when absent); '+' is kept as '+'.
+    QString queryValue(const QString &key) const;
+    bool hasQueryKey(const QString &key) const;
+};
+
+// A loopback HTTP/1.1 server for client tests: answers requests from a queue of scripted replies (then from
+// a handler, when one is set) and records every request it got.
+class ScriptedServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<ScriptedReply(const RecordedRequest &)>;
+
+    explicit ScriptedServer(std::vector<ScriptedReply> replies = {});
+    explicit ScriptedServer(ScriptedReply reply) : ScriptedServer(std::vector<ScriptedReply>{std::move(reply)}) {}
+    ~ScriptedServer() override;
+
+    void enqueue(ScriptedReply reply) { m_queue.push_back(std::move(reply)); }
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+    QUrl url() const;
+    quint16 port() const;
+    const std::vector<RecordedRequest> &requests() const { return m_requests; }
+    int answered() const { return m_answered; }
+
+private:
+    void onConnection();
+    void onReadable(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, const RecordedRequest &request);
+
+    QTcpServer *m_server = nullptr;
+    std::deque<ScriptedReply> m_queue;
+    Handler m_handler;
+    std::vector<RecordedRequest> m_requests;
+    std::map<QTcpSocket *, QByteArray> m_buffers;
+    int m_answered = 0;
+};
+
+} // namespace TestSupport
