@@ -119,7 +119,7 @@ TEST_F(RestTest, UpsertIgnoresDuplicatesOnTheConflictColumns)
 
 TEST_F(RestTest, PatchAndDeleteWithoutAnyFilterAreRefused)
 {
-    for (const QByteArray method : {QByteArray("PATCH"), QByteArray("DELETE")}) {
+    for (const QByteArray &method : {QByteArray("PATCH"), QByteArray("DELETE")}) {
         SCOPED_TRACE(method.toStdString());
         const Reply r = http().send(method, QStringLiteral("/rest/v1/productos"), R"({"precio": 0})", admin());
         EXPECT_EQ(r.status, 400);
@@ -185,7 +185,7 @@ TEST_F(RestTest, FilterValuesAreDataNeverSql)
         EXPECT_EQ(ids, c.ids);
     }
     // Malformed values give a 400 in the service's shape, never a syntax error from the database.
-    for (const QString q : {u"numero=eq.abc"_qs, u"texto=in.(\"open"_qs, u"or=(texto.eq.a"_qs, u"numero=eq.1;DROP TABLE x"_qs}) {
+    for (const QString &q : {u"numero=eq.abc"_qs, u"texto=in.(\"open"_qs, u"or=(texto.eq.a"_qs, u"numero=eq.1;DROP TABLE x"_qs}) {
         SCOPED_TRACE(q.toStdString());
         const Reply r = http().get(u"/rest/v1/fx_textos?"_qs + enc(q).replace(u"%3D"_qs, u"="_qs), admin());
         EXPECT_EQ(r.status, 400) << r.body.toStdString();
@@ -294,6 +294,8 @@ TEST_F(RestTest, MemberOfOneBusinessTouchesNothingOfAnother)
 
 TEST_F(RestTest, CashierCannotDoManagerOnlyThings)
 {
+    const std::string priceQuery = "SELECT precio FROM productos WHERE id = '" + std::string(Ids::breadA) + "'";
+    const std::string priceBefore = db().scalar(priceQuery);   // other cases of the suite may have changed it
     const Reply product = http().post(u"/rest/v1/productos"_qs, {{"tenant_id", Ids::tenantA}, {"nombre", "De caja"}}, cashier());
     EXPECT_EQ(product.status, 403) << product.body.toStdString();
     const Reply price = http().send("PATCH", u"/rest/v1/productos?id=eq."_qs + QString::fromLatin1(Ids::breadA),
@@ -304,7 +306,7 @@ TEST_F(RestTest, CashierCannotDoManagerOnlyThings)
     const Reply stock = http().post(u"/rest/v1/rpc/ajustar_inventario"_qs, adjust, cashier());
     EXPECT_EQ(stock.status, 403) << stock.body.toStdString();
     EXPECT_EQ(stock.json().value("code", ""), "42501");
-    EXPECT_EQ(db().scalar("SELECT precio FROM productos WHERE id = '" + std::string(Ids::breadA) + "'"), "9");
+    EXPECT_EQ(db().scalar(priceQuery), priceBefore);
 }
 
 TEST_F(RestTest, OversizedBodyIs413)

@@ -77,6 +77,9 @@ TEST_F(ServicesTest, StorageRefusesOtherBusinessesBadPathsAndWrongFiles)
                                       QByteArray::fromStdString(Json{{"prefixes", {(a + QStringLiteral("/foto_producto_pan.jpg")).toStdString()}}}.dump()), adminB());
     EXPECT_TRUE(removeB.json().empty());
     EXPECT_EQ(http().get(u"/storage/v1/object/fotos-catalogo/"_qs + a + QStringLiteral("/foto_producto_pan.jpg")).status, 400);   // anonymous
+    // leave the folder as found: the round-trip case lists it
+    http().send("DELETE", u"/storage/v1/object/fotos-catalogo"_qs,
+                QByteArray::fromStdString(Json{{"prefixes", {(a + QStringLiteral("/foto_producto_pan.jpg")).toStdString()}}}.dump()), admin());
 }
 
 TEST_F(ServicesTest, CodeSignInFlowAndItsRefusals)
