@@ -8,7 +8,8 @@
 #include <memory>
 
 // Test main: the offscreen platform unless one is chosen (discovery runs without ctest's environment),
-// a private runtime folder, and QStandardPaths' test mode so no test touches the user's real folders.
+// a private runtime folder, and QStandardPaths' test mode under a home folder of this process alone, so
+// no test touches the user's real folders and tests running in parallel never share a data folder.
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -20,6 +21,8 @@ int main(int argc, char **argv)
         QFile::setPermissions(runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime->path().toUtf8());
     }
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VendaliaPOS-tests"));
