@@ -10,19 +10,6 @@
 
 namespace Sale {
 
-namespace {
-
-// Empty texts from a row or a form mean "none": an empty note must merge with no note.
-void normalise(CartLine &line)
-{
-    for (std::optional<QString> *field : {&line.depositAppointmentId, &line.customerMembershipId,
-                                          &line.note, &line.promotionKey, &line.category})
-        if (*field && (*field)->isEmpty())
-            field->reset();
-}
-
-} // namespace
-
 double cartSubtotal(const std::vector<CartLine> &lines)
 {
     double sum = 0;
@@ -51,10 +38,10 @@ const CartLine &Cart::line(qsizetype index) const
 
 void Cart::mergeLine(CartLine line)
 {
-    normalise(line);
     line.appliedPromotion.reset();
     line.promotionDiscount = 0;
     const bool booking = line.isBooking();
+    // An absent note equals only an absent note; an empty one is a note like any other.
     const auto equal = std::find_if(m_lines.begin(), m_lines.end(), [&](const CartLine &existing) {
         return existing.kind == line.kind && existing.itemId == line.itemId &&
                existing.note == line.note && (booking || !existing.hasMembership());
@@ -104,7 +91,6 @@ void Cart::editLine(qsizetype index, const std::function<void(CartLine &)> &edit
     if (!validIndex(index))
         return;
     edit(m_lines[std::size_t(index)]);
-    normalise(m_lines[std::size_t(index)]);
     recomputeCart();
 }
 

@@ -12,7 +12,8 @@ namespace Sale {
 
 // One line of the sale in progress. Callers fill fields 1 to 16 and hand the line to the cart; the
 // applied promotion and its discount are written by the promotion engine at every recompute and by
-// nothing else.
+// nothing else. An optional text that is not there is none, never an empty text: the cart takes an
+// empty note, key or membership id as given.
 struct CartLine
 {
     LineKind kind = LineKind::Product;

@@ -61,10 +61,11 @@ double coveredLineDiscount(const PromotionRecord &promotion, const CartLine &lin
     return clampToGross(discount, gross);
 }
 
-// One unit free, but never more than the line's gross: a line of 0.5 kg must not total below zero.
+// One unit free: the unit price as it is (the line total rounds), but never more than the line's
+// gross, so a line of 0.5 kg does not total below zero.
 double loyaltyReward(const CartLine &line)
 {
-    return Core::roundToCents(std::max(0.0, std::min(line.unitPrice, cartLineGross(line))));
+    return std::max(0.0, std::min(line.unitPrice, cartLineGross(line)));
 }
 
 } // namespace

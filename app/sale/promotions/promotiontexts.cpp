@@ -2,6 +2,7 @@
 
 #include "core/format/money.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -19,17 +20,13 @@ bool isWhole(double value)
     return std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15;
 }
 
-// 24 -> "24", 0.5 -> "0.5", 2.25 -> "2.25": ordinary decimal form, never an exponent.
+// 24 -> "24", 0.5 -> "0.5", 2.3333333 -> "2.3333333": ordinary decimal form with every digit the
+// stored number has, never an exponent.
 QString plainNumber(double value)
 {
     if (isWhole(value))
         return QString::number(qint64(value));
-    QString text = QString::number(value, 'f', 6);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 QString weekdayName(int weekday)
