@@ -1,28 +1,32 @@
 #include "core/entry/entry.h"
 
-#include "core/ui/theme.h"
+#include "core/backend/settings.h"
+#include "core/store/localstore.h"
+#include "core/ui/apprun.h"
 
-#include <QLabel>
 #include <QStringList>
-#include <QVBoxLayout>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
 
+// The application's start: reads the launch, builds the run's owner as a child of the host window
+// and lets it run the start-up sequence. The steps that wait (store, backend client) finish on the
+// event loop; the root view then appears inside `host`.
 extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *argv)
 {
     if (!host)
         return 1;
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
+    for (int i = 0; i < argc && argv[i]; ++i)
         arguments << QString::fromUtf8(argv[i]);
 
-    Core::Ui::installTheme();
+    Core::Ui::AppRun::Options options;
+    options.storePath = Core::LocalStore::defaultFilePath();
+    options.settings = Backend::BackendSettings::fromBuildAndEnvironment();
+    options.launch = Core::Ui::readLaunchOptions(arguments, qEnvironmentVariable("VENDALIA_LAUNCH_URL"));
 
-    auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *root = new QWidget(host);
-    root->setObjectName(u"rootView"_s);
-    layout->addWidget(root);
+    auto *run = new Core::Ui::AppRun(std::move(options), host);
+    run->setObjectName(u"appRun"_s);
+    run->start(host); // runs on; its failures are its own to report
     return 0;
 }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/json/row.h"
+
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace Core::Ui {
+
+struct AccountsContext;
+struct AppContext;
+
+// "Mis negocios": the businesses in which the signed-in user has a role. Opens one (register choice
+// and home shell), creates a new one from a business type, and leads to the overviews, the team
+// members and, for the service operator, the operator console.
+class MyBusinessesScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class LoadState { Pending, Failed, Loaded };
+
+    MyBusinessesScreen(AppContext &app, AccountsContext &accounts, QWidget *parent = nullptr);
+
+    LoadState loadState() const { return m_state; }
+    const Json &businesses() const { return m_rows; }
+    // How many reads of the list have finished (each return from a business starts one).
+    int completedLoads() const { return m_completedLoads; }
+
+    // Reads the businesses again (the kept copy stands in when the backend can't be reached).
+    QCoro::Task<> reload();
+    QCoro::Task<> openBusiness(Json row);
+    QCoro::Task<> createBusiness();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QCoro::Task<> askOperator(bool openConsole);
+    QCoro::Task<> firstShown();
+    void rebuildBody();
+    void updateTitleButtons();
+    QWidget *buildList();
+    QWidget *newBusinessButton(QWidget *parent);
+    QWidget *centred(QWidget *content);
+    void pushPage(QWidget *page);
+
+    AppContext &m_app;
+    AccountsContext &m_accounts;
+    QToolButton *m_operatorButton = nullptr;
+    QPushButton *m_usersButton = nullptr;
+    QToolButton *m_signOutButton = nullptr;
+    QVBoxLayout *m_bodyLayout = nullptr;
+    QWidget *m_body = nullptr;
+    LoadState m_state = LoadState::Pending;
+    Json m_rows = Json::array();
+    QString m_failure;
+    bool m_isOperator = false;
+    bool m_shownOnce = false;
+    bool m_opening = false;
+    bool m_creating = false;
+    int m_loadGeneration = 0;
+    int m_completedLoads = 0;
+    int m_operatorGeneration = 0;
+};
+
+// The cache key of the signed-in user's businesses: "negocios:" followed by the user id.
+QString businessesCacheKey(const QString &userId);
+
+} // namespace Core::Ui

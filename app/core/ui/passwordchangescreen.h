@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <chrono>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace Core::Ui {
+
+struct AppContext;
+
+// Shown instead of the businesses while the password-change flag is set: the user picks a new
+// password that meets the rules before going on, or signs out.
+class ForcedPasswordChangeScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kSaveLimit{20000};
+
+    explicit ForcedPasswordChangeScreen(AppContext &app, QWidget *parent = nullptr);
+
+    QCoro::Task<> saveNewPassword();
+    void showPasswordChangeError(const QString &message, bool focusRepeat = false);
+    // Tests shorten the 20-second limit.
+    void setSaveLimit(std::chrono::milliseconds limit) { m_limit = limit; }
+
+private:
+    void setBusy(bool busy);
+    void updateRules();
+    void clearError();
+    void togglePasswordShown();
+
+    AppContext &m_app;
+    QLineEdit *m_password = nullptr;
+    QLineEdit *m_repeat = nullptr;
+    QToolButton *m_showPassword = nullptr;
+    QLabel *m_ruleIcons[3] = {};
+    QLabel *m_error = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_signOut = nullptr;
+    std::chrono::milliseconds m_limit = kSaveLimit;
+    bool m_busy = false;
+    bool m_passwordShown = false;
+};
+
+} // namespace Core::Ui

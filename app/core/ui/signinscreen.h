@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <QCoroTask>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+namespace Core::Ui {
+
+struct AccountsContext;
+struct AppContext;
+
+// What the root view shows while nobody is signed in: sign-in with e-mail and password, sign-up,
+// and the way to the e-mailed code. It never navigates: a sign-in makes the backend client report
+// a session and the root view moves on.
+class SignInScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *parent = nullptr);
+
+    // "Entrar" (false) and "Crear cuenta" (true).
+    QCoro::Task<> submitSignIn(bool signUp);
+    bool isBusy() const { return m_busy; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<> signInAction(QString email, QString password);
+    QCoro::Task<> signUpAction(QString email, QString password);
+    void setBusy(bool busy);
+    void togglePasswordShown();
+    void updateSuggestions();
+    void placeSuggestions();
+
+    AppContext &m_app;
+    AccountsContext &m_accounts;
+    QLineEdit *m_email = nullptr;
+    QLineEdit *m_password = nullptr;
+    QToolButton *m_showPassword = nullptr;
+    QPushButton *m_signIn = nullptr;
+    QPushButton *m_signUp = nullptr;
+    QPushButton *m_forgot = nullptr;
+    QListWidget *m_suggestions = nullptr;
+    QWidget *m_emailField = nullptr;
+    QStringList m_remembered;
+    bool m_busy = false;
+    bool m_passwordShown = false;
+};
+
+} // namespace Core::Ui

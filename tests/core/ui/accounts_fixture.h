@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/backend/backend.h"
+#include "core/session/inactivitylock.h"
+#include "core/session/passwordchangeflag.h"
+#include "core/store/localstore.h"
+#include "core/ui/accountscontext.h"
+#include "core/ui/appcontext.h"
+#include "core/ui/noticebar.h"
+
+#include "fakeclock.h"
+#include "scriptedserver.h"
+#include "uitest.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A shown main frame with the whole-run objects wired to a scripted backend and a temporary store.
+class AccountsUiTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        store = std::make_unique<Core::LocalStore>(dir.filePath(QStringLiteral("store.json")));
+        TestSupport::runTask(store->load());
+        Backend::BackendOptions options;
+        options.auth.autoRefresh = false;
+        backend = std::make_unique<Backend::BackendClient>(
+            Backend::BackendSettings{server.url(), QStringLiteral("anon-key")}, *store, clock, nullptr, options);
+        lock = std::make_unique<Core::InactivityLock>(clock);
+        app.reset(new Core::Ui::AppContext{clock, *store, *backend, flag, *lock, false, {}, {}});
+    }
+
+    void TearDown() override
+    {
+        UiTest::TearDown();
+        app.reset();
+        lock.reset();
+        backend.reset();
+    }
+
+    // Shows `page` as the navigator's home.
+    template <typename T>
+    T *show(T *page)
+    {
+        navigator()->setHome(page);
+        TestSupport::spin(std::chrono::milliseconds(10));
+        return page;
+    }
+
+    QString notice() const { return frame->notices()->isShowing() ? frame->notices()->text() : QString(); }
+    int requestsTo(const QByteArray &path) const
+    {
+        int n = 0;
+        for (const auto &r : server.requests())
+            n += r.path == path ? 1 : 0;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    TestSupport::ScriptedServer server;
+    TestSupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
+    std::unique_ptr<Core::LocalStore> store;
+    std::unique_ptr<Backend::BackendClient> backend;
+    Core::PasswordChangeFlag flag;
+    std::unique_ptr<Core::InactivityLock> lock;
+    std::unique_ptr<Core::Ui::AppContext> app;
+    Core::Ui::AccountsContext accounts;
+};
