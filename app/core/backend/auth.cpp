@@ -162,12 +162,20 @@ QCoro::Task<HttpResponse> AuthClient::call(QByteArray method, QString pathAndQue
     co_return std::move(*response);
 }
 
-QCoro::Task<> AuthClient::saveSession(const AuthSession &session)
+namespace {
+// A refresh answer that arrived for a session that has ended or was replaced meanwhile.
+struct StaleRefresh
+{
+};
+} // namespace
+
+QCoro::Task<> AuthClient::saveSession(AuthSession session)
 {
     co_await m_store.setText(m_settings.sessionStoreKey(), Core::dumpJson(session.raw));
 }
 
-QCoro::Task<AuthSession> AuthClient::adoptSession(HttpResponse response, AuthEvent event)
+QCoro::Task<AuthSession> AuthClient::adoptSession(HttpResponse response, AuthEvent event,
+                                                  std::optional<QString> replacing)
 {
     const std::optional<Core::Json> body = Core::parseJson(response.body);
     std::optional<AuthSession> session =
@@ -177,6 +185,14 @@ QCoro::Task<AuthSession> AuthClient::adoptSession(HttpResponse response, AuthEve
                               QStringLiteral("invalid_session"));
     // Kept before it is used, so a crash never leaves a rotated-away refresh token on the device.
     co_await saveSession(*session);
+    if (replacing && (!m_session || m_session->refreshToken != *replacing)) {
+        // Signed out or signed in anew while this was written: the store keeps what is current now.
+        if (m_session)
+            co_await saveSession(*m_session);
+        else
+            co_await m_store.remove(m_settings.sessionStoreKey());
+        throw StaleRefresh{};
+    }
     if (m_store.contains(QString::fromLatin1(kCodeVerifierKey)))
         co_await m_store.remove(QString::fromLatin1(kCodeVerifierKey));
     m_session = *session;
@@ -351,9 +367,11 @@ QCoro::Task<AuthClient::RefreshOutcome> AuthClient::doRefresh(QString refreshTok
     if (refused)
         co_return RefreshOutcome::Refused;
     try {
-        co_await adoptSession(std::move(*response), AuthEvent::TokenRefreshed);
+        co_await adoptSession(std::move(*response), AuthEvent::TokenRefreshed, refreshToken);
     } catch (const Core::AuthError &) {
         co_return RefreshOutcome::Unreachable; // a malformed answer: keep the session and try later
+    } catch (const StaleRefresh &) {
+        co_return RefreshOutcome::Gone;
     }
     co_return RefreshOutcome::Refreshed;
 }

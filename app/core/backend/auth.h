@@ -119,8 +119,11 @@ private:
     enum class RefreshOutcome { Refreshed, Unreachable, Refused, Gone };
     QCoro::Task<RefreshOutcome> doRefresh(QString refreshToken);
     QCoro::Task<HttpResponse> call(QByteArray method, QString pathAndQuery, Core::Json body, QString bearer);
-    QCoro::Task<AuthSession> adoptSession(HttpResponse response, AuthEvent event);
-    QCoro::Task<> saveSession(const AuthSession &session);
+    // `replacing`: the refresh token of the session a refresh renews; when that session ended or was
+    // replaced while the new one was being written, the new one is not taken (StaleRefresh).
+    QCoro::Task<AuthSession> adoptSession(HttpResponse response, AuthEvent event,
+                                          std::optional<QString> replacing = std::nullopt);
+    QCoro::Task<> saveSession(AuthSession session);
     QCoro::Task<> dropSession(bool emitSignedOut, bool byUser);
     bool refreshDue() const;
     void onTick();

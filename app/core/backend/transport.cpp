@@ -2,13 +2,56 @@
 
 #include "core/errors/failures.h"
 
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <QCoroNetworkReply>
 
+#include <algorithm>
+#include <cstring>
+
 namespace Backend {
+
+namespace {
+
+// The body of a request that must reach the server at most once. The HTTP stack sends a request again on
+// its own when a connection closes before the answer's status line (a keep-alive connection the server
+// dropped, or a server that went away after reading the request); for that it rewinds the body. This body
+// cannot be rewound, so the stack ends the reply with ContentReSendError instead, and a sale or a token
+// refresh is never applied twice behind the caller's back.
+class SendOnceBody final : public QIODevice
+{
+public:
+    explicit SendOnceBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return m_bytes.size(); }
+    bool reset() override { return false; }
+    bool seek(qint64 pos) override { return pos == QIODevice::pos() && QIODevice::seek(pos); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = std::min<qint64>(maxSize, m_bytes.size() - m_read);
+        if (n <= 0)
+            return 0;
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+bool mayBeResent(const QByteArray &method)
+{
+    return method == "GET" || method == "HEAD" || method == "OPTIONS";
+}
+
+} // namespace
 
 NetworkTransport::NetworkTransport() : m_manager(std::make_unique<QNetworkAccessManager>()) {}
 
@@ -20,7 +63,17 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : request.headers)
         req.setRawHeader(name, value);
-    QNetworkReply *raw = m_manager->sendCustomRequest(req, request.method, request.body);
+    QNetworkReply *raw = nullptr;
+    if (mayBeResent(request.method)) {
+        raw = m_manager->sendCustomRequest(req, request.method, request.body);
+    } else {
+        // Streamed from the body as it is (not from the stack's own rewindable copy).
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        req.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        auto *body = new SendOnceBody(request.body);
+        raw = m_manager->sendCustomRequest(req, request.method, body);
+        body->setParent(raw); // read until the reply ends; deleted with it
+    }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
     co_await qCoro(reply.get()).waitForFinished();
 

@@ -52,7 +52,13 @@ QCoro::Task<Json> loadWithCache(LocalStore &store, QString key, RowsLoader loade
         failure = std::current_exception();
     }
     if (rows) {
-        co_await store.setText(QStringLiteral("cache:") + key, dumpJson(*rows));
+        // The fresh rows are the answer even when keeping their copy fails: a full disk must not turn a
+        // successful read into an error.
+        try {
+            co_await store.setText(QStringLiteral("cache:") + key, dumpJson(*rows));
+        } catch (const LocalError &) {
+            qCWarning(lcCache) << "the copy of" << key << "could not be kept";
+        }
         co_return std::move(*rows);
     }
     if (isAnsweredRefusal(failure))

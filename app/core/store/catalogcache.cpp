@@ -6,6 +6,8 @@
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/store/cachedloader.h"
+#include "core/store/catalogcachecopy.h"
+#include "core/store/catalogcachememory.h"
 #include "core/store/localstore.h"
 
 #include <QLoggingCategory>
@@ -42,18 +44,6 @@ std::optional<SyncRecord> readSyncRecord(const LocalStore &store, const QString 
     return SyncRecord{(*json)["hasta"].get<std::string>(), (*json)["completo"].get<std::string>()};
 }
 
-std::string idText(const Json &row)
-{
-    if (!row.is_object())
-        return {};
-    const auto it = row.find("id");
-    if (it == row.end())
-        return {};
-    if (it->is_string())
-        return it->get<std::string>();
-    return it->dump();
-}
-
 QString fullColumns(const CatalogSource &src)
 {
     QString c = src.columns + QStringLiteral(", activo, actualizado_en");
@@ -72,11 +62,22 @@ QString fullColumns(const CatalogSource &src)
     return q;
 }
 
-QCoro::Task<> save(LocalStore &store, const Clock &clock, QString key, const Json &rows, bool full,
-                   const Json &changed, std::optional<SyncRecord> old)
+// What the worker thread makes of a load: the new kept copy, its text (when it is to be saved) and the rows
+// to yield, in name order.
+struct Prepared
 {
-    co_await store.setText(QStringLiteral("cache:") + key, dumpJson(rows));
-    std::optional<std::string> mark = detail::newestChange(full ? rows : changed);
+    detail::KeptCopyPtr copy;
+    bool touched = false;
+    QString text;
+    std::optional<std::string> newest; // of a full load's rows
+    Json rows;
+};
+
+// Stores the new kept copy and the sync record (one write of the store for both) and keeps the decoded copy
+// for the next call.
+QCoro::Task<> save(LocalStore &store, detail::CatalogMemory &memory, const Clock &clock, QString key, Prepared prepared,
+                   bool full, std::optional<std::string> mark, std::optional<SyncRecord> old)
+{
     if (!mark && !full && old)
         mark = old->hasta;
     const std::string completo =
@@ -84,7 +85,11 @@ QCoro::Task<> save(LocalStore &store, const Clock &clock, QString key, const Jso
     Json record = Json::object();
     record["hasta"] = mark.value_or(kEpochMark);
     record["completo"] = completo;
-    co_await store.setText(QStringLiteral("sync:") + key, dumpJson(record));
+    auto keptWritten = store.setText(QStringLiteral("cache:") + key, prepared.text);
+    auto recordWritten = store.setText(QStringLiteral("sync:") + key, dumpJson(record));
+    memory.keep(key, prepared.text, prepared.copy);
+    co_await keptWritten;
+    co_await recordWritten;
 }
 
 QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock, CatalogSource src)
@@ -96,28 +101,36 @@ QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store,
     };
     auto fetch = ::Backend::fetchAllPages(backend, build);
     Json rows = co_await fetch;
-    co_await save(store, clock, src.cacheKey, rows, true, Json::array(), std::nullopt);
-    co_return rows;
+
+    detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
+    std::function<Prepared()> job = [rows = std::move(rows)]() mutable {
+        Prepared p;
+        if (rows.is_array())
+            p.copy = detail::buildKeptCopy(std::move(rows.get_ref<Json::array_t &>()));
+        else
+            p.copy = detail::buildKeptCopy({});
+        rows = Json();
+        p.touched = true;
+        p.text = detail::encodeKeptCopy(*p.copy);
+        p.newest = detail::newestChange(*p.copy);
+        p.rows = detail::rowsByName(*p.copy);
+        return p;
+    };
+    detail::CatalogMemory::Run<Prepared> prepare(memory, std::move(job));
+    Prepared prepared = co_await prepare;
+    Json sorted = std::move(prepared.rows);
+    std::optional<std::string> newest = prepared.newest;
+    auto saved = save(store, memory, clock, src.cacheKey, std::move(prepared), true, newest, std::nullopt);
+    co_await saved;
+    co_return sorted;
 }
 
 QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock, CatalogSource src,
-                        Json kept, SyncRecord record)
+                        detail::KeptCopyPtr kept, SyncRecord record)
 {
     const QString mark = QString::fromStdString(record.hasta);
 
-    // 1. The kept rows by id, in stored order.
-    std::vector<Json> rows;
-    rows.reserve(kept.size());
-    std::unordered_map<std::string, size_t> index;
-    index.reserve(kept.size() * 2);
-    for (auto &row : kept) {
-        std::string id = idText(row);
-        index[id] = rows.size();
-        rows.push_back(std::move(row));
-    }
-    std::vector<bool> gone(rows.size(), false);
-
-    // 2. Rows changed since the mark (switched-off rows too).
+    // 1. Rows changed since the mark (switched-off rows too).
     auto buildChanged = [src, mark] {
         ::Backend::Query q = syncedQuery(src);
         q.gt(QStringLiteral("actualizado_en"), mark)
@@ -128,7 +141,7 @@ QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, co
     auto fetchChanged = ::Backend::fetchAllPages(backend, buildChanged);
     Json changed = co_await fetchChanged;
 
-    // 3. Products whose stock changed in the branch while their own row did not.
+    // 2. Products whose stock changed in the branch while their own row did not.
     if (src.branchId) {
         const QString branch = *src.branchId;
         auto buildStock = [branch, mark] {
@@ -143,7 +156,7 @@ QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, co
         const Json stock = co_await fetchStock;
         std::unordered_set<std::string> changedIds;
         for (const auto &row : changed)
-            changedIds.insert(idText(row));
+            changedIds.insert(detail::idText(row));
         std::vector<std::string> refetch;
         std::unordered_set<std::string> seen;
         for (const auto &row : stock) {
@@ -169,54 +182,69 @@ QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, co
         }
     }
 
-    // 4. Rows deleted since the mark.
+    // 3. Rows deleted since the mark.
     ::Backend::Query deletedQuery(QStringLiteral("catalogo_borrados"));
     deletedQuery.select(QStringLiteral("id"))
         .eq(QStringLiteral("tenant_id"), src.tenantId)
         .eq(QStringLiteral("tabla"), src.table)
         .gt(QStringLiteral("borrado_en"), mark);
     const Json deleted = co_await backend.run(std::move(deletedQuery));
-    bool touched = false;
-    if (deleted.is_array()) {
-        for (const auto &row : deleted) {
-            const auto it = index.find(idText(row));
-            if (it != index.end() && !gone[it->second]) {
-                gone[it->second] = true;
-                touched = true;
-            }
-        }
-    }
+    std::vector<std::string> deletedIds;
+    if (deleted.is_array())
+        for (const auto &row : deleted)
+            deletedIds.push_back(detail::idText(row));
 
-    // 5. Apply the changed rows in order: active rows replace or add, any other removes.
-    for (const auto &row : changed) {
-        std::string id = idText(row);
-        const bool active = row.is_object() && row.contains("activo") && row["activo"].is_boolean() &&
-                            row["activo"].get<bool>();
-        const auto it = index.find(id);
-        if (active) {
-            if (it != index.end()) {
-                rows[it->second] = row;
-                gone[it->second] = false;
-            } else {
-                index.emplace(std::move(id), rows.size());
-                rows.push_back(row);
-                gone.push_back(false);
-            }
-        } else if (it != index.end()) {
-            gone[it->second] = true;
-        }
-        touched = true;
+    // 4. Off the UI thread: the deletions, then the changed rows in order; the new copy's text and the rows
+    // in name order. With nothing changed the store already holds exactly this copy: no text, no write.
+    const std::optional<std::string> newest = detail::newestChange(changed);
+    detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
+    std::function<Prepared()> job = [kept, deletedIds = std::move(deletedIds), changed = std::move(changed)]() {
+        const detail::AppliedDelta applied = detail::applyDelta(kept, deletedIds, changed);
+        Prepared p;
+        p.copy = applied.copy;
+        p.touched = applied.touched;
+        if (applied.touched)
+            p.text = detail::encodeKeptCopy(*applied.copy);
+        p.rows = detail::rowsByName(*applied.copy);
+        return p;
+    };
+    memory.letGo(std::move(kept));
+    detail::CatalogMemory::Run<Prepared> prepare(memory, std::move(job));
+    Prepared prepared = co_await prepare;
+    Json sorted = std::move(prepared.rows);
+    if (prepared.touched) {
+        auto saved = save(store, memory, clock, src.cacheKey, std::move(prepared), false, newest, record);
+        co_await saved;
     }
+    co_return sorted;
+}
 
-    // 6. The new kept copy. With nothing changed the store already holds exactly this: no write.
-    Json result = Json::array();
-    result.get_ref<Json::array_t &>().reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (!gone[i])
-            result.push_back(std::move(rows[i]));
-    if (touched)
-        co_await save(store, clock, src.cacheKey, result, false, changed, record);
-    co_return result;
+// The kept copy read at the start of a call: the one in memory when the store still holds the text it came
+// from, else decoded off the UI thread. Nothing when the text is not a JSON array.
+QCoro::Task<detail::KeptCopyPtr> readKept(LocalStore &store, QString key, QString text)
+{
+    detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
+    if (detail::KeptCopyPtr hit = memory.find(key, text))
+        co_return hit;
+    std::function<detail::KeptCopyPtr()> job = [text] { return detail::decodeKeptCopy(text); };
+    detail::CatalogMemory::Run<detail::KeptCopyPtr> decode(memory, std::move(job));
+    detail::KeptCopyPtr copy = co_await decode;
+    if (copy)
+        detail::CatalogMemory::of(store).keep(key, text, copy);
+    else
+        qCWarning(lcCatalog) << "the kept copy of" << key << "cannot be read; treating it as absent";
+    co_return copy;
+}
+
+// The rows of a kept copy in name order, made off the UI thread.
+QCoro::Task<Json> keptByName(LocalStore &store, detail::KeptCopyPtr copy)
+{
+    detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
+    std::function<Json()> job = [copy] { return detail::rowsByName(*copy); };
+    memory.letGo(std::move(copy));
+    detail::CatalogMemory::Run<Json> sort(memory, std::move(job));
+    Json rows = co_await sort;
+    co_return rows;
 }
 
 QCoro::Task<Json> plainLoad(::Backend::BackendClient &backend, CatalogSource src)
@@ -320,8 +348,8 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
                                    CatalogSource source, CatalogLimits limits)
 {
     co_await store.load();
-    const QString keptText = store.getText(QStringLiteral("cache:") + source.cacheKey).value_or(QString());
-    std::optional<Json> kept = keptRows(store, source.cacheKey);
+    detail::CatalogMemory::of(store).sweep();
+    const std::optional<QString> keptText = store.getText(QStringLiteral("cache:") + source.cacheKey);
     const std::optional<SyncRecord> record = readSyncRecord(store, source.cacheKey);
 
     bool recent = false;
@@ -331,7 +359,14 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
         // A "completo" in the future (the device clock went back) does not count as recent.
         recent = age >= 0 && age < qint64(std::chrono::duration_cast<std::chrono::milliseconds>(limits.fullLoadEvery).count());
     }
-    const bool hadKept = kept.has_value();
+    // The kept copy is decoded (or found in memory) when a delta needs it, or later for the fallback.
+    detail::KeptCopyPtr kept;
+    bool keptRead = false;
+    if (keptText && recent) {
+        auto read = readKept(store, source.cacheKey, *keptText);
+        kept = co_await read;
+        keptRead = true;
+    }
 
     std::exception_ptr failure;
     std::optional<Json> rows;
@@ -340,14 +375,15 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
             auto load = fullLoad(backend, store, clock, source);
             rows = co_await ::Backend::withTimeout(std::move(load), limits.fullLoad);
         } else {
-            auto work = delta(backend, store, clock, source, std::move(*kept), *record);
+            auto work = delta(backend, store, clock, source, kept, *record);
             rows = co_await work;
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (rows) {
-        detail::sortByName(*rows);
+        if (kept)
+            detail::CatalogMemory::of(store).letGo(std::move(kept));
         co_return std::move(*rows);
     }
 
@@ -364,13 +400,14 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
     case FailureKind::NoAnswer:
         break;
     }
-    if (hadKept) {
-        // The copy as read at the start, even if a failed save changed the store since.
-        std::optional<Json> original = parseJson(keptText);
-        if (original && original->is_array()) {
-            detail::sortByName(*original);
-            co_return std::move(*original);
-        }
+    // The copy as read at the start, even if a failed save changed the store since.
+    if (keptText && !keptRead) {
+        auto read = readKept(store, source.cacheKey, *keptText);
+        kept = co_await read;
+    }
+    if (kept) {
+        auto byName = keptByName(store, std::move(kept));
+        co_return co_await byName;
     }
     std::rethrow_exception(failure);
 }

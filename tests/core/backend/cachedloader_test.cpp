@@ -120,3 +120,24 @@ TEST(LoadWithCache, ASlowLoaderGivesTheKeptCopyAndItsLateRowsAreDropped)
 }
 
 } // namespace
+
+namespace {
+
+// A store whose folder turns into a plain file after loading: every later write fails.
+TEST(LoadWithCache, FreshRowsAreTheAnswerEvenWhenKeepingTheirCopyFails)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"datos"_s);
+    Core::LocalStore store(folder + u"/store.json"_s);
+    runTask(store.load());
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    Core::RowsLoader loader = []() -> QCoro::Task<Core::Json> { co_return Core::Json::parse(R"([{"id":1}])"); };
+    const Core::Json rows = runTask(Core::loadWithCache(store, u"clientes:t1"_s, loader));
+    EXPECT_EQ(rows.dump(), R"([{"id":1}])");
+}
+
+} // namespace

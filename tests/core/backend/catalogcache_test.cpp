@@ -310,3 +310,131 @@ TEST(CatalogCache, AnyOtherRefusalIsPassedOnEvenWithAKeptCopy)
 }
 
 } // namespace
+
+namespace {
+
+// The decoded copy kept in memory between calls must give exactly what decoding the store's text gives, and
+// must not serve once the store holds another text or none.
+TEST(CatalogCache, SuccessiveDeltasMatchAFreshDecodeOfTheStore)
+{
+    CatalogFixture f;
+    const std::string mark = "2026-03-01T00:00:00+00:00";
+    Json kept = Json::array();
+    for (int i = 0; i < 30; ++i) {
+        const std::string id = "p" + std::to_string(100 + i);
+        kept.push_back(product(id, i % 3 ? "Pan " + std::to_string(i % 7) : "pan " + std::to_string(i % 7), "2026-02-01T00:00:00+00:00"));
+    }
+    f.keep(kept, mark, f.clock.now().addSecs(-60));
+    f.catalog.products.assign(kept.begin(), kept.end());
+
+    struct Step
+    {
+        const char *what;
+        std::function<void(FakeCatalog &)> change;
+    };
+    int clockTick = 0;
+    auto stamp = [&clockTick] {
+        char t[40];
+        std::snprintf(t, sizeof t, "2026-03-01T%02d:00:00+00:00", 1 + clockTick++);
+        return std::string(t);
+    };
+    const Step steps[] = {
+        {"nothing changed", [](FakeCatalog &) {}},
+        {"renamed to sort first, and a new row",
+         [&](FakeCatalog &c) {
+             c.products[5]["nombre"] = "Aceite";
+             c.products[5]["actualizado_en"] = stamp();
+             c.products.push_back(product("p999", "pan 3", stamp()));
+         }},
+        {"switched off and deleted",
+         [&](FakeCatalog &c) {
+             c.products[7]["activo"] = false;
+             c.products[7]["actualizado_en"] = stamp();
+             c.deletions.push_back({{"id", c.products[9]["id"]}, {"tabla", "productos"}, {"borrado_en", stamp()}});
+             c.products.erase(c.products.begin() + 9);
+         }},
+        {"stock only, then switched on again",
+         [&](FakeCatalog &c) {
+             c.products[2]["inventario"][0]["existencia"] = 1;
+             c.products[2]["inventario"][0]["actualizado_en"] = stamp();
+             c.products[7]["activo"] = true;
+             c.products[7]["actualizado_en"] = stamp();
+         }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(f.catalog);
+        const Json rows = f.sync();
+
+        // A second store holding the same texts has nothing in memory: it decodes them.
+        CatalogFixture fresh;
+        fresh.catalog.offline = true;
+        runTask(fresh.store.setText(u"cache:productos:t1:s1"_s, *f.store.getText(u"cache:productos:t1:s1"_s)));
+        runTask(fresh.store.setText(u"sync:productos:t1:s1"_s, *f.store.getText(u"sync:productos:t1:s1"_s)));
+        EXPECT_EQ(rows, fresh.sync());
+        // The kept text is the plain compact JSON of the rows.
+        EXPECT_EQ(*f.store.getText(u"cache:productos:t1:s1"_s), Core::dumpJson(*f.kept()));
+
+        Json active = Json::array();
+        for (const Json &p : f.catalog.products)
+            if (p["activo"].get<bool>())
+                active.push_back(p);
+        std::multiset<std::string> expected, got;
+        for (const Json &p : active)
+            expected.insert(p.dump());
+        for (const Json &r : rows)
+            got.insert(r.dump());
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// Another writer of the kept copy (the plain path, an overlapping call) or the sign-out's removal: the next
+// call works from what the store holds, not from the copy in memory.
+TEST(CatalogCache, TheCopyInMemoryGivesWayToTheStore)
+{
+    const Json first = Json::array({product("1", "Arroz", "2026-02-01T00:00:00+00:00")});
+    const Json other = Json::array({product("2", "Maíz", "2026-02-01T00:00:00+00:00")});
+    enum class Change { Replaced, SameTextCopied, Removed };
+    const std::pair<Change, std::vector<std::string>> cases[] = {
+        {Change::Replaced, {"Maíz"}},
+        {Change::SameTextCopied, {"Arroz"}},
+        {Change::Removed, {}}, // no kept copy: the call fails while offline
+    };
+    for (const auto &[change, expected] : cases) {
+        SCOPED_TRACE(int(change));
+        CatalogFixture f;
+        f.keep(first, "2026-03-01T00:00:00+00:00", f.clock.now().addSecs(-60));
+        f.catalog.products = {product("1", "Arroz", "2026-02-01T00:00:00+00:00")};
+        EXPECT_EQ(CatalogFixture::names(f.sync()), std::vector<std::string>{"Arroz"});
+        QString decoded = *f.store.getText(u"cache:productos:t1:s1"_s);
+
+        f.catalog.offline = true; // the kept copy serves as it is
+        switch (change) {
+        case Change::Replaced:
+            runTask(f.store.setText(u"cache:productos:t1:s1"_s, Core::dumpJson(other)));
+            break;
+        case Change::SameTextCopied:
+            runTask(f.store.setText(u"cache:productos:t1:s1"_s, QString(decoded.constData(), decoded.size())));
+            break;
+        case Change::Removed:
+            runTask(f.store.removeWithPrefix(u"cache:"_s));
+            // Nothing but this test holds the removed text any more: the memory let it go.
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return decoded.isDetached(); }, 2s));
+            break;
+        }
+        if (expected.empty())
+            EXPECT_THROW(f.sync(), Core::NetworkError);
+        else
+            EXPECT_EQ(CatalogFixture::names(f.sync()), expected);
+
+        f.catalog.offline = false; // and a delta applies to what the store holds
+        if (!expected.empty()) {
+            f.catalog.products = {product("3", "Sal", "2026-03-02T00:00:00+00:00")};
+            std::vector<std::string> withNew = expected;
+            withNew.push_back("Sal");
+            EXPECT_EQ(CatalogFixture::names(f.sync()), withNew);
+        }
+    }
+}
+
+} // namespace
