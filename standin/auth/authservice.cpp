@@ -22,6 +22,27 @@ QString newRefreshToken() { return QString::fromLatin1(Jwt::base64Url(Jwt::rando
 
 std::string hashOf(const QString &token) { return Jwt::sha256Hex(token.toUtf8()).toStdString(); }
 
+// The signed-in user of a request's "Authorization: Bearer" token; refuses a missing or bad token and
+// the project's own keys.
+Caller signedInCaller(const Context &ctx, const HttpRequest &r)
+{
+    const QByteArray auth = r.header("authorization");
+    if (!auth.startsWith("Bearer ") && !auth.startsWith("bearer "))
+        throw authError(401, "no_authorization", QStringLiteral("This endpoint requires a valid Bearer token"));
+    const CallerResult who = ctx.callerFromToken(auth.mid(7).trimmed());
+    if (who.failure != CallerFailure::None)
+        throw callerError(who, Service::Auth);
+    if (!who.caller.userToken)
+        throw authError(403, "bad_jwt", QStringLiteral("invalid claim: missing sub claim"));
+    return who.caller;
+}
+
+// The caller's session id as a query parameter (NULL when the token names none).
+std::optional<std::string> sessionParam(const Caller &caller)
+{
+    return caller.sessionId.isEmpty() ? std::optional<std::string>() : caller.sessionId.toStdString();
+}
+
 } // namespace
 
 bool AuthService::plausibleEmail(const QString &email)
@@ -397,18 +418,10 @@ HttpResponse AuthService::verifyLink(const HttpRequest &r, PgConnection &c)
 
 HttpResponse AuthService::user(const HttpRequest &r, const Json &body, PgConnection &c)
 {
-    const QByteArray auth = r.header("authorization");
-    if (!auth.startsWith("Bearer ") && !auth.startsWith("bearer "))
-        throw authError(401, "no_authorization", QStringLiteral("This endpoint requires a valid Bearer token"));
-    const CallerResult who = m_ctx.callerFromToken(auth.mid(7).trimmed());
-    if (who.failure != CallerFailure::None)
-        throw callerError(who, Service::Auth);
-    if (!who.caller.userToken)
-        throw authError(403, "bad_jwt", QStringLiteral("invalid claim: missing sub claim"));
+    const Caller who = signedInCaller(m_ctx, r);
     Transaction tx(c);
     PgResult s = c.exec("SELECT 1 FROM auth.sessions WHERE id = $1::uuid AND user_id = $2::uuid",
-                        {who.caller.sessionId.isEmpty() ? std::optional<std::string>() : who.caller.sessionId.toStdString(),
-                         who.caller.userId.toStdString()});
+                        {sessionParam(who), who.userId.toStdString()});
     if (s.rows() == 0)
         throw authError(403, "session_not_found", QStringLiteral("Session from session_id claim in JWT does not exist"));
     if (r.method == "PUT") {
@@ -421,39 +434,30 @@ HttpResponse AuthService::user(const HttpRequest &r, const Json &body, PgConnect
                 throw weakPassword(reasons);
             PgResult same = c.exec("SELECT encrypted_password IS NOT NULL AND encrypted_password = crypt($2, encrypted_password) "
                                    "FROM auth.users WHERE id = $1::uuid",
-                                   {who.caller.userId.toStdString(), password.toStdString()});
+                                   {who.userId.toStdString(), password.toStdString()});
             if (same.rows() && same.text(0, 0) == "t")
                 throw authError(422, "same_password", QStringLiteral("New password should be different from the old password."));
             c.exec("UPDATE auth.users SET encrypted_password = crypt($2, gen_salt('bf', 8)), updated_at = now() WHERE id = $1::uuid",
-                   {who.caller.userId.toStdString(), password.toStdString()});
+                   {who.userId.toStdString(), password.toStdString()});
         }
         if (body.contains("data") && body["data"].is_object())
             c.exec("UPDATE auth.users SET raw_user_meta_data = coalesce(raw_user_meta_data, '{}'::jsonb) || $2::jsonb, "
                    "updated_at = now() WHERE id = $1::uuid",
-                   {who.caller.userId.toStdString(), body["data"].dump()});
+                   {who.userId.toStdString(), body["data"].dump()});
         if (body.contains("email"))
             throw authError(422, "email_change_not_supported", QStringLiteral("Email changes are not available"));
     }
-    const Json u = userJson(c, who.caller.userId);
+    const Json u = userJson(c, who.userId);
     tx.commit();
     return HttpResponse::json(200, toBytes(u));
 }
 
 HttpResponse AuthService::logout(const HttpRequest &r, PgConnection &c)
 {
-    const QByteArray auth = r.header("authorization");
-    if (!auth.startsWith("Bearer ") && !auth.startsWith("bearer "))
-        throw authError(401, "no_authorization", QStringLiteral("This endpoint requires a valid Bearer token"));
-    const CallerResult who = m_ctx.callerFromToken(auth.mid(7).trimmed());
-    if (who.failure != CallerFailure::None)
-        throw callerError(who, Service::Auth);
-    if (!who.caller.userToken)
-        throw authError(403, "bad_jwt", QStringLiteral("invalid claim: missing sub claim"));
+    const Caller who = signedInCaller(m_ctx, r);
     const QString scope = r.queryValue(QStringLiteral("scope")).value_or(QStringLiteral("global"));
-    const std::string user = who.caller.userId.toStdString();
-    const std::optional<std::string> session = who.caller.sessionId.isEmpty()
-                                                   ? std::optional<std::string>()
-                                                   : who.caller.sessionId.toStdString();
+    const std::string user = who.userId.toStdString();
+    const std::optional<std::string> session = sessionParam(who);
     if (scope == QStringLiteral("local"))
         c.exec("DELETE FROM auth.sessions WHERE id = $1::uuid AND user_id = $2::uuid", {session, user});
     else if (scope == QStringLiteral("others"))

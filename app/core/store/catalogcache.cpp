@@ -295,18 +295,8 @@ void sortByName(Json &rows)
     auto &items = rows.get_ref<Json::array_t &>();
     std::vector<std::pair<QString, size_t>> keys;
     keys.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        const Json &row = items[i];
-        QString name = QStringLiteral("null");
-        if (row.is_object()) {
-            const auto it = row.find("nombre");
-            if (it != row.end() && it->is_string())
-                name = QString::fromStdString(it->get_ref<const std::string &>());
-            else if (it != row.end() && !it->is_null())
-                name = QString::fromStdString(it->dump());
-        }
-        keys.emplace_back(name.toLower(), i);
-    }
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.emplace_back(sortKeyOf(items[i]), i);
     std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     Json::array_t sorted;
     sorted.reserve(items.size());
@@ -318,27 +308,9 @@ void sortByName(Json &rows)
 std::optional<std::string> newestChange(const Json &rows)
 {
     std::optional<std::string> newest;
-    auto consider = [&newest](const Json &row) {
-        if (!row.is_object())
-            return;
-        const auto it = row.find("actualizado_en");
-        if (it != row.end() && it->is_string()) {
-            const std::string &v = it->get_ref<const std::string &>();
-            if (!newest || v > *newest)
-                newest = v;
-        }
-    };
-    if (!rows.is_array())
-        return newest;
-    for (const auto &row : rows) {
-        consider(row);
-        if (row.is_object()) {
-            const auto inv = row.find("inventario");
-            if (inv != row.end() && inv->is_array())
-                for (const auto &stock : *inv)
-                    consider(stock);
-        }
-    }
+    if (rows.is_array())
+        for (const auto &row : rows)
+            considerChanges(row, newest);
     return newest;
 }
 

@@ -39,18 +39,6 @@ void indexRows(KeptCopy &copy)
         copy.index.insert_or_assign(std::string_view(copy.rows[i]->id), i);
 }
 
-void considerChange(const Json &row, std::optional<std::string> &newest)
-{
-    if (!row.is_object())
-        return;
-    const auto it = row.find("actualizado_en");
-    if (it != row.end() && it->is_string()) {
-        const std::string &v = it->get_ref<const std::string &>();
-        if (!newest || v > *newest)
-            newest = v;
-    }
-}
-
 } // namespace
 
 std::string idText(const Json &row)
@@ -127,19 +115,32 @@ Json rowsByName(const KeptCopy &copy)
     return Json(std::move(out));
 }
 
+void considerChanges(const Json &row, std::optional<std::string> &newest)
+{
+    auto consider = [&newest](const Json &r) {
+        if (!r.is_object())
+            return;
+        const auto it = r.find("actualizado_en");
+        if (it != r.end() && it->is_string()) {
+            const std::string &v = it->get_ref<const std::string &>();
+            if (!newest || v > *newest)
+                newest = v;
+        }
+    };
+    consider(row);
+    if (row.is_object()) {
+        const auto inv = row.find("inventario");
+        if (inv != row.end() && inv->is_array())
+            for (const auto &stock : *inv)
+                consider(stock);
+    }
+}
+
 std::optional<std::string> newestChange(const KeptCopy &copy)
 {
     std::optional<std::string> newest;
-    for (const KeptRowPtr &kept : copy.rows) {
-        const Json &row = kept->row;
-        considerChange(row, newest);
-        if (row.is_object()) {
-            const auto inv = row.find("inventario");
-            if (inv != row.end() && inv->is_array())
-                for (const auto &stock : *inv)
-                    considerChange(stock, newest);
-        }
-    }
+    for (const KeptRowPtr &kept : copy.rows)
+        considerChanges(kept->row, newest);
     return newest;
 }
 

@@ -44,6 +44,9 @@ KeptCopyPtr decodeKeptCopy(const QString &text);
 QString encodeKeptCopy(const KeptCopy &copy);
 // A deep copy of the rows in name order.
 Json rowsByName(const KeptCopy &copy);
+// Raises `newest` to the row's `actualizado_en` text, or that of one of its embedded `inventario` rows,
+// when it is greater.
+void considerChanges(const Json &row, std::optional<std::string> &newest);
 // The greatest `actualizado_en` text among the rows and their embedded `inventario` rows.
 std::optional<std::string> newestChange(const KeptCopy &copy);
 

@@ -1,5 +1,7 @@
 #include "core/ui/accounticons.h"
 
+#include "core/ui/iconpainting.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -29,18 +31,21 @@ void drawGear(QPainter &p, QPointF centre, double radius)
     }
 }
 
-} // namespace
-
-QPixmap accountIconPixmap(AccountIcon kind, int size, const QColor &color, qreal devicePixelRatio)
+// An open circle in `circle` from `startAngle` over `sweep` degrees, with a two-stroke arrow head
+// from `tip` (where the circle starts) to `barbA` and `barbB`.
+void circularArrow(QPainter &p, const QRectF &circle, double startAngle, double sweep, QPointF tip, QPointF barbA,
+                   QPointF barbB)
 {
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    p.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
+    QPainterPath arc;
+    arc.arcMoveTo(circle, startAngle);
+    arc.arcTo(circle, startAngle, sweep);
+    p.drawPath(arc);
+    p.drawLine(tip, barbA);
+    p.drawLine(tip, barbB);
+}
+
+void paintIcon(QPainter &p, AccountIcon kind, const QColor &color)
+{
     switch (kind) {
     case AccountIcon::Eye:
     case AccountIcon::EyeOff: {
@@ -55,19 +60,9 @@ QPixmap accountIconPixmap(AccountIcon kind, int size, const QColor &color, qreal
         break;
     }
     case AccountIcon::LockReset: {
-        QPainterPath arc;
-        arc.arcMoveTo(QRectF(3, 3, 18, 18), 150);
-        arc.arcTo(QRectF(3, 3, 18, 18), 150, -300);
-        p.drawPath(arc);
-        p.drawLine(QPointF(4.2, 7.5), QPointF(4.0, 11.2));
-        p.drawLine(QPointF(4.2, 7.5), QPointF(7.8, 8.4));
+        circularArrow(p, QRectF(3, 3, 18, 18), 150, -300, QPointF(4.2, 7.5), QPointF(4.0, 11.2), QPointF(7.8, 8.4));
         p.drawRoundedRect(QRectF(8.5, 11, 7, 5.5), 1, 1);
-        QPainterPath shackle;
-        shackle.moveTo(10, 11);
-        shackle.lineTo(10, 9.6);
-        shackle.cubicTo(10, 7.6, 14, 7.6, 14, 9.6);
-        shackle.lineTo(14, 11);
-        p.drawPath(shackle);
+        IconPainting::shackle(p, 10, 14, 11, 9.6, 7.6);
         break;
     }
     case AccountIcon::Shop: {
@@ -100,17 +95,12 @@ QPixmap accountIconPixmap(AccountIcon kind, int size, const QColor &color, qreal
         p.drawLine(QPointF(16.5, 15.5), QPointF(20, 12));
         break;
     }
-    case AccountIcon::History: {
-        QPainterPath arc;
-        arc.arcMoveTo(QRectF(3.5, 3.5, 17, 17), 200);
-        arc.arcTo(QRectF(3.5, 3.5, 17, 17), 200, -320);
-        p.drawPath(arc);
-        p.drawLine(QPointF(4.2, 14.7), QPointF(2.8, 11.6));
-        p.drawLine(QPointF(4.2, 14.7), QPointF(6.9, 12.9));
+    case AccountIcon::History:
+        circularArrow(p, QRectF(3.5, 3.5, 17, 17), 200, -320, QPointF(4.2, 14.7), QPointF(2.8, 11.6),
+                      QPointF(6.9, 12.9));
         p.drawLine(QPointF(12, 8), QPointF(12, 12.5));
         p.drawLine(QPointF(12, 12.5), QPointF(15, 14.5));
         break;
-    }
     case AccountIcon::AdminPanel: {
         QPainterPath shield;
         shield.moveTo(12, 3);
@@ -142,10 +132,8 @@ QPixmap accountIconPixmap(AccountIcon kind, int size, const QColor &color, qreal
         break;
     }
     case AccountIcon::CheckCircle:
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QPointF(12, 12), 10, 10);
-        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        IconPainting::dots(p, color, {{12, 12}}, 10);
+        p.setPen(IconPainting::strokePen(Qt::white, 2.2));
         p.drawLine(QPointF(7.5, 12.3), QPointF(10.6, 15.4));
         p.drawLine(QPointF(10.6, 15.4), QPointF(16.6, 9.2));
         break;
@@ -158,15 +146,19 @@ QPixmap accountIconPixmap(AccountIcon kind, int size, const QColor &color, qreal
         p.drawLine(QPointF(7, 15), QPointF(17, 15));
         break;
     }
-    return pixmap;
+}
+
+} // namespace
+
+QPixmap accountIconPixmap(AccountIcon kind, int size, const QColor &color, qreal devicePixelRatio)
+{
+    return IconPainting::drawIcon(size, devicePixelRatio, color, 2.0,
+                                  [&](QPainter &p) { paintIcon(p, kind, color); });
 }
 
 QIcon accountIcon(AccountIcon kind, const QColor &color, int size)
 {
-    QIcon result;
-    result.addPixmap(accountIconPixmap(kind, size, color, 1.0));
-    result.addPixmap(accountIconPixmap(kind, size, color, 2.0));
-    return result;
+    return IconPainting::iconAtBothRatios([&](qreal ratio) { return accountIconPixmap(kind, size, color, ratio); });
 }
 
 } // namespace Core::Ui

@@ -1,5 +1,7 @@
 #include "core/ui/homeshellicons.h"
 
+#include "core/ui/iconpainting.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,15 +17,7 @@ namespace {
 
 using Draw = std::function<void(QPainter &, const QColor &)>;
 
-void dots(QPainter &p, const QColor &color, std::initializer_list<QPointF> centres, double radius)
-{
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    for (const QPointF &c : centres)
-        p.drawEllipse(c, radius, radius);
-    p.restore();
-}
+using IconPainting::dots;
 
 void arrowHead(QPainter &p, QPointF tip, double dx)
 {
@@ -94,15 +88,7 @@ const std::map<QString, Draw> &drawings()
          }},
         {u"request_quote"_s,
          [](QPainter &p, const QColor &) {
-             QPainterPath page;
-             page.moveTo(14, 3);
-             page.lineTo(6.5, 3);
-             page.arcTo(QRectF(5, 3, 3, 3), 90, 90);
-             page.lineTo(5, 19.5);
-             page.arcTo(QRectF(5, 18, 3, 3), 180, 90);
-             page.lineTo(17.5, 21);
-             page.arcTo(QRectF(16, 18, 3, 3), 270, 90);
-             page.lineTo(19, 8);
+             QPainterPath page = IconPainting::cornerlessFrame(QRectF(5, 3, 14, 18), 1.5, 14, 8);
              page.closeSubpath();
              p.drawPath(page);
              p.drawPolyline(QPolygonF({QPointF(14, 3), QPointF(14, 8), QPointF(19, 8)}));
@@ -155,12 +141,7 @@ const std::map<QString, Draw> &drawings()
         {u"lock_clock"_s,
          [](QPainter &p, const QColor &) {
              p.drawRoundedRect(QRectF(2.5, 10, 12.5, 10.5), 2, 2);
-             QPainterPath shackle;
-             shackle.moveTo(5.5, 10);
-             shackle.lineTo(5.5, 7.5);
-             shackle.cubicTo(5.5, 3, 12, 3, 12, 7.5);
-             shackle.lineTo(12, 10);
-             p.drawPath(shackle);
+             IconPainting::shackle(p, 5.5, 12, 10, 7.5, 3);
              // The clock sits over the lock's corner: clear a ring round it first.
              p.save();
              p.setCompositionMode(QPainter::CompositionMode_Clear);
@@ -179,20 +160,13 @@ const std::map<QString, Draw> &drawings()
 
 QPixmap shellIconPixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio)
 {
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    p.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    const auto found = drawings().find(name);
-    if (found != drawings().end())
-        found->second(p, color);
-    else
-        dots(p, color, {{12, 12}}, 3);
-    return pixmap;
+    return IconPainting::drawIcon(size, devicePixelRatio, color, 1.8, [&](QPainter &p) {
+        const auto found = drawings().find(name);
+        if (found != drawings().end())
+            found->second(p, color);
+        else
+            dots(p, color, {{12, 12}}, 3);
+    });
 }
 
 } // namespace Core::Ui

@@ -123,6 +123,21 @@ void ShellDestination::paintEvent(QPaintEvent *)
     p.drawText(labelRect, alignment, shown);
 }
 
+// --- ShellDestinationList --------------------------------------------------------------------
+
+void ShellDestinationList::setTabs(const QList<Core::HomeTab> &tabs, int current, const Make &make)
+{
+    if (tabs != m_tabs) {
+        qDeleteAll(m_buttons);
+        m_buttons.clear();
+        m_tabs = tabs;
+        for (int i = 0; i < tabs.size(); ++i)
+            m_buttons.append(make(i, tabs[i]));
+    }
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setChecked(i == current);
+}
+
 // --- NavigationRail --------------------------------------------------------------------------
 
 NavigationRail::NavigationRail(QWidget *parent) : QWidget(parent)
@@ -137,20 +152,13 @@ NavigationRail::NavigationRail(QWidget *parent) : QWidget(parent)
 
 void NavigationRail::setTabs(const QList<Core::HomeTab> &tabs, int current)
 {
-    if (tabs != m_tabs) {
-        qDeleteAll(m_buttons);
-        m_buttons.clear();
-        m_tabs = tabs;
-        for (int i = 0; i < tabs.size(); ++i) {
-            auto *button = new ShellDestination(ShellDestination::Look::Rail, tabs[i].icon, tabs[i].label, this);
-            button->setObjectName(u"railDestination"_s);
-            connect(button, &QAbstractButton::clicked, this, [this, i] { emit tabChosen(i); });
-            m_column->insertWidget(i, button, 0, Qt::AlignHCenter);
-            m_buttons.append(button);
-        }
-    }
-    for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setChecked(i == current);
+    m_tabButtons.setTabs(tabs, current, [this](int i, const Core::HomeTab &tab) {
+        auto *button = new ShellDestination(ShellDestination::Look::Rail, tab.icon, tab.label, this);
+        button->setObjectName(u"railDestination"_s);
+        connect(button, &QAbstractButton::clicked, this, [this, i] { emit tabChosen(i); });
+        m_column->insertWidget(i, button, 0, Qt::AlignHCenter);
+        return button;
+    });
 }
 
 void NavigationRail::paintEvent(QPaintEvent *)
@@ -205,24 +213,16 @@ NavigationDrawer::NavigationDrawer(QWidget *parent) : QWidget(parent)
 void NavigationDrawer::setContent(const QString &businessName, const QList<Core::HomeTab> &tabs, int current)
 {
     m_header->setText(businessName);
-    if (tabs != m_tabs) {
-        qDeleteAll(m_buttons);
-        m_buttons.clear();
-        m_tabs = tabs;
-        for (int i = 0; i < tabs.size(); ++i) {
-            auto *button =
-                new ShellDestination(ShellDestination::Look::Drawer, tabs[i].icon, tabs[i].label, m_panel);
-            button->setObjectName(u"drawerDestination"_s);
-            connect(button, &QAbstractButton::clicked, this, [this, i] {
-                close();
-                emit tabChosen(i);
-            });
-            m_destinations->addWidget(button);
-            m_buttons.append(button);
-        }
-    }
-    for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setChecked(i == current);
+    m_tabButtons.setTabs(tabs, current, [this](int i, const Core::HomeTab &tab) {
+        auto *button = new ShellDestination(ShellDestination::Look::Drawer, tab.icon, tab.label, m_panel);
+        button->setObjectName(u"drawerDestination"_s);
+        connect(button, &QAbstractButton::clicked, this, [this, i] {
+            close();
+            emit tabChosen(i);
+        });
+        m_destinations->addWidget(button);
+        return button;
+    });
 }
 
 QRect NavigationDrawer::panelRect() const
@@ -237,7 +237,7 @@ void NavigationDrawer::open()
         setGeometry(parentWidget()->rect());
     show();
     raise();
-    for (ShellDestination *button : std::as_const(m_buttons)) {
+    for (ShellDestination *button : m_tabButtons.buttons()) {
         if (button->isChecked()) {
             button->setFocus(Qt::PopupFocusReason);
             return;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QVBoxLayout;
 
@@ -42,6 +44,20 @@ private:
     bool m_keyboardFocus = false;
 };
 
+// The destinations of the rail or of the drawer, one per tab, with the current one checked. They are
+// made again, by `make`, only when the tabs change; `make` also puts each one in its place.
+class ShellDestinationList
+{
+public:
+    using Make = std::function<ShellDestination *(int index, const Core::HomeTab &tab)>;
+    void setTabs(const QList<Core::HomeTab> &tabs, int current, const Make &make);
+    const QList<ShellDestination *> &buttons() const { return m_buttons; }
+
+private:
+    QList<Core::HomeTab> m_tabs;
+    QList<ShellDestination *> m_buttons;
+};
+
 // The side rail of large windows: one destination per tab, labels always shown.
 class NavigationRail final : public QWidget
 {
@@ -58,8 +74,7 @@ protected:
 
 private:
     QVBoxLayout *m_column = nullptr;
-    QList<Core::HomeTab> m_tabs;
-    QList<ShellDestination *> m_buttons;
+    ShellDestinationList m_tabButtons;
 };
 
 // The drawer of small windows, over the shell with a dimmed cover: the business's name, one
@@ -91,8 +106,7 @@ private:
     QLabel *m_header = nullptr;
     QVBoxLayout *m_destinations = nullptr;
     ShellDestination *m_changeBusiness = nullptr;
-    QList<Core::HomeTab> m_tabs;
-    QList<ShellDestination *> m_buttons;
+    ShellDestinationList m_tabButtons;
 };
 
 // The title bar's chip of sales waiting to be sent: a cloud-off icon and "3 sin sincronizar".
