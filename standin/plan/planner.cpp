@@ -360,11 +360,22 @@ QString Planner::selectList(const Scope &s, SqlParams &p) const
 
 QString Planner::rowsQuery(const Scope &s, SqlParams &p) const
 {
-    QString sql = QStringLiteral("SELECT ") + selectList(s, p) + QStringLiteral(" FROM ") + fromItem(s);
-    const QString w = where(s, p);
-    if (!w.isEmpty())
-        sql += QStringLiteral(" WHERE ") + w;
-    return sql + orderBy(s, p) + limitOffset(s, p);
+    return pagedSelect(s, where(s, p), p);
+}
+
+QString Planner::pagedSelect(const Scope &s, const QString &cond, SqlParams &p) const
+{
+    const QString w = cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond;
+    if (s.embeds.empty() || !(s.limit || s.offset))
+        return QStringLiteral("SELECT ") + selectList(s, p) + QStringLiteral(" FROM ") + fromItem(s) + w + orderBy(s, p) +
+               limitOffset(s, p);
+    // The page of base rows is chosen first (filters, existence tests, order, limit and offset on the table
+    // alone); the derived table keeps the alias and every column, so the embeds are then computed only for
+    // the rows of the page. The outer order puts the page back in its order.
+    const QString page = QStringLiteral("SELECT ") + s.alias + QStringLiteral(".* FROM ") + fromItem(s) + w + orderBy(s, p) +
+                         limitOffset(s, p);
+    return QStringLiteral("SELECT ") + selectList(s, p) + QStringLiteral(" FROM (") + page + QStringLiteral(") AS ") + s.alias +
+           orderBy(s, p);
 }
 
 QString Planner::embedExpr(const Scope &child, const Scope &parent, SqlParams &p) const
@@ -373,11 +384,11 @@ QString Planner::embedExpr(const Scope &child, const Scope &parent, SqlParams &p
     const QString w = where(child, p);
     if (!w.isEmpty())
         cond += QStringLiteral(" AND ") + w;
-    const QString rows = QStringLiteral("SELECT ") + selectList(child, p) + QStringLiteral(" FROM ") + fromItem(child) + QStringLiteral(" WHERE ") + cond;
     const QString j = QStringLiteral("_j") + child.alias;
     if (child.toMany)
-        return QStringLiteral("(SELECT coalesce(json_agg(") + j + QStringLiteral("), '[]'::json) FROM (") + rows + orderBy(child, p) +
-               limitOffset(child, p) + QStringLiteral(") ") + j + u')';
+        return QStringLiteral("(SELECT coalesce(json_agg(") + j + QStringLiteral("), '[]'::json) FROM (") + pagedSelect(child, cond, p) +
+               QStringLiteral(") ") + j + u')';
+    const QString rows = QStringLiteral("SELECT ") + selectList(child, p) + QStringLiteral(" FROM ") + fromItem(child) + QStringLiteral(" WHERE ") + cond;
     return QStringLiteral("(SELECT row_to_json(") + j + QStringLiteral(") FROM (") + rows + QStringLiteral(" LIMIT 1) ") + j + u')';
 }
 

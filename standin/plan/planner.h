@@ -80,6 +80,9 @@ private:
     void planItems(Scope &scope, const std::vector<SelectNode> &select);
     QString logicSql(const Scope &s, const LogicNode &n, SqlParams &p) const;
     QString embedExpr(const Scope &child, const Scope &parent, SqlParams &p) const;
+    // Rows of a scope under `cond` (a WHERE text, may be empty), ordered and paged; a paged scope with embeds
+    // picks its page before the embeds are computed.
+    QString pagedSelect(const Scope &s, const QString &cond, SqlParams &p) const;
     QString joinCondition(const Scope &child, const Scope &parent) const;
     const Schema &m_schema;
     int m_aliases = 0;

@@ -61,6 +61,85 @@ TEST_F(RestTest, SelectEmbedsToManyAndInnerDropsParents)
     EXPECT_TRUE(inner.json()[0]["productos"].is_object());
 }
 
+// Paging a read that embeds must page the parents exactly as the unpaged read orders them: the embeds of the
+// page's rows are the same as in the unpaged read, `!inner` and `rel=is.null` drop parents before they are
+// counted for the page, and the embed's own filters still narrow its rows.
+TEST_F(RestTest, PagesWithEmbedsMatchTheUnpagedRead)
+{
+    const std::string tenant = Ids::tenantB, branch = Ids::branchB;
+    const std::string other = "b0000000-0000-4000-8000-0000000000b9";
+    const std::string cleanup = "DELETE FROM public.productos WHERE nombre LIKE 'Paginado %' AND tenant_id = '" + tenant + "';"
+                                "DELETE FROM public.sucursales WHERE id = '" + other + "'";
+    db().exec(cleanup);   // what a failed earlier run left
+    // 30 products of B: 20 with stock in the branch (existencia = n), every fourth also in a second branch.
+    db().exec("INSERT INTO public.sucursales (id, tenant_id, nombre) VALUES ('" + other + "', '" + tenant + "', 'Paginado Norte');"
+              "INSERT INTO public.productos (tenant_id, nombre, precio) SELECT '" + tenant +
+              "', 'Paginado ' || lpad(n::text, 2, '0'), 1 + n % 4 FROM generate_series(1, 30) n;"
+              "INSERT INTO public.inventario (producto_id, sucursal_id, tenant_id, existencia) "
+              "SELECT id, '" + branch + "', tenant_id, substr(nombre, 10)::int FROM public.productos "
+              "WHERE nombre LIKE 'Paginado %' AND substr(nombre, 10)::int % 3 <> 0;"
+              "INSERT INTO public.inventario (producto_id, sucursal_id, tenant_id, existencia) "
+              "SELECT id, '" + other + "', tenant_id, 100 FROM public.productos "
+              "WHERE nombre LIKE 'Paginado %' AND substr(nombre, 10)::int % 4 = 0;");
+    const QString inBranch = u"&inventario.sucursal_id=eq."_qs + QString::fromStdString(branch);
+    struct Case { const char *name; QString query; size_t rows; };
+    const Case cases[] = {
+        {"inner with nested and to-one embeds, by price then name descending",
+         u"select=nombre,precio,tenants(nombre),inventario!inner(existencia,sucursal_id,sucursales(nombre))"_qs + inBranch +
+             u"&order=precio.asc,nombre.desc"_qs, 20},
+        {"embed narrowed by its filter keeps every parent",
+         u"select=id,nombre,inventario(existencia,sucursal_id)"_qs + inBranch + u"&order=nombre.asc"_qs, 30},
+        {"parents without a row in the branch", u"select=nombre,inventario(existencia)"_qs + inBranch +
+             u"&inventario=is.null&order=nombre.desc"_qs, 10},
+        {"inner on the second branch with a root filter",
+         u"select=nombre,inventario!inner(existencia,sucursales!inner(nombre))&inventario.sucursales.nombre=eq.Paginado%20Norte"
+         "&nombre=lt.Paginado%2020&order=nombre"_qs, 4},
+        {"embedded rows ordered and paged themselves",
+         u"select=nombre,inventario(existencia,sucursales(nombre))&inventario.order=existencia.desc&inventario.limit=1"
+         "&inventario.offset=1&order=nombre"_qs, 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = u"/rest/v1/productos?nombre=like.Paginado*&"_qs + c.query;
+        const Reply all = http().get(base, adminB());
+        ASSERT_EQ(all.status, 200) << all.body.toStdString();
+        const Json whole = all.json();
+        EXPECT_EQ(whole.size(), c.rows);
+        Json paged = Json::array();
+        for (int offset = 0; offset <= int(whole.size()); offset += 7) {
+            SCOPED_TRACE(offset);
+            const Reply page = http().get(base + u"&limit=7&offset="_qs + QString::number(offset), adminB(),
+                                          {{"Prefer", "count=exact"}});
+            ASSERT_TRUE(page.status == 200 || page.status == 206 || (page.status == 416 && offset > 0))
+                << page.status << page.body.toStdString();
+            if (page.status == 416)
+                break;
+            const size_t expected = std::min<size_t>(7, whole.size() - size_t(offset));
+            ASSERT_EQ(page.json().size(), expected);
+            const QByteArray range = expected ? QByteArray::number(offset) + '-' + QByteArray::number(offset + int(expected) - 1)
+                                              : QByteArray("*");
+            EXPECT_EQ(page.header("content-range"), range + '/' + QByteArray::number(qulonglong(whole.size())));
+            for (const auto &row : page.json())
+                paged.push_back(row);
+        }
+        EXPECT_EQ(paged, whole);
+    }
+
+    // The embeds of the paged read are those of the unpaged one, and they are what the data says.
+    const Reply check = http().get(u"/rest/v1/productos?nombre=like.Paginado*&select=nombre,inventario!inner(existencia,sucursales(nombre))"_qs +
+                                       inBranch + u"&order=nombre.desc&limit=2&offset=3"_qs, adminB());
+    ASSERT_EQ(check.status, 200) << check.body.toStdString();
+    const Json expected = Json::parse(R"([{"nombre":"Paginado 25","inventario":[{"existencia":25,"sucursales":{"nombre":"Norte"}}]},
+                                          {"nombre":"Paginado 23","inventario":[{"existencia":23,"sucursales":{"nombre":"Norte"}}]}])");
+    EXPECT_EQ(check.json(), expected);
+    const Reply second = http().get(u"/rest/v1/productos?nombre=eq.Paginado%2016&select=nombre,inventario(existencia)"
+                                    "&inventario.order=existencia.desc&inventario.limit=1&inventario.offset=1"_qs, adminB(),
+                                    {{"Accept", "application/vnd.pgrst.object+json"}});
+    EXPECT_EQ(second.json(), Json::parse(R"({"nombre":"Paginado 16","inventario":[{"existencia":16}]})"));
+
+    db().exec(cleanup);
+}
+
 TEST_F(RestTest, SingleObjectNeedsExactlyOneRow)
 {
     const Reply one = http().get(QStringLiteral("/rest/v1/productos?select=nombre&id=eq.") + QString::fromLatin1(Ids::breadA),
