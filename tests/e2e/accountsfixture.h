@@ -50,9 +50,18 @@ protected:
         start();
     }
 
+    // In a safe order: the screens close; the stand-in goes, so requests still open fail at once; their
+    // callers finish; only then the program's objects go.
     void TearDown() override
     {
         driver.reset();
+        if (run)
+            delete run->rootView();
+        gateway.reset();
+        if (run && run->started() && run->backend().requestsInFlight() > 0) {
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return run->backend().requestsInFlight() == 0; }, 10s));
+            TestSupport::spin(20ms);
+        }
         run.reset();
         host.reset();
         TestSupport::spin(30ms);

@@ -82,10 +82,16 @@ protected:
         lock->setEnabled(true);
     }
 
+    // The screens close; the stand-in goes, so requests still open fail at once; their callers finish
+    // before the client and what they use go.
     void TearDown() override
     {
         driver.reset();
         frame.reset();
+        gateway.reset();
+        if (backend && backend->requestsInFlight() > 0) {
+            EXPECT_TRUE(waitUntil([&] { return backend->requestsInFlight() == 0; }, 10s));
+        }
         TestSupport::spin(20ms);
     }
 

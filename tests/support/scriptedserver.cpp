@@ -51,6 +51,13 @@ ScriptedServer::ScriptedServer(std::vector<ScriptedReply> replies) : m_server(ne
 
 ScriptedServer::~ScriptedServer() = default;
 
+void ScriptedServer::close()
+{
+    m_server->close();
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>())
+        socket->abort();
+}
+
 quint16 ScriptedServer::port() const { return m_server->serverPort(); }
 
 QUrl ScriptedServer::url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port())); }
@@ -121,7 +128,7 @@ void ScriptedServer::respond(QTcpSocket *socket, const RecordedRequest &request)
     }
     QPointer<QTcpSocket> guard(socket);
     auto send = [this, guard, reply] {
-        if (!guard)
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState)
             return;
         ++m_answered;
         if (reply.closeWithoutReply) {

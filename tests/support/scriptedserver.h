@@ -61,6 +61,9 @@ public:
     void enqueue(ScriptedReply reply) { m_queue.push_back(std::move(reply)); }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
+    // Stops listening and drops every open connection: requests still waiting fail as unanswered.
+    void close();
+
     QUrl url() const;
     quint16 port() const;
     const std::vector<RecordedRequest> &requests() const { return m_requests; }

@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <QCoroSignal>
@@ -335,16 +336,20 @@ QCoro::Task<> AuthClient::signOut()
 
 QCoro::Task<> AuthClient::dropSession(bool emitSignedOut, bool byUser)
 {
+    // The client may go while the store writes (a sign-out whose request ended as the program closed);
+    // the store outlives it.
+    QPointer<AuthClient> self(this);
+    Core::LocalStore &store = m_store;
     m_session.reset();
     m_tick.stop();
     try {
-        co_await m_store.remove(m_settings.sessionStoreKey());
-        if (m_store.contains(QString::fromLatin1(kCodeVerifierKey)))
-            co_await m_store.remove(QString::fromLatin1(kCodeVerifierKey));
+        co_await store.remove(m_settings.sessionStoreKey());
+        if (store.contains(QString::fromLatin1(kCodeVerifierKey)))
+            co_await store.remove(QString::fromLatin1(kCodeVerifierKey));
     } catch (const std::exception &e) {
         qCWarning(lcAuth) << "cannot remove the stored session:" << e.what();
     }
-    if (emitSignedOut && !m_session)
+    if (self && emitSignedOut && !m_session)
         emitChange(AuthEvent::SignedOut, byUser);
 }
 

@@ -14,6 +14,7 @@ BackendClient::BackendClient(BackendSettings settings, Core::LocalStore &store, 
     : QObject(parent), m_settings(std::move(settings)), m_store(store),
       m_raw(transport ? std::move(transport) : std::make_unique<NetworkTransport>())
 {
+    m_network = dynamic_cast<NetworkTransport *>(m_raw.get());
     m_keyed = std::make_unique<KeyedTransport>(*m_raw, m_settings.apiKey);
     m_auth = std::make_unique<AuthClient>(*m_keyed, m_settings, store, clock, options.auth);
     m_keyed->setTokenSource(m_auth.get());
@@ -29,6 +30,9 @@ BackendClient::BackendClient(BackendSettings settings, Core::LocalStore &store, 
 
 BackendClient::~BackendClient()
 {
+    // First, while everything the resumed callers may use still exists.
+    if (m_network)
+        m_network->abortAll();
     m_auth->disconnect(this);
 }
 

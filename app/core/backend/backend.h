@@ -35,6 +35,8 @@ class BackendClient final : public QObject
     Q_OBJECT
 public:
     // `transport` is the raw HTTP transport; by default one over the client's own QNetworkAccessManager.
+    // Requests of its network transport still open when the client goes are aborted first, while every
+    // sub-client still exists: each waiting caller fails with Core::NetworkError before the destructor ends.
     BackendClient(BackendSettings settings, Core::LocalStore &store, Core::Clock &clock,
             std::unique_ptr<Transport> transport = nullptr, BackendOptions options = {}, QObject *parent = nullptr);
     ~BackendClient() override;
@@ -57,10 +59,14 @@ public:
     // the program then starts signed out.
     QCoro::Task<> restoreSession();
 
+    // Requests of the client's network transport still open (0 with another kind of transport).
+    int requestsInFlight() const { return m_network ? m_network->inFlight() : 0; }
+
 private:
     BackendSettings m_settings;
     Core::LocalStore &m_store;
     std::unique_ptr<Transport> m_raw;
+    NetworkTransport *m_network = nullptr; // m_raw when it is a network transport
     std::unique_ptr<KeyedTransport> m_keyed;
     std::unique_ptr<AuthClient> m_auth;
     std::unique_ptr<RestClient> m_rest;

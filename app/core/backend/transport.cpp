@@ -10,7 +10,9 @@
 #include <QCoroNetworkReply>
 
 #include <algorithm>
+#include <coroutine>
 #include <cstring>
+#include <utility>
 
 namespace Backend {
 
@@ -53,12 +55,69 @@ bool mayBeResent(const QByteArray &method)
 
 } // namespace
 
+// Waits for one reply. The end of the reply resumes the waiting send() from the event loop (a queued hop,
+// so callers never run inside the network stack's signal); abortAll() resumes it at once instead. While it
+// waits it is listed in the transport's m_waiting.
+class NetworkTransport::ReplyEnd
+{
+public:
+    ReplyEnd(NetworkTransport &transport, QNetworkReply *reply) : m_transport(transport), m_reply(reply) {}
+    ReplyEnd(const ReplyEnd &) = delete;
+    ReplyEnd &operator=(const ReplyEnd &) = delete;
+    ~ReplyEnd() { std::erase(m_transport.m_waiting, this); }
+
+    struct Awaiter
+    {
+        ReplyEnd &end;
+        bool await_ready() const noexcept { return end.m_reply->isFinished(); }
+        void await_suspend(std::coroutine_handle<> waiter) { end.suspend(waiter); }
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() & { return Awaiter{*this}; }
+
+    QNetworkReply *reply() const { return m_reply; }
+    // Resumes the waiting send() once; it may destroy this awaiter before returning.
+    void wake()
+    {
+        std::erase(m_transport.m_waiting, this);
+        if (std::coroutine_handle<> waiter = std::exchange(m_waiter, {}))
+            waiter.resume();
+    }
+
+private:
+    void suspend(std::coroutine_handle<> waiter)
+    {
+        m_waiter = waiter;
+        m_transport.m_waiting.push_back(this);
+        // Queued to m_context: a wake-up still queued when this is gone is dropped with it.
+        QObject::connect(m_reply, &QNetworkReply::finished, &m_context, [this] { wake(); }, Qt::QueuedConnection);
+    }
+
+    NetworkTransport &m_transport;
+    QNetworkReply *m_reply;
+    std::coroutine_handle<> m_waiter;
+    QObject m_context;
+};
+
 NetworkTransport::NetworkTransport() : m_manager(std::make_unique<QNetworkAccessManager>()) {}
 
-NetworkTransport::~NetworkTransport() = default;
+NetworkTransport::~NetworkTransport() { abortAll(); }
+
+void NetworkTransport::abortAll()
+{
+    m_closed = true;
+    // One at a time, taken afresh each round: a resumed caller may end other requests meanwhile.
+    while (!m_waiting.empty()) {
+        ReplyEnd *waiting = m_waiting.front();
+        waiting->reply()->abort(); // finished now; its queued wake-up goes with the awaiter
+        waiting->wake();
+    }
+}
 
 QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
 {
+    if (m_closed)
+        throw Core::NetworkError(QStringLiteral("Operation canceled"));
     QNetworkRequest req(request.url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : request.headers)
@@ -75,7 +134,8 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
         body->setParent(raw); // read until the reply ends; deleted with it
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
-    co_await qCoro(reply.get()).waitForFinished();
+    ReplyEnd ended(*this, reply.get());
+    co_await ended;
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || status.toInt() == 0) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -24,6 +25,8 @@ public:
 };
 
 // The production transport over the client's one QNetworkAccessManager (lives for the whole run).
+// No request outlives it: what is still open when it goes (or at abortAll) is aborted, and the send()
+// waiting for it fails with Core::NetworkError before that call returns.
 class NetworkTransport final : public Transport
 {
 public:
@@ -31,8 +34,17 @@ public:
     ~NetworkTransport() override;
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
 
+    // Requests sent whose send() has not resumed yet.
+    int inFlight() const { return int(m_waiting.size()); }
+    // Aborts every open request and resumes its send() at once (each fails with Core::NetworkError); a
+    // send() after this fails at once without reaching the network.
+    void abortAll();
+
 private:
+    class ReplyEnd;
     std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::vector<ReplyEnd *> m_waiting;
+    bool m_closed = false;
 };
 
 // Where the Authorization header's token comes from: the signed-in user's access token (refreshed when

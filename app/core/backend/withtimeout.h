@@ -5,20 +5,21 @@
 #include <QObject>
 #include <QTimer>
 
-#include <QCoroSignal>
 #include <QCoroTask>
 
 #include <chrono>
+#include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace Backend {
 
 namespace detail {
 
-// Wakes the waiting side of withTimeout: either the work finished or the limit ran out.
+// The context of withTimeout's queued wake-up when the limit runs out (tests also hold work with it).
 class TimeoutLatch final : public QObject
 {
     Q_OBJECT
@@ -34,7 +35,25 @@ struct TimeoutState
     std::conditional_t<std::is_void_v<T>, std::optional<bool>, std::optional<T>> value;
     std::exception_ptr error;
     bool finished = false;
+    std::coroutine_handle<> waiter; // withTimeout while it waits
     TimeoutLatch latch;
+
+    // Resumes the waiting side once: either the work finished or the limit ran out.
+    void wake()
+    {
+        if (std::coroutine_handle<> h = std::exchange(waiter, {}))
+            h.resume();
+    }
+};
+
+// Suspends withTimeout until wake(); not at all when the work already finished.
+template <typename T>
+struct WakeOf
+{
+    TimeoutState<T> &state;
+    bool await_ready() const noexcept { return state.finished; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state.waiter = h; }
+    void await_resume() const noexcept {}
 };
 
 template <typename T>
@@ -51,7 +70,9 @@ QCoro::Task<> finishInto(QCoro::Task<T> task, std::shared_ptr<TimeoutState<T>> s
         state->error = std::current_exception();
     }
     state->finished = true;
-    state->latch.fire();
+    // At once, not from the event loop: when the work ends because its client is going away, the caller
+    // goes on while the objects it uses still exist.
+    state->wake();
 }
 
 } // namespace detail
@@ -67,10 +88,13 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit)
     if (!state->finished) {
         QTimer timer;
         timer.setSingleShot(true);
-        detail::TimeoutLatch *latch = &state->latch;
-        QObject::connect(&timer, &QTimer::timeout, latch, &detail::TimeoutLatch::fire);
+        detail::TimeoutState<T> *waiting = state.get();
+        // Queued, so the timer is not deleted inside its own signal; the latch outlives this call while the
+        // work still runs, and a wake-up left queued goes with it.
+        QObject::connect(&timer, &QTimer::timeout, &state->latch, [waiting] { waiting->wake(); },
+                         Qt::QueuedConnection);
         timer.start(limit);
-        co_await qCoro(latch, &detail::TimeoutLatch::fired);
+        co_await detail::WakeOf<T>{*state};
     }
     if (!state->finished)
         throw Core::TimeoutError(limit);

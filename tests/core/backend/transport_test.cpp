@@ -1,10 +1,14 @@
 #include "core/backend/transport.h"
 #include "core/errors/failures.h"
 
+#include "clientfixture.h"
 #include "scriptedserver.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace Backend;
 using namespace Qt::StringLiterals;
@@ -70,6 +74,72 @@ TEST(NetworkTransport, AnUnauthorizedAnswerKeepsItsStatusAndBody)
     const HttpResponse response = runTask(transport.send(requestTo(server, "POST", "{}")));
     EXPECT_EQ(response.status, 401);
     EXPECT_EQ(response.body, R"({"code":"PGRST303","message":"JWT expired"})");
+}
+
+// How a caller's await of a request ended.
+struct Ending
+{
+    bool done = false;
+    std::exception_ptr error;
+};
+
+QCoro::Task<> recordEnding(QCoro::Task<> task, std::shared_ptr<Ending> ending)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        ending->error = std::current_exception();
+    }
+    ending->done = true;
+}
+
+struct InFlightCase
+{
+    const char *name;
+    std::function<QCoro::Task<>(Backend::BackendClient *)> start;
+    bool failsAsNetworkError; // else the caller gets no error (it handles the failure itself)
+};
+
+// A request whose answer has not come when the client goes ends then: its caller resumes and finishes
+// (nothing is left waiting forever), while what it uses still exists.
+TEST(BackendClientClosing, ARequestInFlightEndsForItsCaller)
+{
+    const std::vector<InFlightCase> cases = {
+        {"a read", [](Backend::BackendClient *b) -> QCoro::Task<> { co_await b->run(b->from(u"productos"_s).select(u"*"_s)); }, true},
+        {"a write", [](Backend::BackendClient *b) -> QCoro::Task<> { co_await b->rpc(u"registrar_venta"_s); }, true},
+        // The service's answer is awaited under a limit that has not run out; the session still ends.
+        {"a sign-out", [](Backend::BackendClient *b) -> QCoro::Task<> { co_await b->auth().signOut(); }, false},
+    };
+    for (const InFlightCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        BackendTests::ClientFixture f;
+        f.server.enqueue(ScriptedReply::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,)"
+                                                  R"("token_type":"bearer","user":{"id":"u1"}})"));
+        runTask(f.backend->auth().signInWithPassword(u"ana@tienda.mx"_s, u"secreta123"_s));
+        ScriptedReply never = ScriptedReply::json(200, "{}");
+        never.delay = std::chrono::hours(1); // held back for longer than the test
+        f.server.enqueue(never);
+
+        auto ending = std::make_shared<Ending>();
+        auto started = c.start(f.backend.get());
+        recordEnding(std::move(started), ending);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.requests().size() == 2; }));
+        ASSERT_EQ(f.backend->requestsInFlight(), 1);
+        EXPECT_FALSE(ending->done);
+
+        const QString sessionKey = f.sessionKey();
+        f.backend.reset();
+        if (c.failsAsNetworkError) {
+            // Before the client is gone, so the caller never runs on after it.
+            ASSERT_TRUE(ending->done);
+            ASSERT_TRUE(ending->error);
+            EXPECT_THROW(std::rethrow_exception(ending->error), Core::NetworkError);
+        } else {
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return ending->done; }));
+            EXPECT_FALSE(ending->error);
+            EXPECT_FALSE(f.store.contains(sessionKey));
+        }
+    }
 }
 
 } // namespace

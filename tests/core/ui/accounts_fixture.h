@@ -35,7 +35,14 @@ protected:
 
     void TearDown() override
     {
-        UiTest::TearDown();
+        UiTest::TearDown(); // the screens go first
+        // Requests still waiting (an answer held back past a limit) fail now, and their callers end while
+        // everything they use still exists.
+        server.close();
+        if (backend && backend->requestsInFlight() > 0) {
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return backend->requestsInFlight() == 0; }));
+            TestSupport::spin(std::chrono::milliseconds(20));
+        }
         app.reset();
         lock.reset();
         backend.reset();

@@ -45,6 +45,16 @@ struct ShellWorld
             Core::Ui::AppContext{clock, store, *backend, passwordChange, *lock, false, {}, {}});
     }
 
+    // After the widgets (the test's frame goes first): requests still open fail at once, as nobody
+    // listens, and their callers end while everything they use still exists.
+    ~ShellWorld()
+    {
+        if (backend->requestsInFlight() > 0) {
+            EXPECT_TRUE(TestSupport::waitUntil([this] { return backend->requestsInFlight() == 0; }));
+            TestSupport::spin(std::chrono::milliseconds(20));
+        }
+    }
+
     QTemporaryDir dir;
     Core::LocalStore store;
     TestSupport::FakeClock clock;
