@@ -1,5 +1,7 @@
 #include "core/ui/passwordchangescreen.h"
 
+#include "core/ui/submitonenter.h"
+
 #include "core/backend/backend.h"
 #include "core/backend/withtimeout.h"
 #include "core/errors/failures.h"
@@ -31,27 +33,6 @@ namespace Core::Ui {
 namespace {
 
 const QColor kRuleMet(76, 175, 80);
-
-class EnterKey final : public QObject
-{
-public:
-    EnterKey(QObject *parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        m_action();
-        return true;
-    }
-
-private:
-    std::function<void()> m_action;
-};
 
 } // namespace
 
@@ -157,8 +138,8 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
         b->setCursor(Qt::PointingHandCursor);
     }
 
-    m_password->installEventFilter(new EnterKey(m_password, [this] { m_repeat->setFocus(); }));
-    m_repeat->installEventFilter(new EnterKey(m_repeat, [this] { saveNewPassword(); }));
+    submitOnEnter([this] { m_repeat->setFocus(); }, m_password, false);
+    submitOnEnter([this] { saveNewPassword(); }, m_repeat, false);
     connect(m_password, &QLineEdit::textChanged, this, [this] {
         clearError();
         updateRules();

@@ -36,33 +36,6 @@ namespace {
 
 constexpr int kColumnWidth = 380;
 
-// Turns Enter in a line edit into `action` without letting the key travel further.
-class EnterKey final : public QObject
-{
-public:
-    EnterKey(QObject *parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        m_action();
-        return true;
-    }
-
-private:
-    std::function<void()> m_action;
-};
-
-void onEnter(QLineEdit *edit, std::function<void()> action)
-{
-    edit->installEventFilter(new EnterKey(edit, std::move(action)));
-}
-
 } // namespace
 
 SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *parent)
@@ -174,11 +147,13 @@ SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *
     m_email->installEventFilter(this);
     connect(m_email, &QLineEdit::textEdited, this, [this] { updateSuggestions(); });
 
-    onEnter(m_email, [this] { m_password->setFocus(); });
-    onEnter(m_password, [this] {
-        if (!m_busy)
-            submitSignIn(false);
-    });
+    submitOnEnter([this] { m_password->setFocus(); }, m_email, false);
+    submitOnEnter(
+        [this] {
+            if (!m_busy)
+                submitSignIn(false);
+        },
+        m_password, false);
     connect(m_showPassword, &QToolButton::clicked, this, [this] { togglePasswordShown(); });
     connect(m_signIn, &QPushButton::clicked, this, [this] { submitSignIn(false); });
     connect(m_signUp, &QPushButton::clicked, this, [this] { submitSignIn(true); });
