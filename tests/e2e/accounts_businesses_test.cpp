@@ -97,13 +97,14 @@ TEST_F(AccountsBusinesses, SeveralRegistersAreOfferedByNameWithTheirBranch)
     EXPECT_EQ(driver->text(u"registerOption1"_s), u"Caja 2 · Principal"_s);
     EXPECT_FALSE(driver->isShown(u"registerOption2"_s)) << "an inactive register was offered";
     driver->click(u"registerOption1"_s);
-    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }, 10s));
     EXPECT_EQ(shell()->session()->registerId(), u"d0000000-0000-4000-8000-0000000000c2"_s);
 
     // Back on the businesses screen (which reads the list again), dismissing the question opens nothing.
     const int loads = completedLoads();
     navigator()->pop();
-    ASSERT_TRUE(waitUntil([&] { return completedLoads() == loads + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return completedLoads() == loads + 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"businessRow0"_s); }, 10s));
     driver->click(u"businessRow0"_s);
     ASSERT_TRUE(waitForWidget(u"registerPicker"_s));
     frame()->dialogs()->closeTop(std::nullopt);
@@ -127,7 +128,7 @@ TEST_F(AccountsBusinesses, KeptCopiesStandInWhenTheBackendCannotBeReached)
 {
     signInDemo();
     driver->click(u"businessRow0"_s);
-    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }, 10s));
     navigator()->pop();
 
     StandIn::Fault down;

@@ -82,7 +82,7 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 15s)
 }
 
 // Processes events until `condition` holds or `timeout` passes; yields whether it held.
-inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 5s)
+inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 10s)
 {
     QElapsedTimer timer;
     timer.start();

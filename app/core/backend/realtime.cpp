@@ -39,6 +39,8 @@ RealtimeChannel::RealtimeChannel(RealtimeClient *client, QString name)
         if (m_wanted && m_client && m_client->isConnected())
             m_client->join(this);
     });
+    m_joinTimeout.setSingleShot(true);
+    connect(&m_joinTimeout, &QTimer::timeout, this, &RealtimeChannel::joinTimedOut);
 }
 
 RealtimeChannel::~RealtimeChannel()
@@ -99,6 +101,7 @@ Core::Json RealtimeChannel::joinPayload(const std::optional<QString> &token) con
 
 void RealtimeChannel::handleJoinReply(const Core::Json &payload)
 {
+    m_joinTimeout.stop();
     if (jsonText(payload, "status") != QLatin1String("ok")) {
         QString reason;
         if (payload.contains("response"))
@@ -172,6 +175,19 @@ void RealtimeChannel::markDisconnected()
     if (m_wanted)
         m_state = State::Joining;
     m_rejoinTimer.stop();
+    m_joinTimeout.stop();
+}
+
+// Without an answer to its join the channel would stay "joining" for good and its owner would never hear
+// of changes: leave that join (a late answer to it is then ignored) and try again later.
+void RealtimeChannel::joinTimedOut()
+{
+    if (m_state != State::Joining || !m_wanted || !m_client || !m_client->isConnected())
+        return;
+    qCWarning(lcRealtime) << "join not answered in time" << m_topic;
+    m_client->push(m_topic, QStringLiteral("phx_leave"), Core::Json::object(), m_joinRef);
+    m_state = State::Errored;
+    scheduleRejoin();
 }
 
 void RealtimeChannel::scheduleRejoin()
@@ -302,6 +318,7 @@ void RealtimeClient::join(RealtimeChannel *channel)
     channel->m_joinRef = ref;
     channel->m_state = RealtimeChannel::State::Joining;
     push(channel->m_topic, QStringLiteral("phx_join"), channel->joinPayload(m_token), ref, ref);
+    channel->m_joinTimeout.start(m_options.joinTimeout);
 }
 
 void RealtimeClient::leave(RealtimeChannel *channel)

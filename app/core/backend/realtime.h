@@ -84,6 +84,7 @@ private:
     void handleChange(const Core::Json &payload);
     void markDisconnected();
     void scheduleRejoin();
+    void joinTimedOut();
 
     QPointer<RealtimeClient> m_client;
     QString m_topic;
@@ -93,6 +94,7 @@ private:
     QString m_joinRef;
     int m_rejoinAttempt = 0;
     QTimer m_rejoinTimer;
+    QTimer m_joinTimeout;
 };
 
 struct RealtimeOptions
@@ -100,6 +102,8 @@ struct RealtimeOptions
     std::chrono::milliseconds heartbeat = std::chrono::seconds(25);
     std::vector<std::chrono::milliseconds> reconnectDelays = {std::chrono::seconds(1), std::chrono::seconds(2),
                                                               std::chrono::seconds(5), std::chrono::seconds(10)};
+    // A join the server leaves unanswered this long is abandoned (phx_leave) and tried again.
+    std::chrono::milliseconds joinTimeout = std::chrono::seconds(10);
 };
 
 // The realtime connection (one WebSocket, protocol version 2.0.0): heartbeats, reconnects with re-join,

@@ -46,6 +46,10 @@ public:
         if (event == "heartbeat") {
             send(socket, {nullptr, frame[1], "phoenix", "phx_reply", {{"status", "ok"}, {"response", Json::object()}}});
         } else if (event == "phx_join") {
+            if (unansweredJoins > 0) {
+                --unansweredJoins;
+                return;
+            }
             Json bindings = frame[4]["config"]["postgres_changes"];
             for (size_t i = 0; i < bindings.size(); ++i)
                 bindings[i]["id"] = 100 + int(i);
@@ -74,6 +78,7 @@ public:
 
     std::vector<Json> frames;
     Json lastJoinRef;
+    int unansweredJoins = 0;
     std::vector<QUrl> m_urls;
 
 private:
@@ -86,6 +91,7 @@ RealtimeOptions fast()
     RealtimeOptions o;
     o.heartbeat = std::chrono::milliseconds(40);
     o.reconnectDelays = {std::chrono::milliseconds(10)};
+    o.joinTimeout = std::chrono::milliseconds(100);
     return o;
 }
 
@@ -166,3 +172,23 @@ TEST(Realtime, RejoinsAfterReconnectAndKeepsHeartbeating)
 }
 
 } // namespace
+
+// A server that never answers a join must not leave the channel "joining" for good.
+TEST(Realtime, AnUnansweredJoinIsLeftAndTriedAgain)
+{
+    FakeRealtime server;
+    server.unansweredJoins = 1;
+    RealtimeClient client(server.url(), u"anon-key"_s, fast());
+    int subscribed = 0;
+    auto channel = client.channel(u"ventas-t1"_s);
+    channel->onPostgresChanges(u"ventas"_s, [](const RealtimeChange &) {});
+    QObject::connect(channel.get(), &RealtimeChannel::subscribed, [&] { ++subscribed; });
+    channel->subscribe();
+
+    ASSERT_TRUE(waitUntil([&] { return subscribed == 1; }, 5s));
+    EXPECT_EQ(server.joins(), 2);
+    const Json *leave = server.last("phx_leave");
+    ASSERT_NE(leave, nullptr);
+    EXPECT_NE((*leave)[0], server.lastJoinRef); // the abandoned join, not the answered one
+    EXPECT_EQ(channel->state(), RealtimeChannel::State::Joined);
+}
