@@ -1,5 +1,7 @@
 #include "core/ui/theme.h"
 
+#include "core/ui/desktopcolorscheme.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +33,7 @@ struct ThemeState
     bool dark = false;
     std::optional<bool> override;
     std::optional<bool> platformDarkAtStart;
+    QPointer<DesktopColorScheme> desktop;
 };
 
 ThemeState &state()
@@ -114,6 +117,8 @@ bool platformPrefersDark()
     if (forced == "light")
         return false;
     ThemeState &s = state();
+    if (s.desktop && s.desktop->prefersDark())
+        return *s.desktop->prefersDark();
     if (!s.platformDarkAtStart)
         s.platformDarkAtStart = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     return *s.platformDarkAtStart;
@@ -272,7 +277,8 @@ void applyScheme(bool dark)
 
 // Follows the system's light or dark setting: Qt reports a change of the platform's theme or palette
 // as events; each one schedules one re-read. Windows also reads its setting every few seconds,
-// because a change of the setting alone does not always reach the program as an event.
+// because a change of the setting alone does not always reach the program as an event; a Linux
+// desktop announces its choice through its settings portal.
 class ThemeWatcher final : public QObject
 {
 public:
@@ -285,6 +291,9 @@ public:
         m_poll.setInterval(3000);
         connect(&m_poll, &QTimer::timeout, this, [] { refreshColorScheme(); });
         m_poll.start();
+#else
+        if (state().desktop)
+            connect(state().desktop, &DesktopColorScheme::changed, this, [] { refreshColorScheme(); });
 #endif
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -381,6 +390,9 @@ void installTheme()
         return;
     registerFonts();
     installSpanish();
+#ifndef Q_OS_WIN
+    s.desktop = new DesktopColorScheme(QCoreApplication::instance());
+#endif
     platformPrefersDark(); // reads the platform's palette before ours replaces it
     QApplication::setStyle(new VendaliaStyle);
     QFont font(u"Manrope"_s);
