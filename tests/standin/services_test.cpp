@@ -1,6 +1,9 @@
 #include "standinfixture.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QUuid>
 #include <QWebSocket>
 
@@ -150,6 +153,38 @@ TEST_F(ServicesTest, RegistrarVentaIsIdempotentOverHttp)
     const Reply foreign = http().post(u"/rest/v1/rpc/registrar_venta"_qs, sale, adminB());
     EXPECT_GE(foreign.status, 400);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM venta_detalle WHERE venta_id = '" + id + "'"), "1");
+}
+
+// A slow query and a client that stops halfway through its request hold up nobody else: every request's
+// SQL runs on the connection pool, never on the event loop that serves the sockets.
+TEST_F(ServicesTest, ASlowRequestDoesNotHoldUpTheOthers)
+{
+    db().exec("CREATE OR REPLACE FUNCTION public.espera_lenta() RETURNS integer LANGUAGE sql "
+              "AS $$ SELECT pg_sleep(2); SELECT 1 $$; "
+              "GRANT EXECUTE ON FUNCTION public.espera_lenta() TO authenticated;");
+    const QUrl base(gateway().baseUrl());
+
+    QTcpSocket stalled;
+    stalled.connectToHost(base.host(), quint16(base.port()));
+    ASSERT_TRUE(stalled.waitForConnected(3000));
+    stalled.write("POST /rest/v1/rpc/espera_lenta HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"p_");
+    stalled.flush();
+
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(gateway().baseUrl() + u"/rest/v1/rpc/espera_lenta"_qs));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_qs);
+    request.setRawHeader("apikey", http().key().toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + admin().toUtf8());
+    std::unique_ptr<QNetworkReply> slow(nam.post(request, QByteArray("{}")));
+    TestSupport::spin(100ms); // the slow call is under way
+
+    const Reply fast = http().get(u"/rest/v1/productos?select=id&limit=1"_qs, admin());
+    EXPECT_EQ(fast.status, 200) << fast.body.toStdString();
+    EXPECT_FALSE(slow->isFinished()) << "the quick read waited for the slow one";
+
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return slow->isFinished(); }, 10s));
+    EXPECT_EQ(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
+        << slow->readAll().toStdString();
 }
 
 // A change reaches the subscriber of its business and nobody else.
