@@ -82,26 +82,32 @@ TEST(StandInClient, SignInRefreshSignOutAndRestore)
 }
 
 // Real rows through pages of 500: every row once, in order.
+// Every row once, in the query's order, across page boundaries: none, exactly one full page, several pages.
 TEST(StandInClient, FetchAllPagesReadsEveryRealRow)
 {
     REQUIRE_DATABASE();
-    StandInFixture f;
-    f.db.exec(std::string("INSERT INTO public.productos (tenant_id, nombre, precio) SELECT '") + kDemoTenant +
-              "', 'Producto ' || g, g FROM generate_series(1, 1218) g");
-    const int expected = std::stoi(f.db.scalar(std::string("SELECT count(*) FROM public.productos WHERE tenant_id = '") +
-                                               kDemoTenant + "'"));
-    f.signIn();
-    auto build = [] {
-        Query q(u"productos"_s);
-        q.select(u"id, nombre"_s).eq(u"tenant_id"_s, kDemoTenant).order(u"id"_s);
-        return q;
-    };
-    const Json rows = runTask(fetchAllPages(*f.backend, build), 60s);
-    ASSERT_EQ(int(rows.size()), expected);
-    std::set<std::string> ids;
-    for (const auto &r : rows)
-        ids.insert(r["id"].get<std::string>());
-    EXPECT_EQ(int(ids.size()), expected);
+    for (const int count : {0, 500, 1234}) {
+        SCOPED_TRACE(count);
+        StandInFixture f;
+        f.db.exec(std::string("INSERT INTO public.productos (tenant_id, nombre, precio, categoria) SELECT '") +
+                  kDemoTenant + "', 'Producto ' || g, g, 'paginas' FROM generate_series(1, " +
+                  std::to_string(count) + ") g");
+        const std::string expected = f.db.scalar(
+            std::string("SELECT coalesce(string_agg(id::text, ',' ORDER BY id), '') FROM public.productos "
+                        "WHERE tenant_id = '") + kDemoTenant + "' AND categoria = 'paginas'");
+        f.signIn();
+        auto build = [] {
+            Query q(u"productos"_s);
+            q.select(u"id, nombre"_s).eq(u"tenant_id"_s, kDemoTenant).eq(u"categoria"_s, u"paginas"_s).order(u"id"_s);
+            return q;
+        };
+        const Json rows = runTask(fetchAllPages(*f.backend, build), 60s);
+        ASSERT_EQ(int(rows.size()), count);
+        std::string ids;
+        for (const auto &r : rows)
+            ids += (ids.empty() ? "" : ",") + r["id"].get<std::string>();
+        EXPECT_EQ(ids, expected);
+    }
 }
 
 TEST(StandInClient, CatalogCacheLoadsInFullThenFindsNothingNew)
