@@ -1,6 +1,7 @@
 #include "core/store/photostore.h"
 
 #include "core/errors/failures.h"
+#include "core/session/offuithread.h"
 #include "core/format/uuid.h"
 #include "core/store/localstore.h"
 
@@ -14,9 +15,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QThread>
 
-#include <coroutine>
 #include <functional>
 #include <memory>
 
@@ -25,51 +24,6 @@ using namespace Qt::StringLiterals;
 namespace Core {
 
 namespace {
-
-// Runs `work` on a thread of its own and resumes the awaiting coroutine on the UI thread with its
-// result. The worker shares nothing with the caller but the result slot.
-template <typename T>
-class OffThread
-{
-public:
-    explicit OffThread(std::function<T()> work) : m_work(std::move(work)) {}
-
-    bool await_ready() const noexcept { return false; }
-
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        auto result = m_result;
-        auto work = std::move(m_work);
-        QThread *thread = QThread::create([result, work] {
-            try {
-                result->value = work();
-            } catch (...) {
-                result->error = std::current_exception();
-            }
-        });
-        QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), [thread, handle] {
-            thread->deleteLater();
-            handle.resume();
-        });
-        thread->start();
-    }
-
-    T await_resume()
-    {
-        if (m_result->error)
-            std::rethrow_exception(m_result->error);
-        return std::move(m_result->value);
-    }
-
-private:
-    struct Result
-    {
-        T value{};
-        std::exception_ptr error;
-    };
-    std::function<T()> m_work;
-    std::shared_ptr<Result> m_result = std::make_shared<Result>();
-};
 
 QString supportFolder()
 {
@@ -182,7 +136,8 @@ QCoro::Task<std::optional<QByteArray>> downscalePhoto(QByteArray bytes, int long
     std::function<std::optional<QByteArray>()> work = [bytes = std::move(bytes), longestSide, quality] {
         return downscalePhotoNow(bytes, longestSide, quality);
     };
-    co_return co_await OffThread<std::optional<QByteArray>>(std::move(work));
+    auto scaling = runOffUiThread(std::move(work));
+    co_return co_await scaling;
 }
 
 QString pictureFolder()
@@ -231,7 +186,8 @@ QCoro::Task<QString> storePickedPhoto(QString filePath)
             return {{}, out.errorString()};
         return {QDir::toNativeSeparators(target), {}};
     };
-    const Outcome outcome = co_await OffThread<Outcome>(std::move(work));
+    auto keeping = runOffUiThread(std::move(work));
+    const Outcome outcome = co_await keeping;
     if (outcome.notPhoto)
         throw PlainMessage(notAPhotoMessage());
     if (!outcome.error.isEmpty())
