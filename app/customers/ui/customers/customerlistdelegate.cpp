@@ -48,7 +48,10 @@ void CustomerListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const int left = r.left() + kPadding + kIconSize + kPadding;
     const QString subtitle = index.data(CustomerListModel::SubtitleRole).toString();
     QFont title = base;
-    title.setPointSizeF(base.pointSizeF() * 1.1);
+    if (base.pointSizeF() > 0)
+        title.setPointSizeF(base.pointSizeF() * 1.1);
+    else
+        title.setPixelSize(qRound(base.pixelSize() * 1.1));
     title.setBold(true);
     const QFontMetrics titleMetrics(title);
     const QFontMetrics subtitleMetrics(base);
