@@ -29,7 +29,6 @@ CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend, Core
       m_chosen(std::move(chosen))
 {
     setObjectName(u"customerPicker"_s);
-    const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
     auto *column = new QVBoxLayout(this);
     column->setSpacing(12);
     column->addWidget(Core::Ui::makeDialogTitle(u"Seleccionar cliente"_s, this));
@@ -41,7 +40,7 @@ CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend, Core
     bodyColumn->setSpacing(8);
     m_search = new QLineEdit(body);
     m_search->setObjectName(u"customerSearch"_s);
-    m_search->addAction(customerIcon(CustomerIcon::Search, colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+    QAction *searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
     bodyColumn->addWidget(Core::Ui::outlinedFieldDecoration(u"Nombre o teléfono"_s, m_search));
     m_model = new CustomerListModel(CustomerListModel::Kind::Picker, this);
     m_list = new QListView(body);
@@ -58,7 +57,6 @@ CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend, Core
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();
     QPushButton *cancel = Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"customerPickerCancel"_s, false, this);
     QPushButton *create = Core::Ui::addDialogButton(buttons, u"Nuevo"_s, u"customerPickerNew"_s, false, this);
-    create->setIcon(customerIcon(CustomerIcon::PersonAdd, colors.primary));
     for (QPushButton *button : {cancel, create})
         button->setFocusPolicy(Qt::NoFocus);
     column->addLayout(buttons);
@@ -74,6 +72,13 @@ CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend, Core
         if (index.isValid())
             choose(m_model->shownRow(index.row()));
     });
+    const auto restyle = [searchIcon, create] {
+        const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
+        searchIcon->setIcon(customerIcon(CustomerIcon::Search, colors.onSurfaceVariant));
+        create->setIcon(customerIcon(CustomerIcon::PersonAdd, colors.primary));
+    };
+    connect(Core::Ui::themeNotifier(), &Core::Ui::ThemeNotifier::schemeChanged, this, restyle);
+    restyle();
     // The search field has the focus once the dialog is up.
     QTimer::singleShot(0, m_search, [search = m_search] { search->setFocus(Qt::OtherFocusReason); });
     search(QString());

@@ -35,7 +35,6 @@ CustomersScreen::CustomersScreen(Backend::BackendClient &backend, Core::SharedBu
     : QWidget(parent), m_backend(backend), m_customers(backend), m_session(std::move(session))
 {
     setObjectName(u"customersScreen"_s);
-    const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 0);
     column->setSpacing(8);
@@ -44,12 +43,12 @@ CustomersScreen::CustomersScreen(Backend::BackendClient &backend, Core::SharedBu
     bar->setSpacing(8);
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(u"customersFilter"_s);
-    m_filter->addAction(customerIcon(CustomerIcon::Search, colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+    m_searchIcon = m_filter->addAction(QIcon(), QLineEdit::LeadingPosition);
     bar->addWidget(Core::Ui::outlinedFieldDecoration(u"Buscar"_s, m_filter), 1);
     auto *refresh = new QToolButton(this);
+    m_refreshButton = refresh;
     refresh->setObjectName(u"customersRefresh"_s);
     refresh->setToolTip(u"Actualizar (F5)"_s);
-    refresh->setIcon(customerIcon(CustomerIcon::Refresh, colors.onSurfaceVariant));
     refresh->setIconSize(QSize(24, 24));
     refresh->setAutoRaise(true);
     refresh->setCursor(Qt::PointingHandCursor);
@@ -72,18 +71,15 @@ CustomersScreen::CustomersScreen(Backend::BackendClient &backend, Core::SharedBu
     m_addButton = new QToolButton(this);
     m_addButton->setObjectName(u"customerAddButton"_s);
     m_addButton->setToolTip(u"Nuevo cliente"_s);
-    m_addButton->setIcon(customerIcon(CustomerIcon::PersonAdd, colors.onPrimary));
     m_addButton->setIconSize(QSize(24, 24));
     m_addButton->setFixedSize(kAddButtonSize, kAddButtonSize);
     m_addButton->setCursor(Qt::PointingHandCursor);
     m_addButton->setProperty("floatingAction", true);
-    m_addButton->setStyleSheet(u"QToolButton { background: %1; border: none; border-radius: 16px; }"_s.arg(
-        Core::Ui::cssColor(colors.primary)));
 
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) { m_model->setFilter(text); });
     connect(refresh, &QToolButton::clicked, this, [this] { loadCustomers(); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    f5->setContext(Qt::WindowShortcut);
     connect(f5, &QShortcut::activated, this, [this] { loadCustomers(); });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
@@ -91,8 +87,20 @@ CustomersScreen::CustomersScreen(Backend::BackendClient &backend, Core::SharedBu
     });
     connect(m_addButton, &QToolButton::clicked, this, [this] { addCustomer(); });
 
+    connect(Core::Ui::themeNotifier(), &Core::Ui::ThemeNotifier::schemeChanged, this, &CustomersScreen::restyle);
+    restyle();
     placeAddButton();
     loadCustomers();
+}
+
+void CustomersScreen::restyle()
+{
+    const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
+    m_searchIcon->setIcon(customerIcon(CustomerIcon::Search, colors.onSurfaceVariant));
+    m_refreshButton->setIcon(customerIcon(CustomerIcon::Refresh, colors.onSurfaceVariant));
+    m_addButton->setIcon(customerIcon(CustomerIcon::PersonAdd, colors.onPrimary));
+    m_addButton->setStyleSheet(u"QToolButton { background: %1; border: none; border-radius: 16px; }"_s.arg(
+        Core::Ui::cssColor(colors.primary)));
 }
 
 void CustomersScreen::resizeEvent(QResizeEvent *event)

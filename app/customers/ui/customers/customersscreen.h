@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+class QAction;
 class QLineEdit;
 class QListView;
 class QToolButton;
@@ -43,6 +44,8 @@ protected:
 
 private:
     void placeAddButton();
+    // Icons and the add button in the colours of the scheme in use (again after a switch to dark).
+    void restyle();
 
     Backend::BackendClient &m_backend;
     CustomerBackend m_customers;
@@ -52,6 +55,8 @@ private:
     QLineEdit *m_filter = nullptr;
     QListView *m_list = nullptr;
     CustomerListModel *m_model = nullptr;
+    QAction *m_searchIcon = nullptr;
+    QToolButton *m_refreshButton = nullptr;
     QToolButton *m_addButton = nullptr;
 };
 

@@ -165,6 +165,12 @@ TEST_F(CustomersFlows, TabListsInactiveCustomersAndMarksDebts)
     EXPECT_EQ(list.index(2, 0).data(CustomerListModel::SubtitleRole).toString(), u"5512345678"_s);
     EXPECT_EQ(list.index(1, 0).data(CustomerListModel::DebtRole).toString(), QString());
 
+    // F5 reads the list again, as the refresh button does.
+    owes(kRosa, "0");
+    driver->press(u"customersList"_s, Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 2; }));
+    EXPECT_EQ(list.index(2, 0).data(CustomerListModel::DebtRole).toString(), QString());
+
     driver->type(u"customersFilter"_s, u"ROSA"_s);
     EXPECT_EQ(shownNames(list), QStringList{u"Rosa Martínez"_s});
     driver->type(u"customersFilter"_s, u"55"_s);
