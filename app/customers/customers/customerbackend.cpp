@@ -2,7 +2,7 @@
 
 #include "core/backend/backend.h"
 #include "core/backend/fetchallpages.h"
-#include "core/store/cachedloader.h"
+#include "core/cache/cachedloader.h"
 #include "customers/customers/customerqueries.h"
 #include "customers/wire.h"
 

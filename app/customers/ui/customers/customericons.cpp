@@ -1,6 +1,6 @@
 #include "customers/ui/customers/customericons.h"
 
-#include "core/ui/iconpainting.h"
+#include "core/ui/kit/icons/iconpainting.h"
 
 #include <QPainter>
 #include <QPainterPath>

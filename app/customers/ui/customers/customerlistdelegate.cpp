@@ -1,6 +1,6 @@
 #include "customers/ui/customers/customerlistdelegate.h"
 
-#include "core/ui/theme.h"
+#include "core/ui/kit/theme/theme.h"
 #include "customers/ui/customers/customericons.h"
 #include "customers/ui/customers/customerlistmodel.h"
 

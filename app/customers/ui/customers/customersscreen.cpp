@@ -1,9 +1,9 @@
 #include "customers/ui/customers/customersscreen.h"
 
 #include "core/errors/translate.h"
-#include "core/ui/notices.h"
-#include "core/ui/outlinedfield.h"
-#include "core/ui/theme.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/widgets/outlinedfield.h"
+#include "core/ui/kit/theme/theme.h"
 #include "customers/ui/customers/customerdetaildialog.h"
 #include "customers/ui/customers/customericons.h"
 #include "customers/ui/customers/customerlistdelegate.h"

@@ -1,7 +1,7 @@
 #include "customers/ui/customers/editcustomer.h"
 
-#include "core/ui/formdialog.h"
-#include "core/ui/notices.h"
+#include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/frame/notices.h"
 #include "customers/customers/customerbackend.h"
 #include "customers/customers/customerform.h"
 #include "customers/customers/customertexts.h"

@@ -4,13 +4,13 @@
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "core/store/localstore.h"
-#include "core/ui/noticebar.h"
+#include "core/ui/kit/frame/noticebar.h"
 
 #include "dialoganswers.h"
 #include "fakeclock.h"
 #include "support.h"
 #include "testdatabase.h"
-#include "../../../core/ui/uitest.h"
+#include "uitest.h"
 
 #include "gateway/gateway.h"
 
