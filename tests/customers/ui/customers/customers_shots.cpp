@@ -2,6 +2,7 @@
 #include "customersfixture.h"
 
 #include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/theme/theme.h"
 #include "customers/ui/customers/customerdetaildialog.h"
 #include "customers/ui/customers/customerlistmodel.h"
 #include "customers/ui/customers/customerpickerdialog.h"
@@ -17,21 +18,27 @@ using TestSupport::waitUntil;
 
 namespace {
 
-class CustomersShots : public CustomersStandIn
+class CustomersShots : public CustomersStandIn, public ::testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
     {
         if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
             GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+        Core::Ui::setColorSchemeOverride(GetParam());
         CustomersStandIn::SetUp();
+    }
+    void TearDown() override
+    {
+        CustomersStandIn::TearDown();
+        Core::Ui::setColorSchemeOverride(std::nullopt);
     }
     void save(const QString &name)
     {
         TestSupport::spin(150ms);
         const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
         QDir().mkpath(dir);
-        EXPECT_TRUE(frame->grab().save(dir + u'/' + name + u".png"_s));
+        EXPECT_TRUE(frame->grab().save(dir + u'/' + name + (GetParam() ? u"-dark.png"_s : u"-light.png"_s)));
     }
     // A customer with something in every part of the detail.
     void fillRosa()
@@ -67,7 +74,7 @@ protected:
     }
 };
 
-TEST_F(CustomersShots, CustomerScreens)
+TEST_P(CustomersShots, CustomerScreens)
 {
     signInAs("admin");
     fillRosa();
@@ -119,5 +126,8 @@ TEST_F(CustomersShots, CustomerScreens)
     Core::Ui::closeDialog(screen);
     TestSupport::spin(100ms);
 }
+
+INSTANTIATE_TEST_SUITE_P(, CustomersShots, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Dark" : "Light"; });
 
 } // namespace
