@@ -99,8 +99,13 @@ CustomerDetailDialog::CustomerDetailDialog(Backend::BackendClient &backend, Core
 
     connect(m_editButton, &QPushButton::clicked, this, [this] { editCurrentCustomer(); });
     connect(m_payButton, &QPushButton::clicked, this, [this] { registerCustomerPayment(); });
-    connect(m_closeButton, &QPushButton::clicked, this, [this] { Core::Ui::closeDialog(this); });
-    Core::Ui::submitOnEnter([this] { Core::Ui::closeDialog(this); }, this);
+    // Only while shown: a repeated Enter must not close a dialog under this one.
+    const auto close = [this] {
+        if (Core::Ui::isStillShown(this))
+            Core::Ui::closeDialog(this);
+    };
+    connect(m_closeButton, &QPushButton::clicked, this, close);
+    Core::Ui::submitOnEnter(close, this);
 
     showDetail();
     loadCustomerDetail();

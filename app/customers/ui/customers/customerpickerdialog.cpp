@@ -61,7 +61,10 @@ CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend, Core
         button->setFocusPolicy(Qt::NoFocus);
     column->addLayout(buttons);
 
-    connect(cancel, &QPushButton::clicked, this, [this] { Core::Ui::closeDialog(this); });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (Core::Ui::isStillShown(this))
+            Core::Ui::closeDialog(this);
+    });
     connect(create, &QPushButton::clicked, this, [this] { createCustomer(); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { search(text); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
@@ -114,6 +117,9 @@ QCoro::Task<> CustomerPickerDialog::createCustomer()
 
 void CustomerPickerDialog::choose(const Core::Json &row)
 {
+    // A second pick (a double tap) must not close the dialog that lies under the picker.
+    if (!Core::Ui::isStillShown(this))
+        return;
     *m_chosen = row;
     Core::Ui::closeDialogWith(this, true);
 }

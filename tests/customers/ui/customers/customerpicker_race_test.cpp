@@ -2,6 +2,7 @@
 #include "core/backend/backend.h"
 #include "core/session/businesssession.h"
 #include "core/store/localstore.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/noticebar.h"
@@ -48,11 +49,17 @@ protected:
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
         frame.activateWindow();
-        auto *page = new QWidget;
+        page = new QWidget;
         frame.navigator()->setHome(page);
+    }
+
+    // Opens the picker over the page and waits for its first search.
+    void openPicker()
+    {
         auto session = std::make_shared<Core::BusinessSession>(
             Json{{"tenant_id", "t1"}, {"nombre", "Tienda"}, {"rol", "cajero"}}, u"b1"_s, std::nullopt);
         pickCustomer(page, *backend, session);
+        ASSERT_TRUE(waitUntil([&] { return picker() && picker()->finishedSearches() == 1; }));
     }
 
     void TearDown() override
@@ -80,6 +87,7 @@ protected:
     TestSupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
     std::unique_ptr<Backend::BackendClient> backend;
     Core::Ui::MainFrame frame;
+    QWidget *page = nullptr;
     TestSupport::WidgetDriver driver{&frame};
 };
 
@@ -98,7 +106,7 @@ TEST_F(PickerAnswers, ASlowAnswerForAnOlderTextDoesNotReplaceTheLatest)
         }
         return ScriptedReply::json(200, rowsNamed("Para todos"));
     });
-    ASSERT_TRUE(waitUntil([&] { return picker() && picker()->finishedSearches() == 1; }));
+    openPicker();
     EXPECT_EQ(names(), QStringList{u"Para todos"_s});
 
     driver.type(u"customerSearch"_s, u"ab"_s);
@@ -115,11 +123,29 @@ TEST_F(PickerAnswers, AFailedSearchKeepsTheListAndSaysNothing)
             return ScriptedReply::json(400, R"({"code":"42703","message":"column does not exist"})");
         return ScriptedReply::json(200, rowsNamed("Rosa"));
     });
-    ASSERT_TRUE(waitUntil([&] { return picker() && picker()->finishedSearches() == 1; }));
+    openPicker();
     driver.type(u"customerSearch"_s, u"x"_s);
     ASSERT_TRUE(waitUntil([&] { return picker()->finishedSearches() == 2; }));
     EXPECT_EQ(names(), QStringList{u"Rosa"_s});
     EXPECT_FALSE(frame.notices()->isShowing());
+}
+
+// The picker's content lives on for a moment after it closed; a second pick from it (a double tap)
+// must not close whatever dialog lay under the picker, such as the one that opened it.
+TEST_F(PickerAnswers, ARepeatedPickClosesOnlyThePicker)
+{
+    server.setHandler([](const TestSupport::RecordedRequest &) { return ScriptedReply::json(200, rowsNamed("Rosa")); });
+    auto *under = new QWidget;
+    under->setObjectName(u"dialogUnder"_s);
+    Core::Ui::showDialog(page, under);
+    openPicker();
+    CustomerPickerDialog *shown = picker();
+    const Json rosa = shown->found().shownRow(0);
+    shown->choose(rosa);
+    shown->choose(rosa);
+    TestSupport::spin(20ms);
+    EXPECT_EQ(frame.dialogs()->count(), 1);
+    EXPECT_TRUE(driver.isShown(u"dialogUnder"_s));
 }
 
 } // namespace
