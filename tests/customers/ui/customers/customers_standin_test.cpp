@@ -218,6 +218,23 @@ TEST_F(CustomersFlows, PaymentsOnAccountLowerTheBalanceUntilAbonarGoes)
     EXPECT_EQ(screen->customers().index(1, 0).data(CustomerListModel::DebtRole).toString(), QString());
 }
 
+TEST_F(CustomersFlows, EditarInTheDetailShowsTheSavedRow)
+{
+    signInAs("gerente");
+    TestSupport::DialogAnswers answers;
+    openDetail(openTab(), u"Jorge Hernández"_s);
+    EXPECT_FALSE(driver->isShown(u"customerPayButton"_s)) << "nothing owed, no Abonar";
+    EXPECT_EQ(driver->text(u"customerPurchases"_s), u"—"_s);
+
+    answers.submitForm({{u"Nombre"_s, u"Jorge Hernández Ruiz"_s}, {u"Teléfono"_s, u"5587654321"_s},
+                        {u"Email"_s, u"jorge@correo.mx"_s}, {u"Límite de crédito"_s, u"2,500"_s}});
+    driver->click(u"customerEditButton"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->text(u"customerDetailTitle"_s) == u"Jorge Hernández Ruiz"_s; }));
+    EXPECT_EQ(driver->text(u"customerContact"_s), u"5587654321 · jorge@correo.mx"_s);
+    EXPECT_EQ(driver->text(u"customerCredit"_s), u"Crédito: debe $0.00 de $2,500.00 · Puntos: 0"_s);
+    EXPECT_EQ(answers.asked(), QStringList{u"form: Editar Jorge Hernández"_s});
+}
+
 TEST_F(CustomersFlows, RefusedPaymentsShowTheBackendsSentenceAndChangeNothing)
 {
     signInAs("cajero");
