@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/json/row.h"
+#include "core/session/businesssession.h"
+#include "customers/customers/customerbackend.h"
+#include "customers/customers/latestanswer.h"
+
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+class QListView;
+
+namespace Backend {
+class BackendClient;
+}
+
+namespace Customers::Ui {
+
+class CustomerListModel;
+
+// "Seleccionar cliente": searches the business's active customers on the backend while the user
+// types, and creates one on the spot with "Nuevo". Closes with the chosen row put into `chosen`.
+class CustomerPickerDialog final : public QWidget
+{
+    Q_OBJECT
+public:
+    CustomerPickerDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+                         std::shared_ptr<std::optional<Core::Json>> chosen, QWidget *parent = nullptr);
+
+    const CustomerListModel &found() const { return *m_model; }
+    // How many searches have ended (answered, failed or dropped as outdated).
+    int finishedSearches() const { return m_finishedSearches; }
+
+    QCoro::Task<> search(QString typed);
+    QCoro::Task<> createCustomer();
+    void choose(const Core::Json &row);
+
+private:
+    Backend::BackendClient &m_backend;
+    CustomerBackend m_customers;
+    Core::SharedBusinessSession m_session;
+    std::shared_ptr<std::optional<Core::Json>> m_chosen;
+    LatestAnswer m_latestSearch;
+    int m_finishedSearches = 0;
+    QLineEdit *m_search = nullptr;
+    QListView *m_list = nullptr;
+    CustomerListModel *m_model = nullptr;
+};
+
+// Opens the picker over `context` for the session's business and completes, when it closes, with
+// the chosen `clientes` row (all columns) or with nothing (cancelled, dismissed, nothing created).
+// Never fails.
+QCoro::Task<std::optional<Core::Json>> pickCustomer(QWidget *context, Backend::BackendClient &backend,
+                                                    Core::SharedBusinessSession session);
+
+} // namespace Customers::Ui
