@@ -3,6 +3,8 @@
 #include "core/backend/settings.h"
 #include "core/store/localstore.h"
 #include "core/ui/apprun.h"
+#include "sale/receipt/documentfonts.h"
+#include "sale/ui/shifts/registertab.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +26,11 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
     options.storePath = Core::LocalStore::defaultFilePath();
     options.settings = Backend::BackendSettings::fromBuildAndEnvironment();
     options.launch = Core::Ui::readLaunchOptions(arguments, qEnvironmentVariable("VENDALIA_LAUNCH_URL"));
+
+    options.wireContext = [](Core::Ui::AppContext &app) {
+        app.tabScreens[Core::HomeTabKey::Register] = Sale::Ui::registerTabFactory(app, {});
+    };
+    Sale::loadDocumentFonts(); // receipts need their fonts; a font that fails leaves the default
 
     auto *run = new Core::Ui::AppRun(std::move(options), host);
     run->setObjectName(u"appRun"_s);
