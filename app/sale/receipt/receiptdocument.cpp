@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <cmath>
+
 namespace Sale {
 
 namespace {
@@ -43,6 +45,17 @@ QList<Core::Pdf::Row> pageRows(const ReceiptDocument &document)
         }
     }
     return rows;
+}
+
+// The PDF generator rounds the page box to whole points (162 for 161.5748). The roll's exact width is
+// written over it in place; the text keeps its length, so the cross-reference offsets stay right.
+void setExactPageWidth(QByteArray &pdf, qreal width)
+{
+    const QByteArray rounded = "/MediaBox [0 0 " + QByteArray::number(qRound(width)) + ".000000 ";
+    const QByteArray exact = "/MediaBox [0 0 " + QByteArray::number(width, 'f', 6) + ' ';
+    const qsizetype at = pdf.indexOf(rounded);
+    if (at >= 0 && exact.size() == rounded.size())
+        pdf.replace(at, rounded.size(), exact);
 }
 
 Core::Pdf::FlowLayout layoutOn(const ReceiptDocument &document, QPaintDevice *device)
@@ -107,7 +120,9 @@ ReceiptDocument buildReceiptPdf(const ReceiptInput &input)
     // Measured on the writer itself, so the page gets exactly the height the painting takes.
     const Core::Pdf::FlowLayout layout = layoutOn(document, &writer);
     const qreal margin = receiptMargin(document.rollWidth);
-    document.pageSize = QSizeF(receiptPageWidth(document.rollWidth), layout.height() + 2 * margin);
+    // The generator writes whole points only: the height is rounded up here, the width is set exactly
+    // below.
+    document.pageSize = QSizeF(receiptPageWidth(document.rollWidth), std::ceil(layout.height() + 2 * margin));
     writer.setPageLayout(QPageLayout(QPageSize(document.pageSize, QPageSize::Point, QString(),
                                                QPageSize::ExactMatch),
                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
@@ -115,6 +130,8 @@ ReceiptDocument buildReceiptPdf(const ReceiptInput &input)
     painter.setPen(Qt::black);
     layout.paint(painter, QPointF(margin, margin));
     painter.end();
+    buffer.close();
+    setExactPageWidth(document.pdf, receiptPageWidth(document.rollWidth));
     return document;
 }
 
