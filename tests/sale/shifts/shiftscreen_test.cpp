@@ -1,4 +1,5 @@
 // The "Caja" tab driven as a user would, against the stand-in.
+#include "sale/ui/shifts/cashcutsummary.h"
 #include "sale/ui/shifts/registertab.h"
 #include "sale/ui/shifts/shiftscreen.h"
 
@@ -200,6 +201,41 @@ TEST(ShiftScreen, WithoutARegisterOnlySaysSoAndCallsNothing)
     EXPECT_EQ(driver.text(u"noRegister"_s), u"Este equipo no tiene caja asignada."_s);
     EXPECT_FALSE(driver.tryFind(u"shiftList"_s));
     EXPECT_TRUE(server.requests().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Writes PNGs of the shift screen (closed, open with sales) and the cash-cut summary when
+// VENDALIA_SHOTS_DIR is set, for people to look at.
+TEST(Screenshots, WhenAskedSavesTheShiftScreen)
+{
+    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+        GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    REQUIRE_DATABASE();
+    const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
+    StandInShift f;
+    f.sell(kAgua, 1, "efectivo", 12);
+    {
+        ShownScreen s(f, "admin");
+        s.screen->grab().save(dir + u"/shift-closed.png"_s);
+    }
+    runTask(f.backend->rpc(u"abrir_turno"_s, Core::Json{{"p_caja_id", kRegister}, {"p_fondo_inicial", 500}}));
+    f.sell(kRefresco, 2, "efectivo", 50);
+    const QString card = f.sell(kAgua, 1, "tarjeta", 12);
+    const QString cancelled = f.sell(kRefresco, 1, "efectivo", 20);
+    runTask(f.backend->rpc(u"cancelar_venta"_s, Core::Json{{"p_venta_id", Core::toStd(cancelled)}, {"p_motivo", "Error"}}));
+    runTask(f.store.setText(u"comprobantes_transferencia"_s, u"{\"%1\": \"/tmp/x.jpg\"}"_s.arg(card)));
+    ShownScreen s(f, "admin");
+    s.screen->grab().save(dir + u"/shift-open.png"_s);
+    const std::optional<Core::Json> answer = runTask(Sale::ShiftBook(*f.backend, f.store, f.clock)
+                                                         .closeShift(Core::text(*s.screen->state().openShift, "id"), 560));
+    ASSERT_TRUE(answer);
+    std::unique_ptr<QWidget> summary(Sale::Ui::makeCashCutSummary(*answer));
+    summary->resize(380, 420);
+    summary->show();
+    summary->grab().save(dir + u"/cash-cut.png"_s);
 }
 
 } // namespace

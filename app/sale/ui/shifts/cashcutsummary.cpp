@@ -54,9 +54,10 @@ QWidget *makeCashCutSummary(const Core::Json &answer)
         }
         lines->addWidget(label);
     }
+    lines->addStretch(1);
     scroll->setWidget(body);
     scroll->setMinimumWidth(340);
-    scroll->setMinimumHeight(std::min(420, body->sizeHint().height() + 8));
+    scroll->setMinimumHeight(std::min(420, body->sizeHint().height() + 4));
     column->addWidget(scroll);
 
     QHBoxLayout *row = Core::Ui::makeButtonRow();

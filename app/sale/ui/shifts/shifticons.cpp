@@ -2,6 +2,9 @@
 
 #include "core/ui/iconpainting.h"
 
+#include <QHash>
+#include <QPair>
+
 namespace Sale::Ui {
 
 namespace {
@@ -57,7 +60,12 @@ void drawShiftIcon(QPainter &p, ShiftIcon kind)
 
 QIcon shiftIcon(ShiftIcon kind, const QColor &color)
 {
-    return iconAtBothRatios([kind, color](qreal ratio) {
+    // A long day's list asks for the same few icons thousands of times.
+    static QHash<QPair<int, QRgb>, QIcon> cache;
+    const QPair<int, QRgb> key(int(kind), color.rgba());
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    return cache[key] = iconAtBothRatios([kind, color](qreal ratio) {
         return drawIcon(24, ratio, color, 1.8, [kind](QPainter &p) { drawShiftIcon(p, kind); });
     });
 }
