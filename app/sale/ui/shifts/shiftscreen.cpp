@@ -48,6 +48,15 @@ QToolButton *iconButton(ShiftIcon icon, const QString &tooltip, const QString &n
     return button;
 }
 
+// The cut as a plain action for runWithFeedback, its answer kept in `out`. Only the shared answer is
+// touched after the call, so the screen may close meanwhile.
+QCoro::Task<> closeInto(ShiftBook &book, QString shiftId, double countedCash,
+                        std::shared_ptr<std::optional<Core::Json>> out)
+{
+    auto call = book.closeShift(shiftId, countedCash);
+    *out = co_await call;
+}
+
 } // namespace
 
 ShiftScreen::ShiftScreen(Core::Ui::AppContext &app, Core::SharedBusinessSession session, ShiftServices services,
@@ -204,11 +213,7 @@ QCoro::Task<> ShiftScreen::closeShift()
         co_return;
 
     auto result = std::make_shared<std::optional<Core::Json>>();
-    auto closing = [](ShiftBook &book, QString id, double cash,
-                      std::shared_ptr<std::optional<Core::Json>> out) -> QCoro::Task<> {
-        auto call = book.closeShift(id, cash);
-        *out = co_await call;
-    }(m_book, shiftId, *counted, result);
+    auto closing = closeInto(m_book, shiftId, *counted, result);
     auto feedback = Core::Ui::runWithFeedback(this, std::move(closing));
     co_await feedback;
     if (!self)
@@ -331,7 +336,9 @@ QWidget *ShiftScreen::makeSaleEntry(const Core::Json &sale, QWidget *parent)
     texts->addWidget(title);
     auto *subtitle = new QLabel(saleSubtitle(sale), entry);
     subtitle->setObjectName(u"saleSubtitle"_s);
-    subtitle->setWordWrap(true);
+    // One line, cut at the entry's edge: wrapping thousands of labels made the list slow to lay out.
+    subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    subtitle->setToolTip(subtitle->text());
     Core::Ui::setTextRole(subtitle, Core::Ui::TextRole::BodySmall);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -346,16 +353,31 @@ QWidget *ShiftScreen::makeSaleEntry(const Core::Json &sale, QWidget *parent)
         });
         row->addWidget(button);
     }
+    // The buttons find their sale at the click: a long list keeps no copy of every row per button.
     QToolButton *reprint = iconButton(ShiftIcon::Printer, u"Reimprimir"_s, u"reprintButton"_s, entry);
-    connect(reprint, &QToolButton::clicked, this, [this, sale] { rebuildReceiptFromSale(sale); });
+    connect(reprint, &QToolButton::clicked, this, [this, saleId] {
+        if (const Core::Json *found = listedSale(saleId))
+            rebuildReceiptFromSale(*found);
+    });
     row->addWidget(reprint);
     if (Core::isManagerOrAdmin(*m_session)
         && Core::text(sale, Sale::Wire::estado) == QLatin1StringView(Sale::Wire::completada)) {
         QToolButton *cancel = iconButton(ShiftIcon::Undo, u"Cancelar venta"_s, u"cancelSaleButton"_s, entry);
-        connect(cancel, &QToolButton::clicked, this, [this, sale] { cancelSale(sale); });
+        connect(cancel, &QToolButton::clicked, this, [this, saleId] {
+            if (const Core::Json *found = listedSale(saleId))
+                cancelSale(*found);
+        });
         row->addWidget(cancel);
     }
     return entry;
+}
+
+const Core::Json *ShiftScreen::listedSale(const QString &saleId) const
+{
+    for (const Core::Json &sale : m_state.sales)
+        if (Core::text(sale, Sale::Wire::id) == saleId)
+            return &sale;
+    return nullptr;
 }
 
 void ShiftScreen::redraw()

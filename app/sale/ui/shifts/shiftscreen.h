@@ -53,6 +53,7 @@ private:
     QWidget *makeCard(QWidget *parent);
     QWidget *makeSaleEntry(const Core::Json &sale, QWidget *parent);
     void setBusy(bool busy);
+    const Core::Json *listedSale(const QString &saleId) const;
     Sale::ReceiptPrinter &printer();
 
     Core::Ui::AppContext &m_app;
