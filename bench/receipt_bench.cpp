@@ -5,7 +5,7 @@
 #include "sale/receipt/receiptdocument.h"
 #include "sale/ui/shifts/shiftscreen.h"
 
-#include "../tests/sale/shifts/shiftfixture.h"
+#include "shiftfixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "core/format/money.h"
 #include "core/format/numbers.h"
 #include "core/session/businesssession.h"
-#include "core/store/cachedloader.h"
+#include "core/cache/cachedloader.h"
 #include "core/store/localstore.h"
 #include "sale/promotions/promotiontexts.h"
 #include "sale/receipt/receiptwire.h"

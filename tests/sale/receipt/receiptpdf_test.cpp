@@ -44,7 +44,7 @@ struct Poppler
 
 Sale::ReceiptDocument saleReceipt(const char *settings, int lineCount = 3)
 {
-    Sale::loadDocumentFonts();
+    Sale::loadDocumentFonts(QStringLiteral(VENDALIA_FONTS_DIR)); // the program embeds the same files
     Json lines = Json::array();
     lines.push_back(Json::parse(R"({"descripcion": "Jamón de pavo", "cantidad": 0.75, "unidad": "kg", "importe": 105.0})"));
     lines.push_back(Json::parse(R"j({"descripcion": "Leche entera 1 L", "cantidad": 2, "bruto": 52.0, "importe": 46.8,
@@ -122,21 +122,6 @@ TEST(ReceiptPdf, TextsComeOutInPrintOrder)
             if (found >= 0)
                 at = found + piece.size();
         }
-    }
-}
-
-// Writes the 58 and 80 mm receipts as PDF files when VENDALIA_SHOTS_DIR is set, for people to look at.
-TEST(Screenshots, WhenAskedSavesTheReceipts)
-{
-    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
-        GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
-    const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
-    for (const auto &[name, settings] : {std::pair{"receipt-58.pdf", R"({"ancho": 58, "encabezado": "Av. Juárez 12\nTel. 55 1234 5678"})"},
-                                         std::pair{"receipt-80.pdf", R"({"ancho": 80, "encabezado": "Av. Juárez 12"})"},
-                                         std::pair{"receipt-80-grande.pdf", R"({"ancho": 80, "letra": "grande"})"}}) {
-        QFile file(dir + u'/' + QString::fromLatin1(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(saleReceipt(settings, 6).pdf);
     }
 }
 

@@ -1,9 +1,9 @@
 #include "sale/ui/shifts/cashcutsummary.h"
 
-#include "core/ui/dialoglayer.h"
-#include "core/ui/dialogparts.h"
-#include "core/ui/submitonenter.h"
-#include "core/ui/theme.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/widgets/submitonenter.h"
+#include "core/ui/kit/theme/theme.h"
 #include "sale/shifts/shifttexts.h"
 
 #include <QFrame>

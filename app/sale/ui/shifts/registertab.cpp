@@ -1,6 +1,6 @@
 #include "sale/ui/shifts/registertab.h"
 
-#include "core/ui/homeshellparts.h"
+#include "core/ui/shell/tabemptystate.h"
 #include "sale/ui/shifts/shiftscreen.h"
 
 #include <QTabWidget>

@@ -1,6 +1,6 @@
 #include "sale/ui/shifts/shifticons.h"
 
-#include "core/ui/iconpainting.h"
+#include "core/ui/kit/icons/iconpainting.h"
 
 #include <QHash>
 #include <QPair>
