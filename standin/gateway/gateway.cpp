@@ -21,7 +21,6 @@ Q_LOGGING_CATEGORY(lcGateway, "standin.gateway", QtInfoMsg)
 namespace StandIn {
 
 namespace {
-constexpr qsizetype kMaxBody = 10 * 1024 * 1024;
 
 QByteArray readFile(const QString &path)
 {
@@ -51,6 +50,7 @@ Gateway::Gateway(GatewayOptions options, QObject *parent)
     m_storage = std::make_unique<StorageService>(*m_ctx);
     m_functions = std::make_unique<FunctionsService>(*m_ctx, *m_auth);
     m_server = new HttpServer(this);
+    m_server->setLimits(m_options.http);
     m_realtime = std::make_unique<RealtimeService>(*m_ctx, *m_pool, m_options.conninfo, this);
     m_server->setHandler([this](HttpRequest r, QPointer<QTcpSocket> s) { onRequest(std::move(r), s); });
     m_server->setUpgradeFilter([this](const HttpRequest &r, QPointer<QTcpSocket> s) {
@@ -116,6 +116,8 @@ QString Gateway::lastMailBody(const QString &email) const { return m_ctx->mail.l
 void Gateway::injectFault(const QString &pathPrefix, const Fault &fault) { m_faults[pathPrefix] = fault; }
 void Gateway::clearFaults() { m_faults.clear(); }
 void Gateway::dropRealtimeConnections() { m_realtime->dropAll(); }
+void Gateway::setHttpLimits(const HttpLimits &limits) { m_server->setLimits(limits); }
+HttpLimits Gateway::httpLimits() const { return m_server->limits(); }
 
 void Gateway::onRequest(HttpRequest request, QPointer<QTcpSocket> socket)
 {
@@ -155,7 +157,7 @@ void Gateway::onRequest(HttpRequest request, QPointer<QTcpSocket> socket)
 
 void Gateway::serve(HttpRequest request, QPointer<QTcpSocket> socket)
 {
-    if (request.body.size() > kMaxBody) {
+    if (request.bodyTooLarge) {
         const GatewayError e(QStringLiteral("EntityTooLarge"), 413, QStringLiteral("Payload too large"));
         HttpServer::respond(socket, render(e, request.path.startsWith(QStringLiteral("/storage/v1")) ? Service::Storage : Service::Gateway));
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/httpserver.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -31,6 +33,7 @@ struct GatewayOptions
     QString conninfo;         // libpq connection string of the database
     QString dataFolder;       // settings (jwt_secret, anon_key), mail, stored objects
     int workers = 8;          // database connections serving requests
+    HttpLimits http;          // sizes, time-outs and connection caps of the HTTP server
 };
 
 // A test hook: what to do to requests whose path starts with a prefix.
@@ -63,6 +66,8 @@ public:
     void injectFault(const QString &pathPrefix, const Fault &fault);
     void clearFaults();
     void dropRealtimeConnections();
+    void setHttpLimits(const HttpLimits &limits);
+    HttpLimits httpLimits() const;
 
 private:
     void onRequest(HttpRequest request, QPointer<QTcpSocket> socket);
