@@ -118,6 +118,7 @@ void Gateway::clearFaults() { m_faults.clear(); }
 void Gateway::dropRealtimeConnections() { m_realtime->dropAll(); }
 void Gateway::setHttpLimits(const HttpLimits &limits) { m_server->setLimits(limits); }
 HttpLimits Gateway::httpLimits() const { return m_server->limits(); }
+void Gateway::setSignUpsConfirmedAtOnce(bool atOnce) { m_ctx->signUpsConfirmedAtOnce = atOnce; }
 
 void Gateway::onRequest(HttpRequest request, QPointer<QTcpSocket> socket)
 {

@@ -67,6 +67,8 @@ public:
     void clearFaults();
     void dropRealtimeConnections();
     void setHttpLimits(const HttpLimits &limits);
+    // Off: new accounts wait for the link mailed to them (as a hosted project with confirmations does).
+    void setSignUpsConfirmedAtOnce(bool atOnce);
     HttpLimits httpLimits() const;
 
 private:

@@ -1,4 +1,5 @@
 #include "plan/restservice.h"
+#include "gateway/jsontext.h"
 
 #include "plan/planner.h"
 #include "plan/restquery.h"
@@ -253,7 +254,7 @@ HttpResponse RestService::dispatch(const HttpRequest &r, const Caller &caller, P
         bool wholeBody = false;
         if (r.method == "POST") {
             if (!r.body.trimmed().isEmpty()) {
-                args = Json::parse(r.body.toStdString(), nullptr, false);
+                args = parseClientJson(r.body.toStdString());
                 if (args.is_discarded())
                     invalidBody();
             }
@@ -451,7 +452,7 @@ HttpResponse RestService::dispatch(const HttpRequest &r, const Caller &caller, P
     int status = 200;
 
     if (r.method == "POST") {
-        const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+        const Json body = parseClientJson(r.body.toStdString());
         if (body.is_discarded() || !(body.is_object() || body.is_array()))
             invalidBody();
         std::vector<Json> rows;
@@ -574,10 +575,18 @@ HttpResponse RestService::dispatch(const HttpRequest &r, const Caller &caller, P
                                patch ? u"UPDATE requires a WHERE clause"_qs : u"DELETE requires a WHERE clause"_qs,
                                std::nullopt,
                                QStringLiteral("Add a filter so that not every row is changed."));
+        // A condition on an embedded resource would restrict a read; a write cannot apply it, so rather than
+        // change rows it doesn't select, the write is refused.
+        for (const Scope &e : root.embeds)
+            if (e.inner || e.embedNull)
+                throw GatewayError(QStringLiteral("PGRST120"), 400,
+                                   QStringLiteral("Filters on the '%1' embedded resource cannot apply to a write").arg(e.key),
+                                   std::nullopt,
+                                   QStringLiteral("Filter the rows to change by their own columns."));
         SqlParams p;
         QString sql;
         if (patch) {
-            const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+            const Json body = parseClientJson(r.body.toStdString());
             if (body.is_discarded() || !body.is_object())
                 invalidBody();
             QStringList sets;

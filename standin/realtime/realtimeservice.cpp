@@ -1,4 +1,5 @@
 #include "realtime/realtimeservice.h"
+#include "gateway/jsontext.h"
 
 #include "pg/workerpool.h"
 #include "plan/planner.h"
@@ -259,7 +260,7 @@ void RealtimeService::onText(quint64 clientId, const QString &text)
     if (it == m_clients.end())
         return;
     Client &client = *it->second;
-    const Json frame = Json::parse(text.toStdString(), nullptr, false);
+    const Json frame = parseClientJson(text.toStdString());
     Json joinRef = nullptr, ref = nullptr, payload = Json::object();
     QString topic, event;
     if (frame.is_array() && frame.size() == 5) {
