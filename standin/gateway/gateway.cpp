@@ -51,7 +51,7 @@ Gateway::Gateway(GatewayOptions options, QObject *parent)
     m_functions = std::make_unique<FunctionsService>(*m_ctx, *m_auth);
     m_server = new HttpServer(this);
     m_server->setLimits(m_options.http);
-    m_realtime = std::make_unique<RealtimeService>(*m_ctx, *m_pool, m_options.conninfo, this);
+    m_realtime = std::make_unique<RealtimeService>(*m_ctx, m_options.conninfo, 2, this);
     m_server->setHandler([this](HttpRequest r, QPointer<QTcpSocket> s) { onRequest(std::move(r), s); });
     m_server->setUpgradeFilter([this](const HttpRequest &r, QPointer<QTcpSocket> s) {
         return m_realtime->acceptUpgrade(r, s);
