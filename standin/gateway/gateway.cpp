@@ -16,6 +16,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <malloc.h>
+
 Q_LOGGING_CATEGORY(lcGateway, "standin.gateway", QtInfoMsg)
 
 namespace StandIn {
@@ -42,6 +44,9 @@ bool writePrivateFile(const QString &path, const QByteArray &data, bool ownerOnl
 Gateway::Gateway(GatewayOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_ctx(std::make_unique<Context>(m_options.dataFolder))
 {
+    // Large buffers (bodies, refused uploads being drained) are mapped on their own and go back to the
+    // system when freed, instead of staying in the heap after a burst of big requests.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QDir().mkpath(m_options.dataFolder);
     loadSecrets();
     m_pool = std::make_unique<WorkerPool>(m_options.conninfo.toStdString(), std::max(1, m_options.workers));
@@ -118,6 +123,7 @@ void Gateway::clearFaults() { m_faults.clear(); }
 void Gateway::dropRealtimeConnections() { m_realtime->dropAll(); }
 void Gateway::setHttpLimits(const HttpLimits &limits) { m_server->setLimits(limits); }
 HttpLimits Gateway::httpLimits() const { return m_server->limits(); }
+int Gateway::openConnections() const { return m_server->openConnections(); }
 void Gateway::setSignUpsConfirmedAtOnce(bool atOnce) { m_ctx->signUpsConfirmedAtOnce = atOnce; }
 
 void Gateway::onRequest(HttpRequest request, QPointer<QTcpSocket> socket)
@@ -164,6 +170,7 @@ void Gateway::serve(HttpRequest request, QPointer<QTcpSocket> socket)
         return;
     }
     const bool head = request.method == "HEAD";
+    const std::string key = fairnessKey(request);
     auto shared = std::make_shared<HttpRequest>(std::move(request));
     m_pool->post([this, shared, socket, head](PgConnection &c) {
         QElapsedTimer timer;
@@ -179,7 +186,18 @@ void Gateway::serve(HttpRequest request, QPointer<QTcpSocket> socket)
         QMetaObject::invokeMethod(this, [socket, response = std::move(response), head] {
             HttpServer::respond(socket, response, head);
         }, Qt::QueuedConnection);
-    });
+    }, key);
+}
+
+std::string Gateway::fairnessKey(const HttpRequest &r) const
+{
+    const QByteArray auth = r.header("authorization");
+    if (auth.size() > 7 && auth.left(7).compare("bearer ", Qt::CaseInsensitive) == 0) {
+        const CallerResult who = m_ctx->callerFromToken(auth.mid(7).trimmed());
+        if (who.failure == CallerFailure::None && who.caller.userToken)
+            return "user:" + who.caller.userId.toStdString();
+    }
+    return "address:" + r.remoteAddress.toStdString();
 }
 
 HttpResponse Gateway::route(const HttpRequest &r, PgConnection &c)

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QTcpSocket;
 
@@ -70,11 +71,14 @@ public:
     // Off: new accounts wait for the link mailed to them (as a hosted project with confirmations does).
     void setSignUpsConfirmedAtOnce(bool atOnce);
     HttpLimits httpLimits() const;
+    int openConnections() const;
 
 private:
     void onRequest(HttpRequest request, QPointer<QTcpSocket> socket);
     void serve(HttpRequest request, QPointer<QTcpSocket> socket);
     HttpResponse route(const HttpRequest &request, PgConnection &c);
+    // Whose turn a request waits for in the worker pool: the signed-in user, else the client address.
+    std::string fairnessKey(const HttpRequest &request) const;
     void loadSecrets();
 
     GatewayOptions m_options;

@@ -119,7 +119,7 @@ bool rowMatches(const ChangeBinding &b, const Json &row)
 
 RealtimeService::RealtimeService(Context &context, QString conninfo, int checkWorkers, QObject *parent)
     : QObject(parent), m_ctx(context),
-      m_pool(std::make_unique<WorkerPool>(conninfo.toStdString(), std::max(1, checkWorkers))),
+      m_pool(std::make_unique<WorkerPool>(conninfo.toStdString(), std::max(1, checkWorkers), std::max(1, checkWorkers))),
       m_conninfo(std::move(conninfo))
 {
     m_retry = new QTimer(this);
