@@ -184,6 +184,9 @@ private:
             return false;
         }
         m_buf.remove(0, m_headBytes);
+        const bool expectsContinue = m_request.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0;
+        if (expectsContinue && (m_chunked || (m_remaining > 0 && m_remaining <= limits().maxBody)))
+            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
         if (m_chunked) {
             m_state = State::Chunked;
             m_chunkLeft = -1;

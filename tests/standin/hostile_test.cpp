@@ -165,7 +165,8 @@ TEST_F(HostileTest, OversizedBodiesAreRefusedBeforeTheyAreRead)
 {
     // announced: the answer comes at once, without a byte of the body
     const RawResponse announced = exchange(head("POST", "/rest/v1/productos", admin(),
-                                                "Content-Type: application/json\r\nContent-Length: 1000000000000\r\n"));
+                                                "Content-Type: application/json\r\nContent-Length: 1000000000000\r\n"
+                                                "Expect: 100-continue\r\n"));
     EXPECT_EQ(announced.status, 413);
     EXPECT_EQ(Json::parse(announced.body.toStdString(), nullptr, false).value("message", ""), "Payload too large");
     // chunked: reading stops at the limit
