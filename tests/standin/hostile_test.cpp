@@ -80,7 +80,7 @@ protected:
 
 TEST_F(HostileTest, DeeplyNestedJsonIsRefusedWith400InEachServicesShape)
 {
-    const QByteArray deep = repeat("[", 50000) + repeat("]", 50000);
+    const QByteArray deep = repeat("[", 1000000) + repeat("]", 1000000);
     const QByteArray deepObject = "{\"p_x\":" + deep + "}";
     struct Case { const char *what; QByteArray request; const char *key; const char *value; };
     const Case cases[] = {
@@ -120,6 +120,12 @@ TEST_F(HostileTest, DeeplyNestedRealtimeFrameLeavesTheSocketWorking)
     ws.sendTextMessage(QStringLiteral(R"([null,"7","phoenix","heartbeat",{}])"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !inbox.empty(); }, 5s));
     EXPECT_TRUE(inbox.front().contains(u"\"7\""_qs)) << inbox.front().toStdString();
+    // a frame too big to be a message of the protocol ends its own socket only
+    QWebSocket big;
+    big.open(ws.requestUrl());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return big.state() == QAbstractSocket::ConnectedState; }, 5s));
+    big.sendTextMessage(QString::fromLatin1(repeat("[", 1000000) + repeat("]", 1000000)));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return big.state() == QAbstractSocket::UnconnectedState; }, 10s));
     expectOtherBusinessServed();
     ws.close();
     TestSupport::spin(50ms);
