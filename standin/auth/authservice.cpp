@@ -1,4 +1,5 @@
 #include "auth/authservice.h"
+#include "gateway/jsontext.h"
 
 #include "auth/jwt.h"
 
@@ -102,7 +103,7 @@ HttpResponse AuthService::dispatch(const HttpRequest &r, PgConnection &c)
     const QString route = r.path.mid(QStringLiteral("/auth/v1").size());
     Json body = Json::object();
     if (!r.body.trimmed().isEmpty()) {
-        body = Json::parse(r.body.toStdString(), nullptr, false);
+        body = parseClientJson(r.body.toStdString());
         if (!body.is_object())
             throw authError(400, "bad_json", QStringLiteral("Could not parse request body as JSON"));
     }
@@ -228,16 +229,19 @@ HttpResponse AuthService::signUp(const HttpRequest &r, const Json &body, PgConne
             throw authError(400, "validation_failed", QStringLiteral("Invalid code challenge or method"));
     }
     const Json data = body.contains("data") && body["data"].is_object() ? body["data"] : Json::object();
+    const bool confirmed = m_ctx.signUpsConfirmedAtOnce;
     Transaction tx(c);
     PgResult ins = c.exec(
         "INSERT INTO auth.users (email, encrypted_password, raw_user_meta_data, raw_app_meta_data, email_confirmed_at) "
-        "VALUES ($1, crypt($2, gen_salt('bf', 8)), $3::jsonb, '{\"provider\":\"email\",\"providers\":[\"email\"]}'::jsonb, now()) "
+        "VALUES ($1, crypt($2, gen_salt('bf', 8)), $3::jsonb, '{\"provider\":\"email\",\"providers\":[\"email\"]}'::jsonb, "
+        "CASE WHEN $4::boolean THEN now() END) "
         "ON CONFLICT DO NOTHING RETURNING id",
-        {email.toStdString(), password.toStdString(), data.dump()});
+        {email.toStdString(), password.toStdString(), data.dump(), confirmed ? "true" : "false"});
     if (ins.rows() == 0)
         throw authError(422, "user_already_exists", QStringLiteral("User already registered"));
     const QString userId = ins.qtext(0, 0);
-    if (!challenge.isEmpty()) {
+    // an account confirmed at once has nothing to confirm: no link is mailed
+    if (!challenge.isEmpty() && !confirmed) {
         // The confirmation link of a PKCE sign-up returns to the program with an auth code.
         PgResult fs = c.exec("INSERT INTO auth.flow_state (user_id, code_challenge, code_challenge_method, authentication_method) "
                              "VALUES ($1::uuid, $2, $3, 'email/signup') RETURNING id",

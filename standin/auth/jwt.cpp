@@ -1,4 +1,5 @@
 #include "auth/jwt.h"
+#include "gateway/jsontext.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -74,7 +75,7 @@ Result verify(const QByteArray &token, const QByteArray &secret, qint64 now)
         r.message = QStringLiteral("JWT cryptographic operation failed");
         return r;
     }
-    const Json h = Json::parse(header->toStdString(), nullptr, false);
+    const Json h = parseClientJson(header->toStdString());
     if (!h.is_object() || !h.contains("alg") || h["alg"] != "HS256") {
         r.verdict = Verdict::BadSignature;
         r.message = QStringLiteral("JWT cryptographic operation failed");
@@ -85,7 +86,7 @@ Result verify(const QByteArray &token, const QByteArray &secret, qint64 now)
         r.message = QStringLiteral("JWT cryptographic operation failed");
         return r;
     }
-    Json claims = Json::parse(payload->toStdString(), nullptr, false);
+    Json claims = parseClientJson(payload->toStdString());
     if (!claims.is_object()) {
         r.message = QStringLiteral("JWT cryptographic operation failed");
         return r;

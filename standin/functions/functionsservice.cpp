@@ -1,4 +1,5 @@
 #include "functions/functionsservice.h"
+#include "gateway/jsontext.h"
 
 #include "auth/authservice.h"
 
@@ -15,6 +16,9 @@ GatewayError refusal(int status, const QString &message, Json extra = Json::obje
     e.extra = std::move(extra);
     return e;
 }
+
+// Sign-in codes one client address may ask for per hour, whatever the addresses and devices named.
+constexpr int kCodesPerAddress = 20;
 
 const QString kExpired = QStringLiteral("El código venció o no es válido. Pide uno nuevo.");
 
@@ -49,7 +53,7 @@ HttpResponse FunctionsService::handle(const HttpRequest &r, const CallerResult &
         return resp;
     }
     try {
-        const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+        const Json body = parseClientJson(r.body.toStdString());
         if (!body.is_object())
             throw refusal(400, QStringLiteral("La solicitud no tiene el formato esperado."));
         if (name == QStringLiteral("codigo-verificacion"))
@@ -80,18 +84,25 @@ HttpResponse FunctionsService::verificationCode(const HttpRequest &r, const Json
             throw refusal(429, QStringLiteral("Pediste demasiados códigos. Intenta en una hora."), {{"espera", *wait}});
         if (auto wait = m_ctx.limits.check(QStringLiteral("code-device:") + device, 10, 3600))
             throw refusal(429, QStringLiteral("Pediste demasiados códigos. Intenta en una hora."), {{"espera", *wait}});
+        if (auto wait = m_ctx.limits.check(QStringLiteral("code-address:") + r.remoteAddress, kCodesPerAddress, 3600))
+            throw refusal(429, QStringLiteral("Pediste demasiados códigos. Intenta en una hora."), {{"espera", *wait}});
         m_ctx.limits.hit(QStringLiteral("code-min:") + email, 1, 60);
         m_ctx.limits.hit(QStringLiteral("code-hour:") + email, 5, 3600);
         m_ctx.limits.hit(QStringLiteral("code-device:") + device, 10, 3600);
+        m_ctx.limits.hit(QStringLiteral("code-address:") + r.remoteAddress, kCodesPerAddress, 3600);
+        // The code is made and hashed whether or not the account exists, so that the time of the answer
+        // does not tell one case from the other; only an existing account gets it stored and mailed.
+        const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QChar(u'0'));
         Transaction tx(c);
-        PgResult u = c.exec("SELECT id FROM auth.users WHERE email = $1", {email.toStdString()});
-        if (u.rows() > 0) {
-            const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QChar(u'0'));
+        PgResult u = c.exec("SELECT u.id, crypt($2, gen_salt('bf', 8)) FROM (SELECT 1) AS one "
+                            "LEFT JOIN auth.users AS u ON u.email = $1",
+                            {email.toStdString(), code.toStdString()});
+        if (u.rows() > 0 && !u.isNull(0, 0)) {
             c.exec("INSERT INTO auth.email_codes (correo, dispositivo, codigo_hash, expira_en) "
-                   "VALUES ($1, $2, crypt($3, gen_salt('bf', 8)), now() + interval '10 minutes') "
+                   "VALUES ($1, $2, $3, now() + interval '10 minutes') "
                    "ON CONFLICT (correo, dispositivo) DO UPDATE SET codigo_hash = EXCLUDED.codigo_hash, "
                    "creado_en = now(), expira_en = EXCLUDED.expira_en, intentos_restantes = 5, usado = false",
-                   {email.toStdString(), device.toStdString(), code.toStdString()});
+                   {email.toStdString(), device.toStdString(), u.text(0, 1)});
             tx.commit();
             m_ctx.mail.send(email, QStringLiteral("Tu código para entrar"),
                             QStringLiteral("Tu código para entrar en %1 es: %2\nVence en 10 minutos. Si no lo pediste, ignora este correo.\n")

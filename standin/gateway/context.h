@@ -45,6 +45,8 @@ struct Context
     SchemaCache schema;
     RateLimiter limits;
     Mailbox mail;
+    // Sign-ups are confirmed at once (no mail); when off, the account waits for its e-mailed link.
+    std::atomic<bool> signUpsConfirmedAtOnce{true};
 
     qint64 now() const;
     CallerResult resolveCaller(const HttpRequest &request, bool apikeyFromQuery = false) const;

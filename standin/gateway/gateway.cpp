@@ -16,12 +16,13 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <malloc.h>
+
 Q_LOGGING_CATEGORY(lcGateway, "standin.gateway", QtInfoMsg)
 
 namespace StandIn {
 
 namespace {
-constexpr qsizetype kMaxBody = 10 * 1024 * 1024;
 
 QByteArray readFile(const QString &path)
 {
@@ -43,6 +44,9 @@ bool writePrivateFile(const QString &path, const QByteArray &data, bool ownerOnl
 Gateway::Gateway(GatewayOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_ctx(std::make_unique<Context>(m_options.dataFolder))
 {
+    // Large buffers (bodies, refused uploads being drained) are mapped on their own and go back to the
+    // system when freed, instead of staying in the heap after a burst of big requests.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QDir().mkpath(m_options.dataFolder);
     loadSecrets();
     m_pool = std::make_unique<WorkerPool>(m_options.conninfo.toStdString(), std::max(1, m_options.workers));
@@ -51,7 +55,8 @@ Gateway::Gateway(GatewayOptions options, QObject *parent)
     m_storage = std::make_unique<StorageService>(*m_ctx);
     m_functions = std::make_unique<FunctionsService>(*m_ctx, *m_auth);
     m_server = new HttpServer(this);
-    m_realtime = std::make_unique<RealtimeService>(*m_ctx, *m_pool, m_options.conninfo, this);
+    m_server->setLimits(m_options.http);
+    m_realtime = std::make_unique<RealtimeService>(*m_ctx, m_options.conninfo, 2, this);
     m_server->setHandler([this](HttpRequest r, QPointer<QTcpSocket> s) { onRequest(std::move(r), s); });
     m_server->setUpgradeFilter([this](const HttpRequest &r, QPointer<QTcpSocket> s) {
         return m_realtime->acceptUpgrade(r, s);
@@ -116,6 +121,10 @@ QString Gateway::lastMailBody(const QString &email) const { return m_ctx->mail.l
 void Gateway::injectFault(const QString &pathPrefix, const Fault &fault) { m_faults[pathPrefix] = fault; }
 void Gateway::clearFaults() { m_faults.clear(); }
 void Gateway::dropRealtimeConnections() { m_realtime->dropAll(); }
+void Gateway::setHttpLimits(const HttpLimits &limits) { m_server->setLimits(limits); }
+HttpLimits Gateway::httpLimits() const { return m_server->limits(); }
+int Gateway::openConnections() const { return m_server->openConnections(); }
+void Gateway::setSignUpsConfirmedAtOnce(bool atOnce) { m_ctx->signUpsConfirmedAtOnce = atOnce; }
 
 void Gateway::onRequest(HttpRequest request, QPointer<QTcpSocket> socket)
 {
@@ -155,12 +164,13 @@ void Gateway::onRequest(HttpRequest request, QPointer<QTcpSocket> socket)
 
 void Gateway::serve(HttpRequest request, QPointer<QTcpSocket> socket)
 {
-    if (request.body.size() > kMaxBody) {
+    if (request.bodyTooLarge) {
         const GatewayError e(QStringLiteral("EntityTooLarge"), 413, QStringLiteral("Payload too large"));
         HttpServer::respond(socket, render(e, request.path.startsWith(QStringLiteral("/storage/v1")) ? Service::Storage : Service::Gateway));
         return;
     }
     const bool head = request.method == "HEAD";
+    const std::string key = fairnessKey(request);
     auto shared = std::make_shared<HttpRequest>(std::move(request));
     m_pool->post([this, shared, socket, head](PgConnection &c) {
         QElapsedTimer timer;
@@ -176,7 +186,18 @@ void Gateway::serve(HttpRequest request, QPointer<QTcpSocket> socket)
         QMetaObject::invokeMethod(this, [socket, response = std::move(response), head] {
             HttpServer::respond(socket, response, head);
         }, Qt::QueuedConnection);
-    });
+    }, key);
+}
+
+std::string Gateway::fairnessKey(const HttpRequest &r) const
+{
+    const QByteArray auth = r.header("authorization");
+    if (auth.size() > 7 && auth.left(7).compare("bearer ", Qt::CaseInsensitive) == 0) {
+        const CallerResult who = m_ctx->callerFromToken(auth.mid(7).trimmed());
+        if (who.failure == CallerFailure::None && who.caller.userToken)
+            return "user:" + who.caller.userId.toStdString();
+    }
+    return "address:" + r.remoteAddress.toStdString();
 }
 
 HttpResponse Gateway::route(const HttpRequest &r, PgConnection &c)

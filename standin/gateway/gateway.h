@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/httpserver.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -9,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QTcpSocket;
 
@@ -31,6 +34,7 @@ struct GatewayOptions
     QString conninfo;         // libpq connection string of the database
     QString dataFolder;       // settings (jwt_secret, anon_key), mail, stored objects
     int workers = 8;          // database connections serving requests
+    HttpLimits http;          // sizes, time-outs and connection caps of the HTTP server
 };
 
 // A test hook: what to do to requests whose path starts with a prefix.
@@ -63,11 +67,18 @@ public:
     void injectFault(const QString &pathPrefix, const Fault &fault);
     void clearFaults();
     void dropRealtimeConnections();
+    void setHttpLimits(const HttpLimits &limits);
+    // Off: new accounts wait for the link mailed to them (as a hosted project with confirmations does).
+    void setSignUpsConfirmedAtOnce(bool atOnce);
+    HttpLimits httpLimits() const;
+    int openConnections() const;
 
 private:
     void onRequest(HttpRequest request, QPointer<QTcpSocket> socket);
     void serve(HttpRequest request, QPointer<QTcpSocket> socket);
     HttpResponse route(const HttpRequest &request, PgConnection &c);
+    // Whose turn a request waits for in the worker pool: the signed-in user, else the client address.
+    std::string fairnessKey(const HttpRequest &request) const;
     void loadSecrets();
 
     GatewayOptions m_options;

@@ -19,6 +19,7 @@ struct HttpRequest
     std::map<QByteArray, QByteArray> headers;          // lower-case names
     QByteArray body;
     QString remoteAddress;
+    bool bodyTooLarge = false;                         // announced or sent beyond the limit; `body` stays empty
 
     QByteArray header(const QByteArray &lowerName) const;
     bool hasHeader(const QByteArray &lowerName) const;

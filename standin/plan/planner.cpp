@@ -392,4 +392,135 @@ QString Planner::embedExpr(const Scope &child, const Scope &parent, SqlParams &p
     return QStringLiteral("(SELECT row_to_json(") + j + QStringLiteral(") FROM (") + rows + QStringLiteral(" LIMIT 1) ") + j + u')';
 }
 
+QString Planner::aggregate(const QString &inner, const QString &prefix)
+{
+    return prefix + QStringLiteral("SELECT coalesce(json_agg(_r), '[]'::json)::text, count(*), (json_agg(_r) -> 0)::text FROM (") +
+           inner + QStringLiteral(") _r");
+}
+
+QString Planner::countQuery(const Scope &root, SqlParams &p) const
+{
+    QString sql = QStringLiteral("SELECT count(*) FROM ") + fromItem(root);
+    const QString w = where(root, p);
+    if (!w.isEmpty())
+        sql += QStringLiteral(" WHERE ") + w;
+    return sql;
+}
+
+QString Planner::insertStatement(const Scope &root, const QStringList &keys, const QString &rowsParam,
+                                 const QStringList &conflict, bool ignoreDuplicates) const
+{
+    const QString table = quoteIdent(root.table->name);
+    QString sql = QStringLiteral("INSERT INTO public.") + table + QStringLiteral(" AS ") + root.alias;
+    if (keys.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList quoted;
+        for (const QString &k : keys)
+            quoted << quoteIdent(k);
+        sql += QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + quoted.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM json_populate_recordset(NULL::public.") + table + QStringLiteral(", ") + rowsParam +
+               QStringLiteral("::json)");
+    }
+    if (conflict.isEmpty())
+        return sql;
+    QStringList cq, sets;
+    for (const QString &col : conflict)
+        cq << quoteIdent(col);
+    for (const QString &k : keys)
+        if (!conflict.contains(k))
+            sets << quoteIdent(k) + QStringLiteral(" = EXCLUDED.") + quoteIdent(k);
+    sql += QStringLiteral(" ON CONFLICT (") + cq.join(QStringLiteral(", ")) + u')';
+    sql += (ignoreDuplicates || sets.isEmpty()) ? u" DO NOTHING"_qs : QStringLiteral(" DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+    return sql;
+}
+
+// The root's own conditions (embeds are not part of a write).
+static QString writeConditions(const Planner &planner, const Scope &root, SqlParams &p)
+{
+    Scope conditions = root;
+    conditions.embeds.clear();
+    const QString w = planner.where(conditions, p);
+    return w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w;
+}
+
+QString Planner::updateStatement(const Scope &root, const QStringList &columns, const QString &rowParam, SqlParams &p) const
+{
+    QStringList sets;
+    for (const QString &k : columns)
+        sets << quoteIdent(k) + QStringLiteral(" = _b.") + quoteIdent(k);
+    const QString table = quoteIdent(root.table->name);
+    return QStringLiteral("UPDATE public.") + table + QStringLiteral(" AS ") + root.alias + QStringLiteral(" SET ") +
+           sets.join(QStringLiteral(", ")) + QStringLiteral(" FROM json_populate_record(NULL::public.") + table + QStringLiteral(", ") +
+           rowParam + QStringLiteral("::json) AS _b") + writeConditions(*this, root, p);
+}
+
+QString Planner::deleteStatement(const Scope &root, SqlParams &p) const
+{
+    return QStringLiteral("DELETE FROM public.") + quoteIdent(root.table->name) + QStringLiteral(" AS ") + root.alias +
+           writeConditions(*this, root, p);
+}
+
+QString Planner::returning(const Scope &root, const QString &write, SqlParams &p) const
+{
+    const QString outer = QStringLiteral("SELECT ") + selectList(root, p) + QStringLiteral(" FROM _w AS ") + root.alias;
+    return aggregate(outer, QStringLiteral("WITH _w AS (") + write + QStringLiteral(" RETURNING ") + root.alias + QStringLiteral(".*) "));
+}
+
+FunctionCall Planner::functionCall(const Function &fn, const Json &args, const QStringList &keys, bool wholeBody, SqlParams &p)
+{
+    FunctionCall f;
+    QStringList callArgs;
+    if (wholeBody) {
+        callArgs << p.addBytes(args.dump()) + QStringLiteral("::") + fn.args[0].type;
+    } else if (!keys.isEmpty()) {
+        QStringList defs;
+        for (const FunctionArg &a : fn.args) {
+            if (!keys.contains(a.name))
+                continue;
+            defs << quoteIdent(a.name) + u' ' + a.type;
+            callArgs << quoteIdent(a.name) + QStringLiteral(" := _a.") + quoteIdent(a.name);
+        }
+        f.from = QStringLiteral("json_to_record(") + p.addBytes(args.dump()) + QStringLiteral("::json) AS _a(") +
+                 defs.join(QStringLiteral(", ")) + u')';
+    }
+    f.call = QStringLiteral("public.") + quoteIdent(fn.name) + u'(' + callArgs.join(QStringLiteral(", ")) + u')';
+    return f;
+}
+
+static QString fromArguments(const FunctionCall &f)
+{
+    return f.from.isEmpty() ? QString() : QStringLiteral(" FROM ") + f.from;
+}
+
+static QString lateralArguments(const FunctionCall &f)
+{
+    return f.from.isEmpty() ? QString() : f.from + QStringLiteral(", LATERAL ");
+}
+
+QString Planner::callVoid(const FunctionCall &f) { return QStringLiteral("SELECT ") + f.call + fromArguments(f); }
+
+QString Planner::callScalar(const FunctionCall &f)
+{
+    return QStringLiteral("SELECT to_json(") + f.call + QStringLiteral(")::text") + fromArguments(f);
+}
+
+QString Planner::callRow(const FunctionCall &f)
+{
+    return QStringLiteral("SELECT to_json(_r)::text FROM ") + lateralArguments(f) + f.call + QStringLiteral(" AS _r");
+}
+
+QString Planner::callScalarSet(const FunctionCall &f)
+{
+    // an array of values, not of objects
+    return QStringLiteral("SELECT coalesce(json_agg(_s.v), '[]'::json)::text, count(*), (json_agg(_s.v) -> 0)::text FROM "
+                          "(SELECT _r.v FROM ") +
+           lateralArguments(f) + f.call + QStringLiteral(" AS _r(v)) AS _s");
+}
+
+QString Planner::callRowSource(const FunctionCall &f)
+{
+    return QStringLiteral("(SELECT _r.* FROM ") + lateralArguments(f) + f.call + QStringLiteral(" AS _r)");
+}
+
 } // namespace StandIn

@@ -4,12 +4,16 @@
 #include "plan/restquery.h"
 #include "plan/schemacache.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QString>
 
 #include <optional>
 #include <vector>
 
 namespace StandIn {
+
+using Json = nlohmann::ordered_json;
 
 // Collects bound values; add() yields the placeholder ($n) to put in the SQL text.
 class SqlParams
@@ -53,6 +57,14 @@ struct Scope
     std::optional<qint64> offset;
 };
 
+// A call of a schema function: `call` is `public."f"(…)`, `from` the FROM item that carries the named
+// arguments (empty when there are none).
+struct FunctionCall
+{
+    QString call;
+    QString from;
+};
+
 // Turns parsed select/filters into SQL over catalog-checked, quoted identifiers.
 class Planner
 {
@@ -72,6 +84,29 @@ public:
     QString limitOffset(const Scope &s, SqlParams &p) const;    // " LIMIT $n OFFSET $m" or ""
     // SELECT list FROM ... WHERE ... ORDER ... LIMIT ... of one scope.
     QString rowsQuery(const Scope &s, SqlParams &p) const;
+
+    // The standard answer of a read or a write: rows as one JSON array, their count and the first row, over
+    // the rows of `inner`; `prefix` (a WITH clause) comes first.
+    static QString aggregate(const QString &inner, const QString &prefix = {});
+    QString countQuery(const Scope &root, SqlParams &p) const;
+
+    // Writes on the root table. The rows come as one JSON parameter; only the root's own conditions apply.
+    QString insertStatement(const Scope &root, const QStringList &keys, const QString &rowsParam,
+                            const QStringList &conflict, bool ignoreDuplicates) const;
+    QString updateStatement(const Scope &root, const QStringList &columns, const QString &rowParam, SqlParams &p) const;
+    QString deleteStatement(const Scope &root, SqlParams &p) const;
+    // The aggregate of the rows a write returns, shaped by the root's select.
+    QString returning(const Scope &root, const QString &write, SqlParams &p) const;
+
+    // Calls of a schema function. `keys` are the named arguments present in `args`; `wholeBody` passes
+    // the body as the single unnamed json argument.
+    static FunctionCall functionCall(const Function &fn, const Json &args, const QStringList &keys, bool wholeBody,
+                                     SqlParams &p);
+    static QString callVoid(const FunctionCall &f);
+    static QString callScalar(const FunctionCall &f);
+    static QString callRow(const FunctionCall &f);
+    static QString callScalarSet(const FunctionCall &f);   // aggregate of a set of values
+    static QString callRowSource(const FunctionCall &f);   // a FROM item of the returned rows
 
     QString columnExpr(const Scope &s, const FieldRef &f, SqlParams &p) const;
     QString filterSql(const Scope &s, const Filter &f, SqlParams &p) const;

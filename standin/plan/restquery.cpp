@@ -11,6 +11,40 @@ namespace StandIn::RestQuery {
                        QStringLiteral("unexpected input"));
 }
 
+// Nesting and size bounds of `select` and logic trees. They keep the recursive parsers (which re-read the
+// text of each level) far from the stack's end and their work linear in practice.
+constexpr int kMaxNesting = 16;
+constexpr qsizetype kMaxSelectLength = 8 * 1024;
+constexpr qsizetype kMaxLogicLength = 16 * 1024;
+
+// One pass over the text before it is parsed: refuses it when too long or nested too deep.
+static void checkBounds(const QString &text, const QString &what, qsizetype maxLength)
+{
+    auto refuse = [&](const QString &why) {
+        throw GatewayError(QStringLiteral("PGRST100"), 400,
+                           QStringLiteral("\"failed to parse %1 parameter\"").arg(what), why);
+    };
+    if (text.size() > maxLength)
+        refuse(QStringLiteral("longer than %1 characters").arg(maxLength));
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (quoted) {
+            if (ch == u'\\')
+                ++i;
+            else if (ch == u'"')
+                quoted = false;
+        } else if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u'(' && ++depth > kMaxNesting) {
+            refuse(QStringLiteral("nested deeper than %1 levels").arg(kMaxNesting));
+        } else if (ch == u')') {
+            --depth;
+        }
+    }
+}
+
 QStringList splitTopLevel(const QString &text)
 {
     QStringList out;
@@ -181,6 +215,7 @@ std::vector<SelectNode> parseSelect(const QString &text)
     std::vector<SelectNode> out;
     if (text.trimmed().isEmpty())
         return out;
+    checkBounds(text, QStringLiteral("select"), kMaxSelectLength);
     for (const QString &item : splitTopLevel(text)) {
         if (item.trimmed().isEmpty())
             fail(QStringLiteral("select"), text);
@@ -290,6 +325,8 @@ Filter parseFilter(const FieldRef &field, const QString &text)
 }
 
 // One item of a logic tree: `[not.]and(...)`, `[not.]or(...)` or `field.[not.]op.value`.
+static LogicNode logicNode(const QString &value, bool isOr, bool negate);
+
 static LogicNode parseLogicItem(const QString &item)
 {
     QString t = item;
@@ -300,9 +337,9 @@ static LogicNode parseLogicItem(const QString &item)
         t = t.mid(4);
     }
     if (t.startsWith(QStringLiteral("and(")))
-        return parseLogic(t.mid(3), false, negate);
+        return logicNode(t.mid(3), false, negate);
     if (t.startsWith(QStringLiteral("or(")))
-        return parseLogic(t.mid(2), true, negate);
+        return logicNode(t.mid(2), true, negate);
     // field ends at the first '.' outside quotes
     qsizetype dot = -1;
     bool quoted = false;
@@ -335,6 +372,12 @@ static LogicNode parseLogicItem(const QString &item)
 }
 
 LogicNode parseLogic(const QString &value, bool isOr, bool negate)
+{
+    checkBounds(value, isOr ? QStringLiteral("or") : QStringLiteral("and"), kMaxLogicLength);
+    return logicNode(value, isOr, negate);
+}
+
+static LogicNode logicNode(const QString &value, bool isOr, bool negate)
 {
     if (value.size() < 2 || !value.startsWith(u'(') || !value.endsWith(u')'))
         fail(QStringLiteral("logic tree"), value);

@@ -1,4 +1,5 @@
 #include "plan/restservice.h"
+#include "gateway/jsontext.h"
 
 #include "plan/planner.h"
 #include "plan/restquery.h"
@@ -149,11 +150,9 @@ struct Rows
     QByteArray first;
 };
 
-const char *kAggregate = "SELECT coalesce(json_agg(_r), '[]'::json)::text, count(*), (json_agg(_r) -> 0)::text FROM (";
-
-Rows runAggregate(PgConnection &c, const QString &inner, const SqlParams &p, const QString &prefix = {})
+// Runs a statement built by Planner::aggregate (or of the same three columns).
+Rows runAggregate(PgConnection &c, const QString &sql, const SqlParams &p)
 {
-    const QString sql = prefix + QString::fromLatin1(kAggregate) + inner + QStringLiteral(") _r");
     PgResult res = c.exec(sql.toStdString(), p.values());
     Rows r;
     r.array = QByteArray::fromStdString(res.text(0, 0));
@@ -236,391 +235,373 @@ HttpResponse RestService::dispatch(const HttpRequest &r, const Caller &caller, P
     QString rest = r.path.mid(QStringLiteral("/rest/v1/").size());
     if (rest.endsWith(u'/'))
         rest.chop(1);
-    const bool isRpc = rest.startsWith(QStringLiteral("rpc/"));
-    const QString name = isRpc ? rest.mid(4) : rest;
+    if (rest.startsWith(QStringLiteral("rpc/")))
+        return callFunction(r, caller, c, rest.mid(4));
     std::shared_ptr<const Schema> schema = m_ctx.schema.get(c);
-    const bool single = wantsSingle(r);
-    const Prefer prefer = parsePrefer(r);
-    const bool head = r.method == "HEAD";
-    const bool readOnly = r.method == "GET" || head;
-
-    if (isRpc) {
-        if (r.method != "GET" && r.method != "POST" && !head)
-            throw GatewayError(QStringLiteral("PGRST101"), 405,
-                               QStringLiteral("Only GET and POST verbs are allowed for RPC"));
-        Json args = Json::object();
-        QStringList keys;
-        bool wholeBody = false;
-        if (r.method == "POST") {
-            if (!r.body.trimmed().isEmpty()) {
-                args = Json::parse(r.body.toStdString(), nullptr, false);
-                if (args.is_discarded())
-                    invalidBody();
-            }
-            if (args.is_object())
-                for (auto it = args.begin(); it != args.end(); ++it)
-                    keys << QString::fromStdString(it.key());
-        }
-        auto range = schema->functions.equal_range(name);
-        if (range.first == range.second) {
-            schema = m_ctx.schema.reload(c);
-            range = schema->functions.equal_range(name);
-        }
-        std::vector<const Function *> names;
-        for (auto it = range.first; it != range.second; ++it)
-            names.push_back(&it->second);
-        if (r.method != "POST") {
-            for (const auto &[k, v] : r.query)
-                for (const Function *f : names)
-                    for (const FunctionArg &a : f->args)
-                        if (a.name == k && !keys.contains(k)) {
-                            keys << k;
-                            args[k.toStdString()] = v.toStdString();
-                        }
-        }
-        std::vector<const Function *> matches;
-        for (const Function *f : names) {
-            if (f->args.size() == 1 && f->args[0].name.isEmpty() &&
-                (f->args[0].type == QStringLiteral("json") || f->args[0].type == QStringLiteral("jsonb")) && r.method == "POST") {
-                matches.push_back(f);
-                continue;
-            }
-            if (!args.is_object())
-                continue;
-            bool ok = true;
-            for (const QString &k : keys) {
-                bool found = false;
-                for (const FunctionArg &a : f->args)
-                    found = found || a.name == k;
-                ok = ok && found;
-            }
-            for (const FunctionArg &a : f->args)
-                ok = ok && (a.hasDefault || keys.contains(a.name));
-            if (ok)
-                matches.push_back(f);
-        }
-        if (matches.size() > 1) {
-            // a function with named arguments wins over the whole-body form
-            std::vector<const Function *> named;
-            for (const Function *f : matches)
-                if (!(f->args.size() == 1 && f->args[0].name.isEmpty()))
-                    named.push_back(f);
-            if (named.size() == 1)
-                matches = named;
-        }
-        if (matches.empty()) {
-            QStringList sorted = keys;
-            sorted.sort();
-            throw GatewayError(QStringLiteral("PGRST202"), 404,
-                               QStringLiteral("Could not find the function public.%1(%2) in the schema cache")
-                                   .arg(name, sorted.join(QStringLiteral(", "))),
-                               QStringLiteral("Searched for the function public.%1 with parameters %2 or with a single unnamed json/jsonb parameter, but no matches were found in the schema cache.")
-                                   .arg(name, sorted.join(QStringLiteral(", "))));
-        }
-        if (matches.size() > 1)
-            throw GatewayError(QStringLiteral("PGRST203"), 300,
-                               QStringLiteral("Could not choose the best candidate function between: public.%1").arg(name),
-                               std::nullopt,
-                               QStringLiteral("Try renaming the parameters or the function itself in the database so function overloading can be resolved"));
-        const Function &fn = *matches.front();
-        wholeBody = fn.args.size() == 1 && fn.args[0].name.isEmpty();
-
-        SqlParams p;
-        QString from;
-        QStringList callArgs;
-        if (wholeBody) {
-            callArgs << p.addBytes(args.dump()) + QStringLiteral("::") + fn.args[0].type;
-        } else if (!keys.isEmpty()) {
-            QStringList defs;
-            for (const FunctionArg &a : fn.args) {
-                if (!keys.contains(a.name))
-                    continue;
-                defs << quoteIdent(a.name) + u' ' + a.type;
-                callArgs << quoteIdent(a.name) + QStringLiteral(" := _a.") + quoteIdent(a.name);
-            }
-            from = QStringLiteral("json_to_record(") + p.addBytes(args.dump()) + QStringLiteral("::json) AS _a(") + defs.join(QStringLiteral(", ")) + u')';
-        }
-        const QString call = QStringLiteral("public.") + quoteIdent(fn.name) + u'(' + callArgs.join(QStringLiteral(", ")) + u')';
-        Transaction tx(c, readOnly);
-        m_ctx.applyCaller(c, caller, &r);
-        HttpResponse resp;
-        if (fn.returnsVoid) {
-            c.exec((QStringLiteral("SELECT ") + call + (from.isEmpty() ? QString() : QStringLiteral(" FROM ") + from)).toStdString(), p.values());
-            resp = HttpResponse::empty(204);
-        } else if (!fn.returnsSet && !fn.returnsRow) {
-            PgResult res = c.exec((QStringLiteral("SELECT to_json(") + call + QStringLiteral(")::text") +
-                                   (from.isEmpty() ? QString() : QStringLiteral(" FROM ") + from)).toStdString(), p.values());
-            resp = HttpResponse::json(200, res.isNull(0, 0) ? QByteArray("null") : QByteArray::fromStdString(res.text(0, 0)));
-        } else if (!fn.returnsSet) {
-            PgResult res = c.exec((QStringLiteral("SELECT to_json(_r)::text FROM ") + (from.isEmpty() ? QString() : from + QStringLiteral(", LATERAL ")) +
-                                   call + QStringLiteral(" AS _r")).toStdString(), p.values());
-            resp = HttpResponse::json(200, res.rows() ? QByteArray::fromStdString(res.text(0, 0)) : QByteArray("null"));
-        } else if (!fn.returnsRow) {
-            const QString src = QStringLiteral("(SELECT _r.v FROM ") + (from.isEmpty() ? QString() : from + QStringLiteral(", LATERAL ")) + call + QStringLiteral(" AS _r(v))");
-            Rows rows;
-            // an array of values, not of objects
-            PgResult res = c.exec((QStringLiteral("SELECT coalesce(json_agg(_s.v), '[]'::json)::text, count(*), (json_agg(_s.v) -> 0)::text FROM ") + src + QStringLiteral(" AS _s")).toStdString(), p.values());
-            rows.array = QByteArray::fromStdString(res.text(0, 0));
-            rows.count = std::atoll(res.text(0, 1).c_str());
-            rows.first = res.isNull(0, 2) ? QByteArray("null") : QByteArray::fromStdString(res.text(0, 2));
-            resp = rowsResponse(200, rows, single, head);
-        } else {
-            Table pseudo;
-            pseudo.name = fn.name;
-            pseudo.columns = fn.outColumns;
-            Planner planner(*schema);
-            const QString src = QStringLiteral("(SELECT _r.* FROM ") + (from.isEmpty() ? QString() : from + QStringLiteral(", LATERAL ")) + call + QStringLiteral(" AS _r)");
-            auto isArg = [&](const QString &k) {
-                for (const FunctionArg &a : fn.args)
-                    if (a.name == k)
-                        return r.method != "POST";
-                return false;
-            };
-            const Query q = parseQuery(r, isArg);
-            Scope root = planner.plan(pseudo, RestQuery::parseSelect(q.select), src);
-            applyQuery(planner, root, q);
-            const QString inner = planner.rowsQuery(root, p);
-            resp = rowsResponse(200, runAggregate(c, inner, p), single, head);
-        }
-        tx.commit();
-        return resp;
-    }
-
-    const Table *table = schema->table(name);
+    const Table *table = schema->table(rest);
     if (!table) {
         schema = m_ctx.schema.reload(c);
-        table = schema->table(name);
+        table = schema->table(rest);
     }
-    if (!table || name.isEmpty())
+    if (!table || rest.isEmpty())
         throw GatewayError(QStringLiteral("PGRST205"), 404,
-                           QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
-
-    const Query q = parseQuery(r);
-    Planner planner(*schema);
-    Scope root = planner.plan(*table, RestQuery::parseSelect(q.select));
-    applyQuery(planner, root, q);
-
-    if (readOnly) {
-        qint64 offset = root.offset.value_or(0);
-        const QByteArray range = r.header("range");
-        if (!range.isEmpty()) {
-            const QList<QByteArray> ends = range.mid(range.indexOf('=') + 1).split('-');
-            bool okA = false, okB = false;
-            const qint64 a = ends.value(0).trimmed().toLongLong(&okA);
-            const qint64 b = ends.value(1).trimmed().toLongLong(&okB);
-            if (okA) {
-                offset = a;
-                root.offset = a;
-                if (okB) {
-                    if (b < a)
-                        throw GatewayError(QStringLiteral("PGRST103"), 416, QStringLiteral("Requested range not satisfiable"));
-                    root.limit = std::min<qint64>(root.limit.value_or(b - a + 1), b - a + 1);
-                }
-            }
-        }
-        Transaction tx(c, true);
-        m_ctx.applyCaller(c, caller, &r);
-        SqlParams p;
-        const QString inner = planner.rowsQuery(root, p);
-        const Rows rows = runAggregate(c, inner, p);
-        std::optional<long long> total;
-        if (prefer.count == QStringLiteral("exact") || prefer.count == QStringLiteral("planned") || prefer.count == QStringLiteral("estimated")) {
-            SqlParams cp;
-            QString countSql = QStringLiteral("SELECT count(*) FROM ") + planner.fromItem(root);
-            const QString w = planner.where(root, cp);
-            if (!w.isEmpty())
-                countSql += QStringLiteral(" WHERE ") + w;
-            total = std::atoll(c.exec(countSql.toStdString(), cp.values()).text(0, 0).c_str());
-        }
-        tx.commit();
-        int status = 200;
-        if (total && offset > 0 && offset >= *total && *total > 0)
-            throw GatewayError(QStringLiteral("PGRST103"), 416, QStringLiteral("Requested range not satisfiable"),
-                               QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(offset).arg(*total));
-        if (total && rows.count < *total)
-            status = 206;
-        HttpResponse resp = rowsResponse(status, rows, single, head);
-        resp.setHeader("Content-Range", contentRange(offset, rows.count, total).toUtf8());
-        return resp;
-    }
-
-    const bool representation = prefer.returnMode == QStringLiteral("representation");
-    Transaction tx(c, false);
-    m_ctx.applyCaller(c, caller, &r);
-    Rows result;
-    int status = 200;
-
-    if (r.method == "POST") {
-        const Json body = Json::parse(r.body.toStdString(), nullptr, false);
-        if (body.is_discarded() || !(body.is_object() || body.is_array()))
-            invalidBody();
-        std::vector<Json> rows;
-        if (body.is_object())
-            rows.push_back(body);
-        else
-            for (const auto &row : body) {
-                if (!row.is_object())
-                    invalidBody();
-                rows.push_back(row);
-            }
-        std::optional<QStringList> allowed;
-        if (q.columns) {
-            allowed = RestQuery::parseColumnsParam(*q.columns);
-            for (const QString &col : *allowed)
-                if (!table->column(col))
-                    throw GatewayError(QStringLiteral("PGRST204"), 400,
-                                       QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(col, table->name));
-        }
-        // Rows are grouped by their key set so that every key a row lacks takes the column default.
-        std::vector<std::pair<QStringList, Json>> groups;
-        for (const Json &row : rows) {
-            QStringList keys;
-            for (auto it = row.begin(); it != row.end(); ++it) {
-                const QString k = QString::fromStdString(it.key());
-                if (allowed && !allowed->contains(k))
-                    continue;
-                if (!table->column(k))
-                    throw GatewayError(QStringLiteral("PGRST204"), 400,
-                                       QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(k, table->name));
-                keys << k;
-            }
-            QStringList sortedKeys = keys;
-            sortedKeys.sort();
-            auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) {
-                QStringList s = g.first;
-                s.sort();
-                return s == sortedKeys;
-            });
-            if (it == groups.end()) {
-                groups.emplace_back(keys, Json::array());
-                it = groups.end() - 1;
-            }
-            it->second.push_back(row);
-        }
-        QStringList conflict;
-        const bool upsert = prefer.resolution == QStringLiteral("merge-duplicates") || prefer.resolution == QStringLiteral("ignore-duplicates");
-        if (upsert) {
-            conflict = q.onConflict ? RestQuery::parseColumnsParam(*q.onConflict) : table->primaryKey;
-            for (const QString &col : conflict)
-                if (!table->column(col))
-                    throwUnknownColumn(*table, col);
-        }
-        QStringList arrays;
-        long long total = 0;
-        QByteArray first;
-        for (const auto &[keys, groupRows] : groups) {
-            SqlParams p;
-            QStringList quoted;
-            for (const QString &k : keys)
-                quoted << quoteIdent(k);
-            QString sql = QStringLiteral("INSERT INTO public.") + quoteIdent(table->name) + QStringLiteral(" AS ") + root.alias;
-            if (keys.isEmpty()) {
-                // one statement per row: every column takes its default
-                sql += QStringLiteral(" DEFAULT VALUES");
-            } else {
-                sql += QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + quoted.join(QStringLiteral(", ")) +
-                       QStringLiteral(" FROM json_populate_recordset(NULL::public.") + quoteIdent(table->name) + QStringLiteral(", ") +
-                       p.addBytes(groupRows.dump()) + QStringLiteral("::json)");
-            }
-            if (upsert && !conflict.isEmpty()) {
-                QStringList cq;
-                for (const QString &col : conflict)
-                    cq << quoteIdent(col);
-                QStringList sets;
-                for (const QString &k : keys)
-                    if (!conflict.contains(k))
-                        sets << quoteIdent(k) + QStringLiteral(" = EXCLUDED.") + quoteIdent(k);
-                sql += QStringLiteral(" ON CONFLICT (") + cq.join(QStringLiteral(", ")) + u')';
-                sql += (prefer.resolution == QStringLiteral("ignore-duplicates") || sets.isEmpty()) ? u" DO NOTHING"_qs
-                                                                                  : QStringLiteral(" DO UPDATE SET ") + sets.join(QStringLiteral(", "));
-            }
-            const int repeats = keys.isEmpty() ? int(groupRows.size()) : 1;
-            for (int i = 0; i < repeats; ++i) {
-                if (representation || single) {
-                    SqlParams p2 = p;
-                    const QString outer = QStringLiteral("SELECT ") + planner.selectList(root, p2) + QStringLiteral(" FROM _w AS ") + root.alias;
-                    const QString prefix = QStringLiteral("WITH _w AS (") + sql + QStringLiteral(" RETURNING ") + root.alias + QStringLiteral(".*) ");
-                    const Rows part = runAggregate(c, outer, p2, prefix);
-                    if (part.count > 0) {
-                        arrays << QString::fromUtf8(part.array.mid(1, part.array.size() - 2));
-                        if (total == 0)
-                            first = part.first;
-                    }
-                    total += part.count;
-                } else {
-                    total += c.exec(sql.toStdString(), p.values()).affected();
-                }
-            }
-        }
-        result.count = total;
-        result.array = u'[' + arrays.join(QStringLiteral(",")).toUtf8() + u']';
-        result.first = first;
-        status = 201;
-        if (single && total != 1)
-            throw notSingular(total);
-        tx.commit();
-        HttpResponse resp = representation ? HttpResponse::json(201, single ? result.first : result.array)
-                                           : HttpResponse::empty(201);
-        resp.setHeader("Content-Range", QStringLiteral("*/*").toUtf8());
-        if (!prefer.resolution.isEmpty())
-            resp.setHeader("Preference-Applied", ("resolution=" + prefer.resolution).toUtf8());
-        return resp;
-    }
-
-    if (r.method == "PATCH" || r.method == "DELETE") {
-        const bool patch = r.method == "PATCH";
-        if (!q.hasRootFilter)
-            throw GatewayError(QStringLiteral("21000"), 400,
-                               patch ? u"UPDATE requires a WHERE clause"_qs : u"DELETE requires a WHERE clause"_qs,
-                               std::nullopt,
-                               QStringLiteral("Add a filter so that not every row is changed."));
-        SqlParams p;
-        QString sql;
-        if (patch) {
-            const Json body = Json::parse(r.body.toStdString(), nullptr, false);
-            if (body.is_discarded() || !body.is_object())
-                invalidBody();
-            QStringList sets;
-            for (auto it = body.begin(); it != body.end(); ++it) {
-                const QString k = QString::fromStdString(it.key());
-                if (!table->column(k))
-                    throw GatewayError(QStringLiteral("PGRST204"), 400,
-                                       QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(k, table->name));
-                sets << quoteIdent(k) + QStringLiteral(" = _b.") + quoteIdent(k);
-            }
-            if (sets.isEmpty()) {
-                tx.commit();
-                return HttpResponse::empty(204);
-            }
-            sql = QStringLiteral("UPDATE public.") + quoteIdent(table->name) + QStringLiteral(" AS ") + root.alias + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                  QStringLiteral(" FROM json_populate_record(NULL::public.") + quoteIdent(table->name) + QStringLiteral(", ") +
-                  p.addBytes(body.dump()) + QStringLiteral("::json) AS _b");
-        } else {
-            sql = QStringLiteral("DELETE FROM public.") + quoteIdent(table->name) + QStringLiteral(" AS ") + root.alias;
-        }
-        // embeds are not part of the write; only root conditions apply
-        Scope conditions = root;
-        conditions.embeds.clear();
-        const QString w = planner.where(conditions, p);
-        if (!w.isEmpty())
-            sql += QStringLiteral(" WHERE ") + w;
-        long long n = 0;
-        if (representation || single) {
-            const QString outer = QStringLiteral("SELECT ") + planner.selectList(root, p) + QStringLiteral(" FROM _w AS ") + root.alias;
-            result = runAggregate(c, outer, p, QStringLiteral("WITH _w AS (") + sql + QStringLiteral(" RETURNING ") + root.alias + QStringLiteral(".*) "));
-            n = result.count;
-        } else {
-            n = c.exec(sql.toStdString(), p.values()).affected();
-        }
-        if (single && n != 1)
-            throw notSingular(n);
-        tx.commit();
-        HttpResponse resp = representation ? HttpResponse::json(200, single ? result.first : result.array)
-                                           : HttpResponse::empty(204);
-        resp.setHeader("Content-Range", contentRange(0, n, std::nullopt).toUtf8());
-        return resp;
-    }
+                           QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(rest));
+    const Verb v{r, caller, c, *schema, *table};
+    if (r.method == "GET" || r.method == "HEAD")
+        return read(v);
+    if (r.method == "POST")
+        return insert(v);
+    if (r.method == "PATCH" || r.method == "DELETE")
+        return modify(v);
     throw GatewayError(QStringLiteral("PGRST117"), 405, QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(r.method)));
+}
+
+// The function of `name` that the arguments select (named ones, or the whole body as one json argument).
+static const Function &resolveFunction(const std::vector<const Function *> &candidates, const QString &name,
+                                       const Json &args, const QStringList &keys, bool post)
+{
+    std::vector<const Function *> matches;
+    for (const Function *f : candidates) {
+        if (f->args.size() == 1 && f->args[0].name.isEmpty() &&
+            (f->args[0].type == QStringLiteral("json") || f->args[0].type == QStringLiteral("jsonb")) && post) {
+            matches.push_back(f);
+            continue;
+        }
+        if (!args.is_object())
+            continue;
+        bool ok = true;
+        for (const QString &k : keys) {
+            bool found = false;
+            for (const FunctionArg &a : f->args)
+                found = found || a.name == k;
+            ok = ok && found;
+        }
+        for (const FunctionArg &a : f->args)
+            ok = ok && (a.hasDefault || keys.contains(a.name));
+        if (ok)
+            matches.push_back(f);
+    }
+    if (matches.size() > 1) {
+        // a function with named arguments wins over the whole-body form
+        std::vector<const Function *> named;
+        for (const Function *f : matches)
+            if (!(f->args.size() == 1 && f->args[0].name.isEmpty()))
+                named.push_back(f);
+        if (named.size() == 1)
+            matches = named;
+    }
+    if (matches.empty()) {
+        QStringList sorted = keys;
+        sorted.sort();
+        throw GatewayError(QStringLiteral("PGRST202"), 404,
+                           QStringLiteral("Could not find the function public.%1(%2) in the schema cache")
+                               .arg(name, sorted.join(QStringLiteral(", "))),
+                           QStringLiteral("Searched for the function public.%1 with parameters %2 or with a single unnamed json/jsonb parameter, but no matches were found in the schema cache.")
+                               .arg(name, sorted.join(QStringLiteral(", "))));
+    }
+    if (matches.size() > 1)
+        throw GatewayError(QStringLiteral("PGRST203"), 300,
+                           QStringLiteral("Could not choose the best candidate function between: public.%1").arg(name),
+                           std::nullopt,
+                           QStringLiteral("Try renaming the parameters or the function itself in the database so function overloading can be resolved"));
+    return *matches.front();
+}
+
+HttpResponse RestService::callFunction(const HttpRequest &r, const Caller &caller, PgConnection &c, const QString &name)
+{
+    const bool head = r.method == "HEAD";
+    if (r.method != "GET" && r.method != "POST" && !head)
+        throw GatewayError(QStringLiteral("PGRST101"), 405,
+                           QStringLiteral("Only GET and POST verbs are allowed for RPC"));
+    const bool post = r.method == "POST";
+    Json args = Json::object();
+    QStringList keys;
+    if (post) {
+        if (!r.body.trimmed().isEmpty()) {
+            args = parseClientJson(r.body.toStdString());
+            if (args.is_discarded())
+                invalidBody();
+        }
+        if (args.is_object())
+            for (auto it = args.begin(); it != args.end(); ++it)
+                keys << QString::fromStdString(it.key());
+    }
+    std::shared_ptr<const Schema> schema = m_ctx.schema.get(c);
+    auto range = schema->functions.equal_range(name);
+    if (range.first == range.second) {
+        schema = m_ctx.schema.reload(c);
+        range = schema->functions.equal_range(name);
+    }
+    std::vector<const Function *> candidates;
+    for (auto it = range.first; it != range.second; ++it)
+        candidates.push_back(&it->second);
+    if (!post) {
+        for (const auto &[k, v] : r.query)
+            for (const Function *f : candidates)
+                for (const FunctionArg &a : f->args)
+                    if (a.name == k && !keys.contains(k)) {
+                        keys << k;
+                        args[k.toStdString()] = v.toStdString();
+                    }
+    }
+    const Function &fn = resolveFunction(candidates, name, args, keys, post);
+    const bool wholeBody = fn.args.size() == 1 && fn.args[0].name.isEmpty();
+    const bool single = wantsSingle(r);
+
+    SqlParams p;
+    const FunctionCall call = Planner::functionCall(fn, args, keys, wholeBody, p);
+    Transaction tx(c, !post);
+    m_ctx.applyCaller(c, caller, &r);
+    HttpResponse resp;
+    if (fn.returnsVoid) {
+        c.exec(Planner::callVoid(call).toStdString(), p.values());
+        resp = HttpResponse::empty(204);
+    } else if (!fn.returnsSet && !fn.returnsRow) {
+        PgResult res = c.exec(Planner::callScalar(call).toStdString(), p.values());
+        resp = HttpResponse::json(200, res.isNull(0, 0) ? QByteArray("null") : QByteArray::fromStdString(res.text(0, 0)));
+    } else if (!fn.returnsSet) {
+        PgResult res = c.exec(Planner::callRow(call).toStdString(), p.values());
+        resp = HttpResponse::json(200, res.rows() ? QByteArray::fromStdString(res.text(0, 0)) : QByteArray("null"));
+    } else if (!fn.returnsRow) {
+        resp = rowsResponse(200, runAggregate(c, Planner::callScalarSet(call), p), single, head);
+    } else {
+        // a set of rows reads like a table: select, filters, order and paging apply
+        Table pseudo;
+        pseudo.name = fn.name;
+        pseudo.columns = fn.outColumns;
+        Planner planner(*schema);
+        auto isArg = [&](const QString &k) {
+            for (const FunctionArg &a : fn.args)
+                if (a.name == k)
+                    return !post;
+            return false;
+        };
+        const Query q = parseQuery(r, isArg);
+        Scope root = planner.plan(pseudo, RestQuery::parseSelect(q.select), Planner::callRowSource(call));
+        applyQuery(planner, root, q);
+        const QString inner = planner.rowsQuery(root, p);
+        resp = rowsResponse(200, runAggregate(c, Planner::aggregate(inner), p), single, head);
+    }
+    tx.commit();
+    return resp;
+}
+
+HttpResponse RestService::read(const Verb &v)
+{
+    const HttpRequest &r = v.request;
+    const Query q = parseQuery(r);
+    Planner planner(v.schema);
+    Scope root = planner.plan(v.table, RestQuery::parseSelect(q.select));
+    applyQuery(planner, root, q);
+    qint64 offset = root.offset.value_or(0);
+    const QByteArray range = r.header("range");
+    if (!range.isEmpty()) {
+        const QList<QByteArray> ends = range.mid(range.indexOf('=') + 1).split('-');
+        bool okA = false, okB = false;
+        const qint64 a = ends.value(0).trimmed().toLongLong(&okA);
+        const qint64 b = ends.value(1).trimmed().toLongLong(&okB);
+        if (okA) {
+            offset = a;
+            root.offset = a;
+            if (okB) {
+                if (b < a)
+                    throw GatewayError(QStringLiteral("PGRST103"), 416, QStringLiteral("Requested range not satisfiable"));
+                root.limit = std::min<qint64>(root.limit.value_or(b - a + 1), b - a + 1);
+            }
+        }
+    }
+    const Prefer prefer = parsePrefer(r);
+    Transaction tx(v.c, true);
+    m_ctx.applyCaller(v.c, v.caller, &r);
+    SqlParams p;
+    const Rows rows = runAggregate(v.c, Planner::aggregate(planner.rowsQuery(root, p)), p);
+    std::optional<long long> total;
+    if (prefer.count == QStringLiteral("exact") || prefer.count == QStringLiteral("planned") || prefer.count == QStringLiteral("estimated")) {
+        SqlParams cp;
+        total = std::atoll(v.c.exec(planner.countQuery(root, cp).toStdString(), cp.values()).text(0, 0).c_str());
+    }
+    tx.commit();
+    int status = 200;
+    if (total && offset > 0 && offset >= *total && *total > 0)
+        throw GatewayError(QStringLiteral("PGRST103"), 416, QStringLiteral("Requested range not satisfiable"),
+                           QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(offset).arg(*total));
+    if (total && rows.count < *total)
+        status = 206;
+    HttpResponse resp = rowsResponse(status, rows, wantsSingle(r), r.method == "HEAD");
+    resp.setHeader("Content-Range", contentRange(offset, rows.count, total).toUtf8());
+    return resp;
+}
+
+static GatewayError unknownColumn(const QString &column, const Table &table)
+{
+    return GatewayError(QStringLiteral("PGRST204"), 400,
+                        QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(column, table.name));
+}
+
+HttpResponse RestService::insert(const Verb &v)
+{
+    const HttpRequest &r = v.request;
+    const Table &table = v.table;
+    const Query q = parseQuery(r);
+    Planner planner(v.schema);
+    Scope root = planner.plan(table, RestQuery::parseSelect(q.select));
+    applyQuery(planner, root, q);
+    const Prefer prefer = parsePrefer(r);
+    const bool single = wantsSingle(r);
+    const bool representation = prefer.returnMode == QStringLiteral("representation");
+    Transaction tx(v.c, false);
+    m_ctx.applyCaller(v.c, v.caller, &r);
+
+    const Json body = parseClientJson(r.body.toStdString());
+    if (body.is_discarded() || !(body.is_object() || body.is_array()))
+        invalidBody();
+    std::vector<Json> rows;
+    if (body.is_object())
+        rows.push_back(body);
+    else
+        for (const auto &row : body) {
+            if (!row.is_object())
+                invalidBody();
+            rows.push_back(row);
+        }
+    std::optional<QStringList> allowed;
+    if (q.columns) {
+        allowed = RestQuery::parseColumnsParam(*q.columns);
+        for (const QString &col : *allowed)
+            if (!table.column(col))
+                throw unknownColumn(col, table);
+    }
+    // Rows are grouped by their key set so that every key a row lacks takes the column default.
+    std::vector<std::pair<QStringList, Json>> groups;
+    for (const Json &row : rows) {
+        QStringList keys;
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            const QString k = QString::fromStdString(it.key());
+            if (allowed && !allowed->contains(k))
+                continue;
+            if (!table.column(k))
+                throw unknownColumn(k, table);
+            keys << k;
+        }
+        QStringList sortedKeys = keys;
+        sortedKeys.sort();
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) {
+            QStringList s = g.first;
+            s.sort();
+            return s == sortedKeys;
+        });
+        if (it == groups.end()) {
+            groups.emplace_back(keys, Json::array());
+            it = groups.end() - 1;
+        }
+        it->second.push_back(row);
+    }
+    QStringList conflict;
+    const bool upsert = prefer.resolution == QStringLiteral("merge-duplicates") || prefer.resolution == QStringLiteral("ignore-duplicates");
+    if (upsert) {
+        conflict = q.onConflict ? RestQuery::parseColumnsParam(*q.onConflict) : table.primaryKey;
+        for (const QString &col : conflict)
+            if (!table.column(col))
+                throwUnknownColumn(table, col);
+    }
+    QStringList arrays;
+    long long total = 0;
+    QByteArray first;
+    for (const auto &[keys, groupRows] : groups) {
+        SqlParams p;
+        const QString rowsParam = keys.isEmpty() ? QString() : p.addBytes(groupRows.dump());
+        const QString sql = planner.insertStatement(root, keys, rowsParam, conflict,
+                                                    prefer.resolution == QStringLiteral("ignore-duplicates"));
+        // without keys every column takes its default: one statement per row
+        const int repeats = keys.isEmpty() ? int(groupRows.size()) : 1;
+        for (int i = 0; i < repeats; ++i) {
+            if (representation || single) {
+                SqlParams p2 = p;
+                const Rows part = runAggregate(v.c, planner.returning(root, sql, p2), p2);
+                if (part.count > 0) {
+                    arrays << QString::fromUtf8(part.array.mid(1, part.array.size() - 2));
+                    if (total == 0)
+                        first = part.first;
+                }
+                total += part.count;
+            } else {
+                total += v.c.exec(sql.toStdString(), p.values()).affected();
+            }
+        }
+    }
+    if (single && total != 1)
+        throw notSingular(total);
+    tx.commit();
+    const QByteArray array = u'[' + arrays.join(QStringLiteral(",")).toUtf8() + u']';
+    HttpResponse resp = representation ? HttpResponse::json(201, single ? first : array) : HttpResponse::empty(201);
+    resp.setHeader("Content-Range", QStringLiteral("*/*").toUtf8());
+    if (!prefer.resolution.isEmpty())
+        resp.setHeader("Preference-Applied", ("resolution=" + prefer.resolution).toUtf8());
+    return resp;
+}
+
+HttpResponse RestService::modify(const Verb &v)
+{
+    const HttpRequest &r = v.request;
+    const bool patch = r.method == "PATCH";
+    const Query q = parseQuery(r);
+    if (!q.hasRootFilter)
+        throw GatewayError(QStringLiteral("21000"), 400,
+                           patch ? u"UPDATE requires a WHERE clause"_qs : u"DELETE requires a WHERE clause"_qs,
+                           std::nullopt,
+                           QStringLiteral("Add a filter so that not every row is changed."));
+    Planner planner(v.schema);
+    Scope root = planner.plan(v.table, RestQuery::parseSelect(q.select));
+    applyQuery(planner, root, q);
+    // A condition on an embedded resource would restrict a read; a write cannot apply it, so rather than
+    // change rows it doesn't select, the write is refused.
+    for (const Scope &e : root.embeds)
+        if (e.inner || e.embedNull)
+            throw GatewayError(QStringLiteral("PGRST120"), 400,
+                               QStringLiteral("Filters on the '%1' embedded resource cannot apply to a write").arg(e.key),
+                               std::nullopt,
+                               QStringLiteral("Filter the rows to change by their own columns."));
+    const Prefer prefer = parsePrefer(r);
+    const bool single = wantsSingle(r);
+    const bool representation = prefer.returnMode == QStringLiteral("representation");
+    Transaction tx(v.c, false);
+    m_ctx.applyCaller(v.c, v.caller, &r);
+    SqlParams p;
+    QString sql;
+    if (patch) {
+        const Json body = parseClientJson(r.body.toStdString());
+        if (body.is_discarded() || !body.is_object())
+            invalidBody();
+        QStringList columns;
+        for (auto it = body.begin(); it != body.end(); ++it) {
+            const QString k = QString::fromStdString(it.key());
+            if (!v.table.column(k))
+                throw unknownColumn(k, v.table);
+            columns << k;
+        }
+        if (columns.isEmpty()) {
+            tx.commit();
+            return HttpResponse::empty(204);
+        }
+        sql = planner.updateStatement(root, columns, p.addBytes(body.dump()), p);
+    } else {
+        sql = planner.deleteStatement(root, p);
+    }
+    long long n = 0;
+    Rows result;
+    if (representation || single) {
+        result = runAggregate(v.c, planner.returning(root, sql, p), p);
+        n = result.count;
+    } else {
+        n = v.c.exec(sql.toStdString(), p.values()).affected();
+    }
+    if (single && n != 1)
+        throw notSingular(n);
+    tx.commit();
+    HttpResponse resp = representation ? HttpResponse::json(200, single ? result.first : result.array)
+                                       : HttpResponse::empty(204);
+    resp.setHeader("Content-Range", contentRange(0, n, std::nullopt).toUtf8());
+    return resp;
 }
 
 } // namespace StandIn

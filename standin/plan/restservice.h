@@ -14,7 +14,20 @@ public:
     HttpResponse handle(const HttpRequest &request, const Caller &caller, PgConnection &c);
 
 private:
+    // What a table request's verb works with.
+    struct Verb
+    {
+        const HttpRequest &request;
+        const Caller &caller;
+        PgConnection &c;
+        const Schema &schema;
+        const Table &table;
+    };
     HttpResponse dispatch(const HttpRequest &request, const Caller &caller, PgConnection &c);
+    HttpResponse callFunction(const HttpRequest &request, const Caller &caller, PgConnection &c, const QString &name);
+    HttpResponse read(const Verb &v);      // GET, HEAD
+    HttpResponse insert(const Verb &v);    // POST (with upserts)
+    HttpResponse modify(const Verb &v);    // PATCH, DELETE
     Context &m_ctx;
 };
 

@@ -103,9 +103,9 @@ ORDER BY con.conname)");
         auto it = s->tables.find(table);
         if (it == s->tables.end())
             continue;
-        if (type == "p" || type == "QStringLiteral(") {
+        if (type == "p" || type == "u") {
             it->second.uniques.push_back(columns);
-            if (type == ")p")
+            if (type == "p")
                 it->second.primaryKey = columns;
         } else {
             s->foreignKeys.push_back({cons.qtext(i, 1), table, columns, cons.qtext(i, 3),

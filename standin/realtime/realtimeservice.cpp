@@ -1,4 +1,5 @@
 #include "realtime/realtimeservice.h"
+#include "gateway/jsontext.h"
 
 #include "pg/workerpool.h"
 #include "plan/planner.h"
@@ -44,6 +45,11 @@ QString shortType(const QString &formatted)
             t = QString::fromLatin1(v);
     return array ? u'_' + t : t;
 }
+
+// What one socket may hold: channels, bindings per channel, size of one incoming message.
+constexpr size_t kMaxChannels = 20;
+constexpr size_t kMaxBindings = 16;
+constexpr qint64 kMaxMessageBytes = 64 * 1024;
 
 // Tables whose rows only managers may read (change events follow the same rule).
 bool managersOnly(const QString &table)
@@ -111,8 +117,10 @@ bool rowMatches(const ChangeBinding &b, const Json &row)
     return cmp >= 0;
 }
 
-RealtimeService::RealtimeService(Context &context, WorkerPool &pool, QString conninfo, QObject *parent)
-    : QObject(parent), m_ctx(context), m_pool(pool), m_conninfo(std::move(conninfo))
+RealtimeService::RealtimeService(Context &context, QString conninfo, int checkWorkers, QObject *parent)
+    : QObject(parent), m_ctx(context),
+      m_pool(std::make_unique<WorkerPool>(conninfo.toStdString(), std::max(1, checkWorkers), std::max(1, checkWorkers))),
+      m_conninfo(std::move(conninfo))
 {
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
@@ -128,6 +136,7 @@ RealtimeService::~RealtimeService()
         delete client->socket;
     }
     m_clients.clear();
+    m_pool->stop();
     delete m_notifier;
     if (m_listen)
         PQfinish(m_listen);
@@ -204,6 +213,8 @@ void RealtimeService::adopt(std::unique_ptr<QWebSocket> owned)
 {
     QWebSocket *socket = owned.release();
     socket->setParent(this);
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
     auto client = std::make_unique<Client>();
     client->id = m_nextClient++;
     client->socket = socket;
@@ -259,7 +270,7 @@ void RealtimeService::onText(quint64 clientId, const QString &text)
     if (it == m_clients.end())
         return;
     Client &client = *it->second;
-    const Json frame = Json::parse(text.toStdString(), nullptr, false);
+    const Json frame = parseClientJson(text.toStdString());
     Json joinRef = nullptr, ref = nullptr, payload = Json::object();
     QString topic, event;
     if (frame.is_array() && frame.size() == 5) {
@@ -335,6 +346,10 @@ void RealtimeService::join(Client &client, const Json &joinRef, const Json &ref,
         reply(client, joinRef, ref, topic, QStringLiteral("error"), {{"reason", "Invalid topic"}});
         return;
     }
+    if (client.channels.size() >= kMaxChannels && !client.channels.count(topic)) {
+        reply(client, joinRef, ref, topic, QStringLiteral("error"), {{"reason", "Too many channels"}});
+        return;
+    }
     const QString token = jsonString(payload, "access_token");
     if (!token.isEmpty()) {
         const CallerResult who = m_ctx.callerFromToken(token.toUtf8());
@@ -352,7 +367,16 @@ void RealtimeService::join(Client &client, const Json &joinRef, const Json &ref,
         ch.broadcastAck = config["broadcast"].value("ack", false);
     }
     Json echoed = Json::array();
-    if (config.contains("postgres_changes") && config["postgres_changes"].is_array()) {
+    if (config.contains("postgres_changes") && config["postgres_changes"].is_array() && !config["postgres_changes"].empty()) {
+        if (ch.caller.role == QStringLiteral("anon")) {
+            reply(client, joinRef, ref, topic, QStringLiteral("error"),
+                  {{"reason", "Table changes need a signed-in user's access token"}});
+            return;
+        }
+        if (config["postgres_changes"].size() > kMaxBindings) {
+            reply(client, joinRef, ref, topic, QStringLiteral("error"), {{"reason", "Too many postgres_changes bindings"}});
+            return;
+        }
         for (const Json &entry : config["postgres_changes"]) {
             ChangeBinding b;
             b.requested = entry;
@@ -444,7 +468,7 @@ void RealtimeService::dispatchChange(const QByteArray &raw)
     auto oldCopy = std::make_shared<Json>(oldRecord);
     QPointer<RealtimeService> self(this);
     Context *ctx = &m_ctx;
-    m_pool.post([self, ctx, candidates, shared, recordCopy, oldCopy, table, type, tenant, rowId](PgConnection &c) {
+    m_pool->post([self, ctx, candidates, shared, recordCopy, oldCopy, table, type, tenant, rowId](PgConnection &c) {
         std::shared_ptr<const Schema> schema;
         try {
             schema = ctx->schema.get(c);
@@ -462,7 +486,21 @@ void RealtimeService::dispatchChange(const QByteArray &raw)
             (*shared)["record"] = *recordCopy;
         if (type != QStringLiteral("INSERT"))
             (*shared)["old_record"] = oldCopy->is_null() ? Json::object() : *oldCopy;
+        auto handOn = [&self, &shared](const Candidate &cand) {
+            QMetaObject::invokeMethod(self.data(), [self, cand, shared] {
+                if (self)
+                    self->deliver(cand.client, cand.topic, cand.joinRef, cand.ids, *shared);
+            }, Qt::QueuedConnection);
+        };
+        // one check per distinct caller, however many channels and bindings it holds
+        std::map<std::string, bool> verdicts;
         for (const Candidate &cand : *candidates) {
+            const std::string who = cand.caller.role.toStdString() + '|' + cand.caller.claims.dump();
+            if (auto known = verdicts.find(who); known != verdicts.end()) {
+                if (known->second)
+                    handOn(cand);
+                continue;
+            }
             bool allowed = false;
             try {
                 Transaction tx(c, true);
@@ -484,12 +522,10 @@ void RealtimeService::dispatchChange(const QByteArray &raw)
                     c.exec("ROLLBACK");
                 allowed = false;
             }
+            verdicts[who] = allowed;
             if (!allowed)
                 continue;
-            QMetaObject::invokeMethod(self.data(), [self, cand, shared] {
-                if (self)
-                    self->deliver(cand.client, cand.topic, cand.joinRef, cand.ids, *shared);
-            }, Qt::QueuedConnection);
+            handOn(cand);
         }
     });
 }

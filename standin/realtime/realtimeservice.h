@@ -41,12 +41,14 @@ bool parseChangeFilter(const QString &text, ChangeBinding &binding);
 bool rowMatches(const ChangeBinding &binding, const Json &row);
 
 // /realtime/v1/websocket: the channel protocol over WebSockets, fed by LISTEN realtime_changes.
-// Each change reaches a subscriber only after a read check run as that subscriber.
+// Each change reaches a subscriber only after a read check run as that subscriber. A socket joins a bounded
+// number of channels; table changes are for signed-in users only (the anonymous role reads no table).
 class RealtimeService : public QObject
 {
     Q_OBJECT
 public:
-    RealtimeService(Context &context, WorkerPool &pool, QString conninfo, QObject *parent = nullptr);
+    // Delivery checks run on `checkWorkers` database connections of their own, never on the ones serving REST.
+    RealtimeService(Context &context, QString conninfo, int checkWorkers = 2, QObject *parent = nullptr);
     ~RealtimeService() override;
 
     void start();
@@ -86,7 +88,7 @@ private:
                  const Json &data);
 
     Context &m_ctx;
-    WorkerPool &m_pool;
+    std::unique_ptr<WorkerPool> m_pool;
     QString m_conninfo;
     PGconn *m_listen = nullptr;
     QSocketNotifier *m_notifier = nullptr;

@@ -1,4 +1,5 @@
 #include "storage/storageservice.h"
+#include "gateway/jsontext.h"
 
 #include "plan/restservice.h"
 
@@ -215,7 +216,7 @@ HttpResponse StorageService::download(const HttpRequest &r, const Caller &caller
 HttpResponse StorageService::list(const HttpRequest &r, const Caller &caller, PgConnection &c, const QString &bucket)
 {
     checkBucket(c, bucket);
-    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    const Json body = parseClientJson(r.body.toStdString());
     if (!body.is_object() || !body.contains("prefix") || !body["prefix"].is_string())
         throw storageError(400, "InvalidRequest", "Bad Request", QStringLiteral("body must have required property 'prefix'"));
     QString prefix = jsonString(body, "prefix");
@@ -279,7 +280,7 @@ HttpResponse StorageService::list(const HttpRequest &r, const Caller &caller, Pg
 HttpResponse StorageService::remove(const HttpRequest &r, const Caller &caller, PgConnection &c, const QString &bucket)
 {
     checkBucket(c, bucket);
-    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    const Json body = parseClientJson(r.body.toStdString());
     if (!body.is_object() || !body.contains("prefixes") || !body["prefixes"].is_array() || body["prefixes"].empty() ||
         body["prefixes"].size() > 1000)
         throw storageError(400, "InvalidRequest", "Bad Request", QStringLiteral("body must have 1 to 1000 prefixes"));
@@ -306,7 +307,7 @@ HttpResponse StorageService::remove(const HttpRequest &r, const Caller &caller, 
 
 HttpResponse StorageService::move(const HttpRequest &r, const Caller &caller, PgConnection &c)
 {
-    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    const Json body = parseClientJson(r.body.toStdString());
     const QString bucket = jsonString(body, "bucketId");
     const QString from = jsonString(body, "sourceKey");
     const QString to = jsonString(body, "destinationKey");

@@ -17,6 +17,12 @@ protected:
         return http().post(QStringLiteral("/auth/v1/token?grant_type=password"), {{"email", email}, {"password", password}},
                            {}, {{"X-Supabase-Api-Version", "2024-01-01"}});
     }
+    // The e-mailed link flows need accounts that wait for their confirmation mail.
+    struct MailedConfirmation
+    {
+        MailedConfirmation() { gateway().setSignUpsConfirmedAtOnce(false); }
+        ~MailedConfirmation() { gateway().setSignUpsConfirmedAtOnce(true); }
+    };
     Reply refresh(const std::string &token)
     {
         return http().post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), {{"refresh_token", token}}, {},
@@ -97,8 +103,27 @@ TEST_F(AuthTest, PasswordChangeRefusesSameAndWeakPasswords)
     EXPECT_EQ(again.json()["code"], "user_already_exists");
 }
 
+TEST_F(AuthTest, SignUpConfirmedAtOnceMailsNoConfirmation)
+{
+    const QByteArray challenge = QCryptographicHash::hash(QByteArray(64, 'c'), QCryptographicHash::Sha256)
+                                     .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    struct Case { const char *email; bool pkce; };
+    for (const Case &c : {Case{"directo@prueba.test", false}, Case{"directo.pkce@prueba.test", true}}) {
+        SCOPED_TRACE(c.email);
+        Json body = {{"email", c.email}, {"password", "Directo12345"}};
+        if (c.pkce)
+            body["code_challenge"] = challenge.toStdString();
+        const Reply signup = http().post(QStringLiteral("/auth/v1/signup"), body);
+        ASSERT_EQ(signup.status, 200) << signup.body.toStdString();
+        EXPECT_FALSE(signup.json().value("access_token", "").empty());
+        EXPECT_TRUE(gateway().lastMailBody(QString::fromLatin1(c.email)).isEmpty());
+        EXPECT_EQ(signIn(c.email, "Directo12345").status, 200);
+    }
+}
+
 TEST_F(AuthTest, PkceSignUpLinkExchangesOnceWithTheVerifier)
 {
+    const MailedConfirmation confirmation;
     const QByteArray verifier = QByteArray(112, 'a');
     const QByteArray challenge = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
@@ -129,6 +154,7 @@ TEST_F(AuthTest, PkceSignUpLinkExchangesOnceWithTheVerifier)
 
 TEST_F(AuthTest, PkceExchangeSucceedsWithTheRightVerifier)
 {
+    const MailedConfirmation confirmation;
     const QByteArray verifier = QByteArray(64, 'z');
     const QByteArray challenge = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
