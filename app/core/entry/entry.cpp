@@ -1,5 +1,7 @@
 #include "core/entry/entry.h"
 
+#include "catalog/ui/items/catalogtab.h"
+
 #include "core/backend/settings.h"
 #include "core/store/localstore.h"
 #include "core/ui/apprun.h"
@@ -24,6 +26,12 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
     options.storePath = Core::LocalStore::defaultFilePath();
     options.settings = Backend::BackendSettings::fromBuildAndEnvironment();
     options.launch = Core::Ui::readLaunchOptions(arguments, qEnvironmentVariable("VENDALIA_LAUNCH_URL"));
+    options.registerTabs = [](Core::Ui::AppContext &app) {
+        app.tabScreens[Core::HomeTabKey::Catalog] = [&app](const Core::SharedBusinessSession &session, Sale::Cart &,
+                                                           Core::Ui::HomeShellActions) {
+            return Catalog::Ui::makeCatalogTab(app.backend, app.clock, session, {});
+        };
+    };
 
     auto *run = new Core::Ui::AppRun(std::move(options), host);
     run->setObjectName(u"appRun"_s);

@@ -67,6 +67,8 @@ public:
         std::chrono::milliseconds housekeepingDelay = std::chrono::minutes(2);
         // Builds the public booking page; nothing shows an empty page until it exists.
         std::function<QWidget *(AppContext &, const QString &tenantId)> bookingPage;
+        // Fills the context's tab factories once it exists (core/entry knows the modules' screens).
+        std::function<void(AppContext &)> registerTabs;
     };
 
     explicit AppRun(Options options, QObject *parent = nullptr);
