@@ -145,48 +145,62 @@ void CatalogSectionScreen::later(std::function<void()> action)
 // ---------------------------------------------------------------------------------------------
 // Loading and listing
 
+namespace {
+
+struct LoadedSection
+{
+    Core::Json rows;
+    IdTextMap names;
+    IdTextMap photos;
+};
+
+QCoro::Task<LoadedSection> fetchSection(CatalogRepository &repository, CatalogSection section)
+{
+    LoadedSection loaded;
+    loaded.rows = co_await repository.loadRows(section);
+    if (section.hasPhotos) {
+        const QString tenantId = Core::tenantId(*section.session);
+        const Core::Json idNames = co_await repository.loadIdNames(section.table, tenantId);
+        loaded.names = rowsToIdNameMap(idNames);
+        const bool services = section.photoKind() == u"servicio"_s;
+        // Named first: a conditional temporary inside a co_await expression is destroyed twice by
+        // this compiler.
+        IdTextMap productNames;
+        IdTextMap serviceNames;
+        (services ? serviceNames : productNames) = loaded.names;
+        auto loading = repository.loadCatalogPhotos(tenantId, productNames, serviceNames);
+        loaded.photos = co_await loading;
+    }
+    co_return loaded;
+}
+
+} // namespace
+
 QCoro::Task<> CatalogSectionScreen::loadCatalogSection()
 {
     QPointer<CatalogSectionScreen> self(this);
-    const CatalogSection section = m_section;
-    const QString tenantId = tenant();
+    std::optional<LoadedSection> result;
     std::optional<QString> failure;
     try {
-        Core::Json rows = co_await m_repository.loadRows(section);
-        if (!self)
-            co_return;
-        IdTextMap photos;
-        IdTextMap names;
-        if (section.hasPhotos) {
-            const Core::Json idNames = co_await m_repository.loadIdNames(section.table, tenantId);
-            if (!self)
-                co_return;
-            names = rowsToIdNameMap(idNames);
-            const bool services = section.photoKind() == u"servicio"_s;
-            photos = co_await m_repository.loadCatalogPhotos(tenantId, services ? IdTextMap() : names,
-                                                             services ? names : IdTextMap());
-            if (!self)
-                co_return;
-        }
-        if (Core::Ui::isStillShown(this) || !m_loaded) {
-            m_rows = std::move(rows);
-            m_photos = std::move(photos);
-            if (section.hasPhotos)
-                m_names = std::move(names);
-            m_loaded = true;
-            ++m_loads;
-            applyFilter();
-            emit loaded();
-        }
+        auto fetching = fetchSection(m_repository, m_section);
+        result = co_await fetching;
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (failure && self) {
-        ++m_loads;
-        if (Core::Ui::isStillShown(this))
-            Core::Ui::showNotice(this, *failure);
-        emit loaded();
+    if (!self)
+        co_return;
+    ++m_loads;
+    if (result && (Core::Ui::isStillShown(this) || !m_loaded)) {
+        m_rows = result->rows;
+        m_photos = result->photos;
+        if (m_section.hasPhotos)
+            m_names = result->names;
+        m_loaded = true;
+        applyFilter();
     }
+    if (failure && Core::Ui::isStillShown(this))
+        Core::Ui::showNotice(this, *failure);
+    emit loaded();
 }
 
 void CatalogSectionScreen::applyFilter()
@@ -204,7 +218,8 @@ void CatalogSectionScreen::applyFilter()
         m_listed << i;
     }
     m_list->setUpdatesEnabled(false);
-    m_list->clear();
+    while (m_list->count() > 0)
+        delete m_list->takeItem(m_list->count() - 1);
     for (int i = 0; i < m_listed.size(); ++i) {
         auto *item = new QListWidgetItem(m_list);
         item->setSizeHint(QSize(0, rowHeight));
@@ -469,7 +484,8 @@ QCoro::Task<> CatalogSectionScreen::pickItemPhoto(Core::Json row)
 QCoro::Task<> CatalogSectionScreen::removeItemPhoto(Core::Json row)
 {
     QPointer<CatalogSectionScreen> self(this);
-    const bool yes = co_await Core::Ui::confirm(this, u"¿Quitar la foto de "_s + quoted(Core::text(row, "nombre")) + u"?"_s);
+    const QString question = u"¿Quitar la foto de "_s + quoted(Core::text(row, "nombre")) + u"?"_s;
+    const bool yes = co_await Core::Ui::confirm(this, question);
     if (!self || !yes || !Core::Ui::isStillShown(this))
         co_return;
     co_await runUpdateItemPhoto(row, std::nullopt, u"Foto quitada"_s);
@@ -478,7 +494,8 @@ QCoro::Task<> CatalogSectionScreen::removeItemPhoto(Core::Json row)
 QCoro::Task<> CatalogSectionScreen::deleteCatalogItem(Core::Json row)
 {
     QPointer<CatalogSectionScreen> self(this);
-    const bool yes = co_await Core::Ui::confirm(this, u"¿Eliminar "_s + quoted(Core::text(row, "nombre")) + u"?"_s);
+    const QString question = u"¿Eliminar "_s + quoted(Core::text(row, "nombre")) + u"?"_s;
+    const bool yes = co_await Core::Ui::confirm(this, question);
     if (!self || !yes || !Core::Ui::isStillShown(this))
         co_return;
     const QString id = Core::text(row, "id");
