@@ -1,6 +1,7 @@
 #include "catalog/ui/items/catalogsectionscreen.h"
 
 #include "catalog/items/catalogrepository.h"
+#include "catalog/ui/items/catalogrowsmodel.h"
 #include "catalog/ui/items/catalogrowwidget.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
@@ -15,7 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -30,8 +31,6 @@ using namespace Qt::StringLiterals;
 namespace Catalog::Ui {
 
 namespace {
-
-constexpr int rowHeight = 60;
 
 QString quoted(const QString &name)
 {
@@ -72,8 +71,10 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
     }
     layout->addLayout(top);
 
-    m_list = new QListWidget(this);
+    m_model = new CatalogRowsModel(this);
+    m_list = new QListView(this);
     m_list->setObjectName(u"itemList"_s);
+    m_list->setModel(m_model);
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -191,10 +192,18 @@ QCoro::Task<> CatalogSectionScreen::loadCatalogSection()
         co_return;
     ++m_loads;
     if (result && (Core::Ui::isStillShown(this) || !m_loaded)) {
-        m_rows = result->rows;
-        m_photos = result->photos;
+        m_rows = std::move(result->rows);
+        m_photos = std::move(result->photos);
         if (m_section.hasPhotos)
-            m_names = result->names;
+            m_names = std::move(result->names);
+        m_searchNames.clear();
+        m_searchCodes.clear();
+        m_searchNames.reserve(qsizetype(m_rows.size()));
+        m_searchCodes.reserve(qsizetype(m_rows.size()));
+        for (const auto &row : m_rows) {
+            m_searchNames << Core::text(row, "nombre").toLower();
+            m_searchCodes << Core::text(row, "codigo_barras");
+        }
         m_loaded = true;
         applyFilter();
     }
@@ -205,48 +214,39 @@ QCoro::Task<> CatalogSectionScreen::loadCatalogSection()
 
 void CatalogSectionScreen::applyFilter()
 {
-    const QString search = m_search->text().trimmed().toLower();
+    const QString typed = m_search->text().trimmed();
+    const QString search = typed.toLower();
     const bool lowOnly = m_lowStockFilter && m_lowStockFilter->isChecked();
     m_listed.clear();
     for (int i = 0; i < int(m_rows.size()); ++i) {
-        const Core::Json &row = m_rows[size_t(i)];
-        if (!search.isEmpty() && !Core::text(row, "nombre").toLower().contains(search)
-            && Core::text(row, "codigo_barras") != m_search->text().trimmed())
+        if (!search.isEmpty() && !m_searchNames.at(i).contains(search) && m_searchCodes.at(i) != typed)
             continue;
-        if (lowOnly && !m_section.isLowOnStock(row))
+        if (lowOnly && !m_section.isLowOnStock(m_rows[size_t(i)]))
             continue;
         m_listed << i;
     }
-    m_list->setUpdatesEnabled(false);
-    while (m_list->count() > 0)
-        delete m_list->takeItem(m_list->count() - 1);
-    for (int i = 0; i < m_listed.size(); ++i) {
-        auto *item = new QListWidgetItem(m_list);
-        item->setSizeHint(QSize(0, rowHeight));
-        item->setData(Qt::UserRole, m_listed[i]);
-    }
-    m_list->setUpdatesEnabled(true);
+    m_model->setRows(m_listed);
     materializeVisibleRows();
 }
 
 // Row widgets exist only for the rows in view: a section of many thousand products stays quick.
 void CatalogSectionScreen::materializeVisibleRows()
 {
-    if (!m_list->isVisible() || m_list->count() == 0)
+    if (!m_list->isVisible() || m_model->rowCount() == 0)
         return;
     const QRect area = m_list->viewport()->rect();
-    int first = m_list->row(m_list->itemAt(area.topLeft()));
+    int first = m_list->indexAt(area.topLeft()).row();
     if (first < 0)
         first = 0;
-    int last = m_list->row(m_list->itemAt(QPoint(area.left(), area.bottom())));
+    int last = m_list->indexAt(QPoint(area.left(), area.bottom())).row();
     if (last < 0)
-        last = std::min(m_list->count() - 1, first + area.height() / rowHeight + 1);
+        last = std::min(m_model->rowCount() - 1, first + area.height() / CatalogRowsModel::rowHeight + 1);
     const bool manager = isManager();
     for (int i = first; i <= last; ++i) {
-        QListWidgetItem *item = m_list->item(i);
-        if (!item || m_list->itemWidget(item))
+        const QModelIndex index = m_model->index(i);
+        if (!index.isValid() || m_list->indexWidget(index))
             continue;
-        const int rowIndex = item->data(Qt::UserRole).toInt();
+        const int rowIndex = m_model->sectionRow(i);
         const Core::Json &row = m_rows[size_t(rowIndex)];
         const QString id = Core::text(row, "id");
         CatalogRowWidget::Content content;
@@ -259,7 +259,7 @@ void CatalogSectionScreen::materializeVisibleRows()
         content.lowStock = m_section.isLowOnStock(row);
         content.active = !isFalse(row, "activo");
         content.hasMenu = manager || m_section.hasPhotos;
-        auto *widget = new CatalogRowWidget(content, m_services.store, m_list);
+        auto *widget = new CatalogRowWidget(content, m_services.store);
         connect(widget, &CatalogRowWidget::menuRequested, this,
                 [this, rowIndex, widget] { openRowMenu(rowIndex, widget->menuButton()); });
         connect(widget, &CatalogRowWidget::photoTapped, this, [this, rowIndex] {
@@ -267,7 +267,7 @@ void CatalogSectionScreen::materializeVisibleRows()
             const QString photo = m_photos.value(Core::text(row, "id"));
             Core::Ui::showPhotoDialog(this, photo, Core::text(row, "nombre"), m_services.store);
         });
-        m_list->setItemWidget(item, widget);
+        m_list->setIndexWidget(index, widget);
     }
 }
 

@@ -13,7 +13,7 @@
 #include <optional>
 
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -23,6 +23,8 @@ class CatalogRepository;
 }
 
 namespace Catalog::Ui {
+
+class CatalogRowsModel;
 
 // Lists and edits the rows of one catalog section: search, the low-stock filter, a menu per row (edit,
 // activate, photo, stock, delete) and the editor built from the section's fields. Loads when first
@@ -87,13 +89,16 @@ private:
     IdTextMap m_photos;
     IdTextMap m_names;
     QList<int> m_listed;
+    QStringList m_searchNames; // `nombre` in lower case, by row
+    QStringList m_searchCodes; // `codigo_barras`, by row
     bool m_loaded = false;
     bool m_loadStarted = false;
     int m_loads = 0;
 
     QLineEdit *m_search = nullptr;
     QPushButton *m_lowStockFilter = nullptr;
-    QListWidget *m_list = nullptr;
+    QListView *m_list = nullptr;
+    CatalogRowsModel *m_model = nullptr;
     QToolButton *m_addButton = nullptr;
     QMenu *m_menu = nullptr;
 };
