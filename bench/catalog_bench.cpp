@@ -6,13 +6,13 @@
 #include "catalog/photos/catalogphotosync.h"
 #include "catalog/ui/items/catalogsectionscreen.h"
 #include "core/store/localstore.h"
-#include "core/ui/theme.h"
+#include "core/ui/kit/theme/theme.h"
 #include "fakeclock.h"
 #include "support.h"
 
 #include "../tests/catalog/items/sessions.h"
 #include "../tests/catalog/photos/fakebucket.h"
-#include "../tests/catalog/ui/fakerepository.h"
+#include "../tests/catalog/ui/items/fakerepository.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

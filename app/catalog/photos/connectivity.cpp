@@ -1,6 +1,6 @@
 #include "catalog/photos/connectivity.h"
 
-#include "core/ui/completion.h"
+#include "core/async/completion.h"
 
 #include <QHostInfo>
 #include <QObject>

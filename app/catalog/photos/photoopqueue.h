@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/completion.h"
+#include "core/async/completion.h"
 
 #include <QCoroTask>
 

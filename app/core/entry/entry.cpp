@@ -4,7 +4,7 @@
 
 #include "core/backend/settings.h"
 #include "core/store/localstore.h"
-#include "core/ui/apprun.h"
+#include "core/ui/app/apprun.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "catalog/photos/photobucket.h"
 #include "core/backend/replyfailure.h"
 #include "core/errors/failures.h"
-#include "core/ui/completion.h"
+#include "core/async/completion.h"
 
 #include <QMap>
 #include <QTimer>

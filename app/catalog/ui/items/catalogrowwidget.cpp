@@ -1,7 +1,7 @@
 #include "catalog/ui/items/catalogrowwidget.h"
 
-#include "core/ui/itemphotothumbnail.h"
-#include "core/ui/theme.h"
+#include "core/ui/kit/widgets/itemphotothumbnail.h"
+#include "core/ui/kit/theme/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

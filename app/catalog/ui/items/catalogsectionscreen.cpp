@@ -8,11 +8,11 @@
 #include "core/format/money.h"
 #include "core/format/numbers.h"
 #include "core/store/photostore.h"
-#include "core/ui/formdialog.h"
-#include "core/ui/notices.h"
-#include "core/ui/photopicker.h"
-#include "core/ui/simpledialogs.h"
-#include "core/ui/theme.h"
+#include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/dialogs/photopicker.h"
+#include "core/ui/kit/dialogs/simpledialogs.h"
+#include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "catalog/ui/stock/stockmovementdialog.h"
 
-#include "core/ui/formdialog.h"
-#include "core/ui/notices.h"
+#include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/frame/notices.h"
 
 #include <QPointer>
 #include <QTimer>

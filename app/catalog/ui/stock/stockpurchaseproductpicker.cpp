@@ -1,8 +1,8 @@
 #include "catalog/ui/stock/stockpurchaseproductpicker.h"
 
 #include "catalog/stock/stockmovement.h"
-#include "core/ui/dialoglayer.h"
-#include "core/ui/dialogparts.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/dialogs/dialogparts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "catalog/stock/stockmovement.h"
 #include "catalog/ui/stock/stockpurchaseproductpicker.h"
 #include "core/errors/translate.h"
-#include "core/ui/notices.h"
-#include "core/ui/theme.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
