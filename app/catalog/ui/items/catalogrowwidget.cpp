@@ -4,6 +4,7 @@
 #include "core/ui/kit/theme/theme.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -66,10 +67,13 @@ CatalogRowWidget::CatalogRowWidget(const Content &content, const Core::LocalStor
     }
     // An inactive row is dimmed; its menu stays usable so that it can be activated again.
     if (!content.active) {
-        title->setEnabled(false);
-        subtitle->setEnabled(false);
-        if (m_thumbnail)
-            m_thumbnail->setEnabled(false);
+        for (QWidget *dimmed : {static_cast<QWidget *>(title), static_cast<QWidget *>(subtitle), m_thumbnail}) {
+            if (!dimmed)
+                continue;
+            auto *fade = new QGraphicsOpacityEffect(dimmed);
+            fade->setOpacity(0.45);
+            dimmed->setGraphicsEffect(fade);
+        }
     }
     setProperty("inactive", !content.active);
 }

@@ -89,13 +89,13 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
     top->addWidget(refresh);
 
     if (isManager()) {
-        m_addButton = new QToolButton(this);
+        m_addButton = new QPushButton(u"+"_s, this);
         m_addButton->setObjectName(u"addItemButton"_s);
-        m_addButton->setText(u"+"_s);
         m_addButton->setToolTip(u"Agregar"_s);
         m_addButton->setFixedSize(56, 56);
-        m_addButton->setProperty("fab", true);
-        connect(m_addButton, &QToolButton::clicked, this, [this] { editCatalogItem(std::nullopt); });
+        Core::Ui::setButtonKind(m_addButton, Core::Ui::ButtonKind::Filled);
+        Core::Ui::setTextRole(m_addButton, Core::Ui::TextRole::Headline);
+        connect(m_addButton, &QPushButton::clicked, this, [this] { editCatalogItem(std::nullopt); });
         m_addButton->raise();
     }
 }

@@ -99,7 +99,7 @@ private:
     QPushButton *m_lowStockFilter = nullptr;
     QListView *m_list = nullptr;
     CatalogRowsModel *m_model = nullptr;
-    QToolButton *m_addButton = nullptr;
+    QPushButton *m_addButton = nullptr;
     QMenu *m_menu = nullptr;
 };
 

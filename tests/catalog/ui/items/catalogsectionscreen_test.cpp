@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QDir>
+#include "core/ui/kit/theme/theme.h"
 
 using namespace Qt::StringLiterals;
 using namespace CatalogTest;
@@ -242,4 +244,28 @@ TEST_F(CatalogSectionScreenTest, CatalogTabStrip)
     }
 }
 
+} // namespace
+
+namespace {
+// Writes PNGs of two sections, light and dark, when VENDALIA_SHOTS_DIR is set; otherwise nothing.
+TEST_F(CatalogSectionScreenTest, WhenAskedSavesTheSectionLooks)
+{
+    const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    QDir().mkpath(dir);
+    for (bool dark : {false, true}) {
+        Core::Ui::setColorSchemeOverride(dark);
+        Core::Ui::installTheme();
+        open(Catalog::SectionId::Products);
+        spin(std::chrono::milliseconds(100));
+        frame->grab().save((dir + u"/catalogo-productos-%1.png"_s).arg(dark ? u"oscuro"_s : u"claro"_s));
+        open(Catalog::SectionId::Memberships, "admin",
+             R"([{"id": "m1", "nombre": "Mensualidad", "tipo": "vigencia", "duracion_dias": 30, "precio": 450, "activo": true},
+                 {"id": "m2", "nombre": "Paquete 10", "tipo": "sesiones", "sesiones_incluidas": 10, "precio": 900, "activo": false}])");
+        spin(std::chrono::milliseconds(100));
+        frame->grab().save((dir + u"/catalogo-membresias-%1.png"_s).arg(dark ? u"oscuro"_s : u"claro"_s));
+    }
+    Core::Ui::setColorSchemeOverride(std::nullopt);
+}
 } // namespace
