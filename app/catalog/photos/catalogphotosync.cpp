@@ -373,7 +373,7 @@ QCoro::Task<PhotoStamps> CatalogPhotoSync::migrateLegacyPhotos(QString tenantId,
             listing.insert(file, nowStamp());
         } catch (const std::exception &failure) {
             failed = true;
-            transient = isTransientPhotoFailure(failure);
+            transient = isTransientPhotoFailure(failure) || m_uploadFailedTransiently;
         }
         // A failed entry waits for the next run while the device is offline; otherwise it is dropped
         // and its source stays where it is.
@@ -399,12 +399,15 @@ QCoro::Task<> CatalogPhotoSync::downloadChangedPhotos(QString tenantId, QString 
             pendingNames.insert(Core::text(*entry, "nombre"));
 
     QStringList toFetch;
+    QSet<QString> chosen;
     for (const QString &name : wanted) {
-        if (!listing.stamps.contains(name) || toFetch.contains(name) || !isValidPhotoFileName(name))
+        if (!listing.stamps.contains(name) || chosen.contains(name) || !isValidPhotoFileName(name))
             continue;
         if (stamps.value(name) != listing.stamps.value(name) || !QFileInfo::exists(folder + u'/' + name)
-            || !stamps.contains(name))
+            || !stamps.contains(name)) {
             toFetch << name;
+            chosen.insert(name);
+        }
     }
 
     for (qsizetype first = 0; first < toFetch.size(); first += downloadGroupSize) {
@@ -455,6 +458,7 @@ QCoro::Task<std::optional<QByteArray>> CatalogPhotoSync::compressForUpload(QByte
 QCoro::Task<> CatalogPhotoSync::uploadCatalogPhoto(QString tenantId, QString fileName, QString source,
                                                    bool keepSourceOnFailure)
 {
+    m_uploadFailedTransiently = false;
     const QString path = objectPath(tenantId, fileName);
     const QString target = folderOf(tenantId) + u'/' + fileName;
     // The source is removed once its picture is safe in the bucket or queued for it; a source that is
@@ -489,6 +493,7 @@ QCoro::Task<> CatalogPhotoSync::uploadCatalogPhoto(QString tenantId, QString fil
     if (failureMessage) {
         const bool connected = !transient || co_await online();
         if (connected) {
+            m_uploadFailedTransiently = transient;
             QFile::remove(target);
             throw Core::PlainMessage(*failureMessage);
         }

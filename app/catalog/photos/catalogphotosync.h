@@ -117,6 +117,7 @@ private:
     PhotoOpQueue m_queue;
     QHash<QString, qint64> m_lastListing; // tenant -> ms of its last bucket listing, for this run
     Calls m_calls;
+    bool m_uploadFailedTransiently = false; // the last upload failed but may succeed when tried again
     std::unique_ptr<PhotoBucket> m_ownedBucket;
 };
 

@@ -1,5 +1,6 @@
 #include "catalog/photos/catalogphotosync.h"
 #include "core/store/localstore.h"
+#include "core/store/photostore.h"
 #include "fakebucket.h"
 #include "fakeclock.h"
 #include "support.h"
@@ -268,6 +269,40 @@ TEST(CatalogPhotoSync, RefusesTenantIdsThatAreNoPlainUuid)
         EXPECT_TRUE(runTask(f.sync.loadCatalogPhotos(bad, {{idA, u"Pan"_s}})).isEmpty());
     EXPECT_EQ(f.bucket.listCalls, 0);
     EXPECT_FALSE(QDir(f.dir.path() + u"/otro"_s).exists());
+}
+
+} // namespace
+
+namespace {
+
+// A photo of the older device-only scheme moves into the bucket; its source is deleted only once the
+// upload went through, so a failed attempt keeps both the source and the entry for the next run.
+TEST(CatalogPhotoSync, LegacyPhotoKeptUntilItsUploadWentThrough)
+{
+    SyncFixture f;
+    QDir().mkpath(Core::pictureFolder());
+    const QString source = Core::pictureFolder() + u"/antigua.jpg"_s;
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(jpegOf(Qt::yellow));
+    }
+    const QString legacyKey = u"fotos_catalogo:"_s + tenant;
+    runTask(f.store.setText(legacyKey, QString(u"{\"%1\":\"%2\"}"_s).arg(idA, source)));
+    const Catalog::IdTextMap names = {{idA, u"Pan"_s}};
+
+    f.bucket.uploadFailStatus = 503;
+    EXPECT_TRUE(runTask(f.sync.loadCatalogPhotos(tenant, names)).isEmpty());
+    EXPECT_TRUE(QFile::exists(source));
+    EXPECT_TRUE(f.store.contains(legacyKey));
+    EXPECT_TRUE(f.bucket.objects.isEmpty());
+
+    f.bucket.uploadFailStatus = 0;
+    f.sync.forgetListingTimes();
+    EXPECT_TRUE(runTask(f.sync.loadCatalogPhotos(tenant, names)).contains(idA));
+    EXPECT_FALSE(QFile::exists(source));
+    EXPECT_FALSE(f.store.contains(legacyKey));
+    EXPECT_EQ(f.cloudFiles(), QStringList{u"foto_producto_pan.jpg"_s});
 }
 
 } // namespace
