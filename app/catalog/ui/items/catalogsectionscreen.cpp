@@ -205,6 +205,7 @@ QCoro::Task<> CatalogSectionScreen::loadCatalogSection()
             m_searchCodes << Core::text(row, "codigo_barras");
         }
         m_loaded = true;
+        m_rowsChanged = true;
         applyFilter();
     }
     if (failure && Core::Ui::isStillShown(this))
@@ -217,14 +218,20 @@ void CatalogSectionScreen::applyFilter()
     const QString typed = m_search->text().trimmed();
     const QString search = typed.toLower();
     const bool lowOnly = m_lowStockFilter && m_lowStockFilter->isChecked();
-    m_listed.clear();
+    QList<int> listed;
+    listed.reserve(qsizetype(m_rows.size()));
     for (int i = 0; i < int(m_rows.size()); ++i) {
         if (!search.isEmpty() && !m_searchNames.at(i).contains(search) && m_searchCodes.at(i) != typed)
             continue;
         if (lowOnly && !m_section.isLowOnStock(m_rows[size_t(i)]))
             continue;
-        m_listed << i;
+        listed << i;
     }
+    // A keystroke that lists the same rows keeps the rows and their widgets as they are.
+    if (listed == m_listed && m_model->rowCount() == listed.size() && !m_rowsChanged)
+        return;
+    m_rowsChanged = false;
+    m_listed = std::move(listed);
     m_model->setRows(m_listed);
     materializeVisibleRows();
 }

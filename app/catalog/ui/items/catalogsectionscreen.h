@@ -92,6 +92,7 @@ private:
     QStringList m_searchNames; // `nombre` in lower case, by row
     QStringList m_searchCodes; // `codigo_barras`, by row
     bool m_loaded = false;
+    bool m_rowsChanged = false; // loaded rows not yet shown
     bool m_loadStarted = false;
     int m_loads = 0;
 
