@@ -72,7 +72,7 @@ QCoro::Task<> StorageBucket::upload(QString path, QByteArray bytes, UploadOption
     co_await send(std::move(request));
 }
 
-QCoro::Task<QStringList> StorageBucket::list(QString prefix, ListOptions options)
+QCoro::Task<Core::Json> StorageBucket::listObjects(QString prefix, ListOptions options)
 {
     HttpRequest request;
     request.method = "POST";
@@ -85,11 +85,17 @@ QCoro::Task<QStringList> StorageBucket::list(QString prefix, ListOptions options
     body["sortBy"] = {{"column", "name"}, {"order", "asc"}};
     request.body = jsonBody(body);
     const HttpResponse response = co_await send(std::move(request));
-    QStringList names;
-    const std::optional<Core::Json> rows = Core::parseJson(response.body);
+    std::optional<Core::Json> rows = Core::parseJson(response.body);
     if (!rows || !rows->is_array())
         throw Core::NetworkError(QStringLiteral("El servidor envió una respuesta que no se puede leer."));
-    for (const auto &row : *rows)
+    co_return std::move(*rows);
+}
+
+QCoro::Task<QStringList> StorageBucket::list(QString prefix, ListOptions options)
+{
+    const Core::Json rows = co_await listObjects(std::move(prefix), options);
+    QStringList names;
+    for (const auto &row : rows)
         if (const std::optional<QString> name = Core::maybeText(row, "name"))
             names << *name;
     co_return names;

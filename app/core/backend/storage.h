@@ -35,6 +35,8 @@ public:
     QCoro::Task<> upload(QString path, QByteArray bytes, UploadOptions options = {});
     // Names (relative to `prefix`) of the objects and folders under it, sorted by name ascending.
     QCoro::Task<QStringList> list(QString prefix = {}, ListOptions options = {});
+    // The same listing as the service sends it: objects with `name`, `updated_at`, `created_at`, ….
+    QCoro::Task<Core::Json> listObjects(QString prefix = {}, ListOptions options = {});
     // The names actually removed; a missing or forbidden object is simply absent from the answer.
     QCoro::Task<QStringList> remove(QStringList paths);
     QCoro::Task<> move(QString from, QString to);

@@ -1,5 +1,7 @@
 #include "core/entry/entry.h"
 
+#include "catalog/ui/items/catalogtab.h"
+
 #include "core/backend/settings.h"
 #include "core/store/localstore.h"
 #include "core/ui/app/apprun.h"
@@ -30,6 +32,10 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
     options.wireContext = [](Core::Ui::AppContext &app) {
         app.tabScreens[Core::HomeTabKey::Customers] = Customers::Ui::customersTabScreen(app.backend);
         app.tabScreens[Core::HomeTabKey::Register] = Sale::Ui::registerTabFactory(app, {});
+        app.tabScreens[Core::HomeTabKey::Catalog] = [&app](const Core::SharedBusinessSession &session, Sale::Cart &,
+                                                           Core::Ui::HomeShellActions) {
+            return Catalog::Ui::makeCatalogTab(app.backend, app.clock, session, {});
+        };
     };
     Sale::loadDocumentFonts(); // receipts need their fonts; a font that fails leaves the default
 

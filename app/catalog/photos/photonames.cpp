@@ -1,0 +1,87 @@
+#include "catalog/photos/photonames.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace Catalog {
+
+QString photoSlug(const QString &name)
+{
+    static const QString from = u"áàäâãéèëêíìïîóòöôõúùüûñç"_s;
+    static const QString to = u"aaaaaeeeeiiiiooooouuuunc"_s;
+    const QString lower = name.toLower();
+    QString slug;
+    for (QChar c : lower) {
+        if (const qsizetype at = from.indexOf(c); at >= 0)
+            c = to.at(at);
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            slug += c;
+    }
+    if (slug.isEmpty())
+        return u"sinnombre"_s;
+    return slug.left(60);
+}
+
+IdTextMap photoFileNames(const QString &kind, const IdTextMap &names)
+{
+    QHash<QString, int> uses;
+    IdTextMap bases;
+    for (auto it = names.begin(); it != names.end(); ++it) {
+        const QString base = u"foto_"_s + kind + u'_' + photoSlug(it.value());
+        bases.insert(it.key(), base);
+        ++uses[base];
+    }
+    IdTextMap files;
+    for (auto it = bases.begin(); it != bases.end(); ++it) {
+        if (uses.value(it.value()) > 1) {
+            const QString idPart = QString(it.key()).remove(u'-').left(8);
+            files.insert(it.key(), it.value() + u'_' + idPart + u".jpg"_s);
+        } else {
+            files.insert(it.key(), it.value() + u".jpg"_s);
+        }
+    }
+    return files;
+}
+
+IdTextMap rowsToIdNameMap(const Core::Json &rows)
+{
+    IdTextMap map;
+    if (!rows.is_array())
+        return map;
+    for (const auto &row : rows)
+        map.insert(Core::text(row, "id"), Core::text(row, "nombre"));
+    return map;
+}
+
+std::optional<QString> photoFileNameOfRef(const std::optional<QString> &reference)
+{
+    if (!reference)
+        return std::nullopt;
+    const QString &ref = *reference;
+    if (ref.startsWith(u"nube:"_s)) {
+        const QString rest = ref.mid(5);
+        const qsizetype slash = rest.indexOf(u'/');
+        const QString afterSlash = slash >= 0 ? rest.mid(slash + 1) : rest;
+        const qsizetype at = afterSlash.indexOf(u'@');
+        return at >= 0 ? afterSlash.left(at) : afterSlash;
+    }
+    const qsizetype cut = std::max(ref.lastIndexOf(u'\\'), ref.lastIndexOf(u'/'));
+    return ref.mid(cut + 1);
+}
+
+bool isValidTenantId(const QString &tenantId)
+{
+    static const QRegularExpression pattern(
+        u"^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
+    return pattern.match(tenantId).hasMatch();
+}
+
+bool isValidPhotoFileName(const QString &fileName)
+{
+    static const QRegularExpression pattern(u"^foto_(producto|servicio)_[a-z0-9]{1,60}(_[0-9a-f]{8})?\\.jpg$"_s);
+    return pattern.match(fileName).hasMatch();
+}
+
+} // namespace Catalog

@@ -1,0 +1,563 @@
+#include "catalog/ui/items/catalogsectionscreen.h"
+
+#include "catalog/items/catalogrepository.h"
+#include "catalog/ui/items/catalogrowsmodel.h"
+#include "catalog/ui/items/catalogrowwidget.h"
+#include "core/errors/failures.h"
+#include "core/errors/translate.h"
+#include "core/format/money.h"
+#include "core/format/numbers.h"
+#include "core/store/photostore.h"
+#include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/dialogs/photopicker.h"
+#include "core/ui/kit/dialogs/simpledialogs.h"
+#include "core/ui/kit/theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Catalog::Ui {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    return u"\""_s + name + u"\""_s;
+}
+
+bool isFalse(const Core::Json &row, const char *key)
+{
+    return row.is_object() && row.contains(key) && row[key].is_boolean() && !row[key].get<bool>();
+}
+
+} // namespace
+
+CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogRepository &repository,
+                                           CatalogServices services, OpenStockMovement openStockMovement,
+                                           QWidget *parent)
+    : QWidget(parent), m_section(std::move(section)), m_repository(repository), m_services(std::move(services)),
+      m_openStockMovement(std::move(openStockMovement))
+{
+    setObjectName(u"catalogSectionScreen"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+
+    auto *top = new QHBoxLayout;
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(u"searchField"_s);
+    m_search->setPlaceholderText(u"Buscar"_s);
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(QIcon::fromTheme(u"edit-find"_s), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { applyFilter(); });
+    top->addWidget(m_search, 1);
+    if (m_section.hasLowStockTest) {
+        m_lowStockFilter = new QPushButton(u"Existencia mínima"_s, this);
+        m_lowStockFilter->setObjectName(u"lowStockFilter"_s);
+        m_lowStockFilter->setCheckable(true);
+        connect(m_lowStockFilter, &QPushButton::toggled, this, [this] { applyFilter(); });
+        top->addWidget(m_lowStockFilter);
+    }
+    layout->addLayout(top);
+
+    m_model = new CatalogRowsModel(this);
+    m_list = new QListView(this);
+    m_list->setObjectName(u"itemList"_s);
+    m_list->setModel(m_model);
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { materializeVisibleRows(); });
+    layout->addWidget(m_list, 1);
+
+    auto *refresh = new QToolButton(this);
+    refresh->setObjectName(u"refreshButton"_s);
+    refresh->setText(u"Actualizar"_s);
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, [this] { loadCatalogSection(); });
+    top->addWidget(refresh);
+
+    if (isManager()) {
+        m_addButton = new QPushButton(u"+"_s, this);
+        m_addButton->setObjectName(u"addItemButton"_s);
+        m_addButton->setToolTip(u"Agregar"_s);
+        m_addButton->setFixedSize(56, 56);
+        Core::Ui::setButtonKind(m_addButton, Core::Ui::ButtonKind::Filled);
+        Core::Ui::setTextRole(m_addButton, Core::Ui::TextRole::Headline);
+        connect(m_addButton, &QPushButton::clicked, this, [this] { editCatalogItem(std::nullopt); });
+        m_addButton->raise();
+    }
+}
+
+CatalogSectionScreen::~CatalogSectionScreen() = default;
+
+QString CatalogSectionScreen::tenant() const
+{
+    return Core::tenantId(*m_section.session);
+}
+
+bool CatalogSectionScreen::isManager() const
+{
+    return Core::isManagerOrAdmin(*m_section.session);
+}
+
+void CatalogSectionScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_loadStarted) {
+        m_loadStarted = true;
+        loadCatalogSection();
+    }
+    QTimer::singleShot(0, this, [this] { materializeVisibleRows(); });
+}
+
+void CatalogSectionScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+    materializeVisibleRows();
+}
+
+void CatalogSectionScreen::placeAddButton()
+{
+    if (!m_addButton)
+        return;
+    m_addButton->move(width() - m_addButton->width() - 24, height() - m_addButton->height() - 24);
+    m_addButton->raise();
+}
+
+void CatalogSectionScreen::later(std::function<void()> action)
+{
+    // The menu closes first; a dialog opened from inside it would open under a closing popup.
+    QTimer::singleShot(0, this, std::move(action));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading and listing
+
+namespace {
+
+struct LoadedSection
+{
+    Core::Json rows;
+    IdTextMap names;
+    IdTextMap photos;
+};
+
+QCoro::Task<LoadedSection> fetchSection(CatalogRepository &repository, CatalogSection section)
+{
+    LoadedSection loaded;
+    loaded.rows = co_await repository.loadRows(section);
+    if (section.hasPhotos) {
+        const QString tenantId = Core::tenantId(*section.session);
+        const Core::Json idNames = co_await repository.loadIdNames(section.table, tenantId);
+        loaded.names = rowsToIdNameMap(idNames);
+        const bool services = section.photoKind() == u"servicio"_s;
+        // Named first: a conditional temporary inside a co_await expression is destroyed twice by
+        // this compiler.
+        IdTextMap productNames;
+        IdTextMap serviceNames;
+        (services ? serviceNames : productNames) = loaded.names;
+        auto loading = repository.loadCatalogPhotos(tenantId, productNames, serviceNames);
+        loaded.photos = co_await loading;
+    }
+    co_return loaded;
+}
+
+} // namespace
+
+QCoro::Task<> CatalogSectionScreen::loadCatalogSection()
+{
+    QPointer<CatalogSectionScreen> self(this);
+    std::optional<LoadedSection> result;
+    std::optional<QString> failure;
+    try {
+        auto fetching = fetchSection(m_repository, m_section);
+        result = co_await fetching;
+    } catch (const std::exception &error) {
+        failure = Core::translateBackendError(error);
+    }
+    if (!self)
+        co_return;
+    ++m_loads;
+    if (result && (Core::Ui::isStillShown(this) || !m_loaded)) {
+        m_rows = std::move(result->rows);
+        m_photos = std::move(result->photos);
+        if (m_section.hasPhotos)
+            m_names = std::move(result->names);
+        m_searchNames.clear();
+        m_searchCodes.clear();
+        m_searchNames.reserve(qsizetype(m_rows.size()));
+        m_searchCodes.reserve(qsizetype(m_rows.size()));
+        for (const auto &row : m_rows) {
+            m_searchNames << Core::text(row, "nombre").toLower();
+            m_searchCodes << Core::text(row, "codigo_barras");
+        }
+        m_loaded = true;
+        m_rowsChanged = true;
+        applyFilter();
+    }
+    if (failure && Core::Ui::isStillShown(this))
+        Core::Ui::showNotice(this, *failure);
+    emit loaded();
+}
+
+void CatalogSectionScreen::applyFilter()
+{
+    const QString typed = m_search->text().trimmed();
+    const QString search = typed.toLower();
+    const bool lowOnly = m_lowStockFilter && m_lowStockFilter->isChecked();
+    QList<int> listed;
+    listed.reserve(qsizetype(m_rows.size()));
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        if (!search.isEmpty() && !m_searchNames.at(i).contains(search) && m_searchCodes.at(i) != typed)
+            continue;
+        if (lowOnly && !m_section.isLowOnStock(m_rows[size_t(i)]))
+            continue;
+        listed << i;
+    }
+    // A keystroke that lists the same rows keeps the rows and their widgets as they are.
+    if (listed == m_listed && m_model->rowCount() == listed.size() && !m_rowsChanged)
+        return;
+    m_rowsChanged = false;
+    m_listed = std::move(listed);
+    m_model->setRows(m_listed);
+    materializeVisibleRows();
+}
+
+// Row widgets exist only for the rows in view: a section of many thousand products stays quick.
+void CatalogSectionScreen::materializeVisibleRows()
+{
+    if (!m_list->isVisible() || m_model->rowCount() == 0)
+        return;
+    const QRect area = m_list->viewport()->rect();
+    int first = m_list->indexAt(area.topLeft()).row();
+    if (first < 0)
+        first = 0;
+    int last = m_list->indexAt(QPoint(area.left(), area.bottom())).row();
+    if (last < 0)
+        last = std::min(m_model->rowCount() - 1, first + area.height() / CatalogRowsModel::rowHeight + 1);
+    const bool manager = isManager();
+    for (int i = first; i <= last; ++i) {
+        const QModelIndex index = m_model->index(i);
+        if (!index.isValid() || m_list->indexWidget(index))
+            continue;
+        const int rowIndex = m_model->sectionRow(i);
+        const Core::Json &row = m_rows[size_t(rowIndex)];
+        const QString id = Core::text(row, "id");
+        CatalogRowWidget::Content content;
+        content.title = Core::text(row, "nombre");
+        content.subtitle = m_section.subtitle(row);
+        if (Core::has(row, "precio"))
+            content.price = Core::formatMoney(Core::number(row, "precio"));
+        if (m_photos.contains(id))
+            content.photo = m_photos.value(id);
+        content.lowStock = m_section.isLowOnStock(row);
+        content.active = !isFalse(row, "activo");
+        content.hasMenu = manager || m_section.hasPhotos;
+        auto *widget = new CatalogRowWidget(content, m_services.store);
+        connect(widget, &CatalogRowWidget::menuRequested, this,
+                [this, rowIndex, widget] { openRowMenu(rowIndex, widget->menuButton()); });
+        connect(widget, &CatalogRowWidget::photoTapped, this, [this, rowIndex] {
+            const Core::Json row = m_rows[size_t(rowIndex)];
+            const QString photo = m_photos.value(Core::text(row, "id"));
+            Core::Ui::showPhotoDialog(this, photo, Core::text(row, "nombre"), m_services.store);
+        });
+        m_list->setIndexWidget(index, widget);
+    }
+}
+
+QList<CatalogSectionScreen::MenuEntry> CatalogSectionScreen::rowMenu(const Core::Json &row)
+{
+    QList<MenuEntry> entries;
+    const bool manager = isManager();
+    const bool hasPhoto = m_photos.contains(Core::text(row, "id"));
+    if (manager) {
+        entries.append({u"Editar"_s, [this, row] { later([this, row] { editCatalogItem(row); }); }});
+        entries.append({isFalse(row, "activo") ? u"Activar"_s : u"Desactivar"_s,
+                        [this, row] { toggleCatalogItemActive(row); }});
+    }
+    if (m_section.hasPhotos) {
+        entries.append({hasPhoto ? u"Cambiar foto"_s : u"Poner foto"_s,
+                        [this, row] { later([this, row] { pickItemPhoto(row); }); }});
+        if (hasPhoto)
+            entries.append({u"Quitar foto"_s, [this, row] { later([this, row] { removeItemPhoto(row); }); }});
+    }
+    if (manager) {
+        if (m_section.offersStockEntries && Core::flag(row, "inventariable") && m_openStockMovement) {
+            const auto open = [this, row](StockMovementKind kind) {
+                QPointer<CatalogSectionScreen> self(this);
+                m_openStockMovement(this, row, kind, [self] {
+                    if (self)
+                        self->loadCatalogSection();
+                });
+            };
+            entries.append({u"Registrar compra"_s, [open] { open(StockMovementKind::Purchase); }});
+            entries.append({u"Ajustar existencia"_s, [open] { open(StockMovementKind::Adjustment); }});
+        }
+        if (m_section.deletable)
+            entries.append({u"Eliminar"_s, [this, row] { later([this, row] { deleteCatalogItem(row); }); }});
+    }
+    return entries;
+}
+
+QStringList CatalogSectionScreen::menuEntries(const Core::Json &row) const
+{
+    QStringList labels;
+    for (const MenuEntry &entry : const_cast<CatalogSectionScreen *>(this)->rowMenu(row))
+        labels << entry.label;
+    return labels;
+}
+
+void CatalogSectionScreen::openRowMenu(int rowIndex, QWidget *anchor)
+{
+    if (rowIndex < 0 || rowIndex >= int(m_rows.size()))
+        return;
+    delete m_menu;
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(u"rowMenu"_s);
+    for (const MenuEntry &entry : rowMenu(m_rows[size_t(rowIndex)])) {
+        QAction *action = m_menu->addAction(entry.label);
+        connect(action, &QAction::triggered, this, entry.run);
+    }
+    m_menu->popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+QCoro::Task<> CatalogSectionScreen::editCatalogItem(std::optional<Core::Json> row)
+{
+    QPointer<CatalogSectionScreen> self(this);
+    const CatalogSection section = m_section;
+    const Core::Json *rowPtr = row ? &*row : nullptr;
+
+    QHash<QString, QStringList> choices;
+    for (const CatalogField &field : section.fields) {
+        if (field.optionsTable) {
+            std::optional<QString> failure;
+            QStringList names;
+            try {
+                names = co_await m_repository.activeNames(*field.optionsTable, tenant());
+            } catch (const std::exception &error) {
+                failure = Core::translateBackendError(error);
+            }
+            if (!self)
+                co_return;
+            if (failure) {
+                if (Core::Ui::isStillShown(this))
+                    Core::Ui::showNotice(this, *failure);
+                co_return;
+            }
+            // A category switched off is still offered to the rows that use it.
+            const QString current = catalogFieldInitialText(rowPtr, field);
+            if (!current.isEmpty() && !names.contains(current))
+                names << current;
+            choices.insert(field.label, names);
+        } else if (field.fixedChoices) {
+            QStringList labels;
+            for (const auto &choice : *field.fixedChoices)
+                labels << choice.first;
+            choices.insert(field.label, labels);
+        }
+    }
+    QHash<QString, QStringList> suggestions;
+    for (const CatalogField &field : section.fields) {
+        if (!field.suggestExisting)
+            continue;
+        QSet<QString> seen;
+        for (const auto &existing : m_rows)
+            if (const QString text = catalogFieldInitialText(&existing, field); !text.isEmpty())
+                seen.insert(text);
+        QStringList sorted(seen.begin(), seen.end());
+        sorted.sort();
+        suggestions.insert(field.label, sorted);
+    }
+    if (!Core::Ui::isStillShown(this))
+        co_return;
+
+    const QString title = row ? u"Editar "_s + Core::text(*row, "nombre") : u"Nuevo"_s;
+    Core::Ui::FormFields fields;
+    Core::Ui::FormOptions options;
+    for (const CatalogField &field : section.fields) {
+        fields.append({field.label, catalogFieldInitialText(rowPtr, field)});
+        if (field.numeric)
+            options.numericFields.insert(field.label);
+    }
+    options.choices = choices;
+    options.suggestions = suggestions;
+    options.withPhoto = section.hasPhotos;
+    options.store = m_services.store;
+    std::optional<QString> currentPhoto;
+    if (row && m_photos.contains(Core::text(*row, "id")))
+        currentPhoto = m_photos.value(Core::text(*row, "id"));
+    options.photo = currentPhoto;
+
+    const std::optional<Core::Ui::FormResult> form = co_await Core::Ui::showFormDialog(this, title, fields, options);
+    if (!self || !form)
+        co_return;
+    std::optional<QString> newPhoto;
+    if (const QString photo = form->value(Core::Ui::formPhotoKey()); !photo.isEmpty())
+        newPhoto = photo;
+
+    if (const std::optional<QString> message = catalogFormMessage(section, *form)) {
+        if (newPhoto != currentPhoto)
+            Core::deleteLocalPhoto(newPhoto);
+        Core::Ui::showNotice(this, *message);
+        co_return;
+    }
+    const Core::Json values = catalogValues(section, rowPtr, *form);
+    auto saving = saveCatalogItem(values, row, currentPhoto, newPhoto);
+    const bool saved = co_await Core::Ui::runWithFeedback(this, std::move(saving), u"Guardado"_s);
+    if (!saved && newPhoto != currentPhoto)
+        Core::deleteLocalPhoto(newPhoto);
+    if (!self)
+        co_return;
+    co_await loadCatalogSection();
+}
+
+QCoro::Task<> CatalogSectionScreen::saveCatalogItem(Core::Json values, std::optional<Core::Json> row,
+                                                    std::optional<QString> currentPhoto,
+                                                    std::optional<QString> newPhoto)
+{
+    QPointer<CatalogSectionScreen> self(this);
+    const CatalogSection section = m_section;
+    QString id;
+    if (!row) {
+        id = co_await m_repository.insert(section.table, catalogInsertRow(section, values));
+    } else {
+        id = Core::text(*row, "id");
+        co_await m_repository.update(section.table, id, values);
+    }
+    if (!section.hasPhotos)
+        co_return;
+    QString name = values.contains("nombre") && !values["nombre"].is_null() ? Core::text(values, "nombre")
+                   : row                                                     ? Core::text(*row, "nombre")
+                                                                             : QString();
+    if (!self)
+        co_return;
+    const IdTextMap before = m_names;
+    m_names.insert(id, name);
+    co_await m_repository.updateItemPhoto(tenant(), section.photoKind(), before, id, name, currentPhoto, newPhoto);
+}
+
+QCoro::Task<> CatalogSectionScreen::toggleCatalogItemActive(Core::Json row)
+{
+    QPointer<CatalogSectionScreen> self(this);
+    Core::Json change = {{"activo", isFalse(row, "activo")}};
+    auto updating = m_repository.update(m_section.table, Core::text(row, "id"), change);
+    co_await Core::Ui::runWithFeedback(this, std::move(updating));
+    if (self)
+        co_await loadCatalogSection();
+}
+
+QCoro::Task<> CatalogSectionScreen::runUpdateItemPhoto(Core::Json row, std::optional<QString> newPhoto,
+                                                       QString successText)
+{
+    QPointer<CatalogSectionScreen> self(this);
+    const QString id = Core::text(row, "id");
+    const QString name = Core::text(row, "nombre");
+    std::optional<QString> oldPhoto;
+    if (m_photos.contains(id))
+        oldPhoto = m_photos.value(id);
+    const IdTextMap before = m_names;
+    m_names.insert(id, name);
+    auto updating = m_repository.updateItemPhoto(tenant(), m_section.photoKind(), before, id, name, oldPhoto, newPhoto);
+    co_await Core::Ui::runWithFeedback(this, std::move(updating), successText);
+    if (self)
+        co_await loadCatalogSection();
+}
+
+QCoro::Task<> CatalogSectionScreen::pickItemPhoto(Core::Json row)
+{
+    QPointer<CatalogSectionScreen> self(this);
+    const std::optional<QString> picked = co_await Core::Ui::pickPhoto(this);
+    if (!self || !picked || !Core::Ui::isStillShown(this))
+        co_return;
+    co_await runUpdateItemPhoto(row, picked, u"Foto guardada"_s);
+}
+
+QCoro::Task<> CatalogSectionScreen::removeItemPhoto(Core::Json row)
+{
+    QPointer<CatalogSectionScreen> self(this);
+    const QString question = u"¿Quitar la foto de "_s + quoted(Core::text(row, "nombre")) + u"?"_s;
+    const bool yes = co_await Core::Ui::confirm(this, question);
+    if (!self || !yes || !Core::Ui::isStillShown(this))
+        co_return;
+    co_await runUpdateItemPhoto(row, std::nullopt, u"Foto quitada"_s);
+}
+
+QCoro::Task<> CatalogSectionScreen::deleteCatalogItem(Core::Json row)
+{
+    QPointer<CatalogSectionScreen> self(this);
+    const QString question = u"¿Eliminar "_s + quoted(Core::text(row, "nombre")) + u"?"_s;
+    const bool yes = co_await Core::Ui::confirm(this, question);
+    if (!self || !yes || !Core::Ui::isStillShown(this))
+        co_return;
+    const QString id = Core::text(row, "id");
+    const CatalogSection section = m_section;
+    std::optional<QString> photoFile;
+    if (m_photos.contains(id))
+        photoFile = photoFileNameOfRef(m_photos.value(id));
+
+    bool referenced = false;
+    bool backendRefusal = false;
+    bool movements = false;
+    bool deleted = false;
+    std::optional<QString> failure;
+    try {
+        if (section.table == u"productos"_s) {
+            auto checking = m_repository.hasStockMovements(id);
+            movements = co_await checking;
+        }
+        if (!movements) {
+            co_await m_repository.remove(section.table, id);
+            if (photoFile)
+                co_await m_repository.deleteCloudPhoto(tenant(), *photoFile);
+            deleted = true;
+        }
+    } catch (const Core::BackendError &error) {
+        referenced = error.code() == u"23503"_s;
+        backendRefusal = !referenced;
+        failure = Core::translateBackendError(error);
+    } catch (const std::exception &error) {
+        failure = Core::translateBackendError(error);
+    }
+    if (!self)
+        co_return;
+    if (movements) {
+        co_await deactivateCatalogItem(row, u"compras o movimientos de inventario"_s);
+    } else if (referenced) {
+        co_await deactivateCatalogItem(row, u"ventas"_s);
+    } else if (failure) {
+        if (Core::Ui::isStillShown(this))
+            Core::Ui::showNotice(this, *failure);
+        if (backendRefusal)
+            co_return;
+    } else if (deleted && Core::Ui::isStillShown(this)) {
+        Core::Ui::showNotice(this, u"Eliminado"_s);
+    }
+    if (self)
+        co_await loadCatalogSection();
+}
+
+QCoro::Task<> CatalogSectionScreen::deactivateCatalogItem(Core::Json row, QString reason)
+{
+    Core::Json change = {{"activo", false}};
+    auto updating = m_repository.update(m_section.table, Core::text(row, "id"), change);
+    co_await Core::Ui::runWithFeedback(this, std::move(updating),
+                                       u"Tiene "_s + reason + u" registradas, así que se desactivó en lugar de borrarse."_s);
+}
+
+} // namespace Catalog::Ui

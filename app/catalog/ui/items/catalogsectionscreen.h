@@ -1,0 +1,107 @@
+#pragma once
+
+#include "catalog/items/catalogfields.h"
+#include "catalog/items/catalogsection.h"
+#include "catalog/photos/photonames.h"
+#include "catalog/ui/items/catalogservices.h"
+
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace Catalog {
+class CatalogRepository;
+}
+
+namespace Catalog::Ui {
+
+class CatalogRowsModel;
+
+// Lists and edits the rows of one catalog section: search, the low-stock filter, a menu per row (edit,
+// activate, photo, stock, delete) and the editor built from the section's fields. Loads when first
+// shown and keeps its rows while the other inner tabs are shown.
+class CatalogSectionScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    CatalogSectionScreen(CatalogSection section, CatalogRepository &repository, CatalogServices services,
+                         OpenStockMovement openStockMovement, QWidget *parent = nullptr);
+    ~CatalogSectionScreen() override;
+
+    QCoro::Task<> loadCatalogSection();
+    QCoro::Task<> editCatalogItem(std::optional<Core::Json> row);
+    QCoro::Task<> toggleCatalogItemActive(Core::Json row);
+    QCoro::Task<> pickItemPhoto(Core::Json row);
+    QCoro::Task<> removeItemPhoto(Core::Json row);
+    QCoro::Task<> deleteCatalogItem(Core::Json row);
+
+    // The labels of a row's menu, in order (what the menu button offers).
+    QStringList menuEntries(const Core::Json &row) const;
+
+    const Core::Json &rows() const { return m_rows; }
+    const IdTextMap &photos() const { return m_photos; }
+    // Rows currently listed (after search and filter), by index into rows().
+    const QList<int> &listedRows() const { return m_listed; }
+    bool hasLoaded() const { return m_loaded; }
+    int loadsDone() const { return m_loads; }
+
+signals:
+    void loaded();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct MenuEntry
+    {
+        QString label;
+        std::function<void()> run;
+    };
+    QList<MenuEntry> rowMenu(const Core::Json &row);
+    void openRowMenu(int rowIndex, QWidget *anchor);
+    void applyFilter();
+    void materializeVisibleRows();
+    void placeAddButton();
+    QCoro::Task<> saveCatalogItem(Core::Json values, std::optional<Core::Json> row, std::optional<QString> currentPhoto,
+                                  std::optional<QString> newPhoto);
+    QCoro::Task<> deactivateCatalogItem(Core::Json row, QString reason);
+    QCoro::Task<> runUpdateItemPhoto(Core::Json row, std::optional<QString> newPhoto, QString successText);
+    void later(std::function<void()> action);
+    QString tenant() const;
+    bool isManager() const;
+
+    CatalogSection m_section;
+    CatalogRepository &m_repository;
+    CatalogServices m_services;
+    OpenStockMovement m_openStockMovement;
+
+    Core::Json m_rows = Core::Json::array();
+    IdTextMap m_photos;
+    IdTextMap m_names;
+    QList<int> m_listed;
+    QStringList m_searchNames; // `nombre` in lower case, by row
+    QStringList m_searchCodes; // `codigo_barras`, by row
+    bool m_loaded = false;
+    bool m_rowsChanged = false; // loaded rows not yet shown
+    bool m_loadStarted = false;
+    int m_loads = 0;
+
+    QLineEdit *m_search = nullptr;
+    QPushButton *m_lowStockFilter = nullptr;
+    QListView *m_list = nullptr;
+    CatalogRowsModel *m_model = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QMenu *m_menu = nullptr;
+};
+
+} // namespace Catalog::Ui

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "catalog/items/catalogrepository.h"
+#include "core/errors/failures.h"
+
+#include <QMap>
+#include <QStringList>
+
+namespace CatalogTest {
+
+// The catalog's reads and writes in memory, with a record of every write and photo call.
+class FakeRepository final : public Catalog::CatalogRepository
+{
+public:
+    Core::Json rows = Core::Json::array();
+    QStringList activeCategoryNames;
+    bool movements = false;
+    std::optional<Core::BackendError> removeFailure;
+    QStringList writes;     // "insert <table> <json>", "update <table> <id> <json>", "remove <table> <id>"
+    QStringList photoCalls; // "<id> <name> <old or -> <new or ->"
+    Catalog::IdTextMap photos;
+
+    // QCoro moves from what co_return names: hand out copies so the fixture keeps its data.
+    template <typename T>
+    static T copy(const T &value)
+    {
+        return value;
+    }
+
+    QCoro::Task<Core::Json> loadRows(Catalog::CatalogSection) override { co_return copy(rows); }
+    QCoro::Task<Core::Json> loadIdNames(QString, QString) override { co_return copy(rows); }
+    QCoro::Task<QStringList> activeNames(QString, QString) override { co_return copy(activeCategoryNames); }
+    QCoro::Task<QString> insert(QString table, Core::Json row) override
+    {
+        writes << QStringLiteral("insert ") + table + QLatin1Char(' ') + Core::dumpJson(row);
+        co_return QStringLiteral("99999999-0000-4000-8000-000000000099");
+    }
+    QCoro::Task<> update(QString table, QString id, Core::Json values) override
+    {
+        writes << QStringLiteral("update ") + table + QLatin1Char(' ') + id + QLatin1Char(' ') + Core::dumpJson(values);
+        co_return;
+    }
+    QCoro::Task<> remove(QString table, QString id) override
+    {
+        if (removeFailure)
+            throw *removeFailure;
+        writes << QStringLiteral("remove ") + table + QLatin1Char(' ') + id;
+        co_return;
+    }
+    QCoro::Task<bool> hasStockMovements(QString) override { co_return movements; }
+    QCoro::Task<Catalog::IdTextMap> loadCatalogPhotos(QString, Catalog::IdTextMap, Catalog::IdTextMap) override
+    {
+        co_return copy(photos);
+    }
+    QCoro::Task<> updateItemPhoto(QString, QString, Catalog::IdTextMap, QString itemId, QString name,
+                                  std::optional<QString> oldPhoto, std::optional<QString> newPhoto) override
+    {
+        photoCalls << itemId + QLatin1Char(' ') + name + QLatin1Char(' ') + oldPhoto.value_or(QStringLiteral("-")) + QLatin1Char(' ') + (newPhoto ? QStringLiteral("new") : QStringLiteral("-"));
+        co_return;
+    }
+    QCoro::Task<> deleteCloudPhoto(QString, QString fileName) override
+    {
+        photoCalls << QStringLiteral("delete ") + fileName;
+        co_return;
+    }
+};
+
+} // namespace CatalogTest
