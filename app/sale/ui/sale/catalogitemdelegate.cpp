@@ -151,7 +151,10 @@ void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     }
     if (row->showsStock) {
         QFont small = option.font;
-        small.setPointSizeF(option.font.pointSizeF() * 0.85);
+        if (option.font.pointSizeF() > 0)
+            small.setPointSizeF(option.font.pointSizeF() * 0.85);
+        else
+            small.setPixelSize(std::max(1, int(option.font.pixelSize() * 0.85)));
         p->setFont(small);
         p->setPen(option.palette.color(QPalette::PlaceholderText));
         p->drawText(QRect(text.left(), y + 2, text.width(), QFontMetrics(small).lineSpacing()),

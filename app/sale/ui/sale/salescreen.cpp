@@ -166,6 +166,7 @@ void SaleScreen::showEvent(QShowEvent *event)
     if (!m_firstShow)
         return;
     m_firstShow = false;
+    m_pane->focusSearch();
     if (!m_services.chargeAppointmentDeposit)
         return;
     // After the first frame: the agenda may have put a deposit line into the cart.

@@ -187,7 +187,10 @@ void TicketPanel::redraw()
         }
         column->addStretch(1);
     }
-    m_scroll->setWidget(lines); // deletes the previous list
+    // The old list goes later: the redraw often runs inside a click on one of its buttons.
+    if (QWidget *old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_scroll->setWidget(lines);
     m_lines = lines;
     m_scroll->verticalScrollBar()->setValue(scrollValue);
 
@@ -251,9 +254,16 @@ void TicketPanel::fillActions()
     const bool shown[] = {m_state.replacement, m_state.quotation, !cart.promotions().empty(),
                           m_state.managerOrAdmin && !cart.cartIsEmpty()};
     delete m_actions->layout();
-    qDeleteAll(m_actions->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    for (QWidget *old : m_actions->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     QMenu *menu = m_more->menu();
-    menu->clear();
+    for (QAction *old : menu->actions()) {
+        menu->removeAction(old);
+        old->deleteLater();
+    }
     auto *row = new QHBoxLayout(m_actions);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);
@@ -280,6 +290,7 @@ void TicketPanel::fillActions()
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         connect(button, &QToolButton::clicked, this, [this, key] { emit cartActionChosen(key); });
         row->addWidget(button);
+        button->show();
     }
     row->addStretch(1);
     m_actions->setVisible(!m_state.compact && anyShown);

@@ -55,7 +55,11 @@ TicketSheet::TicketSheet(QWidget *content, QWidget *parent)
 
     m_animation->setDuration(180);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::finished, this, &TicketSheet::finishAnimation);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        // Setting the ends of a stopped animation reports a value too; only a running one moves the sheet.
+        if (m_animation->state() != QAbstractAnimation::Running)
+            return;
         m_fraction = value.toDouble();
         emit fractionChanged(m_fraction);
     });
@@ -88,6 +92,16 @@ void TicketSheet::setFraction(double fraction, bool animate)
     }
     m_fraction = target;
     emit fractionChanged(m_fraction);
+}
+
+void TicketSheet::finishAnimation()
+{
+    // The last step lands exactly on the target, not on an interpolation next to it.
+    const double target = m_animation->endValue().toDouble();
+    if (m_fraction != target) {
+        m_fraction = target;
+        emit fractionChanged(m_fraction);
+    }
 }
 
 bool TicketSheet::eventFilter(QObject *watched, QEvent *event)

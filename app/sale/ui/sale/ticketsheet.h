@@ -37,6 +37,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void finishAnimation();
+
     QWidget *m_handle;
     QVariantAnimation *m_animation;
     SheetFractions m_fractions;
