@@ -2,6 +2,8 @@
 
 #include "core/format/numbers.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Sale {
@@ -28,7 +30,10 @@ SellableCatalog::SellableCatalog(const Core::Json &products, const Core::Json &s
                                  const Core::Json &memberships)
 {
     const auto count = [](const Core::Json &rows) { return rows.is_array() ? rows.size() : 0; };
-    m_rows.reserve(count(products) + count(services) + count(memberships));
+    const size_t total = count(products) + count(services) + count(memberships);
+    m_rows.reserve(total);
+    m_byCode.reserve(qsizetype(total) * 2);
+    m_byId.reserve(qsizetype(total));
     if (products.is_array())
         for (const Core::Json &row : products)
             add(row, LineKind::Product);
@@ -50,38 +55,53 @@ void SellableCatalog::add(const Core::Json &source, LineKind kind)
     if (!source.is_object())
         return;
     SellableRow item;
-    item.row = source;
-    item.row["tipo"] = toWire(kind);
     item.kind = kind;
-    item.id = Core::text(source, "id");
-    item.name = Core::text(source, "nombre");
-    item.nameLower = item.name.toLower();
-    const Core::Json &price = member(source, "precio");
-    item.price = price.is_number() ? Core::toDouble(price) : 0;
-    item.category = Core::has(source, "categoria") ? std::optional(Core::text(source, "categoria")) : std::nullopt;
-    const Core::Json &attributes = member(source, "atributos");
-    if (kind == LineKind::Product) {
-        item.barcode = textOrEmpty(source, "codigo_barras");
-        item.sku = textOrEmpty(source, "sku");
-        item.unit = Core::has(source, "unidad") ? Core::text(source, "unidad") : QString::fromLatin1(Wire::pieza);
-        const Core::Json &tracked = member(source, "inventariable");
-        item.showsStock = tracked.is_boolean() && tracked.get<bool>();
-        const Core::Json &stockRows = member(source, "inventario");
-        if (stockRows.is_array() && !stockRows.empty()) {
-            const Core::Json &stock = member(stockRows.front(), "existencia");
-            item.stock = stock.is_number() ? Core::toDouble(stock) : 0;
+    item.unit = QString::fromLatin1(Wire::pieza);
+    const bool product = kind == LineKind::Product;
+    const Core::Json *attributes = nullptr;
+    // One pass over the row's keys: a catalog of 100,000 rows is decoded at every load.
+    for (auto it = source.begin(); it != source.end(); ++it) {
+        const std::string &key = it.key();
+        const Core::Json &value = it.value();
+        if (value.is_null())
+            continue;
+        const auto asText = [&value] {
+            return value.is_string() ? Core::fromStd(value.get_ref<const std::string &>()) : Core::fromStd(value.dump());
+        };
+        if (key == "id")
+            item.id = asText();
+        else if (key == "nombre")
+            item.name = asText();
+        else if (key == "precio")
+            item.price = value.is_number() ? value.get<double>() : 0;
+        else if (key == "categoria")
+            item.category = asText();
+        else if (key == "atributos")
+            attributes = &value;
+        else if (!product)
+            continue;
+        else if (key == "codigo_barras")
+            item.barcode = asText();
+        else if (key == "sku")
+            item.sku = asText();
+        else if (key == "unidad")
+            item.unit = asText();
+        else if (key == "inventariable")
+            item.showsStock = value.is_boolean() && value.get<bool>();
+        else if (key == "inventario" && value.is_array() && !value.empty()) {
+            const Core::Json &stock = member(value.front(), "existencia");
+            item.stock = stock.is_number() ? stock.get<double>() : 0;
         }
-    } else {
-        item.unit = QString::fromLatin1(Wire::pieza);
     }
-    if (kind != LineKind::Membership) {
-        const Core::Json &options = member(attributes, "opciones");
+    item.nameLower = item.name.toLower();
+    if (attributes && kind != LineKind::Membership) {
+        const Core::Json &options = member(*attributes, "opciones");
         if (options.is_array())
             for (const Core::Json &option : options)
                 item.options << (option.is_string() ? Core::fromStd(option.get<std::string>())
                                                     : Core::fromStd(option.dump()));
-        item.size = textOrEmpty(attributes, "tamano");
-        const Core::Json &editable = member(attributes, "precio_editable");
+        item.size = textOrEmpty(*attributes, "tamano");
+        const Core::Json &editable = member(*attributes, "precio_editable");
         item.priceEditable = kind == LineKind::Service && editable.is_boolean() && editable.get<bool>();
     }
 
@@ -89,12 +109,17 @@ void SellableCatalog::add(const Core::Json &source, LineKind kind)
     for (const QString *code : {&item.barcode, &item.sku}) {
         if (code->isEmpty())
             continue;
-        m_byCode.insert(*code, m_byCode.value(*code, index));
-        const QString stripped = withoutLeadingZeros(*code);
-        if (!stripped.isEmpty())
-            m_byStrippedCode.insert(stripped, m_byStrippedCode.value(stripped, index));
+        if (!m_byCode.contains(*code))
+            m_byCode.insert(*code, index);
+        // Codes without leading zeros are found through m_byCode; only the others need their own entry.
+        if (code->front() == u'0') {
+            const QString stripped = withoutLeadingZeros(*code);
+            if (!stripped.isEmpty() && !m_byStrippedCode.contains(stripped))
+                m_byStrippedCode.insert(stripped, index);
+        }
     }
-    m_byId.insert(item.id, m_byId.value(item.id, index));
+    if (!m_byId.contains(item.id))
+        m_byId.insert(item.id, index);
     m_rows.push_back(std::move(item));
 }
 
@@ -105,7 +130,14 @@ int SellableCatalog::firstWithCode(const QString &code) const
 
 int SellableCatalog::firstProductWithStrippedCode(const QString &strippedCode) const
 {
-    return strippedCode.isEmpty() ? -1 : m_byStrippedCode.value(strippedCode, -1);
+    if (strippedCode.isEmpty() || strippedCode.front() == u'0')
+        return -1;
+    // Only products carry codes, so the exact look-up finds products alone.
+    const int plain = m_byCode.value(strippedCode, -1);
+    const int zeros = m_byStrippedCode.value(strippedCode, -1);
+    if (plain < 0 || zeros < 0)
+        return std::max(plain, zeros);
+    return std::min(plain, zeros);
 }
 
 int SellableCatalog::firstWithId(const QString &id) const

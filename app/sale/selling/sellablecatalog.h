@@ -13,11 +13,10 @@
 
 namespace Sale {
 
-// One item the register can sell: the catalog row as the backend returned it (with `tipo` added)
-// and the fields the grid, the filter and the scan read on every keystroke, decoded once.
+// One item the register can sell: the fields of its catalog row that the grid, the filter, the scan
+// and a new cart line read, decoded once (the row itself is not kept: 100,000 of them weigh).
 struct SellableRow
 {
-    Core::Json row;
     LineKind kind = LineKind::Product;
     QString id;
     QString name;

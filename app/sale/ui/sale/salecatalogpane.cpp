@@ -139,13 +139,16 @@ void SaleCatalogPane::refilter()
     const SharedSellableCatalog catalog = m_model->catalog();
     if (catalog->size() < WorkerFilterFrom) {
         m_model->setShown(*filterSellableRows(*catalog, m_search));
+        ++m_resultsShown;
         return;
     }
     QPointer<SaleCatalogPane> self(this);
     CatalogItemModel *model = m_model;
     filterOnWorker(self, catalog, m_search, m_filterGeneration, mine, [self, model](std::vector<int> shown) {
-        if (self)
-            model->setShown(std::move(shown));
+        if (!self)
+            return;
+        model->setShown(std::move(shown));
+        ++self->m_resultsShown;
     });
 }
 

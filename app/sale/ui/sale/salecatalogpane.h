@@ -45,6 +45,8 @@ public:
     QListView *grid() const { return m_grid; }
     // Rows the grid shows now.
     int shownCount() const;
+    // How many filter results the grid has shown so far.
+    quint64 resultsShown() const { return m_resultsShown; }
 
 signals:
     void rowActivated(int catalogRow);
@@ -63,6 +65,7 @@ private:
     QListView *m_grid;
     CatalogItemModel *m_model;
     QString m_search;
+    quint64 m_resultsShown = 0;
     std::shared_ptr<std::atomic<quint64>> m_filterGeneration = std::make_shared<std::atomic<quint64>>(0);
 };
 

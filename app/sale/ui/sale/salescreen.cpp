@@ -222,18 +222,37 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
         co_return;
     try {
         auto loading = services.loadCatalogRows();
-        SaleCatalogRows rows = co_await loading;
-        auto build = [rows] {
-            return std::make_shared<const SellableCatalog>(rows.products, rows.services, rows.memberships);
+        auto rows = std::make_shared<SaleCatalogRows>(co_await loading);
+        // Decoding 100,000 rows is work for another thread; the UI keeps answering meanwhile.
+        struct Built
+        {
+            SharedSellableCatalog catalog;
+            QHash<QString, QString> products;
+            QHash<QString, QString> services;
+            std::vector<PromotionRecord> promotions;
+        };
+        const bool promotionsOn = Core::promotionsEnabled(*session);
+        const bool photosWanted = bool(services.loadCatalogPhotos);
+        auto build = [rows, promotionsOn, photosWanted] {
+            Built built;
+            built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services, rows->memberships);
+            if (photosWanted) {
+                built.products = rowsToIdNameMap(rows->products);
+                built.services = rowsToIdNameMap(rows->services);
+            }
+            if (promotionsOn)
+                built.promotions = promotionRecordsFromRows(rows->promotions);
+            rows->products = rows->services = rows->memberships = Core::Json(); // freed on the worker
+            return built;
         };
         auto building = Core::runOffUiThread(std::move(build));
-        SharedSellableCatalog catalog = co_await building;
+        Built built = co_await building;
 
         QHash<QString, QString> photos;
         if (services.loadCatalogPhotos) {
             try {
-                auto syncing = services.loadCatalogPhotos(Core::tenantId(*session), rowsToIdNameMap(rows.products),
-                                                          rowsToIdNameMap(rows.services));
+                auto syncing = services.loadCatalogPhotos(Core::tenantId(*session), std::move(built.products),
+                                                          std::move(built.services));
                 photos = co_await syncing;
             } catch (...) {
                 photos.clear(); // photos never fail the load
@@ -243,15 +262,14 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
         if (self && generation < self->m_appliedGeneration)
             co_return;
         if (cart) {
-            cart->setPromotions(Core::promotionsEnabled(*session) ? promotionRecordsFromRows(rows.promotions)
-                                                                  : std::vector<PromotionRecord>{});
+            cart->setPromotions(std::move(built.promotions));
             cart->recomputeCart();
         }
         if (!guard(self))
             co_return;
         self->m_appliedGeneration = generation;
         self->m_pane->setPhotos(std::move(photos));
-        self->m_pane->setCatalog(std::move(catalog));
+        self->m_pane->setCatalog(std::move(built.catalog));
     } catch (const std::exception &failure) {
         if (guard(self))
             Core::Ui::showNotice(self, u"No se pudo cargar el catálogo: "_s + Core::translateBackendError(failure));
