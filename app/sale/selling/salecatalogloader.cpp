@@ -2,8 +2,8 @@
 
 #include "core/backend/backend.h"
 #include "core/clock/clock.h"
-#include "core/store/cachedloader.h"
-#include "core/store/catalogcache.h"
+#include "core/cache/cachedloader.h"
+#include "core/cache/catalogcache.h"
 
 #include <QHash>
 

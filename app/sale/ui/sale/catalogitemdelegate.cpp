@@ -1,7 +1,7 @@
 #include "sale/ui/sale/catalogitemdelegate.h"
 
 #include "core/format/money.h"
-#include "core/ui/itemphotothumbnail.h"
+#include "core/ui/kit/widgets/itemphotothumbnail.h"
 #include "sale/selling/sellablecatalog.h"
 #include "sale/ui/sale/catalogitemmodel.h"
 

@@ -1,6 +1,6 @@
 #include "sale/ui/sale/salecatalogpane.h"
 
-#include "core/session/offuithread.h"
+#include "core/async/offuithread.h"
 #include "sale/selling/salelayout.h"
 #include "sale/selling/scanrule.h"
 #include "sale/ui/sale/catalogitemdelegate.h"

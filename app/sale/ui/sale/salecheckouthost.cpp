@@ -1,6 +1,6 @@
 #include "sale/ui/sale/salecheckouthost.h"
 
-#include "core/ui/notices.h"
+#include "core/ui/kit/frame/notices.h"
 #include "sale/cart/cart.h"
 #include "sale/ui/sale/salescreen.h"
 

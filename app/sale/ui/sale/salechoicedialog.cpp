@@ -1,7 +1,7 @@
 #include "sale/ui/sale/salechoicedialog.h"
 
-#include "core/ui/dialoglayer.h"
-#include "core/ui/dialogparts.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/dialogs/dialogparts.h"
 
 #include <QLabel>
 #include <QPushButton>

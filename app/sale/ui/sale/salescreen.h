@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/session/businesssession.h"
-#include "core/ui/appcontext.h"
+#include "core/ui/app/appcontext.h"
 #include "sale/selling/sellablecatalog.h"
 #include "sale/ui/sale/salescreenservices.h"
 

@@ -3,9 +3,9 @@
 
 #include "core/clock/clock.h"
 #include "core/format/numbers.h"
-#include "core/ui/formdialog.h"
-#include "core/ui/notices.h"
-#include "core/ui/simpledialogs.h"
+#include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/dialogs/simpledialogs.h"
 #include "sale/cart/cart.h"
 #include "sale/selling/lineedits.h"
 #include "sale/selling/promotionpick.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/appcontext.h"
+#include "core/ui/app/appcontext.h"
 #include "sale/ui/sale/salescreenservices.h"
 
 namespace Sale {

@@ -4,10 +4,10 @@
 // or waits for the test), a points read the test finishes by hand and a customer picker that
 // answers from a queue.
 
-#include "core/ui/completion.h"
-#include "core/ui/mainframe.h"
-#include "core/ui/navigator.h"
-#include "core/ui/theme.h"
+#include "core/async/completion.h"
+#include "core/ui/kit/frame/mainframe.h"
+#include "core/ui/kit/frame/navigator.h"
+#include "core/ui/kit/theme/theme.h"
 #include "sale/cart/cart.h"
 #include "sale/ui/sale/salecatalogpane.h"
 #include "sale/ui/sale/salescreen.h"
