@@ -6,6 +6,7 @@
 #include "sale/ui/sale/catalogitemmodel.h"
 
 #include <QAbstractItemView>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -62,9 +63,12 @@ CatalogItemDelegate::Slot::~Slot()
     delete widget;
 }
 
-QSize CatalogItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize CatalogItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {option.rect.width() > 0 ? option.rect.width() : 240, TileHeight};
+    // A tile fills its grid cell.
+    if (const auto *list = qobject_cast<const QListView *>(m_view); list && list->gridSize().isValid())
+        return list->gridSize();
+    return {240, TileHeight};
 }
 
 Core::Ui::ItemPhotoThumbnail *CatalogItemDelegate::thumbnailFor(const QString &reference) const

@@ -83,6 +83,8 @@ SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
     column->addLayout(top);
     column->addWidget(m_grid, 1);
 
+    m_grid->viewport()->installEventFilter(this);
+
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_search = text.trimmed();
         refilter();
@@ -158,11 +160,22 @@ void SaleCatalogPane::resizeEvent(QResizeEvent *event)
     updateColumns();
 }
 
+bool SaleCatalogPane::eventFilter(QObject *watched, QEvent *event)
+{
+    // The viewport gets its final width after the pane's own resize.
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        updateColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
 void SaleCatalogPane::updateColumns()
 {
     const int width = m_grid->viewport()->width();
     const int columns = catalogColumns(width);
-    m_grid->setGridSize(QSize(std::max(1, width / columns), CatalogItemDelegate::TileHeight));
+    // The view wraps a row that fills its width to the last pixels; leave it room.
+    const QSize cell(std::max(1, (width - 24) / columns), CatalogItemDelegate::TileHeight);
+    if (m_grid->gridSize() != cell)
+        m_grid->setGridSize(cell);
 }
 
 } // namespace Sale

@@ -2,6 +2,7 @@
 
 #include "core/format/money.h"
 #include "core/format/numbers.h"
+#include "core/ui/kit/theme/theme.h"
 #include "sale/cart/cart.h"
 #include "sale/selling/lineedits.h"
 #include "sale/ui/sale/linequantityeditor.h"
@@ -71,14 +72,13 @@ TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
     m_customer->setMinimumHeight(56);
     m_customerName->setObjectName(u"customerName"_s);
     m_customerPoints->setObjectName(u"customerPoints"_s);
-    m_customerPoints->setProperty("role", u"secondary"_s);
+    Core::Ui::setTextRole(m_customerName, Core::Ui::TextRole::TitleSmall);
+    Core::Ui::setTextRole(m_customerPoints, Core::Ui::TextRole::BodySmall);
     m_clearCustomer->setObjectName(u"clearCustomerButton"_s);
     m_clearCustomer->setText(u"✕"_s);
     m_clearCustomer->setToolTip(u"Quitar cliente"_s);
-    auto *person = new QLabel(u"👤"_s, m_customer);
     auto *customerRow = new QHBoxLayout(m_customer);
     customerRow->setContentsMargins(12, 4, 8, 4);
-    customerRow->addWidget(person);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
     names->addWidget(m_customerName);
@@ -93,16 +93,16 @@ TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
 
     m_actions->setObjectName(u"cartActions"_s);
     m_total->setObjectName(u"ticketTotal"_s);
-    m_total->setProperty("role", u"total"_s);
+    Core::Ui::setTextRole(m_total, Core::Ui::TextRole::Title);
     m_more->setObjectName(u"moreOptionsButton"_s);
     m_more->setText(u"⋮"_s);
     m_more->setToolTip(u"Más opciones"_s);
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setMenu(new QMenu(m_more));
     m_clear->setObjectName(u"clearTicketButton"_s);
-    m_clear->setFlat(true);
+    Core::Ui::setButtonKind(m_clear, Core::Ui::ButtonKind::Text);
     m_charge->setObjectName(u"chargeButton"_s);
-    m_charge->setProperty("role", u"primary"_s);
+    Core::Ui::setButtonKind(m_charge, Core::Ui::ButtonKind::Filled);
     m_charge->setMinimumHeight(44);
 
     auto *footer = new QHBoxLayout;
@@ -170,6 +170,7 @@ void TicketPanel::redraw()
     m_editor = nullptr;
     if (cart.cartIsEmpty()) {
         auto *empty = new QLabel(u"Ticket vacío"_s, lines);
+        Core::Ui::setTextRole(empty, Core::Ui::TextRole::BodySmall);
         empty->setObjectName(u"ticketEmpty"_s);
         empty->setAlignment(Qt::AlignCenter);
         column->addWidget(empty, 1);
@@ -197,7 +198,7 @@ void TicketPanel::redraw()
     fillActions();
 
     m_total->setText(u"Total "_s + Core::formatMoney(cart.cartTotal()));
-    m_total->setProperty("compact", m_state.compact);
+    Core::Ui::setTextRole(m_total, m_state.compact ? Core::Ui::TextRole::TitleSmall : Core::Ui::TextRole::Title);
     m_clear->setVisible(!cart.cartIsEmpty());
     m_charge->setText(m_state.busy ? u"Cobrando…"_s : u"Cobrar"_s);
     m_charge->setEnabled(!cart.cartIsEmpty() && !m_state.busy);
@@ -221,19 +222,19 @@ QWidget *TicketPanel::makeLineTile(qsizetype index)
     title->setWordWrap(true);
     auto *subtitle = new QLabel(lineSubtitle(line), tile);
     subtitle->setObjectName(u"lineSubtitle"_s + suffix);
-    subtitle->setProperty("role", u"secondary"_s);
+    Core::Ui::setTextRole(subtitle, Core::Ui::TextRole::BodySmall);
     subtitle->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
     auto *total = new QLabel(Core::formatMoney(cartLineTotal(line)), tile);
+    Core::Ui::setTextRole(total, Core::Ui::TextRole::TitleSmall);
     total->setObjectName(u"lineTotal"_s + suffix);
     row->addWidget(total);
 
     auto *menuButton = new QToolButton(tile);
     menuButton->setObjectName(u"lineMenu"_s + suffix);
     menuButton->setText(u"⋮"_s);
-    menuButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(menuButton);
     menu->setObjectName(u"lineMenuList"_s + suffix);
     for (const QString &action : lineMenuActions(line, m_state.managerOrAdmin, m_state.membershipCover)) {
@@ -241,7 +242,9 @@ QWidget *TicketPanel::makeLineTile(qsizetype index)
         entry->setObjectName(u"lineAction-"_s + action);
         connect(entry, &QAction::triggered, this, [this, index, action] { emit lineActionChosen(index, action); });
     }
-    menuButton->setMenu(menu);
+    // Opened by hand: a button with a menu set would draw an arrow beside the dots.
+    connect(menuButton, &QToolButton::clicked, menu,
+            [menuButton, menu] { menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
     row->addWidget(menuButton);
 
     connect(tile, &QPushButton::clicked, this, [this, index] { emit lineTapped(index); });
@@ -288,6 +291,7 @@ void TicketPanel::fillActions()
         button->setText(label);
         button->setToolTip(label);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        Core::Ui::setButtonKind(button, Core::Ui::ButtonKind::Tonal);
         connect(button, &QToolButton::clicked, this, [this, key] { emit cartActionChosen(key); });
         row->addWidget(button);
         button->show();

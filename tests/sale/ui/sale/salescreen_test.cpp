@@ -17,8 +17,8 @@ namespace {
 QStringList menuTexts(TestSupport::WidgetDriver &driver, const QString &button)
 {
     QStringList texts;
-    if (auto *tool = driver.find<QToolButton>(button); tool && tool->menu())
-        for (QAction *action : tool->menu()->actions())
+    if (auto *tool = driver.find<QToolButton>(button); tool && tool->findChild<QMenu *>())
+        for (QAction *action : tool->findChild<QMenu *>()->actions())
             texts << action->text();
     return texts;
 }
