@@ -1,5 +1,6 @@
 #include "salescreen_fixture.h"
 
+#include "sale/checkout/checkouthost.h"
 #include "sale/ui/sale/ticketsheet.h"
 
 #include <QApplication>
@@ -287,6 +288,113 @@ TEST_F(SaleScreenTest, PromotionListAddsTheBuyCountOfTakeNPayM)
     EXPECT_DOUBLE_EQ(cart->line(0).quantity, 2);
     EXPECT_DOUBLE_EQ(cart->line(0).promotionDiscount, 20);
     EXPECT_EQ(driver->text(u"ticketTotal"_s), u"Total $20.00"_s);
+}
+
+} // namespace
+
+namespace {
+
+// Options, a membership without a customer and a service whose price may change: what the cashier
+// is asked before a line exists, and what dismissing each question leaves.
+TEST_F(SaleScreenTest, QuestionsBeforeAddingAndWhatDismissingLeaves)
+{
+    rows.products.push_back(json(R"({"id":"torta","nombre":"Torta","precio":60,
+        "atributos":{"tamano":"Grande","opciones":["Sin cebolla","Con todo"]}})"));
+    open();
+
+    // The option chooser: dismissed adds nothing; a choice joins the size in the note.
+    clickTile(u"Torta"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->tryFind(u"choice0"_s) != nullptr; }));
+    navigator()->popToFirst();
+    TestSupport::spin(std::chrono::milliseconds(30));
+    EXPECT_TRUE(cart->cartIsEmpty());
+    clickTile(u"Torta"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->tryFind(u"choice0"_s) != nullptr; }));
+    driver->click(u"choice0"_s);
+    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+    EXPECT_EQ(cart->line(0).description, u"Torta (Grande, Sin cebolla)"_s);
+
+    // A membership with no customer asks for one; cancelling the picker adds nothing.
+    clickTile(u"Plan mensual"_s);
+    TestSupport::spin(std::chrono::milliseconds(30));
+    EXPECT_EQ(cart->lineCount(), 1);
+    customers = {json(R"({"id":"c","nombre":"Ana"})")};
+    clickTile(u"Plan mensual"_s);
+    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 2; }));
+    EXPECT_EQ(driver->text(u"customerName"_s), u"Ana"_s);
+}
+
+TEST_F(SaleScreenTest, EditablePriceOfAServiceAndItsNegativeEntry)
+{
+    rows.services = json(R"([{"id":"corte","nombre":"Corte de cabello","precio":150,"atributos":{"precio_editable":true}}])");
+    open();
+    driver->type(u"saleSearchField"_s, u"corte"_s);
+    driver->press(u"saleSearchField"_s, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+    TestSupport::DialogAnswers answers;
+    answers.submitForm({{u"Precio"_s, u"-1"_s}});
+    answers.submitForm({{u"Precio"_s, u"120.456"_s}});
+    driver->click(u"ticketLine0"_s); // a service line with an editable price opens the price dialog
+    ASSERT_TRUE(waitUntil([&] { return noticeShown() == u"El precio no puede ser negativo"_s; }));
+    EXPECT_DOUBLE_EQ(cart->line(0).unitPrice, 150);
+    driver->click(u"ticketLine0"_s);
+    ASSERT_TRUE(waitUntil([&] { return cart->line(0).unitPrice == 120.46; }));
+    EXPECT_EQ(answers.asked().value(0), u"form: Precio de Corte de cabello en esta venta"_s);
+    EXPECT_EQ(driver->text(u"lineSubtitle0"_s), u"1 × $120.46 · precio de lista $150.00"_s);
+}
+
+QCoro::Task<> untilDone(Core::Ui::Completion<bool> done)
+{
+    co_await done;
+}
+
+// "Cobrar" hands the checkout a host that answers for the screen and the shell's cart; once the
+// screen is gone the host says so instead of pointing at it.
+TEST_F(SaleScreenTest, ChargeHandsTheCheckoutAHostThatOutlivesTheScreenSafely)
+{
+    std::shared_ptr<Sale::CheckoutHost> seen;
+    Core::Ui::Completion<bool> finish;
+    extra.checkout = [&seen, finish](std::shared_ptr<Sale::CheckoutHost> host) {
+        seen = host;
+        return untilDone(finish);
+    };
+    open();
+    driver->type(u"saleSearchField"_s, u"7501055300013"_s);
+    driver->press(u"saleSearchField"_s, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+    driver->click(u"chargeButton"_s);
+    ASSERT_TRUE(waitUntil([&] { return seen != nullptr; }));
+    EXPECT_EQ(driver->text(u"chargeButton"_s), u"Cobrando…"_s);
+    EXPECT_FALSE(driver->find(u"chargeButton"_s)->isEnabled());
+    EXPECT_EQ(seen->cart().data(), cart.get());
+    EXPECT_TRUE(seen->stillShown());
+    // Busy: a tile adds nothing while the sale is being charged.
+    clickTile(u"Corte de cabello"_s);
+    TestSupport::spin(std::chrono::milliseconds(30));
+    EXPECT_EQ(cart->lineCount(), 1);
+
+    navigator()->setHome(new QWidget);
+    EXPECT_FALSE(seen->stillShown());
+    EXPECT_TRUE(waitUntil([&] { return seen->hostWidget() == nullptr; }));
+    seen->setCharging(false); // no screen: nothing to do, nothing to crash
+    seen->focusScanField();
+    finish.complete(true);
+    TestSupport::spin(std::chrono::milliseconds(30));
+}
+
+TEST_F(SaleScreenTest, CompactWindowPutsTheCartActionsInTheMenu)
+{
+    frame->resize(700, 480);
+    open();
+    driver->type(u"saleSearchField"_s, u"corte"_s);
+    driver->press(u"saleSearchField"_s, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+    EXPECT_FALSE(driver->isShown(u"promotionsButton"_s));
+    ASSERT_TRUE(driver->isShown(u"moreOptionsButton"_s));
+    QStringList entries;
+    for (QAction *action : driver->find<QToolButton>(u"moreOptionsButton"_s)->menu()->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, QStringList({u"Promociones"_s, u"Descuento a la venta"_s}));
 }
 
 } // namespace
