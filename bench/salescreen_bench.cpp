@@ -128,10 +128,15 @@ void BM_ScanToCartLine(benchmark::State &state)
 void BM_DecodeCatalog(benchmark::State &state)
 {
     const Sale::SaleCatalogRows &rows = catalogRows();
+    long addedKb = 0;
     for (auto _ : state) {
+        const long before = residentKb();
         Sale::SellableCatalog catalog(rows.products, rows.services, rows.memberships);
         benchmark::DoNotOptimize(catalog.size());
+        addedKb = std::max(addedKb, residentKb() - before);
     }
+    // What the screen keeps of a 100,000-item catalog.
+    state.counters["kept_MB"] = double(addedKb) / 1024.0;
 }
 
 Sale::SaleScreen *openScreen(Sale::Cart &cart, const Core::Clock &clock,
@@ -215,24 +220,20 @@ void BM_OpenSaleTab(benchmark::State &state)
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     catalogRows(); // built once, outside the measurement
     std::vector<double> millis;
-    long addedKb = 0;
     for (auto _ : state) {
         Sale::Cart cart(clock);
         auto prepared = std::make_shared<Sale::SaleCatalogRows>(catalogRows());
-        const long before = residentKb();
         QElapsedTimer timer;
         timer.start();
         std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock, prepared));
         TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == kItems; }, std::chrono::seconds(60));
         screen->repaint();
         millis.push_back(timer.nsecsElapsed() / 1e6);
-        addedKb = std::max(addedKb, residentKb() - before);
         screen.reset();
         QCoreApplication::processEvents();
     }
     std::sort(millis.begin(), millis.end());
     state.counters["first_grid_ms"] = millis[millis.size() / 2];
-    state.counters["added_MB"] = double(addedKb) / 1024.0;
 }
 
 BENCHMARK(BM_ScanToCartLine)->Iterations(2000)->Unit(benchmark::kMicrosecond);

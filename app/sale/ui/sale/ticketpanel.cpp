@@ -235,16 +235,19 @@ QWidget *TicketPanel::makeLineTile(qsizetype index)
     auto *menuButton = new QToolButton(tile);
     menuButton->setObjectName(u"lineMenu"_s + suffix);
     menuButton->setText(u"⋮"_s);
-    auto *menu = new QMenu(menuButton);
-    menu->setObjectName(u"lineMenuList"_s + suffix);
-    for (const QString &action : lineMenuActions(line, m_state.managerOrAdmin, m_state.membershipCover)) {
-        QAction *entry = menu->addAction(lineMenuLabel(action));
-        entry->setObjectName(u"lineAction-"_s + action);
-        connect(entry, &QAction::triggered, this, [this, index, action] { emit lineActionChosen(index, action); });
-    }
-    // Opened by hand: a button with a menu set would draw an arrow beside the dots.
-    connect(menuButton, &QToolButton::clicked, menu,
-            [menuButton, menu] { menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
+    // The menu is built when it is opened: a redraw makes every line tile again.
+    const QStringList actions = lineMenuActions(line, m_state.managerOrAdmin, m_state.membershipCover);
+    connect(menuButton, &QToolButton::clicked, this, [this, menuButton, index, actions] {
+        auto *menu = new QMenu(menuButton);
+        menu->setObjectName(u"lineMenuList"_s + QString::number(index));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (const QString &action : actions) {
+            QAction *entry = menu->addAction(lineMenuLabel(action));
+            entry->setObjectName(u"lineAction-"_s + action);
+            connect(entry, &QAction::triggered, this, [this, index, action] { emit lineActionChosen(index, action); });
+        }
+        menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+    });
     row->addWidget(menuButton);
 
     connect(tile, &QPushButton::clicked, this, [this, index] { emit lineTapped(index); });

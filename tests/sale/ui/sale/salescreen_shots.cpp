@@ -60,8 +60,9 @@ TEST_F(SaleScreenShots, Register)
         save(u"sale-wide"_s + suffix);
 
         auto *menuButton = driver->find<QToolButton>(u"lineMenu2"_s);
-        if (QMenu *menu = menuButton ? menuButton->findChild<QMenu *>() : nullptr) {
+        if (menuButton)
             menuButton->click();
+        if (QMenu *menu = menuButton ? menuButton->findChild<QMenu *>() : nullptr) {
             TestSupport::spin(std::chrono::milliseconds(100));
             EXPECT_TRUE(menu->grab().save(
                 QDir(qEnvironmentVariable("VENDALIA_SHOTS_DIR")).filePath(u"sale-line-menu"_s + suffix + u".png"_s)));

@@ -15,12 +15,19 @@ using TestSupport::waitUntil;
 
 namespace {
 
+// Opens a line's menu as the cashier would and reads its entries.
 QStringList menuTexts(TestSupport::WidgetDriver &driver, const QString &button)
 {
     QStringList texts;
-    if (auto *tool = driver.find<QToolButton>(button); tool && tool->findChild<QMenu *>())
-        for (QAction *action : tool->findChild<QMenu *>()->actions())
+    auto *tool = driver.find<QToolButton>(button);
+    if (!tool)
+        return texts;
+    tool->click();
+    if (auto *menu = tool->findChild<QMenu *>()) {
+        for (QAction *action : menu->actions())
             texts << action->text();
+        menu->close();
+    }
     return texts;
 }
 
