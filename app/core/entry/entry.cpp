@@ -8,6 +8,7 @@
 #include "customers/ui/customers/customersscreen.h"
 #include "sale/receipt/documentfonts.h"
 #include "sale/ui/shifts/registertab.h"
+#include "sale/ui/sale/saletabfactory.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -36,6 +37,7 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
                                                            Core::Ui::HomeShellActions) {
             return Catalog::Ui::makeCatalogTab(app.backend, app.clock, session, {});
         };
+        app.tabScreens[Core::HomeTabKey::Sale] = Sale::saleTabFactory(app);
     };
     Sale::loadDocumentFonts(); // receipts need their fonts; a font that fails leaves the default
 

@@ -1,0 +1,70 @@
+#include "sale/ui/sale/catalogitemmodel.h"
+
+namespace Sale {
+
+CatalogItemModel::CatalogItemModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void CatalogItemModel::setCatalog(SharedSellableCatalog catalog, std::vector<int> shown)
+{
+    beginResetModel();
+    m_catalog = catalog ? std::move(catalog) : std::make_shared<SellableCatalog>();
+    m_shown = std::move(shown);
+    endResetModel();
+}
+
+void CatalogItemModel::setShown(std::vector<int> shown)
+{
+    beginResetModel();
+    m_shown = std::move(shown);
+    endResetModel();
+}
+
+void CatalogItemModel::setPhotos(QHash<QString, QString> photos)
+{
+    m_photos = std::move(photos);
+    if (!m_shown.empty())
+        emit dataChanged(index(0), index(int(m_shown.size()) - 1), {PhotoRole});
+}
+
+const SellableRow *CatalogItemModel::rowAt(int modelRow) const
+{
+    if (modelRow < 0 || size_t(modelRow) >= m_shown.size())
+        return nullptr;
+    const int row = m_shown[size_t(modelRow)];
+    return row >= 0 && row < m_catalog->size() ? &m_catalog->at(row) : nullptr;
+}
+
+std::optional<QString> CatalogItemModel::photoFor(const SellableRow &row) const
+{
+    const auto it = m_photos.constFind(row.id);
+    if (it == m_photos.constEnd() || it->isEmpty())
+        return std::nullopt;
+    return *it;
+}
+
+int CatalogItemModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown.size());
+}
+
+QVariant CatalogItemModel::data(const QModelIndex &index, int role) const
+{
+    const SellableRow *row = rowAt(index.row());
+    if (!row)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return row->name;
+    case RowIndexRole:
+        return m_shown[size_t(index.row())];
+    case PhotoRole:
+        if (const auto photo = photoFor(*row))
+            return *photo;
+        return {};
+    default:
+        return {};
+    }
+}
+
+} // namespace Sale

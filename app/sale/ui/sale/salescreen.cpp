@@ -1,0 +1,424 @@
+#include "sale/ui/sale/salescreen.h"
+
+#include "core/clock/clock.h"
+#include "core/errors/translate.h"
+#include "core/format/money.h"
+#include "core/async/offuithread.h"
+#include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/frame/notices.h"
+#include "sale/cart/cart.h"
+#include "sale/selling/lineedits.h"
+#include "sale/selling/salelayout.h"
+#include "sale/selling/scanrule.h"
+#include "sale/ui/sale/salecatalogpane.h"
+#include "sale/ui/sale/salecheckouthost.h"
+#include "sale/ui/sale/salechoicedialog.h"
+#include "sale/ui/sale/ticketpanel.h"
+#include "sale/ui/sale/ticketsheet.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace Sale {
+
+SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart, Core::Ui::HomeShellActions actions,
+                       SaleScreenServices services, const Core::Clock &clock, const Core::LocalStore *store,
+                       QWidget *parent)
+    : QWidget(parent), m_session(std::move(session)), m_cart(&cart), m_actions(std::move(actions)),
+      m_services(std::move(services)), m_clock(clock), m_store(store), m_pane(new SaleCatalogPane(store, this)),
+      m_ticket(new TicketPanel(cart)), m_sheet(new TicketSheet(m_ticket, this))
+{
+    setObjectName(u"saleScreen"_s);
+    connect(m_pane, &SaleCatalogPane::codeSubmitted, this, [this](const QString &code) { submitScannedCode(code); });
+    connect(m_pane, &SaleCatalogPane::rowActivated, this, [this](int row) { addCatalogItemToCart(row); });
+    connect(m_pane, &SaleCatalogPane::reloadRequested, this, &SaleScreen::reloadCatalog);
+    connect(m_sheet, &TicketSheet::fractionChanged, this, [this] { relayout(); });
+
+    connect(m_ticket, &TicketPanel::customerTapped, this, [this] { chooseCartCustomer(); });
+    connect(m_ticket, &TicketPanel::customerCleared, this, [this] {
+        if (!m_cart)
+            return;
+        m_cart->setCustomer(std::nullopt);
+        m_cart->recomputeCart();
+    });
+    connect(m_ticket, &TicketPanel::lineTapped, this, [this](qsizetype index) {
+        if (!m_cart || index >= m_cart->lineCount())
+            return;
+        const CartLine &line = m_cart->line(index);
+        if (line.kind == LineKind::Product) {
+            if (selectedLine() == index)
+                m_selected.reset();
+            else
+                m_selected = LineKey{line.itemId, line.note};
+            redrawTicket();
+            m_ticket->scrollToSelectedLine();
+        } else if (line.priceEditable && !line.hasMembership()) {
+            editCartLine(index, u"precio"_s);
+        }
+    });
+    connect(m_ticket, &TicketPanel::lineActionChosen, this, [this](qsizetype index, const QString &action) {
+        if (action == u"quitar")
+            setQuantity(index, 0);
+        else
+            editCartLine(index, action);
+    });
+    connect(m_ticket, &TicketPanel::quantityEdited, this, &SaleScreen::setQuantity);
+    connect(m_ticket, &TicketPanel::cartActionChosen, this, [this](const QString &action) {
+        if (action == u"reposicion")
+            addReplacementLine();
+        else if (action == u"cotizacion")
+            chargeQuotation();
+        else if (action == u"promociones")
+            applyPromotionFromList();
+        else if (action == u"descuento_venta")
+            setSaleDiscount();
+    });
+    connect(m_ticket, &TicketPanel::clearRequested, this, [this] {
+        if (m_cart)
+            m_cart->clearCart();
+    });
+    connect(m_ticket, &TicketPanel::chargeRequested, this, [this] { charge(); });
+    connect(&cart, &Cart::changed, this, &SaleScreen::redrawTicket);
+
+    redrawTicket();
+    m_pane->focusSearch();
+    loadSaleCatalog();
+}
+
+SaleScreen::~SaleScreen() = default;
+
+bool SaleScreen::guard(const QPointer<SaleScreen> &self) const
+{
+    return self && Core::Ui::isStillShown(self);
+}
+
+const SharedSellableCatalog &SaleScreen::catalog() const
+{
+    return m_pane->catalog();
+}
+
+void SaleScreen::focusSearchField()
+{
+    m_pane->focusSearch();
+}
+
+void SaleScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    redrawTicket();
+}
+
+void SaleScreen::reloadCatalog()
+{
+    loadSaleCatalog();
+}
+
+std::optional<qsizetype> SaleScreen::selectedLine() const
+{
+    if (!m_selected || !m_cart)
+        return std::nullopt;
+    for (qsizetype i = m_cart->lineCount() - 1; i >= 0; --i) {
+        const CartLine &line = m_cart->line(i);
+        if (line.kind == LineKind::Product && line.itemId == m_selected->itemId && line.note == m_selected->note)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void SaleScreen::selectProductLine(const QString &itemId, const std::optional<QString> &note)
+{
+    m_selected = LineKey{itemId, note};
+    redrawTicket();
+    m_ticket->scrollToSelectedLine();
+}
+
+void SaleScreen::redrawTicket()
+{
+    if (!m_cart)
+        return;
+    const std::optional<qsizetype> selected = selectedLine();
+    if (!selected)
+        m_selected.reset(); // a line that left the cart is forgotten
+    TicketPanel::State state;
+    state.busy = m_busy;
+    state.selectedLine = selected;
+    state.compact = Sale::isCompactTicket(window() ? window()->size() : size());
+    state.managerOrAdmin = Core::isManagerOrAdmin(*m_session);
+    state.membershipCover = bool(m_services.findCoveringMembership);
+    state.replacement = bool(m_services.openReplacementPicker);
+    state.quotation = bool(m_services.pickQuotationToCharge) && bool(m_services.addQuotationToCart);
+    m_ticket->setState(state);
+}
+
+void SaleScreen::setQuantity(qsizetype line, double quantity)
+{
+    if (!m_cart || line < 0 || line >= m_cart->lineCount())
+        return;
+    m_cart->setLineQuantity(line, roundQuantity(quantity));
+}
+
+void SaleScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    relayout();
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    m_pane->focusSearch();
+    if (!m_services.chargeAppointmentDeposit)
+        return;
+    // After the first frame: the agenda may have put a deposit line into the cart.
+    QPointer<SaleScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_services.chargeAppointmentDeposit)
+            self->m_services.chargeAppointmentDeposit(self.data());
+    });
+}
+
+void SaleScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void SaleScreen::relayout()
+{
+    const QSize available = size();
+    const bool wide = isWideSaleLayout(available);
+    if (wide != m_wide) {
+        m_wide = wide;
+        m_sheet->setDocked(wide);
+    }
+    m_sheet->setDocked(wide);
+    if (wide) {
+        const int ticket = ticketPanelWidth(available.width());
+        m_pane->setGeometry(0, 0, available.width() - ticket, available.height());
+        m_sheet->setGeometry(available.width() - ticket, 0, ticket, available.height());
+    } else {
+        const int h = available.height();
+        m_sheet->setScreenHeight(h);
+        const SheetFractions &f = m_sheet->fractions();
+        const int sheetHeight = int(std::lround(h * f.clamp(m_sheet->fraction())));
+        const int paneHeight = h - int(std::lround(h * f.collapsed));
+        m_pane->setGeometry(0, 0, available.width(), std::max(0, paneHeight));
+        m_sheet->setGeometry(0, h - sheetHeight, available.width(), sheetHeight);
+        m_sheet->raise();
+    }
+    const bool compact = isCompactTicket(window() ? window()->size() : available);
+    if (compact != m_ticket->state().compact)
+        redrawTicket();
+}
+
+QCoro::Task<> SaleScreen::loadSaleCatalog()
+{
+    QPointer<SaleScreen> self(this);
+    QPointer<Cart> cart = m_cart;
+    const quint64 generation = ++m_loadGeneration;
+    const Core::SharedBusinessSession session = m_session;
+    const SaleScreenServices services = m_services; // the reads live as long as this load
+    if (!services.loadCatalogRows)
+        co_return;
+    try {
+        auto loading = services.loadCatalogRows();
+        auto rows = std::make_shared<SaleCatalogRows>(co_await loading);
+        // Decoding 100,000 rows is work for another thread; the UI keeps answering meanwhile.
+        struct Built
+        {
+            SharedSellableCatalog catalog;
+            QHash<QString, QString> products;
+            QHash<QString, QString> services;
+            std::vector<PromotionRecord> promotions;
+        };
+        const bool promotionsOn = Core::promotionsEnabled(*session);
+        const bool photosWanted = bool(services.loadCatalogPhotos);
+        auto build = [rows, promotionsOn, photosWanted] {
+            Built built;
+            built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services, rows->memberships);
+            if (photosWanted) {
+                built.products = rowsToIdNameMap(rows->products);
+                built.services = rowsToIdNameMap(rows->services);
+            }
+            if (promotionsOn)
+                built.promotions = promotionRecordsFromRows(rows->promotions);
+            rows->products = rows->services = rows->memberships = Core::Json(); // freed on the worker
+            return built;
+        };
+        auto building = Core::runOffUiThread(std::move(build));
+        Built built = co_await building;
+
+        QHash<QString, QString> photos;
+        if (services.loadCatalogPhotos) {
+            try {
+                auto syncing = services.loadCatalogPhotos(Core::tenantId(*session), std::move(built.products),
+                                                          std::move(built.services));
+                photos = co_await syncing;
+            } catch (...) {
+                photos.clear(); // photos never fail the load
+            }
+        }
+        // A load that started before the one already shown is older news: it changes nothing.
+        if (self && generation < self->m_appliedGeneration)
+            co_return;
+        if (cart) {
+            cart->setPromotions(std::move(built.promotions));
+            cart->recomputeCart();
+        }
+        if (!guard(self))
+            co_return;
+        self->m_appliedGeneration = generation;
+        self->m_pane->setPhotos(std::move(photos));
+        self->m_pane->setCatalog(std::move(built.catalog));
+    } catch (const std::exception &failure) {
+        if (guard(self))
+            Core::Ui::showNotice(self, u"No se pudo cargar el catálogo: "_s + Core::translateBackendError(failure));
+    }
+}
+
+QCoro::Task<> SaleScreen::submitScannedCode(QString code)
+{
+    const SharedSellableCatalog rows = catalog();
+    const ScanOutcome outcome = resolveScan(*rows, code);
+    switch (outcome.action) {
+    case ScanOutcome::Action::Nothing:
+        co_return;
+    case ScanOutcome::Action::NotFound:
+        Core::Ui::showNotice(this, outcome.notice);
+        co_return;
+    case ScanOutcome::Action::Add:
+        break;
+    }
+    auto adding = addCatalogItemToCart(outcome.row, outcome.quantity);
+    co_await adding;
+}
+
+QCoro::Task<std::optional<double>> SaleScreen::askQuantityOrAmount(SellableRow row)
+{
+    QPointer<SaleScreen> self(this);
+    const QString quantityField = u"Cantidad en "_s + row.unit + u" (ej. 0.750)"_s;
+    const QString amountField = u"o importe a cobrar ($)"_s;
+    Core::Ui::FormOptions options;
+    options.numericFields = {quantityField, amountField};
+    options.submitLabel = u"Agregar"_s;
+    auto asking = Core::Ui::showFormDialog(
+        this, row.name + u" · "_s + Core::formatMoney(row.price) + u" por "_s + row.unit,
+        {{quantityField, std::nullopt}, {amountField, std::nullopt}}, options);
+    const std::optional<Core::Ui::FormResult> answer = co_await asking;
+    if (!answer || !guard(self))
+        co_return std::nullopt;
+    const std::optional<double> quantity =
+        quantityOrAmount(answer->value(quantityField), answer->value(amountField), row.price);
+    if (!quantity)
+        Core::Ui::showNotice(this, u"Escribe la cantidad o el importe"_s);
+    co_return quantity;
+}
+
+QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<double> quantity)
+{
+    QPointer<SaleScreen> self(this);
+    if (m_busy || catalogRow < 0 || catalogRow >= catalog()->size())
+        co_return;
+    const SharedSellableCatalog rows = catalog(); // the row stays valid across a reload
+    const SellableRow &row = rows->at(catalogRow);
+
+    if (row.kind == LineKind::Product && row.unit != QLatin1StringView(Wire::pieza) && !quantity) {
+        auto asking = askQuantityOrAmount(row);
+        quantity = co_await asking;
+        if (!quantity || !guard(self))
+            co_return;
+    }
+    if (row.kind == LineKind::Membership && m_cart && !m_cart->customer()) {
+        if (!m_services.pickCustomer)
+            co_return;
+        auto picking = m_services.pickCustomer(this, m_session);
+        const std::optional<Core::Json> customer = co_await picking;
+        if (!customer || !guard(self))
+            co_return;
+        auto setting = setCartCustomer(*customer);
+        co_await setting;
+        if (!guard(self))
+            co_return;
+    }
+    std::optional<QString> option;
+    if (!row.options.isEmpty()) {
+        QList<SaleChoice> choices;
+        for (const QString &text : row.options)
+            choices.append({text, {}});
+        auto choosing = chooseFromList(this, row.name + u": ¿cómo lo quiere?"_s, choices, u"optionDialog"_s);
+        const std::optional<int> chosen = co_await choosing;
+        if (!chosen || !guard(self))
+            co_return;
+        option = row.options.value(*chosen);
+    }
+    if (!m_cart || m_busy)
+        co_return;
+    CartLine line = cartLineForRow(row, quantity, option);
+    const QString itemId = line.itemId;
+    const std::optional<QString> note = line.note;
+    m_cart->addCartLine(std::move(line));
+    if (row.kind == LineKind::Product)
+        selectProductLine(itemId, note);
+    m_pane->clearSearch();
+    m_pane->focusSearch();
+}
+
+QCoro::Task<> SaleScreen::setCartCustomer(Core::Json customer)
+{
+    QPointer<Cart> cart = m_cart;
+    if (!cart)
+        co_return;
+    cart->setCustomer(customer);
+    cart->recomputeCart();
+    const std::function<QCoro::Task<Core::Json>(QString)> readPoints = m_services.readCustomerPoints;
+    if (!readPoints)
+        co_return;
+    const QString id = Core::text(customer, "id");
+    try {
+        auto reading = readPoints(id);
+        const Core::Json fresh = co_await reading;
+        // Another customer chosen meanwhile stays.
+        if (!cart || !cart->customer() || Core::text(*cart->customer(), "id") != id)
+            co_return;
+        Core::Json updated = customer;
+        updated["puntos"] = fresh.is_object() && fresh.contains("puntos") ? fresh["puntos"] : Core::Json();
+        cart->setCustomer(std::move(updated));
+        cart->recomputeCart();
+    } catch (...) {
+        // The customer keeps the points the picker gave.
+    }
+}
+
+QCoro::Task<> SaleScreen::chooseCartCustomer()
+{
+    QPointer<SaleScreen> self(this);
+    if (!m_services.pickCustomer)
+        co_return;
+    auto picking = m_services.pickCustomer(this, m_session);
+    const std::optional<Core::Json> customer = co_await picking;
+    if (!customer || !guard(self))
+        co_return;
+    auto setting = self->setCartCustomer(*customer);
+    co_await setting;
+}
+
+QCoro::Task<> SaleScreen::charge()
+{
+    QPointer<SaleScreen> self(this);
+    if (m_busy || !m_cart || m_cart->cartIsEmpty() || !m_services.checkout)
+        co_return;
+    const auto checkout = m_services.checkout;
+    auto host = std::make_shared<SaleCheckoutHost>(this, m_cart.data(), m_actions.refreshPendingSales);
+    setBusy(true);
+    try {
+        auto charging = checkout(host);
+        co_await charging;
+    } catch (const std::exception &failure) {
+        if (guard(self))
+            Core::Ui::showNotice(self, Core::translateBackendError(failure));
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+} // namespace Sale

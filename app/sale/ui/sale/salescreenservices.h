@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/json/row.h"
+#include "core/session/businesssession.h"
+#include "sale/selling/salecatalogloader.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace Core {
+class Clock;
+class LocalStore;
+} // namespace Core
+
+namespace Sale {
+
+class Cart;
+class CheckoutHost;
+
+// What the sale screen uses of the rest of the program. The screen's own reads (catalog, points)
+// come filled by the tab factory; an empty cross-feature entry hides its action or does nothing.
+struct SaleScreenServices
+{
+    // Everything the register sells (the catalog, memberships, promotions in force).
+    std::function<QCoro::Task<SaleCatalogRows>()> loadCatalogRows;
+    // The customer's current `puntos` (a `clientes` row read as a single row).
+    std::function<QCoro::Task<Core::Json>(QString customerId)> readCustomerPoints;
+    // item id → local photo reference of the catalog's synced photos; tiles show a placeholder
+    // without it. Takes the tenant and the products' and services' id → name maps.
+    std::function<QCoro::Task<QHash<QString, QString>>(QString tenantId, QHash<QString, QString> products,
+                                                       QHash<QString, QString> services)>
+        loadCatalogPhotos;
+    // Charges the cart ("Cobrar").
+    std::function<QCoro::Task<>(std::shared_ptr<CheckoutHost>)> checkout;
+    // The customer picker: the chosen `clientes` row or nothing.
+    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context, Core::SharedBusinessSession session)>
+        pickCustomer;
+    // "Cobrar una cotización": the chosen `cotizaciones` row or nothing.
+    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context, Core::SharedBusinessSession session)>
+        pickQuotationToCharge;
+    // Loads a quotation into the cart; fails with the cart unchanged.
+    std::function<QCoro::Task<>(QPointer<Cart> cart, Core::Json quotation)> addQuotationToCart;
+    // The replacement picker over the device's equipment list: the chosen article ({`id`,
+    // `nombre`, `precio`, …}) or nothing; a list that cannot be read yields nothing.
+    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context, Core::SharedBusinessSession session)>
+        openReplacementPicker;
+    // The customer's membership that covers the service for `sessions` sessions, as the cashier
+    // chose it, or nothing.
+    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context, QString customerId, QString serviceId,
+                                                         double sessions)>
+        findCoveringMembership;
+    // Asks and charges the deposit of an appointment the agenda put in the cart; run once after the
+    // screen's first frame.
+    std::function<QCoro::Task<>(QWidget *screen)> chargeAppointmentDeposit;
+};
+
+} // namespace Sale
