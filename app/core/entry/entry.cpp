@@ -1,14 +1,10 @@
 #include "core/entry/entry.h"
 
-#include "catalog/ui/items/catalogtab.h"
-
 #include "core/backend/settings.h"
+#include "core/entry/wiring.h"
 #include "core/store/localstore.h"
 #include "core/ui/app/apprun.h"
-#include "customers/ui/customers/customersscreen.h"
 #include "sale/receipt/documentfonts.h"
-#include "sale/ui/shifts/registertab.h"
-#include "sale/ui/sale/saletabfactory.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -30,15 +26,7 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
     options.storePath = Core::LocalStore::defaultFilePath();
     options.settings = Backend::BackendSettings::fromBuildAndEnvironment();
     options.launch = Core::Ui::readLaunchOptions(arguments, qEnvironmentVariable("VENDALIA_LAUNCH_URL"));
-    options.wireContext = [](Core::Ui::AppContext &app) {
-        app.tabScreens[Core::HomeTabKey::Customers] = Customers::Ui::customersTabScreen(app.backend);
-        app.tabScreens[Core::HomeTabKey::Register] = Sale::Ui::registerTabFactory(app, {});
-        app.tabScreens[Core::HomeTabKey::Catalog] = [&app](const Core::SharedBusinessSession &session, Sale::Cart &,
-                                                           Core::Ui::HomeShellActions) {
-            return Catalog::Ui::makeCatalogTab(app.backend, app.clock, session, {});
-        };
-        app.tabScreens[Core::HomeTabKey::Sale] = Sale::saleTabFactory(app);
-    };
+    options.wireContext = &App::wireModules;
     Sale::loadDocumentFonts(); // receipts need their fonts; a font that fails leaves the default
 
     auto *run = new Core::Ui::AppRun(std::move(options), host);

@@ -1,0 +1,66 @@
+#include "core/entry/wiring.h"
+
+#include "catalog/photos/catalogphotosync.h"
+#include "catalog/ui/items/catalogtab.h"
+#include "core/ui/app/appcontext.h"
+#include "customers/ui/customers/customerpickerdialog.h"
+#include "customers/ui/customers/customersscreen.h"
+#include "sale/ui/sale/saletabfactory.h"
+#include "sale/ui/shifts/registertab.h"
+
+#include <QHash>
+
+namespace App {
+
+namespace {
+
+// The catalog's photo sync keeps names and paths in ordered maps; the sale screen looks them up by id.
+QCoro::Task<QHash<QString, QString>> catalogPhotosForSale(Backend::BackendClient *backend, Core::Clock *clock,
+                                                          QString tenantId, QHash<QString, QString> products,
+                                                          QHash<QString, QString> services)
+{
+    Catalog::IdTextMap productNames;
+    for (auto it = products.cbegin(); it != products.cend(); ++it)
+        productNames.insert(it.key(), it.value());
+    Catalog::IdTextMap serviceNames;
+    for (auto it = services.cbegin(); it != services.cend(); ++it)
+        serviceNames.insert(it.key(), it.value());
+    auto loading = Catalog::CatalogPhotoSync::of(*backend, *clock)
+                       .loadCatalogPhotos(std::move(tenantId), std::move(productNames), std::move(serviceNames));
+    const Catalog::IdTextMap paths = co_await loading;
+    QHash<QString, QString> byId;
+    for (auto it = paths.cbegin(); it != paths.cend(); ++it)
+        byId.insert(it.key(), it.value());
+    co_return byId;
+}
+
+Sale::SaleScreenServices saleScreenServices(Core::Ui::AppContext &app)
+{
+    Sale::SaleScreenServices services;
+    Backend::BackendClient *backend = &app.backend;
+    Core::Clock *clock = &app.clock;
+    services.loadCatalogPhotos = [backend, clock](QString tenantId, QHash<QString, QString> products,
+                                                  QHash<QString, QString> serviceNames) {
+        return catalogPhotosForSale(backend, clock, std::move(tenantId), std::move(products),
+                                    std::move(serviceNames));
+    };
+    services.pickCustomer = [backend](QWidget *context, Core::SharedBusinessSession session) {
+        return Customers::Ui::pickCustomer(context, *backend, std::move(session));
+    };
+    return services;
+}
+
+} // namespace
+
+void wireModules(Core::Ui::AppContext &app)
+{
+    app.tabScreens[Core::HomeTabKey::Sale] = Sale::saleTabFactory(app, saleScreenServices(app));
+    app.tabScreens[Core::HomeTabKey::Catalog] = [&app](const Core::SharedBusinessSession &session, Sale::Cart &,
+                                                       Core::Ui::HomeShellActions) {
+        return Catalog::Ui::makeCatalogTab(app.backend, app.clock, session, {});
+    };
+    app.tabScreens[Core::HomeTabKey::Customers] = Customers::Ui::customersTabScreen(app.backend);
+    app.tabScreens[Core::HomeTabKey::Register] = Sale::Ui::registerTabFactory(app, {});
+}
+
+} // namespace App

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Core::Ui {
+struct AppContext;
+}
+
+namespace App {
+
+// Fills the run's context with the screens of every module (the home shell's tabs) and hands each
+// module the services of the others (the sale screen's customer picker, the catalog's photos ...).
+// Called once the run's whole-run objects exist; the home shell itself knows none of the modules.
+void wireModules(Core::Ui::AppContext &app);
+
+} // namespace App
