@@ -3,6 +3,7 @@
 #include "core/backend/settings.h"
 #include "core/store/localstore.h"
 #include "core/ui/apprun.h"
+#include "sale/ui/checkout/checkoutsupport.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +25,7 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
     options.storePath = Core::LocalStore::defaultFilePath();
     options.settings = Backend::BackendSettings::fromBuildAndEnvironment();
     options.launch = Core::Ui::readLaunchOptions(arguments, qEnvironmentVariable("VENDALIA_LAUNCH_URL"));
+    options.prepareContext = [](Core::Ui::AppContext &app) { Sale::Ui::CheckoutSupport::install(app); };
 
     auto *run = new Core::Ui::AppRun(std::move(options), host);
     run->setObjectName(u"appRun"_s);

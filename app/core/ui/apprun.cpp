@@ -134,6 +134,8 @@ QCoro::Task<> AppRun::start(QWidget *host)
     m_lock = std::make_unique<Core::InactivityLock>(*m_options.clock);
     m_context.reset(new AppContext{*m_options.clock, *m_store, *m_backend, *m_passwordChange, *m_lock, false, {}, {}});
     m_context->operatorConsoleRequested = m_options.launch.operatorConsoleRequested;
+    if (m_options.prepareContext)
+        m_options.prepareContext(*m_context);
 
     // A required change outlives a restart of the program for the same signed-in session.
     if (const std::optional<Backend::AuthUser> user = m_backend->auth().currentUser()) {

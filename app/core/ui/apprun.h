@@ -67,6 +67,8 @@ public:
         std::chrono::milliseconds housekeepingDelay = std::chrono::minutes(2);
         // Builds the public booking page; nothing shows an empty page until it exists.
         std::function<QWidget *(AppContext &, const QString &tenantId)> bookingPage;
+        // Fills the context's hooks and tab factories once it is built, before any screen shows.
+        std::function<void(AppContext &)> prepareContext;
     };
 
     explicit AppRun(Options options, QObject *parent = nullptr);
