@@ -205,10 +205,17 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings, Custome
 
     redraw();
     scroll->setMinimumHeight(std::min(body->sizeHint().height() + 24, 480));
-    m_received->setFocus();
-    QMetaObject::invokeMethod(
-        m_received, [r = QPointer<QLineEdit>(m_received)] { if (r) { r->setFocus(); r->selectAll(); } },
-        Qt::QueuedConnection);
+}
+
+void PaymentDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_focused)
+        return;
+    m_focused = true;
+    // The received field has the focus when the dialog opens.
+    m_received->setFocus(Qt::PopupFocusReason);
+    m_received->selectAll();
 }
 
 void PaymentDialog::chooseMethod(const QString &key)

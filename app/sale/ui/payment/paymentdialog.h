@@ -54,6 +54,9 @@ public:
     void cancelPayment();
     void confirmPayment();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void chooseCurrency(int index);
     void redraw();
@@ -81,6 +84,7 @@ private:
     QPushButton *m_confirm = nullptr;
     QLabel *m_title = nullptr;
     std::vector<PaymentLine> m_lastPayments;
+    bool m_focused = false;
 };
 
 // Opens the payment dialog over `cart` and yields the sale's payments (none or one), or nothing when the
