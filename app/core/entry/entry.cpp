@@ -2,7 +2,7 @@
 
 #include "core/backend/settings.h"
 #include "core/store/localstore.h"
-#include "core/ui/apprun.h"
+#include "core/ui/app/apprun.h"
 #include "sale/ui/checkout/checkoutsupport.h"
 
 #include <QStringList>

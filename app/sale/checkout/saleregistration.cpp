@@ -1,7 +1,7 @@
 #include "sale/checkout/saleregistration.h"
 
 #include "core/backend/backend.h"
-#include "core/backend/withtimeout.h"
+#include "core/async/withtimeout.h"
 
 namespace Sale {
 

@@ -5,8 +5,8 @@
 #include "sale/checkout/localarticles.h"
 #include "sale/checkout/saleregistration.h"
 
-#include "../../core/backend/clientfixture.h"
-#include "../logic/salefixtures.h"
+#include "clientfixture.h"
+#include "salefixtures.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

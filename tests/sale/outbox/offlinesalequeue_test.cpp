@@ -1,7 +1,7 @@
 #include "core/store/localstore.h"
 #include "sale/outbox/offlinesalequeue.h"
 
-#include "../../core/backend/clientfixture.h"
+#include "clientfixture.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

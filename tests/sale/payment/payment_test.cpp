@@ -3,7 +3,7 @@
 #include "sale/payment/paymentform.h"
 #include "sale/payment/paymentmethodsettings.h"
 
-#include "../logic/salefixtures.h"
+#include "salefixtures.h"
 #include "fakeclock.h"
 #include "support.h"
 

@@ -1,6 +1,6 @@
 #include "sale/ui/checkout/checkoutsupport.h"
 
-#include "core/ui/appcontext.h"
+#include "core/ui/app/appcontext.h"
 #include "sale/outbox/offlinesalequeue.h"
 #include "sale/ui/outbox/rejectedsalesdialog.h"
 #include "sale/ui/payment/paymentsettingssave.h"

@@ -1,10 +1,10 @@
 #include "sale/ui/checkout/saledonedialog.h"
 
 #include "core/format/money.h"
-#include "core/ui/dialoglayer.h"
-#include "core/ui/dialogparts.h"
-#include "core/ui/submitonenter.h"
-#include "core/ui/theme.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/widgets/submitonenter.h"
+#include "core/ui/kit/theme/theme.h"
 #include "sale/ui/payment/paymenticons.h"
 
 #include <QHBoxLayout>

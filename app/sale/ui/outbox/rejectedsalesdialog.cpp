@@ -1,10 +1,10 @@
 #include "sale/ui/outbox/rejectedsalesdialog.h"
 
-#include "core/ui/dialoglayer.h"
-#include "core/ui/dialogparts.h"
-#include "core/ui/notices.h"
-#include "core/ui/submitonenter.h"
-#include "core/ui/theme.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/widgets/submitonenter.h"
+#include "core/ui/kit/theme/theme.h"
 #include "sale/outbox/offlinesalequeue.h"
 
 #include <QHBoxLayout>

@@ -2,12 +2,12 @@
 
 #include "core/format/money.h"
 #include "core/store/photostore.h"
-#include "core/ui/dialoglayer.h"
-#include "core/ui/dialogparts.h"
-#include "core/ui/itemphotothumbnail.h"
-#include "core/ui/photopicker.h"
-#include "core/ui/submitonenter.h"
-#include "core/ui/theme.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/widgets/itemphotothumbnail.h"
+#include "core/ui/kit/dialogs/photopicker.h"
+#include "core/ui/kit/widgets/submitonenter.h"
+#include "core/ui/kit/theme/theme.h"
 #include "sale/cart/cart.h"
 #include "sale/ui/payment/paymenticons.h"
 

@@ -1,6 +1,6 @@
 #include "sale/ui/payment/paymenticons.h"
 
-#include "core/ui/iconpainting.h"
+#include "core/ui/kit/icons/iconpainting.h"
 
 #include <functional>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "core/backend/backend.h"
 #include "core/errors/failures.h"
-#include "core/ui/notices.h"
+#include "core/ui/kit/frame/notices.h"
 #include "sale/payment/paymentmethodsettings.h"
 #include "sale/ui/payment/paymentmethodsdialog.h"
 

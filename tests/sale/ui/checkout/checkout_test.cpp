@@ -3,7 +3,7 @@
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
 #include "core/store/photostore.h"
-#include "core/ui/photopicker.h"
+#include "core/ui/kit/dialogs/photopicker.h"
 #include "sale/checkout/saledocument.h"
 #include "sale/ui/checkout/checkout.h"
 
