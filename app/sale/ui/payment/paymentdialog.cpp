@@ -83,10 +83,12 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings, Custome
     column->addWidget(m_title);
 
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
+    m_body = body;
     body->setFixedWidth(BodyWidth);
     auto *rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -204,7 +206,6 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings, Custome
     connect(&cart, &Cart::changed, this, [this] { redraw(); });
 
     redraw();
-    scroll->setMinimumHeight(std::min(body->sizeHint().height() + 24, 480));
 }
 
 void PaymentDialog::showEvent(QShowEvent *event)
@@ -243,8 +244,10 @@ void PaymentDialog::redraw()
     if (!m_cart)
         return;
     m_title->setText(u"Cobrar "_s + Core::formatMoney(m_cart->cartTotal()));
-    for (const auto &[key, chip] : m_chips)
+    for (const auto &[key, chip] : m_chips) {
         chip->setChecked(key == m_form.method());
+        Core::Ui::setButtonKind(chip, chip->isChecked() ? Core::Ui::ButtonKind::Filled : Core::Ui::ButtonKind::Tonal);
+    }
     const bool foreign = m_form.isForeignCurrency();
     m_currencyRow->setVisible(foreign);
     const int currencyIndex = m_currency->findData(m_form.currency());
@@ -280,6 +283,16 @@ void PaymentDialog::redraw()
     m_change->setText(m_form.changeLine());
     m_lastPayments = m_form.paymentLinesFromDialog();
     m_confirm->setEnabled(m_form.canConfirm());
+    fitBody();
+    // Parts just shown get their style (and their height) once polished: measure again after that.
+    QMetaObject::invokeMethod(this, &PaymentDialog::fitBody, Qt::QueuedConnection);
+}
+
+void PaymentDialog::fitBody()
+{
+    // The dialog grows with the parts shown, up to a scrolling limit.
+    m_body->adjustSize();
+    m_scroll->setMinimumHeight(std::min(m_body->sizeHint().height(), 480));
 }
 
 QCoro::Task<> PaymentDialog::attachPaymentProof()

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QHBoxLayout;
+class QScrollArea;
 
 namespace Core {
 class LocalStore;
@@ -60,6 +61,7 @@ protected:
 private:
     void chooseCurrency(int index);
     void redraw();
+    void fitBody();
     void syncReceivedText();
     QCoro::Task<> pickCustomerForCredit();
 
@@ -83,6 +85,8 @@ private:
     QLabel *m_change = nullptr;
     QPushButton *m_confirm = nullptr;
     QLabel *m_title = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_body = nullptr;
     std::vector<PaymentLine> m_lastPayments;
     bool m_focused = false;
 };

@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QDoubleValidator>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,22 +139,28 @@ QCoro::Task<std::optional<Core::Json>> showPaymentMethodsDialog(QWidget *context
         ratesColumn->setContentsMargins(36, 0, 0, 8);
         ratesColumn->addWidget(new QLabel(u"Tipo de cambio sugerido (opcional, se puede cambiar al cobrar):"_s,
                                           ratesPart));
-        auto *grid = new QGridLayout;
-        grid->setHorizontalSpacing(8);
+        // Four fields of 110 fit the body's width on one line.
+        auto *grid = new QHBoxLayout;
+        grid->setSpacing(8);
         for (std::size_t c = 0; c < ForeignCurrencies.size(); ++c) {
             auto *edit = new QLineEdit(rateText(settings, ForeignCurrencies[c].code), ratesPart);
             edit->setObjectName(u"paymentMethodRate_"_s + QLatin1StringView(ForeignCurrencies[c].code));
             edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             auto *field = Core::Ui::outlinedFieldDecoration(QString::fromLatin1(ForeignCurrencies[c].code), edit);
             field->setFixedWidth(110);
-            grid->addWidget(field, int(c / 2), int(c % 2)); // two per line, so the row wraps within 520
+            grid->addWidget(field);
             working->rates[c] = edit;
         }
+        grid->addStretch(1);
         ratesColumn->addLayout(grid);
         rows->addWidget(ratesPart);
         ratesPart->setVisible(initial[1]);
         QCheckBox *divisas = working->switches[1];
         QObject::connect(divisas, &QCheckBox::toggled, ratesPart, &QWidget::setVisible);
+        QObject::connect(divisas, &QCheckBox::toggled, body, [body, scroll] {
+            body->adjustSize();
+            scroll->setMinimumHeight(std::min(body->sizeHint().height(), 460));
+        });
     }
     rows->addStretch(1);
     scroll->setWidget(body);
