@@ -14,6 +14,7 @@
 #include "sale/checkout/saleregistration.h"
 #include "sale/outbox/offlinesalequeue.h"
 #include "sale/ui/checkout/checkoutsupport.h"
+#include "sale/ui/payment/paymentsettingssave.h"
 
 #include "checkoutfixture.h"
 #include "support.h"
@@ -261,6 +262,28 @@ TEST_F(CheckoutEndToEnd, RefusedQueuedSaleIsListedUntilAcknowledged)
     driver->click(u"rejectedSalesOk"_s);
     ASSERT_TRUE(waitUntil([&] { return support->queue().readRejectedSales().empty(); }));
     EXPECT_FALSE(driver->isShown(u"rejectedSalesOk"_s));
+}
+
+// The payment methods a manager saves reach the business's configuration, next to what it held; a
+// cashier's save changes nothing and is not reported as saved.
+TEST_F(CheckoutEndToEnd, PaymentMethodsAreSavedIntoTheConfiguration)
+{
+    db->exec("UPDATE public.tenants SET configuracion = '{\"ticket\": {\"pie\": \"Gracias\"}}' WHERE id = '"s +
+             Tenant + "'");
+    Core::Json row = session->businessRow();
+    row["configuracion"] = Core::Json::parse(R"({"ticket":{"pie":"Gracias"}})");
+    auto manager = std::make_shared<Core::BusinessSession>(row, QString::fromLatin1(Branch), QString::fromLatin1(Register));
+    const Core::Json changes = Core::Json::parse(R"({"cobro":{"efectivo_completo":false,"tarjeta":true}})");
+    EXPECT_TRUE(runTask(Sale::Ui::savePaymentMethodSettings(screen, *backend, manager, changes)));
+    EXPECT_EQ(db->scalar("SELECT configuracion::text FROM public.tenants WHERE id = '"s + Tenant + "'"),
+              R"({"cobro": {"tarjeta": true, "efectivo_completo": false}, "ticket": {"pie": "Gracias"}})");
+    EXPECT_EQ(notice(), u"Formas de pago guardadas"_s);
+
+    db->exec("UPDATE public.tenant_usuarios SET rol = 'cajero' WHERE tenant_id = '"s + Tenant + "'");
+    const Core::Json other = Core::Json::parse(R"({"cobro":{"credito":false}})");
+    EXPECT_FALSE(runTask(Sale::Ui::savePaymentMethodSettings(screen, *backend, manager, other)));
+    EXPECT_EQ(db->scalar("SELECT configuracion -> 'cobro' ->> 'credito' FROM public.tenants WHERE id = '"s + Tenant + "'"),
+              "");
 }
 
 } // namespace
