@@ -80,9 +80,9 @@ struct ScriptedDelivery
     int runs = 0;
     QList<Core::Ui::Completion<bool>> waiting;
 
-    std::function<QCoro::Task<>()> function()
+    std::function<QCoro::Task<>(QWidget *)> function()
     {
-        return [this]() -> QCoro::Task<> {
+        return [this](QWidget *) -> QCoro::Task<> {
             ++runs;
             Core::Ui::Completion<bool> gate;
             waiting.append(gate);

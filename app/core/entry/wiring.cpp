@@ -5,8 +5,13 @@
 #include "core/ui/app/appcontext.h"
 #include "customers/ui/customers/customerpickerdialog.h"
 #include "customers/ui/customers/customersscreen.h"
+#include "sale/receipt/receiptdocument.h"
+#include "sale/receipt/receiptprinter.h"
+#include "sale/ui/checkout/checkoutsupport.h"
 #include "sale/ui/sale/saletabfactory.h"
 #include "sale/ui/shifts/registertab.h"
+#include "sale/ui/shifts/shiftservices.h"
+#include "sale/ui/shifts/systemreceiptprinter.h"
 
 #include <QHash>
 
@@ -34,6 +39,18 @@ QCoro::Task<QHash<QString, QString>> catalogPhotosForSale(Backend::BackendClient
     co_return byId;
 }
 
+// "Imprimir ticket" after a sale: the receipt laid out from the finished sale, through the system's
+// print dialog.
+QCoro::Task<> printSaleReceipt(QPointer<QWidget> context, Sale::SaleReceiptData r)
+{
+    Sale::ReceiptDocument document =
+        Sale::buildReceiptPdf(r.customerName, r.printedAt, r.saleId, r.ticket, r.lines, r.businessName, r.change,
+                              r.total, r.payments, r.offline, r.saleDiscount);
+    Sale::Ui::SystemReceiptPrinter printer(context.data());
+    auto printing = Sale::printReceipt(printer, std::move(document), r.saleId);
+    co_await printing;
+}
+
 Sale::SaleScreenServices saleScreenServices(Core::Ui::AppContext &app)
 {
     Sale::SaleScreenServices services;
@@ -54,13 +71,31 @@ Sale::SaleScreenServices saleScreenServices(Core::Ui::AppContext &app)
 
 void wireModules(Core::Ui::AppContext &app)
 {
-    app.tabScreens[Core::HomeTabKey::Sale] = Sale::saleTabFactory(app, saleScreenServices(app));
+    Sale::Ui::CheckoutServices checkoutServices;
+    checkoutServices.printReceipt = [](QWidget *context, Sale::SaleReceiptData receipt) {
+        return printSaleReceipt(QPointer<QWidget>(context), std::move(receipt));
+    };
+    checkoutServices.pickCustomer = [backend = &app.backend](QWidget *context, Core::SharedBusinessSession session) {
+        return Customers::Ui::pickCustomer(context, *backend, std::move(session));
+    };
+    std::shared_ptr<Sale::Ui::CheckoutSupport> checkout =
+        Sale::Ui::CheckoutSupport::install(app, std::move(checkoutServices));
+
+    // The sale screen charges through the run's one checkout, for the business it was opened for.
+    app.tabScreens[Core::HomeTabKey::Sale] = [&app, checkout](const Core::SharedBusinessSession &session,
+                                                              Sale::Cart &cart, Core::Ui::HomeShellActions actions) {
+        Sale::SaleScreenServices services = saleScreenServices(app);
+        services.checkout = checkout->checkoutFor(session);
+        return Sale::saleTabFactory(app, std::move(services))(session, cart, std::move(actions));
+    };
     app.tabScreens[Core::HomeTabKey::Catalog] = [&app](const Core::SharedBusinessSession &session, Sale::Cart &,
                                                        Core::Ui::HomeShellActions) {
         return Catalog::Ui::makeCatalogTab(app.backend, app.clock, session, {});
     };
     app.tabScreens[Core::HomeTabKey::Customers] = Customers::Ui::customersTabScreen(app.backend);
-    app.tabScreens[Core::HomeTabKey::Register] = Sale::Ui::registerTabFactory(app, {});
+    Sale::Ui::ShiftServices shifts;
+    shifts.countPendingOfflineSales = app.pendingOfflineSales;
+    app.tabScreens[Core::HomeTabKey::Register] = Sale::Ui::registerTabFactory(app, std::move(shifts));
 }
 
 } // namespace App

@@ -54,9 +54,14 @@ struct AppContext
     bool operatorConsoleRequested = false;
     // Tab screens by tab; a missing factory shows the tab's empty state until its screen exists.
     std::map<Core::HomeTabKey, TabScreenFactory> tabScreens;
-    // Delivers the offline sale queue (the shell calls it at opening and every 30 seconds); empty until
-    // the queue exists.
-    std::function<QCoro::Task<>()> deliverOfflineQueue;
+    // Delivers the offline sale queue (the shell calls it at opening and every 30 seconds, passing
+    // itself for the notices and dialogs of the run); empty until the queue exists.
+    std::function<QCoro::Task<>(QWidget *shell)> deliverOfflineQueue;
+    // How many sales wait in the offline queue; empty until the queue exists (the shell then counts the
+    // stored entries itself).
+    std::function<int()> pendingOfflineSales = {};
+    // After the shell's first frame: asks for the business's payment methods when it never chose them.
+    std::function<QCoro::Task<>(QWidget *shell, SharedBusinessSession session)> promptPaymentMethods = {};
 };
 
 // Opens the business's home shell as a full page above `context`'s page and completes when the shell

@@ -109,7 +109,7 @@ HomeShell::HomeShell(AppContext &app, SharedBusinessSession session, QWidget *pa
 
     // Opening: the business's lock time-out, one delivery now and then one every 30 seconds.
     Core::applyInactivityTimeout(m_app.inactivityLock, *m_session);
-    m_pending = pendingOfflineSaleCount(m_app.store);
+    m_pending = m_app.pendingOfflineSales ? m_app.pendingOfflineSales() : pendingOfflineSaleCount(m_app.store);
     redraw();
     m_deliveryTimer.setObjectName(u"deliveryTimer"_s);
     m_deliveryTimer.setInterval(DeliveryInterval);
@@ -216,7 +216,7 @@ void HomeShell::showScreenFor(const Core::HomeTab &tab)
 
 void HomeShell::refreshPendingCount()
 {
-    m_pending = pendingOfflineSaleCount(m_app.store);
+    m_pending = m_app.pendingOfflineSales ? m_app.pendingOfflineSales() : pendingOfflineSaleCount(m_app.store);
     redraw();
 }
 
@@ -226,7 +226,7 @@ QCoro::Task<> HomeShell::deliverOfflineQueue()
     if (m_delivering)
         co_return;
     // A copy: the delivery's coroutine state lives in it until the run ends.
-    const std::function<QCoro::Task<>()> deliver = m_app.deliverOfflineQueue;
+    const std::function<QCoro::Task<>(QWidget *)> deliver = m_app.deliverOfflineQueue;
     if (deliver) {
         m_delivering = true;
         const auto reset = qScopeGuard([self] {
@@ -234,7 +234,7 @@ QCoro::Task<> HomeShell::deliverOfflineQueue()
                 self->m_delivering = false;
         });
         try {
-            auto run = deliver();
+            auto run = deliver(this);
             co_await run;
         } catch (const std::exception &failure) {
             qWarning("Offline queue delivery failed: %s", failure.what());
@@ -296,7 +296,9 @@ void HomeShell::showEvent(QShowEvent *event)
 void HomeShell::promptPaymentMethodsOnFirstRun()
 {
     // Managers and the master account of a business without stored payment methods are asked to
-    // choose them here once the shell is drawn; the business settings provide that question.
+    // choose them once the shell is drawn.
+    if (m_app.promptPaymentMethods)
+        m_app.promptPaymentMethods(this, m_session); // runs on; it guards the shell itself
 }
 
 QCoro::Task<> openHomeShell(AppContext &app, SharedBusinessSession session, QWidget *context)

@@ -1,0 +1,36 @@
+#include "sale/checkout/saleregistration.h"
+
+#include "core/backend/backend.h"
+#include "core/async/withtimeout.h"
+
+namespace Sale {
+
+QCoro::Task<> registerSale(Backend::BackendClient &backend, Core::Json document, std::chrono::milliseconds limit)
+{
+    std::optional<Core::Json> quotation;
+    if (const auto it = document.find("cotizacion_id"); it != document.end()) {
+        if (!it->is_null())
+            quotation = *it;
+        document.erase(it);
+    }
+    const Core::Json saleId = document.value("id", Core::Json());
+
+    Core::Json params = Core::Json::object();
+    params["p_venta"] = std::move(document);
+    auto sale = backend.rpc(QStringLiteral("registrar_venta"), std::move(params));
+    co_await Backend::withTimeout(std::move(sale), limit);
+
+    if (!quotation)
+        co_return;
+    Core::Json marking = Core::Json::object();
+    marking["p_id"] = *quotation;
+    marking["p_venta"] = saleId;
+    try {
+        auto mark = backend.rpc(QStringLiteral("marcar_cotizacion_cobrada"), std::move(marking));
+        co_await Backend::withTimeout(std::move(mark), limit);
+    } catch (const std::exception &failure) {
+        qInfo("The quotation of a registered sale was not marked as charged: %s", failure.what());
+    }
+}
+
+} // namespace Sale

@@ -1,0 +1,42 @@
+#include "sale/ui/checkout/checkoutsupport.h"
+
+#include "core/ui/app/appcontext.h"
+#include "sale/outbox/offlinesalequeue.h"
+#include "sale/ui/outbox/rejectedsalesdialog.h"
+#include "sale/ui/payment/paymentsettingssave.h"
+
+namespace Sale::Ui {
+
+CheckoutSupport::CheckoutSupport(Core::Ui::AppContext &app, CheckoutServices services)
+    : m_app(app), m_queue(std::make_unique<OfflineSaleQueue>(app.store, app.backend, app.clock)),
+      m_services(std::move(services))
+{
+}
+
+CheckoutSupport::~CheckoutSupport() = default;
+
+std::function<QCoro::Task<>(std::shared_ptr<CheckoutHost>)>
+CheckoutSupport::checkoutFor(Core::SharedBusinessSession session)
+{
+    return Checkout(m_app, *m_queue, std::move(session), m_services);
+}
+
+std::shared_ptr<CheckoutSupport> CheckoutSupport::install(Core::Ui::AppContext &app, CheckoutServices services)
+{
+    auto support = std::make_shared<CheckoutSupport>(app, std::move(services));
+    std::weak_ptr<CheckoutSupport> weak = support;
+    app.deliverOfflineQueue = [support](QWidget *shell) {
+        return flushOfflineSales(shell, support->queue(), support->m_rejectedDialogOpen);
+    };
+    app.pendingOfflineSales = [weak] {
+        const std::shared_ptr<CheckoutSupport> alive = weak.lock();
+        return alive ? alive->queue().countPendingOfflineSales() : 0;
+    };
+    Backend::BackendClient *backend = &app.backend;
+    app.promptPaymentMethods = [backend](QWidget *shell, Core::SharedBusinessSession session) {
+        return promptPaymentMethodsOnFirstRun(shell, *backend, std::move(session));
+    };
+    return support;
+}
+
+} // namespace Sale::Ui
