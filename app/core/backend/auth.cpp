@@ -360,7 +360,13 @@ QCoro::Task<AuthClient::RefreshOutcome> AuthClient::doRefresh(QString refreshTok
     std::optional<HttpResponse> response;
     bool refused = false;
     try {
-        response = co_await call("POST", QStringLiteral("/token?grant_type=refresh_token"), std::move(body), {});
+        // A network that stalls instead of refusing must not hold up the start (or any later request):
+        // past the limit the refresh counts as unanswered and the stored session goes on, offline.
+        auto sending = call("POST", QStringLiteral("/token?grant_type=refresh_token"), std::move(body), {});
+        response = co_await withTimeout(std::move(sending), m_options.refreshLimit);
+    } catch (const Core::TimeoutError &) {
+        qCWarning(lcAuth) << "the refresh got no answer in time; the session is kept";
+        co_return RefreshOutcome::Unreachable;
     } catch (const Core::AuthError &e) {
         if (e.unreachable())
             co_return RefreshOutcome::Unreachable;

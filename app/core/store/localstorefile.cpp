@@ -12,8 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -80,7 +82,9 @@ void makeOwnerOnly(const QString &path)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-enum class FileState { Missing, Good, Bad };
+// Unreadable: there, but it could not be opened (another program may hold it for a moment). Bad: read,
+// and not a whole document.
+enum class FileState { Missing, Good, Bad, Unreadable };
 
 struct ReadFile
 {
@@ -88,18 +92,32 @@ struct ReadFile
     DecodedStore decoded;
 };
 
-ReadFile readStoreFile(const QString &path)
+ReadFile readStoreFileOnce(const QString &path, QString *reason)
 {
     ReadFile result;
     QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.state = FileState::Unreadable;
+        *reason = file.errorString();
+        return result;
+    }
     result.state = FileState::Bad;
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
     result.decoded = decodeStoreDocument(file.readAll());
     if (result.decoded.good)
         result.state = FileState::Good;
+    return result;
+}
+
+// A file that cannot be opened is tried again for about a second before it counts as unreadable.
+ReadFile readStoreFile(const QString &path, QString *reason)
+{
+    ReadFile result = readStoreFileOnce(path, reason);
+    for (int attempt = 0; attempt < 10 && result.state == FileState::Unreadable; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        result = readStoreFileOnce(path, reason);
+    }
     return result;
 }
 
@@ -167,16 +185,39 @@ bool decodeEntry(const nlohmann::json &entry, StoreValue *value)
 
 QString backupPathOf(const QString &path) { return path + QStringLiteral(".bak"); }
 
-QByteArray encodeStoreDocument(const StoreValues &values)
-{
-    QStringList keys = values.keys();
-    std::sort(keys.begin(), keys.end());
-    qsizetype hint = 64;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        hint += it.key().size() + sizeHint(it.value()) + 16;
+namespace {
 
+// One entry of the document: "key":{"t":…,"v":…}.
+QByteArray encodeEntry(const QString &key, const StoreValue &value)
+{
     QByteArray out;
-    out.reserve(hint + hint / 8);
+    out.reserve(key.size() + sizeHint(value) + sizeHint(value) / 8 + 16);
+    appendJsonString(out, key);
+    if (const auto *text = std::get_if<QString>(&value)) {
+        out.append(R"(:{"t":"text","v":)");
+        appendJsonString(out, *text);
+    } else if (const auto *list = std::get_if<QStringList>(&value)) {
+        out.append(R"(:{"t":"list","v":[)");
+        for (qsizetype i = 0; i < list->size(); ++i) {
+            if (i > 0)
+                out.append(',');
+            appendJsonString(out, list->at(i));
+        }
+        out.append(']');
+    } else {
+        out.append(R"(:{"t":"int","v":)");
+        out.append(QByteArray::number(std::get<qint64>(value)));
+    }
+    out.append('}');
+    return out;
+}
+
+template <typename EntryOf>
+QByteArray joinDocument(QStringList keys, qsizetype entriesSize, const EntryOf &entryOf)
+{
+    std::sort(keys.begin(), keys.end());
+    QByteArray out;
+    out.reserve(entriesSize + keys.size() + 64);
     out.append(R"({"version":)");
     out.append(QByteArray::number(kVersion));
     out.append(R"(,"values":{)");
@@ -185,27 +226,37 @@ QByteArray encodeStoreDocument(const StoreValues &values)
         if (!first)
             out.append(',');
         first = false;
-        appendJsonString(out, key);
-        const StoreValue &value = *values.constFind(key);
-        if (const auto *text = std::get_if<QString>(&value)) {
-            out.append(R"(:{"t":"text","v":)");
-            appendJsonString(out, *text);
-        } else if (const auto *list = std::get_if<QStringList>(&value)) {
-            out.append(R"(:{"t":"list","v":[)");
-            for (qsizetype i = 0; i < list->size(); ++i) {
-                if (i > 0)
-                    out.append(',');
-                appendJsonString(out, list->at(i));
-            }
-            out.append(']');
-        } else {
-            out.append(R"(:{"t":"int","v":)");
-            out.append(QByteArray::number(std::get<qint64>(value)));
-        }
-        out.append('}');
+        out.append(entryOf(key));
     }
     out.append("}}\n");
     return out;
+}
+
+} // namespace
+
+QByteArray encodeStoreDocument(const StoreValues &values)
+{
+    QHash<QString, QByteArray> entries;
+    qsizetype size = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QByteArray &entry = *entries.insert(it.key(), encodeEntry(it.key(), it.value()));
+        size += entry.size();
+    }
+    return joinDocument(values.keys(), size, [&](const QString &key) { return entries.value(key); });
+}
+
+QByteArray encodeStoreDocument(const StoreValues &values, const StoreVersions &versions, EncodedEntries &kept)
+{
+    kept.byKey.removeIf([&values](const auto &entry) { return !values.contains(entry.key()); });
+    qsizetype size = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const quint64 version = versions.value(it.key(), 0);
+        auto found = kept.byKey.find(it.key());
+        if (found == kept.byKey.end() || version == 0 || found->first != version)
+            found = kept.byKey.insert(it.key(), {version, encodeEntry(it.key(), it.value())});
+        size += found->second.size();
+    }
+    return joinDocument(values.keys(), size, [&](const QString &key) { return kept.byKey.value(key).second; });
 }
 
 DecodedStore decodeStoreDocument(const QByteArray &bytes)
@@ -251,7 +302,14 @@ LoadedStore loadStoreFiles(const QString &path)
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    ReadFile main = readStoreFile(path);
+    // A file that cannot be opened is neither used nor replaced: starting from the backup would drop the
+    // last write, and writing would overwrite a document that may be good.
+    QString reason;
+    ReadFile main = readStoreFile(path, &reason);
+    if (main.state == FileState::Unreadable) {
+        result.failure = QStringLiteral("no se pudo abrir el archivo %1 (%2)").arg(path, reason);
+        return result;
+    }
     if (main.state == FileState::Good) {
         result.values = std::move(main.decoded.values);
         result.mainIsGood = true;
@@ -261,7 +319,11 @@ LoadedStore loadStoreFiles(const QString &path)
         moveAside(path);
 
     const QString backupPath = backupPathOf(path);
-    ReadFile backup = readStoreFile(backupPath);
+    ReadFile backup = readStoreFile(backupPath, &reason);
+    if (backup.state == FileState::Unreadable) {
+        result.failure = QStringLiteral("no se pudo abrir el archivo %1 (%2)").arg(backupPath, reason);
+        return result;
+    }
     if (backup.state == FileState::Good) {
         qCWarning(lcStoreFile).noquote() << "store starts from its backup" << backupPath;
         result.values = std::move(backup.decoded.values);

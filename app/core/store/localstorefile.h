@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <variant>
 
 // The local store's file side: the document's layout, and reading and writing it safely. These functions run
@@ -17,6 +18,15 @@ using StoreValues = QHash<QString, StoreValue>;
 
 // {"version":1,"values":{key:{"t":"text"|"list"|"int","v":…}}}, keys sorted so equal contents give equal bytes.
 QByteArray encodeStoreDocument(const StoreValues &values);
+
+// The change number of each value (0: unknown). The encoded text of each entry is kept between writes, so
+// a write encodes again only the values whose number changed, then joins the kept texts.
+using StoreVersions = QHash<QString, quint64>;
+struct EncodedEntries
+{
+    QHash<QString, std::pair<quint64, QByteArray>> byKey;
+};
+QByteArray encodeStoreDocument(const StoreValues &values, const StoreVersions &versions, EncodedEntries &kept);
 
 struct DecodedStore
 {
