@@ -130,9 +130,9 @@ public:
         // The kept encodings are touched by the worker alone (its jobs run one after the other).
         worker.post([snapshot = values, snapshotVersions = versions, kept = encoded.get(), filePath = path,
                      keepBackup, gen, store]() mutable {
-            const QByteArray bytes = detail::encodeStoreDocument(snapshot, snapshotVersions, *kept);
+            const QByteArrayList parts = detail::encodeStoreDocument(snapshot, snapshotVersions, *kept);
             snapshot = {};
-            const QString failure = detail::writeStoreFile(filePath, bytes, keepBackup);
+            const QString failure = detail::writeStoreFile(filePath, parts, keepBackup);
             QMetaObject::invokeMethod(
                 store, [store, gen, failure] { store->d->writeFinished(gen, failure); }, Qt::QueuedConnection);
         });

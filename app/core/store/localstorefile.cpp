@@ -212,51 +212,45 @@ QByteArray encodeEntry(const QString &key, const StoreValue &value)
     return out;
 }
 
+// The document as its pieces in order: the opening, each entry with the comma before it, the end.
 template <typename EntryOf>
-QByteArray joinDocument(QStringList keys, qsizetype entriesSize, const EntryOf &entryOf)
+QByteArrayList documentParts(QStringList keys, const EntryOf &entryOf)
 {
     std::sort(keys.begin(), keys.end());
-    QByteArray out;
-    out.reserve(entriesSize + keys.size() + 64);
-    out.append(R"({"version":)");
-    out.append(QByteArray::number(kVersion));
-    out.append(R"(,"values":{)");
+    QByteArrayList parts;
+    parts.reserve(2 * keys.size() + 2);
+    parts.append(QByteArray(R"({"version":)") + QByteArray::number(kVersion) + R"(,"values":{)");
+    static const QByteArray comma(",");
     bool first = true;
     for (const QString &key : std::as_const(keys)) {
         if (!first)
-            out.append(',');
+            parts.append(comma);
         first = false;
-        out.append(entryOf(key));
+        parts.append(entryOf(key));
     }
-    out.append("}}\n");
-    return out;
+    parts.append(QByteArray("}}\n"));
+    return parts;
 }
 
 } // namespace
 
 QByteArray encodeStoreDocument(const StoreValues &values)
 {
-    QHash<QString, QByteArray> entries;
-    qsizetype size = 0;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const QByteArray &entry = *entries.insert(it.key(), encodeEntry(it.key(), it.value()));
-        size += entry.size();
-    }
-    return joinDocument(values.keys(), size, [&](const QString &key) { return entries.value(key); });
+    return documentParts(values.keys(), [&](const QString &key) {
+               return encodeEntry(key, *values.constFind(key));
+           }).join();
 }
 
-QByteArray encodeStoreDocument(const StoreValues &values, const StoreVersions &versions, EncodedEntries &kept)
+QByteArrayList encodeStoreDocument(const StoreValues &values, const StoreVersions &versions, EncodedEntries &kept)
 {
     kept.byKey.removeIf([&values](const auto &entry) { return !values.contains(entry.key()); });
-    qsizetype size = 0;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const quint64 version = versions.value(it.key(), 0);
-        auto found = kept.byKey.find(it.key());
-        if (found == kept.byKey.end() || version == 0 || found->first != version)
-            found = kept.byKey.insert(it.key(), {version, encodeEntry(it.key(), it.value())});
-        size += found->second.size();
+        const auto found = kept.byKey.constFind(it.key());
+        if (found == kept.byKey.cend() || version == 0 || found->first != version)
+            kept.byKey.insert(it.key(), {version, encodeEntry(it.key(), it.value())});
     }
-    return joinDocument(values.keys(), size, [&](const QString &key) { return kept.byKey.value(key).second; });
+    return documentParts(values.keys(), [&](const QString &key) { return kept.byKey.value(key).second; });
 }
 
 DecodedStore decodeStoreDocument(const QByteArray &bytes)
@@ -342,6 +336,11 @@ LoadedStore loadStoreFiles(const QString &path)
 
 QString writeStoreFile(const QString &path, const QByteArray &bytes, bool keepBackup)
 {
+    return writeStoreFile(path, QByteArrayList{bytes}, keepBackup);
+}
+
+QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool keepBackup)
+{
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder))
@@ -362,7 +361,10 @@ QString writeStoreFile(const QString &path, const QByteArray &bytes, bool keepBa
 #else
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 #endif
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    bool written = true;
+    for (const QByteArray &part : parts)
+        written = written && file.write(part) == part.size();
+    if (!written || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return reason;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,8 @@ struct EncodedEntries
 {
     QHash<QString, std::pair<quint64, QByteArray>> byKey;
 };
-QByteArray encodeStoreDocument(const StoreValues &values, const StoreVersions &versions, EncodedEntries &kept);
+// The document as pieces to write one after the other (the kept texts are not copied into one buffer).
+QByteArrayList encodeStoreDocument(const StoreValues &values, const StoreVersions &versions, EncodedEntries &kept);
 
 struct DecodedStore
 {
@@ -49,6 +51,7 @@ LoadedStore loadStoreFiles(const QString &path);
 // then renamed over the main file. When `keepBackup` is set the current main file first becomes the backup.
 // Returns the reason of a failure, or an empty text.
 QString writeStoreFile(const QString &path, const QByteArray &bytes, bool keepBackup);
+QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool keepBackup);
 
 QString backupPathOf(const QString &path);
 

@@ -110,7 +110,7 @@ TEST(StoreDocument, KeptEncodingsGiveTheSameDocumentAsAFullEncoding)
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
         step.change(values, versions);
-        EXPECT_EQ(Core::detail::encodeStoreDocument(values, versions, kept),
+        EXPECT_EQ(Core::detail::encodeStoreDocument(values, versions, kept).join(),
                   Core::detail::encodeStoreDocument(values));
     }
 }
