@@ -5,7 +5,6 @@
 #include "core/async/withtimeout.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
-#include "core/cache/cachedloader.h"
 #include "core/cache/catalogcachecopy.h"
 #include "core/cache/catalogcachememory.h"
 #include "core/store/localstore.h"
@@ -362,10 +361,24 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
     switch (classify(failure)) {
     case FailureKind::MissingInBackend: {
         qCInfo(lcCatalog) << "the backend lacks what the delta needs; plain read of" << source.cacheKey;
-        ::Backend::BackendClient *b = &backend;
-        RowsLoader loader = [b, source]() { return plainLoad(*b, source); };
-        auto plain = loadWithCache(store, source.cacheKey, std::move(loader), limits.plainLoad);
-        co_return co_await plain;
+        std::optional<Json> plainRows;
+        try {
+            auto plain = plainLoad(backend, source);
+            plainRows = co_await ::Backend::withTimeout(std::move(plain), limits.plainLoad);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (plainRows) {
+            try {
+                co_await store.setText(QStringLiteral("cache:") + source.cacheKey, dumpJson(*plainRows));
+            } catch (const LocalError &) {
+                qCWarning(lcCatalog) << "the copy of" << source.cacheKey << "could not be kept";
+            }
+            co_return std::move(*plainRows);
+        }
+        if (classify(failure) != FailureKind::NoAnswer)
+            std::rethrow_exception(failure);
+        break; // no answer to the plain read either: the kept copy below, in name order like fresh rows
     }
     case FailureKind::Final:
         std::rethrow_exception(failure);

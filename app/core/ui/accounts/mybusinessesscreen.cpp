@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -296,6 +297,7 @@ QWidget *MyBusinessesScreen::newBusinessButton(QWidget *parent)
     button->setIcon(accountIcon(AccountIcon::AddBusiness, currentScheme().primary));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
+    button->setEnabled(!m_creating);
     connect(button, &QPushButton::clicked, this, [this] { createBusiness(); });
     return button;
 }
@@ -419,7 +421,15 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
         co_return;
     QPointer<MyBusinessesScreen> self(this);
     Backend::BackendClient &backend = m_app.backend;
+    // Busy from the press until the list was read again (types, dialog, creation, reload), on every path.
     m_creating = true;
+    updateNewBusinessButtons();
+    const auto done = qScopeGuard([self] {
+        if (!self)
+            return;
+        self->m_creating = false;
+        self->updateNewBusinessButtons();
+    });
     Json types;
     try {
         auto reading = backend.run(backend.from(u"giros"_s).select(u"codigo, nombre, modelo_negocio"_s).order(u"nombre"_s));
@@ -429,7 +439,6 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     }
     if (!self)
         co_return;
-    m_creating = false;
     if (!types.is_array() || !isStillShown(this))
         co_return;
 
@@ -467,7 +476,14 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     co_await running;
     if (!self)
         co_return;
-    reload();
+    auto reloading = reload();
+    co_await reloading;
+}
+
+void MyBusinessesScreen::updateNewBusinessButtons()
+{
+    for (QPushButton *button : findChildren<QPushButton *>(u"newBusinessButton"_s))
+        button->setEnabled(!m_creating);
 }
 
 } // namespace Core::Ui
