@@ -21,6 +21,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 #endif
 
 Q_LOGGING_CATEGORY(lcStoreFile, "vendalia.store")
@@ -124,10 +126,10 @@ ReadFile readStoreFile(const QString &path, QString *reason)
 // A bad file is never deleted: it is renamed with a time stamp so it can be looked at later.
 void moveAside(const QString &path)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    QString target = path + QStringLiteral(".bad-") + stamp;
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s);
+    QString target = path + u".bad-"_s + stamp;
     for (int n = 1; QFileInfo::exists(target); ++n)
-        target = path + QStringLiteral(".bad-") + stamp + u'-' + QString::number(n);
+        target = path + u".bad-"_s + stamp + u'-' + QString::number(n);
     QString reason;
     if (replaceFile(path, target, &reason)) {
         makeOwnerOnly(target);
@@ -183,7 +185,7 @@ bool decodeEntry(const nlohmann::json &entry, StoreValue *value)
 
 } // namespace
 
-QString backupPathOf(const QString &path) { return path + QStringLiteral(".bak"); }
+QString backupPathOf(const QString &path) { return path + u".bak"_s; }
 
 namespace {
 
@@ -290,7 +292,7 @@ LoadedStore loadStoreFiles(const QString &path)
     const bool existed = QFileInfo(folder).isDir();
     if (!existed) {
         if (!QDir().mkpath(folder)) {
-            result.failure = QStringLiteral("no se pudo crear la carpeta %1").arg(folder);
+            result.failure = u"no se pudo crear la carpeta %1"_s.arg(folder);
             return result;
         }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -301,7 +303,7 @@ LoadedStore loadStoreFiles(const QString &path)
     QString reason;
     ReadFile main = readStoreFile(path, &reason);
     if (main.state == FileState::Unreadable) {
-        result.failure = QStringLiteral("no se pudo abrir el archivo %1 (%2)").arg(path, reason);
+        result.failure = u"no se pudo abrir el archivo %1 (%2)"_s.arg(path, reason);
         return result;
     }
     if (main.state == FileState::Good) {
@@ -315,7 +317,7 @@ LoadedStore loadStoreFiles(const QString &path)
     const QString backupPath = backupPathOf(path);
     ReadFile backup = readStoreFile(backupPath, &reason);
     if (backup.state == FileState::Unreadable) {
-        result.failure = QStringLiteral("no se pudo abrir el archivo %1 (%2)").arg(backupPath, reason);
+        result.failure = u"no se pudo abrir el archivo %1 (%2)"_s.arg(backupPath, reason);
         return result;
     }
     if (backup.state == FileState::Good) {
@@ -344,7 +346,7 @@ QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool ke
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder))
-            return QStringLiteral("no se pudo crear la carpeta");
+            return u"no se pudo crear la carpeta"_s;
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
@@ -356,7 +358,7 @@ QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool ke
 #ifdef Q_OS_UNIX
     if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
         file.cancelWriting();
-        return QStringLiteral("no se pudieron fijar los permisos del archivo");
+        return u"no se pudieron fijar los permisos del archivo"_s;
     }
 #else
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -372,7 +374,7 @@ QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool ke
 #ifdef Q_OS_UNIX
     if (::fsync(file.handle()) != 0) {
         file.cancelWriting();
-        return QStringLiteral("no se pudo asegurar la escritura en disco");
+        return u"no se pudo asegurar la escritura en disco"_s;
     }
 #endif
     if (keepBackup && QFileInfo::exists(path)) {

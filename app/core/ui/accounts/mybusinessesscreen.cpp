@@ -1,5 +1,8 @@
 #include "core/ui/accounts/mybusinessesscreen.h"
 
+#include "core/accounts/businesslist.h"
+#include "core/wire.h"
+
 #include "core/backend/backend.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
@@ -10,6 +13,7 @@
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/frame/screenguard.h"
 #include "core/ui/accounts/registerpicker.h"
 #include "core/ui/accounts/rememberemail.h"
 #include "core/ui/app/signout.h"
@@ -32,26 +36,6 @@ using namespace Qt::StringLiterals;
 namespace Core::Ui {
 
 namespace {
-
-bool hasRole(const Json &row, std::initializer_list<const char16_t *> roles)
-{
-    const QString role = Core::text(row, "rol");
-    for (const char16_t *r : roles) {
-        if (role == QString::fromUtf16(r))
-            return true;
-    }
-    return false;
-}
-
-Json rowsWithRole(const Json &rows, std::initializer_list<const char16_t *> roles)
-{
-    Json picked = Json::array();
-    for (const Json &row : rows) {
-        if (hasRole(row, roles))
-            picked.push_back(row);
-    }
-    return picked;
-}
 
 // One business in the list: shop icon, name, "type · role", forward arrow. The whole row is the button.
 class BusinessRow final : public QFrame
@@ -169,7 +153,7 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     });
     connect(m_usersButton, &QPushButton::clicked, this, [this] {
         if (m_accounts.usersAndPermissions)
-            pushPage(m_accounts.usersAndPermissions(rowsWithRole(m_rows, {u"admin"})));
+            pushPage(m_accounts.usersAndPermissions(ownedBusinesses(m_rows)));
     });
     connect(m_signOutButton, &QToolButton::clicked, this, [this] { signOut(m_app); });
 
@@ -217,28 +201,28 @@ void MyBusinessesScreen::pushPage(QWidget *page)
 
 QCoro::Task<> MyBusinessesScreen::askOperator(bool openConsole)
 {
-    QPointer<MyBusinessesScreen> self(this);
-    const int generation = ++m_operatorGeneration;
+    ++m_operatorGeneration;
+    const ScreenGuard guard(this, &m_operatorGeneration);
     bool isOperator = false;
     try {
-        auto asking = m_app.backend.rpc(u"es_saas_admin"_s);
+        auto asking = m_app.backend.rpc(QString::fromLatin1(Core::Wire::rpcIsOperator));
         const Json answer = co_await asking;
         isOperator = answer.is_boolean() && answer.get<bool>();
     } catch (const std::exception &) {
         isOperator = false; // a failed check shows nothing
     }
-    if (!self || generation != m_operatorGeneration)
+    if (!guard.current())
         co_return;
     m_isOperator = isOperator;
     updateTitleButtons();
-    if (openConsole && isOperator && isStillShown(this) && m_accounts.operatorConsole)
+    if (openConsole && isOperator && guard.shown() && m_accounts.operatorConsole)
         pushPage(m_accounts.operatorConsole());
 }
 
 QCoro::Task<> MyBusinessesScreen::reload()
 {
-    QPointer<MyBusinessesScreen> self(this);
-    const int generation = ++m_loadGeneration;
+    ++m_loadGeneration;
+    const ScreenGuard guard(this, &m_loadGeneration);
     m_state = LoadState::Pending;
     rebuildBody();
     Backend::BackendClient *backend = &m_app.backend;
@@ -248,13 +232,13 @@ QCoro::Task<> MyBusinessesScreen::reload()
     Json rows;
     try {
         // Not a coroutine itself: the cached loader may give up on it while it still runs.
-        Core::RowsLoader loader = [backend] { return backend->rpc(u"mis_negocios"_s); };
+        Core::RowsLoader loader = [backend] { return backend->rpc(QString::fromLatin1(Core::Wire::rpcMyBusinesses)); };
         auto loading = Core::loadWithCache(m_app.store, businessesCacheKey(userId), std::move(loader));
         rows = co_await loading;
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (!self || generation != m_loadGeneration)
+    if (!guard.current())
         co_return;
     if (failure) {
         m_state = LoadState::Failed;
@@ -274,7 +258,7 @@ void MyBusinessesScreen::updateTitleButtons()
     bool anyOwned = false;
     if (m_state == LoadState::Loaded) {
         for (const Json &row : m_rows)
-            anyOwned = anyOwned || hasRole(row, {u"admin"});
+            anyOwned = anyOwned || ownsBusiness(row);
     }
     m_usersButton->setVisible(anyOwned);
 }
@@ -376,7 +360,7 @@ QWidget *MyBusinessesScreen::buildList()
         if (QWidget *panel = m_accounts.balancePanel(m_rows, QString::number(count)))
             layout->addWidget(panel);
     }
-    const Json managed = rowsWithRole(m_rows, {u"admin", u"gerente"});
+    const Json managed = managedBusinesses(m_rows);
     if (!managed.empty() && m_accounts.monthlyNetPanel) {
         if (QWidget *panel = m_accounts.monthlyNetPanel(managed, u"neto"_s + QString::number(count)))
             layout->addWidget(panel);
@@ -384,7 +368,7 @@ QWidget *MyBusinessesScreen::buildList()
     int index = 0;
     bool anyOwned = false;
     for (const Json &row : m_rows) {
-        anyOwned = anyOwned || hasRole(row, {u"admin"});
+        anyOwned = anyOwned || ownsBusiness(row);
         auto *entry = new BusinessRow(row, [this, row] { openBusiness(row); }, column);
         entry->setObjectName(u"businessRow%1"_s.arg(index++));
         layout->addWidget(entry);
@@ -463,12 +447,10 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     if (name.isEmpty() || typeIndex < 0)
         co_return;
 
-    Json params = Json::object();
-    params["p_nombre"] = Core::toStd(name);
-    params["p_giro"] = Core::toStd(codes[typeIndex]);
+    Json params = Core::createBusinessParams(name, codes[typeIndex]);
     Backend::BackendClient *client = &backend;
     auto creating = [client](Json p) -> QCoro::Task<> {
-        auto calling = client->rpc(u"crear_tenant"_s, std::move(p));
+        auto calling = client->rpc(QString::fromLatin1(Core::Wire::rpcCreateBusiness), std::move(p));
         co_await calling;
     };
     auto action = creating(std::move(params));

@@ -139,7 +139,7 @@ TEST_F(HomeShellTest, RailOnLargeWindowsDrawerOnSmallOnes)
         {{1280, 800}, true, "Abarrotes Lupita · Vender"},
     };
     for (const SizeCase &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
+        SCOPED_TRACE(u"%1x%2"_s.arg(c.size.width()).arg(c.size.height()).toStdString());
         resizeWindow(c.size);
         EXPECT_EQ(driver->isShown(u"navigationRail"_s), c.rail);
         EXPECT_EQ(driver->find<QToolButton>(u"homeLeadingButton"_s)->property("iconName").toString(),
