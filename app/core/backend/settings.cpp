@@ -1,12 +1,22 @@
 #include "core/backend/settings.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QtGlobal>
 
 using namespace Qt::StringLiterals;
 
 namespace Backend {
 
-BackendSettings BackendSettings::fromBuildAndEnvironment()
+QString BackendSettings::defaultStandinKeyFile()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../.standin-data/gateway/anon_key"));
+}
+
+BackendSettings BackendSettings::fromBuildAndEnvironment(const QString &standinKeyFile)
 {
     BackendSettings s;
     QString url = QString::fromUtf8(VENDALIA_DEFAULT_BACKEND_URL);
@@ -17,6 +27,11 @@ BackendSettings BackendSettings::fromBuildAndEnvironment()
         url = envUrl;
     if (!envKey.isEmpty())
         key = envKey;
+    if (key.isEmpty() && url == QString::fromUtf8(VENDALIA_DEFAULT_BACKEND_URL) && !standinKeyFile.isEmpty()) {
+        QFile file(standinKeyFile);
+        if (file.size() < 4096 && file.open(QIODevice::ReadOnly))
+            key = QString::fromUtf8(file.readAll()).trimmed();
+    }
     s.endpoint = QUrl(url);
     s.apiKey = key;
     return s;

@@ -13,7 +13,12 @@ struct BackendSettings
     QString apiKey;
 
     // The build's settings, overridden by the environment variables when they are set and not empty.
-    static BackendSettings fromBuildAndEnvironment();
+    // When no key is set and the endpoint is the build's default (the local stand-in), the key the
+    // stand-in wrote into its data folder is read from `standinKeyFile`.
+    static BackendSettings fromBuildAndEnvironment(const QString &standinKeyFile = defaultStandinKeyFile());
+    // ".standin-data/gateway/anon_key" in the folder above the program's own (the checkout the program
+    // was built in, where `./dev run` keeps the stand-in's data).
+    static QString defaultStandinKeyFile();
 
     // The first dot-separated label of the endpoint's host ("abcd" for abcd.example.co, "127" for 127.0.0.1).
     QString projectRef() const;

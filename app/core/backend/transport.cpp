@@ -165,6 +165,12 @@ KeyedTransport::KeyedTransport(Transport &inner, QString apiKey, TokenSource *to
 
 QCoro::Task<HttpResponse> KeyedTransport::send(HttpRequest request)
 {
+    if (m_apiKey.isEmpty()) {
+        // A build without its public key reaches no backend: say so in words, before the backend answers
+        // in its own.
+        throw Core::PlainMessage(QStringLiteral(
+            "El programa no está configurado para conectarse al servidor: falta su clave de acceso."));
+    }
     QString token;
     if (request.bearer) {
         token = *request.bearer;

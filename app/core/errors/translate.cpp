@@ -8,6 +8,8 @@ namespace Core {
 
 namespace {
 
+QString noConnectionSentence() { return u"Sin conexión con el servidor. Revisa tu internet."_s; }
+
 QString backendSentence(const BackendError &error)
 {
     if (error.code() == u"23P01")
@@ -19,6 +21,10 @@ QString backendSentence(const BackendError &error)
 
 QString authSentence(const AuthError &error)
 {
+    // The authentication service was not reached at all (refused, reset, timed out, unknown host): the
+    // HTTP client's own words would reach the user otherwise.
+    if (error.unreachable() && error.httpStatus() == 0)
+        return noConnectionSentence();
     if (error.message() == u"Invalid login credentials")
         return u"Correo o contraseña incorrectos."_s;
     if (error.code() == u"same_password")
@@ -43,7 +49,7 @@ QString translateBackendError(const std::exception &failure)
     if (text.contains(u"quota", Qt::CaseInsensitive))
         return u"El almacenamiento de este navegador está lleno. Borra los datos del sitio o usa la app de PC."_s;
     if (dynamic_cast<const NetworkError *>(&failure))
-        return u"Sin conexión con el servidor. Revisa tu internet."_s;
+        return noConnectionSentence();
     return text;
 }
 

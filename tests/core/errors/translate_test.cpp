@@ -65,9 +65,11 @@ TEST(TranslateBackendError, EachFailureGetsItsSentence)
          u"Esa contraseña es muy fácil de adivinar. Elige otra."_s},
         {"other auth error", make<AuthError>(u"Email not confirmed"_s, 400, u"email_not_confirmed"_s),
          u"Email not confirmed"_s},
-        // The unreachable variant is still an authentication error: its message, not the network sentence.
+        // The unreachable variant that got an answer is still an authentication error: its message.
         {"unreachable auth service", make<AuthError>(u"Service Unavailable"_s, 503, QString(), true),
          u"Service Unavailable"_s},
+        // Not reached at all: the HTTP client's words ("Conexión rechazada") must not reach the user.
+        {"auth service not reached", make<AuthError>(u"Conexión rechazada"_s, 0, QString(), true), kNoConnection},
 
         {"network failure", make<Core::NetworkError>(u"Connection refused"_s), kNoConnection},
         {"quota before network", make<Core::NetworkError>(u"QUOTA_EXCEEDED while sending"_s), kStorageFull},
