@@ -44,18 +44,17 @@ public:
     BusinessRow(const Json &row, std::function<void()> onClick, QWidget *parent)
         : QFrame(parent), m_onClick(std::move(onClick))
     {
-        const ColorScheme &colors = currentScheme();
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        setProperty("businessEntry", true);
-        setStyleSheet(u"QFrame[businessEntry=\"true\"] { background: %1; border-radius: 16px; }"
-                      u"QFrame[businessEntry=\"true\"]:hover { background: %2; }"_s.arg(cssColor(colors.surfaceContainerLow),
-                                                                            cssColor(colors.surfaceContainerHigh)));
+        setProperty("businessEntry", true); // its background comes from the application style sheet
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 12, 16, 12);
         layout->setSpacing(16);
         auto *icon = new QLabel(this);
-        icon->setPixmap(accountIconPixmap(AccountIcon::Shop, 28, colors.primary, devicePixelRatioF()));
+        icon->setObjectName(u"businessIcon"_s);
+        followScheme(icon, [icon] {
+            icon->setPixmap(accountIconPixmap(AccountIcon::Shop, 28, currentScheme().primary, icon->devicePixelRatioF()));
+        });
         layout->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -67,12 +66,14 @@ public:
             = new QLabel(Core::text(row, "giro_negocio") + u" · "_s + Core::text(row, "rol"), this);
         subtitle->setObjectName(u"businessSubtitle"_s);
         setTextRole(subtitle, TextRole::BodySmall);
-        subtitle->setStyleSheet(u"color: %1;"_s.arg(cssColor(colors.onSurfaceVariant)));
+        setTextTone(subtitle, TextTone::Variant);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
         auto *arrow = new QLabel(this);
-        arrow->setPixmap(
-            accountIconPixmap(AccountIcon::ChevronRight, 22, colors.onSurfaceVariant, devicePixelRatioF()));
+        followScheme(arrow, [arrow] {
+            arrow->setPixmap(accountIconPixmap(AccountIcon::ChevronRight, 22, currentScheme().onSurfaceVariant,
+                                               arrow->devicePixelRatioF()));
+        });
         layout->addWidget(arrow);
     }
 
@@ -99,7 +100,6 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     : QWidget(parent), m_app(app), m_accounts(accounts)
 {
     setObjectName(u"businessesScreen"_s);
-    const ColorScheme &colors = currentScheme();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -118,7 +118,9 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     m_operatorButton = new QToolButton(bar);
     m_operatorButton->setObjectName(u"operatorConsoleButton"_s);
     m_operatorButton->setToolTip(u"Administración del SaaS"_s);
-    m_operatorButton->setIcon(accountIcon(AccountIcon::AdminPanel, colors.onSurfaceVariant));
+    followScheme(m_operatorButton, [button = m_operatorButton] {
+        button->setIcon(accountIcon(AccountIcon::AdminPanel, currentScheme().onSurfaceVariant));
+    });
     m_operatorButton->setIconSize(QSize(24, 24));
     m_operatorButton->setAutoRaise(true);
     m_operatorButton->setCursor(Qt::PointingHandCursor);
@@ -126,7 +128,9 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
 
     m_usersButton = new QPushButton(u"Usuarios"_s, bar);
     m_usersButton->setObjectName(u"usersButton"_s);
-    m_usersButton->setIcon(accountIcon(AccountIcon::ManageAccounts, colors.primary));
+    followScheme(m_usersButton, [button = m_usersButton] {
+        button->setIcon(accountIcon(AccountIcon::ManageAccounts, currentScheme().primary));
+    });
     m_usersButton->setCursor(Qt::PointingHandCursor);
     m_usersButton->setAutoDefault(false);
     setButtonKind(m_usersButton, ButtonKind::Text);
@@ -135,7 +139,9 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     m_signOutButton = new QToolButton(bar);
     m_signOutButton->setObjectName(u"signOutButton"_s);
     m_signOutButton->setToolTip(u"Salir"_s);
-    m_signOutButton->setIcon(accountIcon(AccountIcon::Logout, colors.onSurfaceVariant));
+    followScheme(m_signOutButton, [button = m_signOutButton] {
+        button->setIcon(accountIcon(AccountIcon::Logout, currentScheme().onSurfaceVariant));
+    });
     m_signOutButton->setIconSize(QSize(24, 24));
     m_signOutButton->setAutoRaise(true);
     m_signOutButton->setCursor(Qt::PointingHandCursor);
