@@ -8,11 +8,11 @@
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/frame/noticebar.h"
 
-#include "fakeclock.h"
 #include "scriptedserver.h"
+#include "testapp.h"
 #include "uitest.h"
 
-#include <QTemporaryDir>
+#include <QDateTime>
 
 #include <memory>
 
@@ -23,29 +23,20 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        store = std::make_unique<Core::LocalStore>(dir.filePath(QStringLiteral("store.json")));
-        TestSupport::runTask(store->load());
-        Backend::BackendOptions options;
-        options.auth.autoRefresh = false;
-        backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{server.url(), QStringLiteral("anon-key")}, *store, clock, nullptr, options);
-        lock = std::make_unique<Core::InactivityLock>(clock);
-        app.reset(new Core::Ui::AppContext{clock, *store, *backend, flag, *lock, false, {}, {}});
+        TestSupport::TestAppOptions options;
+        options.now = QDateTime::currentDateTimeUtc();
+        world = std::make_unique<TestSupport::TestApp>(server.url(), std::move(options));
+        store = &world->store();
+        backend = &world->backend();
+        lock = &world->lock();
+        app = &world->context();
     }
 
     void TearDown() override
     {
         UiTest::TearDown(); // the screens go first
-        // Requests still waiting (an answer held back past a limit) fail now, and their callers end while
-        // everything they use still exists.
-        server.close();
-        if (backend && backend->requestsInFlight() > 0) {
-            EXPECT_TRUE(TestSupport::waitUntil([&] { return backend->requestsInFlight() == 0; }));
-            TestSupport::spin(std::chrono::milliseconds(20));
-        }
-        app.reset();
-        lock.reset();
-        backend.reset();
+        server.close();     // requests still waiting (an answer held back past a limit) fail now
+        world.reset();      // and their callers end while everything they use still exists
     }
 
     // Shows `page` as the navigator's home.
@@ -57,6 +48,7 @@ protected:
         return page;
     }
 
+    Core::PasswordChangeFlag &flag() { return world->passwordChange(); }
     QString notice() const { return frame->notices()->isShowing() ? frame->notices()->text() : QString(); }
     int requestsTo(const QByteArray &path) const
     {
@@ -66,13 +58,11 @@ protected:
         return n;
     }
 
-    QTemporaryDir dir;
     TestSupport::ScriptedServer server;
-    TestSupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
-    std::unique_ptr<Core::LocalStore> store;
-    std::unique_ptr<Backend::BackendClient> backend;
-    Core::PasswordChangeFlag flag;
-    std::unique_ptr<Core::InactivityLock> lock;
-    std::unique_ptr<Core::Ui::AppContext> app;
+    std::unique_ptr<TestSupport::TestApp> world;
+    Core::LocalStore *store = nullptr;
+    Backend::BackendClient *backend = nullptr;
+    Core::InactivityLock *lock = nullptr;
+    Core::Ui::AppContext *app = nullptr;
     Core::Ui::AccountsContext accounts;
 };

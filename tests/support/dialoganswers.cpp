@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace TestSupport {
 
 DialogAnswers::DialogAnswers() : m_previous(Core::Ui::dialogAnswerSource())
@@ -42,7 +44,7 @@ DialogAnswers &DialogAnswers::showNext()
 std::optional<std::optional<Core::Ui::FormResult>> DialogAnswers::formAnswer(const QString &title,
                                                                              const Core::Ui::FormFields &)
 {
-    m_asked.append(QStringLiteral("form: ") + title);
+    m_asked.append(u"form: "_s + title);
     if (m_queue.isEmpty()) {
         ADD_FAILURE() << "form dialog \"" << title.toStdString() << "\" shown with no answer queued";
         return std::optional<Core::Ui::FormResult>();
@@ -60,7 +62,7 @@ std::optional<std::optional<Core::Ui::FormResult>> DialogAnswers::formAnswer(con
 
 std::optional<bool> DialogAnswers::confirmAnswer(const QString &message)
 {
-    m_asked.append(QStringLiteral("confirm: ") + message);
+    m_asked.append(u"confirm: "_s + message);
     if (m_queue.isEmpty()) {
         ADD_FAILURE() << "confirm \"" << message.toStdString() << "\" shown with no answer queued";
         return false;

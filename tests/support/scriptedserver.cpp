@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace TestSupport {
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
@@ -60,7 +62,7 @@ void ScriptedServer::close()
 
 quint16 ScriptedServer::port() const { return m_server->serverPort(); }
 
-QUrl ScriptedServer::url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port())); }
+QUrl ScriptedServer::url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(port())); }
 
 void ScriptedServer::onConnection()
 {

@@ -14,6 +14,7 @@
 
 #include "sessionfakes.h"
 #include "fakeclock.h"
+#include "testapp.h"
 #include "scriptedserver.h"
 #include "support.h"
 
@@ -29,40 +30,32 @@ inline QUrl closedPortUrl()
     return probe.url(); // closed once `probe` is gone
 }
 
+// The whole-run objects of TestApp with a manual idle timer and no backend listening.
 struct ShellWorld
 {
-    ShellWorld() : store(dir.filePath(QStringLiteral("store.json")))
+    ShellWorld() : world(closedPortUrl(), options(&idle)), store(world.store()), lock(&world.lock()),
+                   app(&world.context())
     {
-        auto timer = std::make_unique<SessionTests::ManualIdleTimer>(clock);
-        idle = timer.get();
-        lock = std::make_unique<Core::InactivityLock>(clock, std::move(timer));
-        Backend::BackendOptions options;
-        options.auth.autoRefresh = false;
-        backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{closedPortUrl(), QStringLiteral("anon-key")}, store, clock, nullptr, options);
-        TestSupport::runTask(store.load());
-        app = std::make_unique<Core::Ui::AppContext>(
-            Core::Ui::AppContext{clock, store, *backend, passwordChange, *lock, false, {}, {}});
     }
 
+    static TestSupport::TestAppOptions options(SessionTests::ManualIdleTimer **idle)
+    {
+        TestSupport::TestAppOptions o;
+        o.idleTimer = [idle](TestSupport::FakeClock &clock) {
+            auto timer = std::make_unique<SessionTests::ManualIdleTimer>(clock);
+            *idle = timer.get();
+            return timer;
+        };
+        return o;
+    }
+
+    SessionTests::ManualIdleTimer *idle = nullptr;
     // After the widgets (the test's frame goes first): requests still open fail at once, as nobody
     // listens, and their callers end while everything they use still exists.
-    ~ShellWorld()
-    {
-        if (backend->requestsInFlight() > 0) {
-            EXPECT_TRUE(TestSupport::waitUntil([this] { return backend->requestsInFlight() == 0; }));
-            TestSupport::spin(std::chrono::milliseconds(20));
-        }
-    }
-
-    QTemporaryDir dir;
-    Core::LocalStore store;
-    TestSupport::FakeClock clock;
-    SessionTests::ManualIdleTimer *idle = nullptr;
-    std::unique_ptr<Core::InactivityLock> lock;
-    Core::PasswordChangeFlag passwordChange;
-    std::unique_ptr<Backend::BackendClient> backend;
-    std::unique_ptr<Core::Ui::AppContext> app;
+    TestSupport::TestApp world;
+    Core::LocalStore &store;
+    Core::InactivityLock *lock;
+    Core::Ui::AppContext *app;
 };
 
 // Opens the shell of `session` above `context` and records when the opening's await ends.

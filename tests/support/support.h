@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QString>
 #include <QTimer>
@@ -81,15 +81,18 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 15s)
         return std::move(*state->value);
 }
 
-// Processes events until `condition` holds or `timeout` passes; yields whether it held.
+// Runs the event loop until `condition` holds or `timeout` passes; yields whether it held. Between
+// checks the thread sleeps in the event loop (woken by the next event, or by a short tick to check
+// again), so an idle wait costs no CPU.
 inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 10s)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const QDeadlineTimer deadline(timeout);
+    QTimer tick; // wakes the loop to check again when no event comes
+    tick.start(5ms);
     while (!condition()) {
-        if (timer.elapsed() > timeout.count())
+        if (deadline.hasExpired())
             return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 namespace TestSupport {
 
 bool databaseAvailable() { return !qEnvironmentVariable("PGHOST").isEmpty(); }
@@ -35,7 +37,7 @@ static void run(const std::string &conninfo, const std::string &sql, std::string
 
 TestDatabase::TestDatabase(const QString &templateName)
 {
-    m_name = QStringLiteral("t_%1_%2")
+    m_name = u"t_%1_%2"_s
                  .arg(QCoreApplication::applicationPid())
                  .arg(QRandomGenerator::global()->generate64(), 0, 16);
     run("dbname=postgres", "CREATE DATABASE \"" + m_name.toStdString() + "\" TEMPLATE \"" +

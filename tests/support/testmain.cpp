@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // Test main: the offscreen platform unless one is chosen (discovery runs without ctest's environment),
 // a private runtime folder, and QStandardPaths' test mode under a home folder of this process alone, so
 // no test touches the user's real folders and tests running in parallel never share a data folder.
@@ -25,6 +27,6 @@ int main(int argc, char **argv)
     qputenv("HOME", home.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VendaliaPOS-tests"));
+    QApplication::setApplicationName(u"VendaliaPOS-tests"_s);
     return RUN_ALL_TESTS();
 }

@@ -13,6 +13,8 @@
 
 #include <QCoroSignal>
 
+using namespace Qt::StringLiterals;
+
 namespace Backend {
 
 Q_LOGGING_CATEGORY(lcAuth, "vendalia.backend.auth")
@@ -98,7 +100,7 @@ QString newCodeVerifier()
     QString out;
     out.reserve(112);
     for (int i = 0; i < 56; ++i)
-        out += QStringLiteral("%1").arg(QRandomGenerator::system()->generate() & 0xFF, 2, 16, QLatin1Char('0'));
+        out += u"%1"_s.arg(QRandomGenerator::system()->generate() & 0xFF, 2, 16, QLatin1Char('0'));
     return out;
 }
 
@@ -182,8 +184,8 @@ QCoro::Task<AuthSession> AuthClient::adoptSession(HttpResponse response, AuthEve
     std::optional<AuthSession> session =
         body ? AuthSession::fromReply(*body, m_clock.nowMs() / 1000) : std::optional<AuthSession>();
     if (!session)
-        throw Core::AuthError(QStringLiteral("El servicio de acceso respondió sin una sesión."), response.status,
-                              QStringLiteral("invalid_session"));
+        throw Core::AuthError(u"El servicio de acceso respondió sin una sesión."_s, response.status,
+                              u"invalid_session"_s);
     // Kept before it is used, so a crash never leaves a rotated-away refresh token on the device.
     co_await saveSession(*session);
     if (replacing && (!m_session || m_session->refreshToken != *replacing)) {
@@ -237,7 +239,7 @@ QCoro::Task<AuthSession> AuthClient::signInWithPassword(QString email, QString p
     Core::Json body = Core::Json::object();
     body["email"] = email.trimmed().toStdString();
     body["password"] = password.toStdString();
-    HttpResponse response = co_await call("POST", QStringLiteral("/token?grant_type=password"), std::move(body), {});
+    HttpResponse response = co_await call("POST", u"/token?grant_type=password"_s, std::move(body), {});
     co_return co_await adoptSession(std::move(response), AuthEvent::SignedIn);
 }
 
@@ -251,7 +253,7 @@ QCoro::Task<SignUpResult> AuthClient::signUp(QString email, QString password, Co
     body["data"] = metadata.is_object() ? metadata : Core::Json::object();
     body["code_challenge"] = detail::codeChallenge(verifier).toStdString();
     body["code_challenge_method"] = "s256";
-    HttpResponse response = co_await call("POST", QStringLiteral("/signup"), std::move(body), {});
+    HttpResponse response = co_await call("POST", u"/signup"_s, std::move(body), {});
     const std::optional<Core::Json> reply = Core::parseJson(response.body);
     SignUpResult result;
     if (reply && AuthSession::fromReply(*reply, m_clock.nowMs() / 1000)) {
@@ -269,7 +271,7 @@ QCoro::Task<AuthSession> AuthClient::verifyTokenHash(QString tokenHash, QString 
     Core::Json body = Core::Json::object();
     body["type"] = type.toStdString();
     body["token_hash"] = tokenHash.toStdString();
-    HttpResponse response = co_await call("POST", QStringLiteral("/verify"), std::move(body), {});
+    HttpResponse response = co_await call("POST", u"/verify"_s, std::move(body), {});
     co_return co_await adoptSession(std::move(response), AuthEvent::SignedIn);
 }
 
@@ -278,15 +280,15 @@ QCoro::Task<AuthSession> AuthClient::exchangeCodeForSession(QString authCode)
     const QString key = QString::fromLatin1(kCodeVerifierKey);
     const QString verifier = m_store.getText(key).value_or(QString()).section(QLatin1Char('/'), 0, 0);
     if (verifier.isEmpty())
-        throw Core::AuthError(QStringLiteral("No hay un inicio de sesión pendiente en este equipo."), 0,
-                              QStringLiteral("pkce_verifier_missing"));
+        throw Core::AuthError(u"No hay un inicio de sesión pendiente en este equipo."_s, 0,
+                              u"pkce_verifier_missing"_s);
     Core::Json body = Core::Json::object();
     body["auth_code"] = authCode.toStdString();
     body["code_verifier"] = verifier.toStdString();
     std::exception_ptr failure;
     std::optional<HttpResponse> response;
     try {
-        response = co_await call("POST", QStringLiteral("/token?grant_type=pkce"), std::move(body), {});
+        response = co_await call("POST", u"/token?grant_type=pkce"_s, std::move(body), {});
     } catch (...) {
         failure = std::current_exception();
     }
@@ -301,15 +303,15 @@ QCoro::Task<AuthUser> AuthClient::updatePassword(QString newPassword)
 {
     const std::optional<QString> token = co_await accessToken();
     if (!token)
-        throw Core::AuthError(QStringLiteral("No hay una sesión iniciada."), 401, QStringLiteral("session_missing"));
+        throw Core::AuthError(u"No hay una sesión iniciada."_s, 401, u"session_missing"_s);
     Core::Json body = Core::Json::object();
     body["password"] = newPassword.toStdString();
-    HttpResponse response = co_await call("PUT", QStringLiteral("/user"), std::move(body), *token);
+    HttpResponse response = co_await call("PUT", u"/user"_s, std::move(body), *token);
     const std::optional<Core::Json> reply = Core::parseJson(response.body);
     std::optional<AuthUser> user = reply ? AuthUser::fromJson(*reply) : std::nullopt;
     if (!user)
-        throw Core::AuthError(QStringLiteral("El servicio de acceso respondió sin el usuario."), response.status,
-                              QStringLiteral("invalid_user"));
+        throw Core::AuthError(u"El servicio de acceso respondió sin el usuario."_s, response.status,
+                              u"invalid_user"_s);
     if (m_session) {
         m_session->user = *user;
         m_session->raw["user"] = user->raw;
@@ -324,7 +326,7 @@ QCoro::Task<> AuthClient::signOut()
     if (m_session) {
         const QString token = m_session->accessToken;
         try {
-            auto logout = call("POST", QStringLiteral("/logout?scope=local"), Core::Json(), token);
+            auto logout = call("POST", u"/logout?scope=local"_s, Core::Json(), token);
             co_await withTimeout(std::move(logout), m_options.signOutLimit);
         } catch (const std::exception &e) {
             // Unreachable, refused or slow: this device's session ends anyway.
@@ -360,7 +362,13 @@ QCoro::Task<AuthClient::RefreshOutcome> AuthClient::doRefresh(QString refreshTok
     std::optional<HttpResponse> response;
     bool refused = false;
     try {
-        response = co_await call("POST", QStringLiteral("/token?grant_type=refresh_token"), std::move(body), {});
+        // A network that stalls instead of refusing must not hold up the start (or any later request):
+        // past the limit the refresh counts as unanswered and the stored session goes on, offline.
+        auto sending = call("POST", u"/token?grant_type=refresh_token"_s, std::move(body), {});
+        response = co_await withTimeout(std::move(sending), m_options.refreshLimit);
+    } catch (const Core::TimeoutError &) {
+        qCWarning(lcAuth) << "the refresh got no answer in time; the session is kept";
+        co_return RefreshOutcome::Unreachable;
     } catch (const Core::AuthError &e) {
         if (e.unreachable())
             co_return RefreshOutcome::Unreachable;

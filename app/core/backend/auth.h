@@ -68,6 +68,7 @@ struct AuthOptions
     std::chrono::seconds refreshMargin = std::chrono::seconds(90);     // refresh when less is left
     std::chrono::seconds retryPause = std::chrono::seconds(10);        // after a refresh that got no answer
     std::chrono::milliseconds signOutLimit = std::chrono::seconds(5);  // waiting for the service at sign-out
+    std::chrono::milliseconds refreshLimit = std::chrono::seconds(10); // waiting for a refresh's answer
     bool autoRefresh = true;
 };
 

@@ -3,6 +3,8 @@
 #include "core/backend/backend.h"
 #include "core/errors/failures.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Backend {
 
 QCoro::Task<Core::Json> fetchAllPages(BackendClient &backend, std::function<Query()> build)
@@ -13,7 +15,7 @@ QCoro::Task<Core::Json> fetchAllPages(BackendClient &backend, std::function<Quer
         query.offset(qint64(rows.size())).limit(kPageSize);
         Core::Json page = co_await backend.run(std::move(query));
         if (!page.is_array())
-            throw Core::NetworkError(QStringLiteral("El servidor envió una página que no es una lista."));
+            throw Core::NetworkError(u"El servidor envió una página que no es una lista."_s);
         const size_t count = page.size();
         for (auto &row : page)
             rows.push_back(std::move(row));

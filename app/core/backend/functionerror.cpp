@@ -1,5 +1,7 @@
 #include "core/backend/functionerror.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Backend {
 
 static QString messageOf(const Core::Json &body)
@@ -20,7 +22,7 @@ static QString messageOf(const Core::Json &body)
 
 FunctionError::FunctionError(QString function, int status, Core::Json body, QString platformError)
     : Core::Failure(messageOf(body).isEmpty()
-                        ? QStringLiteral("La función %1 respondió con el estado %2.").arg(function).arg(status)
+                        ? u"La función %1 respondió con el estado %2."_s.arg(function).arg(status)
                         : messageOf(body)),
       m_function(std::move(function)), m_status(status), m_body(std::move(body)),
       m_platformError(std::move(platformError))

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 namespace Backend {
 
 FilterValue::FilterValue(double v) : m_text(QString::fromStdString(Core::Json(v).dump())) {}
@@ -145,7 +147,7 @@ Query &Query::filter(const QString &column, const char *op, const QString &value
 Query &Query::in(const QString &column, const std::vector<FilterValue> &values)
 {
     detail::checkColumn(column);
-    QString list = QStringLiteral("in.(");
+    QString list = u"in.("_s;
     for (size_t i = 0; i < values.size(); ++i) {
         if (i)
             list.append(QLatin1Char(','));
@@ -169,7 +171,7 @@ Query &Query::in(const QString &column, const QStringList &values)
 Query &Query::isNull(const QString &column)
 {
     detail::checkColumn(column);
-    addParam(column, QStringLiteral("is.null"));
+    addParam(column, u"is.null"_s);
     m_hasFilter = true;
     return *this;
 }
@@ -177,7 +179,7 @@ Query &Query::isNull(const QString &column)
 Query &Query::notNull(const QString &column)
 {
     detail::checkColumn(column);
-    addParam(column, QStringLiteral("not.is.null"));
+    addParam(column, u"not.is.null"_s);
     m_hasFilter = true;
     return *this;
 }
@@ -205,7 +207,7 @@ Query &Query::anyOf(const std::vector<Condition> &conditions, const QString &emb
         throw std::invalid_argument("an or-expression needs at least one condition");
     if (!embed.isEmpty())
         detail::checkColumn(embed);
-    QString tree = QStringLiteral("(");
+    QString tree = u"("_s;
     for (size_t i = 0; i < conditions.size(); ++i) {
         const Condition &c = conditions[i];
         detail::checkColumn(c.column);
@@ -218,7 +220,7 @@ Query &Query::anyOf(const std::vector<Condition> &conditions, const QString &emb
             tree.append(detail::quoteItem(c.value));
     }
     tree.append(QLatin1Char(')'));
-    addParam(embed.isEmpty() ? QStringLiteral("or") : embed + QStringLiteral(".or"), std::move(tree));
+    addParam(embed.isEmpty() ? u"or"_s : embed + u".or"_s, std::move(tree));
     m_hasFilter = true;
     return *this;
 }
@@ -228,7 +230,7 @@ Query &Query::order(const QString &column, Order direction, const QString &embed
     detail::checkColumn(column);
     if (!embed.isEmpty())
         detail::checkColumn(embed);
-    const QString key = embed.isEmpty() ? QStringLiteral("order") : embed + QStringLiteral(".order");
+    const QString key = embed.isEmpty() ? u"order"_s : embed + u".order"_s;
     const QString item =
         column + (direction == Order::Ascending ? QLatin1String(".asc.nullslast") : QLatin1String(".desc.nullslast"));
     for (auto &[k, v] : m_orders) {
@@ -247,7 +249,7 @@ Query &Query::limit(qint64 count, const QString &embed)
         throw std::invalid_argument("negative limit");
     if (!embed.isEmpty())
         detail::checkColumn(embed);
-    const QString key = embed.isEmpty() ? QStringLiteral("limit") : embed + QStringLiteral(".limit");
+    const QString key = embed.isEmpty() ? u"limit"_s : embed + u".limit"_s;
     std::erase_if(m_params, [&](const auto &p) { return p.first == key; });
     addParam(key, QString::number(count));
     return *this;
@@ -258,7 +260,7 @@ Query &Query::offset(qint64 first)
     if (first < 0)
         throw std::invalid_argument("negative offset");
     std::erase_if(m_params, [](const auto &p) { return p.first == QLatin1String("offset"); });
-    addParam(QStringLiteral("offset"), QString::number(first));
+    addParam(u"offset"_s, QString::number(first));
     return *this;
 }
 
@@ -298,8 +300,8 @@ Query &Query::upsert(Core::Json rowOrRows, UpsertOptions options)
             detail::checkColumn(c.trimmed());
         m_onConflict = detail::compactSelect(options.onConflict);
     }
-    m_prefer << (options.ignoreDuplicates ? QStringLiteral("resolution=ignore-duplicates")
-                                          : QStringLiteral("resolution=merge-duplicates"));
+    m_prefer << (options.ignoreDuplicates ? u"resolution=ignore-duplicates"_s
+                                          : u"resolution=merge-duplicates"_s);
     return *this;
 }
 
@@ -330,7 +332,7 @@ QByteArray Query::encodedQuery() const
         q.append(detail::encodeQueryComponent(value));
     };
     if (m_hasSelect)
-        add(QStringLiteral("select"), m_select);
+        add(u"select"_s, m_select);
     if (!m_rpc && m_method == "POST" && m_body.is_array() && !m_body.empty()) {
         // A list of rows names the union of their keys, so every row is read with the same columns.
         QStringList columns;
@@ -346,10 +348,10 @@ QByteArray Query::encodedQuery() const
         QStringList quoted;
         for (const QString &c : columns)
             quoted << detail::quoteItem(c);
-        add(QStringLiteral("columns"), quoted.join(QLatin1Char(',')));
+        add(u"columns"_s, quoted.join(QLatin1Char(',')));
     }
     if (!m_onConflict.isEmpty())
-        add(QStringLiteral("on_conflict"), m_onConflict);
+        add(u"on_conflict"_s, m_onConflict);
     for (const auto &[key, value] : m_params)
         add(key, value);
     for (const auto &[key, value] : m_orders)
@@ -383,9 +385,9 @@ HttpRequest Query::toRequest(const QUrl &restBase) const
         r.setHeader("Content-Type", "application/json");
         QStringList prefer = m_prefer;
         if (!m_rpc)
-            prefer.prepend(m_hasSelect ? QStringLiteral("return=representation") : QStringLiteral("return=minimal"));
+            prefer.prepend(m_hasSelect ? u"return=representation"_s : u"return=minimal"_s);
         if (!prefer.isEmpty())
-            r.setHeader("Prefer", prefer.join(QStringLiteral(",")).toUtf8());
+            r.setHeader("Prefer", prefer.join(u","_s).toUtf8());
         if (m_hasBody)
             r.body = QByteArray::fromStdString(m_body.dump(-1, ' ', false, Core::Json::error_handler_t::replace));
         else if (m_method != "DELETE")

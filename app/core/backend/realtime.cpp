@@ -4,6 +4,8 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+using namespace Qt::StringLiterals;
+
 namespace Backend {
 
 Q_LOGGING_CATEGORY(lcRealtime, "vendalia.backend.realtime")
@@ -32,7 +34,7 @@ std::optional<QString> optText(const Core::Json &v)
 // ---- channel ----
 
 RealtimeChannel::RealtimeChannel(RealtimeClient *client, QString name)
-    : m_client(client), m_topic(QStringLiteral("realtime:") + name)
+    : m_client(client), m_topic(u"realtime:"_s + name)
 {
     m_rejoinTimer.setSingleShot(true);
     connect(&m_rejoinTimer, &QTimer::timeout, this, [this] {
@@ -61,7 +63,7 @@ RealtimeChannel &RealtimeChannel::onPostgresChanges(const QString &table, Listen
     b.table = table;
     if (filter) {
         detail::checkColumn(filter->column);
-        b.filter = filter->column + QStringLiteral("=eq.") + filter->value.text();
+        b.filter = filter->column + u"=eq."_s + filter->value.text();
     }
     b.listener = std::move(listener);
     m_bindings.push_back(std::move(b));
@@ -123,7 +125,7 @@ void RealtimeChannel::handleJoinReply(const Core::Json &payload)
             if (jsonText(e, "table") != b.table || jsonText(e, "event") != b.event ||
                 jsonText(e, "filter") != b.filter) {
                 m_state = State::Errored;
-                Q_EMIT failed(QStringLiteral("mismatch between server and client bindings for postgres changes"));
+                Q_EMIT failed(u"mismatch between server and client bindings for postgres changes"_s);
                 if (m_client)
                     m_client->leave(this);
                 return;
@@ -185,7 +187,7 @@ void RealtimeChannel::joinTimedOut()
     if (m_state != State::Joining || !m_wanted || !m_client || !m_client->isConnected())
         return;
     qCWarning(lcRealtime) << "join not answered in time" << m_topic;
-    m_client->push(m_topic, QStringLiteral("phx_leave"), Core::Json::object(), m_joinRef);
+    m_client->push(m_topic, u"phx_leave"_s, Core::Json::object(), m_joinRef);
     m_state = State::Errored;
     scheduleRejoin();
 }
@@ -233,7 +235,7 @@ void RealtimeClient::setAccessToken(std::optional<QString> token)
         return;
     for (RealtimeChannel *c : m_channels)
         if (c->m_state == RealtimeChannel::State::Joined)
-            push(c->m_topic, QStringLiteral("access_token"),
+            push(c->m_topic, u"access_token"_s,
                  Core::Json{{"access_token", m_token.value_or(m_apiKey).toStdString()}}, c->m_joinRef);
 }
 
@@ -257,8 +259,8 @@ void RealtimeClient::ensureConnected()
     }
     QUrl url = m_url;
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("apikey"), QString::fromUtf8(QUrl::toPercentEncoding(m_apiKey)));
-    query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("2.0.0"));
+    query.addQueryItem(u"apikey"_s, QString::fromUtf8(QUrl::toPercentEncoding(m_apiKey)));
+    query.addQueryItem(u"vsn"_s, u"2.0.0"_s);
     url.setQuery(query);
     m_connecting = true;
     m_socket->open(url);
@@ -317,14 +319,14 @@ void RealtimeClient::join(RealtimeChannel *channel)
     const QString ref = nextRef();
     channel->m_joinRef = ref;
     channel->m_state = RealtimeChannel::State::Joining;
-    push(channel->m_topic, QStringLiteral("phx_join"), channel->joinPayload(m_token), ref, ref);
+    push(channel->m_topic, u"phx_join"_s, channel->joinPayload(m_token), ref, ref);
     channel->m_joinTimeout.start(m_options.joinTimeout);
 }
 
 void RealtimeClient::leave(RealtimeChannel *channel)
 {
     if (isConnected() && !channel->m_joinRef.isEmpty())
-        push(channel->m_topic, QStringLiteral("phx_leave"), Core::Json::object(), channel->m_joinRef);
+        push(channel->m_topic, u"phx_leave"_s, Core::Json::object(), channel->m_joinRef);
     channel->m_wanted = false;
     channel->m_state = RealtimeChannel::State::Closed;
 }
@@ -351,11 +353,11 @@ void RealtimeClient::onHeartbeat()
         // The last heartbeat got no answer: the connection is dead even if the socket does not know yet.
         qCInfo(lcRealtime) << "heartbeat timeout; reconnecting";
         m_pendingHeartbeat.clear();
-        m_socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("heartbeat timeout"));
+        m_socket->close(QWebSocketProtocol::CloseCodeNormal, u"heartbeat timeout"_s);
         return;
     }
     m_pendingHeartbeat = nextRef();
-    push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), Core::Json::object(), std::nullopt,
+    push(u"phoenix"_s, u"heartbeat"_s, Core::Json::object(), std::nullopt,
          m_pendingHeartbeat);
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/json/row.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Backend {
 
 namespace {
@@ -27,8 +29,8 @@ QString bodySnippet(const QByteArray &body)
 QString statusText(int status, const QString &message)
 {
     if (message.isEmpty())
-        return QStringLiteral("El servidor respondió con el estado %1.").arg(status);
-    return QStringLiteral("El servidor respondió con el estado %1: %2").arg(status).arg(message);
+        return u"El servidor respondió con el estado %1."_s.arg(status);
+    return u"El servidor respondió con el estado %1: %2"_s.arg(status).arg(message);
 }
 
 } // namespace

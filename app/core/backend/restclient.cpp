@@ -4,6 +4,8 @@
 #include "core/backend/replyfailure.h"
 #include "core/errors/failures.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Backend {
 
 RestClient::RestClient(Transport &keyed, QUrl restBase, AuthClient *auth)
@@ -40,16 +42,16 @@ QCoro::Task<Core::Json> RestClient::run(Query query)
         co_return Core::Json();
     std::optional<Core::Json> body = Core::parseJson(response.body);
     if (!body)
-        throw Core::NetworkError(QStringLiteral("El servidor envió una respuesta que no se puede leer."));
+        throw Core::NetworkError(u"El servidor envió una respuesta que no se puede leer."_s);
     switch (query.shape()) {
     case Shape::Rows:
         co_return std::move(*body);
     case Shape::Single:
         if (body->is_array()) { // a server that ignored the object Accept header
             if (body->size() != 1)
-                throw Core::BackendError(QStringLiteral("PGRST116"),
-                                         QStringLiteral("Cannot coerce the result to a single JSON object"),
-                                         QStringLiteral("The result contains %1 rows").arg(body->size()), {}, 406);
+                throw Core::BackendError(u"PGRST116"_s,
+                                         u"Cannot coerce the result to a single JSON object"_s,
+                                         u"The result contains %1 rows"_s.arg(body->size()), {}, 406);
             co_return std::move((*body)[0]);
         }
         co_return std::move(*body);
@@ -59,9 +61,9 @@ QCoro::Task<Core::Json> RestClient::run(Query query)
         if (body->empty())
             co_return Core::Json();
         if (body->size() > 1)
-            throw Core::BackendError(QStringLiteral("PGRST116"),
-                                     QStringLiteral("Cannot coerce the result to a single JSON object"),
-                                     QStringLiteral("The result contains %1 rows").arg(body->size()), {}, 406);
+            throw Core::BackendError(u"PGRST116"_s,
+                                     u"Cannot coerce the result to a single JSON object"_s,
+                                     u"The result contains %1 rows"_s.arg(body->size()), {}, 406);
         co_return std::move((*body)[0]);
     }
     co_return std::move(*body);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QtGlobal>
 
+using namespace Qt::StringLiterals;
+
 namespace Backend {
 
 QString BackendSettings::defaultStandinKeyFile()
@@ -39,7 +41,7 @@ QString BackendSettings::projectRef() const { return endpoint.host().section(QLa
 
 QString BackendSettings::sessionStoreKey() const
 {
-    return QStringLiteral("sb-") + projectRef() + QStringLiteral("-auth-token");
+    return u"sb-"_s + projectRef() + u"-auth-token"_s;
 }
 
 QUrl BackendSettings::service(const QString &path) const
@@ -54,15 +56,15 @@ QUrl BackendSettings::service(const QString &path) const
     return u;
 }
 
-QUrl BackendSettings::restUrl() const { return service(QStringLiteral("/rest/v1")); }
-QUrl BackendSettings::authUrl() const { return service(QStringLiteral("/auth/v1")); }
-QUrl BackendSettings::storageUrl() const { return service(QStringLiteral("/storage/v1")); }
-QUrl BackendSettings::functionsUrl() const { return service(QStringLiteral("/functions/v1")); }
+QUrl BackendSettings::restUrl() const { return service(u"/rest/v1"_s); }
+QUrl BackendSettings::authUrl() const { return service(u"/auth/v1"_s); }
+QUrl BackendSettings::storageUrl() const { return service(u"/storage/v1"_s); }
+QUrl BackendSettings::functionsUrl() const { return service(u"/functions/v1"_s); }
 
 QUrl BackendSettings::realtimeUrl() const
 {
-    QUrl u = service(QStringLiteral("/realtime/v1/websocket"));
-    u.setScheme(endpoint.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    QUrl u = service(u"/realtime/v1/websocket"_s);
+    u.setScheme(endpoint.scheme() == QLatin1String("https") ? u"wss"_s : u"ws"_s);
     return u;
 }
 

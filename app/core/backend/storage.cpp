@@ -4,6 +4,8 @@
 #include "core/backend/replyfailure.h"
 #include "core/errors/failures.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Backend {
 
 namespace detail {
@@ -17,7 +19,7 @@ QByteArray encodeObjectPath(const QString &path)
     QByteArray out;
     for (const QString &segment : segments) {
         if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
-            throw Core::PlainMessage(QStringLiteral("El nombre del archivo no es válido: %1").arg(path));
+            throw Core::PlainMessage(u"El nombre del archivo no es válido: %1"_s.arg(path));
         if (!out.isEmpty())
             out.append('/');
         out.append(QUrl::toPercentEncoding(segment));
@@ -32,7 +34,7 @@ StorageBucket::StorageBucket(Transport &keyed, QUrl storageBase, QString bucket)
 {
     detail::encodeObjectPath(m_bucket); // refuses a bucket name with path syntax
     if (m_bucket.contains(QLatin1Char('/')))
-        throw Core::PlainMessage(QStringLiteral("El nombre del depósito no es válido: %1").arg(m_bucket));
+        throw Core::PlainMessage(u"El nombre del depósito no es válido: %1"_s.arg(m_bucket));
 }
 
 QUrl StorageBucket::objectUrl(const QString &prefix, const QString &path) const
@@ -64,7 +66,7 @@ QCoro::Task<> StorageBucket::upload(QString path, QByteArray bytes, UploadOption
 {
     HttpRequest request;
     request.method = "POST";
-    request.url = objectUrl(QStringLiteral("/object/"), path);
+    request.url = objectUrl(u"/object/"_s, path);
     request.setHeader("Content-Type", options.contentType.toUtf8());
     request.setHeader("cache-control", "max-age=" + QByteArray::number(options.cacheControlSeconds));
     request.setHeader("x-upsert", options.overwrite ? "true" : "false");
@@ -76,7 +78,7 @@ QCoro::Task<Core::Json> StorageBucket::listObjects(QString prefix, ListOptions o
 {
     HttpRequest request;
     request.method = "POST";
-    request.url = objectUrl(QStringLiteral("/object/list/"), {});
+    request.url = objectUrl(u"/object/list/"_s, {});
     request.setHeader("Content-Type", "application/json");
     Core::Json body = Core::Json::object();
     body["prefix"] = prefix.toStdString();
@@ -87,7 +89,7 @@ QCoro::Task<Core::Json> StorageBucket::listObjects(QString prefix, ListOptions o
     const HttpResponse response = co_await send(std::move(request));
     std::optional<Core::Json> rows = Core::parseJson(response.body);
     if (!rows || !rows->is_array())
-        throw Core::NetworkError(QStringLiteral("El servidor envió una respuesta que no se puede leer."));
+        throw Core::NetworkError(u"El servidor envió una respuesta que no se puede leer."_s);
     co_return std::move(*rows);
 }
 
@@ -112,7 +114,7 @@ QCoro::Task<QStringList> StorageBucket::remove(QStringList paths)
     }
     HttpRequest request;
     request.method = "DELETE";
-    request.url = objectUrl(QStringLiteral("/object/"), {});
+    request.url = objectUrl(u"/object/"_s, {});
     request.setHeader("Content-Type", "application/json");
     request.body = jsonBody(Core::Json{{"prefixes", prefixes}});
     const HttpResponse response = co_await send(std::move(request));
@@ -140,7 +142,7 @@ QCoro::Task<> StorageBucket::move(QString from, QString to)
 QCoro::Task<QByteArray> StorageBucket::download(QString path)
 {
     HttpRequest request;
-    request.url = objectUrl(QStringLiteral("/object/"), path);
+    request.url = objectUrl(u"/object/"_s, path);
     const HttpResponse response = co_await send(std::move(request));
     co_return response.body;
 }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace Backend {
 
 namespace {
@@ -117,7 +119,7 @@ void NetworkTransport::abortAll()
 QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
 {
     if (m_closed)
-        throw Core::NetworkError(QStringLiteral("Operation canceled"));
+        throw Core::NetworkError(u"Operation canceled"_s);
     QNetworkRequest req(request.url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : request.headers)

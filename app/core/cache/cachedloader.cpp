@@ -6,13 +6,15 @@
 
 #include <QLoggingCategory>
 
+using namespace Qt::StringLiterals;
+
 namespace Core {
 
 Q_LOGGING_CATEGORY(lcCache, "vendalia.store.cache")
 
 std::optional<Json> keptRows(const LocalStore &store, const QString &key)
 {
-    const std::optional<QString> text = store.getText(QStringLiteral("cache:") + key);
+    const std::optional<QString> text = store.getText(u"cache:"_s + key);
     if (!text)
         return std::nullopt;
     std::optional<Json> rows = parseJson(*text);
@@ -55,7 +57,7 @@ QCoro::Task<Json> loadWithCache(LocalStore &store, QString key, RowsLoader loade
         // The fresh rows are the answer even when keeping their copy fails: a full disk must not turn a
         // successful read into an error.
         try {
-            co_await store.setText(QStringLiteral("cache:") + key, dumpJson(*rows));
+            co_await store.setText(u"cache:"_s + key, dumpJson(*rows));
         } catch (const LocalError &) {
             qCWarning(lcCache) << "the copy of" << key << "could not be kept";
         }

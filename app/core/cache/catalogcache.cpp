@@ -5,7 +5,6 @@
 #include "core/async/withtimeout.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
-#include "core/cache/cachedloader.h"
 #include "core/cache/catalogcachecopy.h"
 #include "core/cache/catalogcachememory.h"
 #include "core/store/localstore.h"
@@ -15,6 +14,8 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+
+using namespace Qt::StringLiterals;
 
 namespace Core {
 
@@ -32,7 +33,7 @@ struct SyncRecord
 
 std::optional<SyncRecord> readSyncRecord(const LocalStore &store, const QString &key)
 {
-    const std::optional<QString> text = store.getText(QStringLiteral("sync:") + key);
+    const std::optional<QString> text = store.getText(u"sync:"_s + key);
     if (!text)
         return std::nullopt;
     const std::optional<Json> json = parseJson(*text);
@@ -46,9 +47,9 @@ std::optional<SyncRecord> readSyncRecord(const LocalStore &store, const QString 
 
 QString fullColumns(const CatalogSource &src)
 {
-    QString c = src.columns + QStringLiteral(", activo, actualizado_en");
+    QString c = src.columns + u", activo, actualizado_en"_s;
     if (src.branchId)
-        c += QStringLiteral(", inventario(existencia, sucursal_id, actualizado_en)");
+        c += u", inventario(existencia, sucursal_id, actualizado_en)"_s;
     return c;
 }
 
@@ -56,9 +57,9 @@ QString fullColumns(const CatalogSource &src)
 ::Backend::Query syncedQuery(const CatalogSource &src)
 {
     ::Backend::Query q(src.table);
-    q.select(fullColumns(src)).eq(QStringLiteral("tenant_id"), src.tenantId);
+    q.select(fullColumns(src)).eq(u"tenant_id"_s, src.tenantId);
     if (src.branchId)
-        q.eq(QStringLiteral("inventario.sucursal_id"), *src.branchId);
+        q.eq(u"inventario.sucursal_id"_s, *src.branchId);
     return q;
 }
 
@@ -85,8 +86,8 @@ QCoro::Task<> save(LocalStore &store, detail::CatalogMemory &memory, const Clock
     Json record = Json::object();
     record["hasta"] = mark.value_or(kEpochMark);
     record["completo"] = completo;
-    auto keptWritten = store.setText(QStringLiteral("cache:") + key, prepared.text);
-    auto recordWritten = store.setText(QStringLiteral("sync:") + key, dumpJson(record));
+    auto keptWritten = store.setText(u"cache:"_s + key, prepared.text);
+    auto recordWritten = store.setText(u"sync:"_s + key, dumpJson(record));
     memory.keep(key, prepared.text, prepared.copy);
     co_await keptWritten;
     co_await recordWritten;
@@ -96,7 +97,7 @@ QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store,
 {
     auto build = [src] {
         ::Backend::Query q = syncedQuery(src);
-        q.eq(QStringLiteral("activo"), true).order(QStringLiteral("id"));
+        q.eq(u"activo"_s, true).order(u"id"_s);
         return q;
     };
     auto fetch = ::Backend::fetchAllPages(backend, build);
@@ -133,9 +134,9 @@ QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, co
     // 1. Rows changed since the mark (switched-off rows too).
     auto buildChanged = [src, mark] {
         ::Backend::Query q = syncedQuery(src);
-        q.gt(QStringLiteral("actualizado_en"), mark)
-            .order(QStringLiteral("actualizado_en"))
-            .order(QStringLiteral("id"));
+        q.gt(u"actualizado_en"_s, mark)
+            .order(u"actualizado_en"_s)
+            .order(u"id"_s);
         return q;
     };
     auto fetchChanged = ::Backend::fetchAllPages(backend, buildChanged);
@@ -145,11 +146,11 @@ QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, co
     if (src.branchId) {
         const QString branch = *src.branchId;
         auto buildStock = [branch, mark] {
-            ::Backend::Query q(QStringLiteral("inventario"));
-            q.select(QStringLiteral("producto_id"))
-                .eq(QStringLiteral("sucursal_id"), branch)
-                .gt(QStringLiteral("actualizado_en"), mark)
-                .order(QStringLiteral("producto_id"));
+            ::Backend::Query q(u"inventario"_s);
+            q.select(u"producto_id"_s)
+                .eq(u"sucursal_id"_s, branch)
+                .gt(u"actualizado_en"_s, mark)
+                .order(u"producto_id"_s);
             return q;
         };
         auto fetchStock = ::Backend::fetchAllPages(backend, buildStock);
@@ -173,21 +174,21 @@ QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, co
             for (size_t i = start; i < std::min(refetch.size(), start + 100); ++i)
                 chunk << QString::fromStdString(refetch[i]);
             ::Backend::Query q = syncedQuery(src);
-            q.in(QStringLiteral("id"), chunk);
+            q.in(u"id"_s, chunk);
             Json part = co_await backend.run(std::move(q));
             if (!part.is_array())
-                throw NetworkError(QStringLiteral("El servidor envió una respuesta que no es una lista."));
+                throw NetworkError(u"El servidor envió una respuesta que no es una lista."_s);
             for (auto &row : part)
                 changed.push_back(std::move(row));
         }
     }
 
     // 3. Rows deleted since the mark.
-    ::Backend::Query deletedQuery(QStringLiteral("catalogo_borrados"));
-    deletedQuery.select(QStringLiteral("id"))
-        .eq(QStringLiteral("tenant_id"), src.tenantId)
-        .eq(QStringLiteral("tabla"), src.table)
-        .gt(QStringLiteral("borrado_en"), mark);
+    ::Backend::Query deletedQuery(u"catalogo_borrados"_s);
+    deletedQuery.select(u"id"_s)
+        .eq(u"tenant_id"_s, src.tenantId)
+        .eq(u"tabla"_s, src.table)
+        .gt(u"borrado_en"_s, mark);
     const Json deleted = co_await backend.run(std::move(deletedQuery));
     std::vector<std::string> deletedIds;
     if (deleted.is_array())
@@ -252,12 +253,12 @@ QCoro::Task<Json> plainLoad(::Backend::BackendClient &backend, CatalogSource src
     auto build = [src] {
         QString columns = src.columns;
         if (src.branchId)
-            columns += QStringLiteral(", inventario(existencia, sucursal_id)");
+            columns += u", inventario(existencia, sucursal_id)"_s;
         ::Backend::Query q(src.table);
-        q.select(columns).eq(QStringLiteral("tenant_id"), src.tenantId);
+        q.select(columns).eq(u"tenant_id"_s, src.tenantId);
         if (src.branchId)
-            q.eq(QStringLiteral("inventario.sucursal_id"), *src.branchId);
-        q.eq(QStringLiteral("activo"), true).order(QStringLiteral("id"));
+            q.eq(u"inventario.sucursal_id"_s, *src.branchId);
+        q.eq(u"activo"_s, true).order(u"id"_s);
         return q;
     };
     auto fetch = ::Backend::fetchAllPages(backend, build);
@@ -273,9 +274,9 @@ FailureKind classify(const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const BackendError &e) {
-        static const QStringList missing = {QStringLiteral("42703"), QStringLiteral("42P01"),
-                                            QStringLiteral("PGRST200"), QStringLiteral("PGRST204"),
-                                            QStringLiteral("PGRST205")};
+        static const QStringList missing = {u"42703"_s, u"42P01"_s,
+                                            u"PGRST200"_s, u"PGRST204"_s,
+                                            u"PGRST205"_s};
         return missing.contains(e.code()) ? FailureKind::MissingInBackend : FailureKind::Final;
     } catch (const AuthError &e) {
         return e.unreachable() ? FailureKind::NoAnswer : FailureKind::Final;
@@ -321,7 +322,7 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
 {
     co_await store.load();
     detail::CatalogMemory::of(store).sweep();
-    const std::optional<QString> keptText = store.getText(QStringLiteral("cache:") + source.cacheKey);
+    const std::optional<QString> keptText = store.getText(u"cache:"_s + source.cacheKey);
     const std::optional<SyncRecord> record = readSyncRecord(store, source.cacheKey);
 
     bool recent = false;
@@ -362,10 +363,24 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
     switch (classify(failure)) {
     case FailureKind::MissingInBackend: {
         qCInfo(lcCatalog) << "the backend lacks what the delta needs; plain read of" << source.cacheKey;
-        ::Backend::BackendClient *b = &backend;
-        RowsLoader loader = [b, source]() { return plainLoad(*b, source); };
-        auto plain = loadWithCache(store, source.cacheKey, std::move(loader), limits.plainLoad);
-        co_return co_await plain;
+        std::optional<Json> plainRows;
+        try {
+            auto plain = plainLoad(backend, source);
+            plainRows = co_await ::Backend::withTimeout(std::move(plain), limits.plainLoad);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (plainRows) {
+            try {
+                co_await store.setText(u"cache:"_s + source.cacheKey, dumpJson(*plainRows));
+            } catch (const LocalError &) {
+                qCWarning(lcCatalog) << "the copy of" << source.cacheKey << "could not be kept";
+            }
+            co_return std::move(*plainRows);
+        }
+        if (classify(failure) != FailureKind::NoAnswer)
+            std::rethrow_exception(failure);
+        break; // no answer to the plain read either: the kept copy below, in name order like fresh rows
     }
     case FailureKind::Final:
         std::rethrow_exception(failure);

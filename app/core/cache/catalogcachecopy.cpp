@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace Core::detail {
 
 namespace {
@@ -55,7 +57,7 @@ std::string idText(const Json &row)
 
 QString sortKeyOf(const Json &row)
 {
-    QString name = QStringLiteral("null");
+    QString name = u"null"_s;
     if (row.is_object()) {
         const auto it = row.find("nombre");
         if (it != row.end() && it->is_string())

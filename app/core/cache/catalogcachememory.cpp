@@ -4,10 +4,12 @@
 
 #include <QEvent>
 
+using namespace Qt::StringLiterals;
+
 namespace Core::detail {
 
 namespace {
-QString keptKey(const QString &key) { return QStringLiteral("cache:") + key; }
+QString keptKey(const QString &key) { return u"cache:"_s + key; }
 } // namespace
 
 CatalogMemory::CatalogMemory(LocalStore &store) : QObject(&store), m_store(store)

@@ -19,7 +19,7 @@ constexpr const char16_t *kWeekdaysShort[7] = {u"lun", u"mar", u"mié", u"jue", 
 
 QString padded(int value, qsizetype width)
 {
-    return QStringLiteral("%1").arg(value, int(width), 10, QChar(u'0'));
+    return u"%1"_s.arg(value, int(width), 10, QChar(u'0'));
 }
 
 bool isPatternLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }

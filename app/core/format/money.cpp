@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace Core {
 
 double roundToCents(double amount)
@@ -25,8 +27,8 @@ QString formatMoney(double amount)
             grouped += u',';
         grouped += digits[i];
     }
-    return (negative ? QStringLiteral("-$") : QStringLiteral("$")) + grouped + u'.' +
-           QStringLiteral("%1").arg(whole % 100, 2, 10, QChar(u'0'));
+    return (negative ? u"-$"_s : u"$"_s) + grouped + u'.' +
+           u"%1"_s.arg(whole % 100, 2, 10, QChar(u'0'));
 }
 
 } // namespace Core

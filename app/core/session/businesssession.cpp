@@ -1,5 +1,7 @@
 #include "core/session/businesssession.h"
 
+#include "core/wire.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,13 +41,17 @@ QString businessRole(const BusinessSession &session)
 
 bool isManagerOrAdmin(const BusinessSession &session)
 {
-    const QString role = businessRole(session);
-    return role == u"admin"_s || role == u"gerente"_s;
+    return isManagerOrAdminRole(businessRole(session));
+}
+
+bool isManagerOrAdminRole(const QString &role)
+{
+    return role == QLatin1StringView(Wire::roleAdmin) || role == QLatin1StringView(Wire::roleManager);
 }
 
 bool isMasterAccount(const BusinessSession &session)
 {
-    return businessRole(session) == u"admin"_s;
+    return businessRole(session) == QLatin1StringView(Wire::roleAdmin);
 }
 
 static const Json *configurationOf(const BusinessSession &session)

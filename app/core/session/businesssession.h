@@ -51,6 +51,7 @@ QString businessName(const BusinessSession &session);
 QString businessRole(const BusinessSession &session);
 // The role is "admin" or "gerente".
 bool isManagerOrAdmin(const BusinessSession &session);
+bool isManagerOrAdminRole(const QString &role);
 // The role is "admin" (the master account).
 bool isMasterAccount(const BusinessSession &session);
 // A copy of the row's `configuracion`; an empty object when it is absent or not an object. Edit the

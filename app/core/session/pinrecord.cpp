@@ -1,5 +1,7 @@
 #include "core/session/pinrecord.h"
 
+#include "core/secure/constanttime.h"
+
 #include "core/json/row.h"
 #include "core/async/offuithread.h"
 #include "core/store/localstore.h"
@@ -26,16 +28,6 @@ static QByteArray deriveKey(const QByteArray &pinUtf8, const QByteArray &salt)
 QString hashPin(const QString &pin, const QByteArray &salt)
 {
     return QString::fromLatin1(deriveKey(pin.toUtf8(), salt).toBase64());
-}
-
-bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
 }
 
 static std::optional<QByteArray> decodeBase64(const Json &record, const char *key)

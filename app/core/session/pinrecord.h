@@ -25,10 +25,6 @@ QString pinRecordKey(const QString &userId);
 // Base64. Slow on purpose: call it off the UI thread (PinRecords does).
 QString hashPin(const QString &pin, const QByteArray &salt);
 
-// Compares two byte strings in time that depends only on their lengths, so a wrong PIN cannot be
-// found byte by byte from how long the check takes.
-bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
-
 // The device's record of the last accepted PIN of one user, under pinRecordKey(): {"sal", "h",
 // "fallos"}. Only the salted hash is kept, never the PIN. The key derivation runs on a worker
 // thread; the store is read and written on the UI thread. The store must be loaded.

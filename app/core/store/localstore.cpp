@@ -11,7 +11,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <chrono>
 #include <coroutine>
+#include <memory>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcStore, "vendalia.store")
@@ -22,10 +24,14 @@ namespace Core {
 
 using detail::StoreValue;
 using detail::StoreValues;
+using namespace std::chrono_literals;
 
 namespace {
 const QString kSaveOperation = u"Guardar el almacén local"_s;
 const QString kLoadOperation = u"Abrir el almacén local"_s;
+// After a failed write the next one waits this long, doubling per failure up to the longest pause.
+constexpr std::chrono::milliseconds kFirstRetryPause = 1s;
+constexpr std::chrono::milliseconds kLongestRetryPause = 60s;
 } // namespace
 
 // Memory is the truth while the program runs; the file follows it. Every change gets the next generation
@@ -102,6 +108,7 @@ public:
     quint64 put(const QString &key, StoreValue value)
     {
         values.insert(key, std::move(value));
+        versions.insert(key, ++lastVersion);
         return changed(key);
     }
 
@@ -120,10 +127,12 @@ public:
         const quint64 gen = generation;
         const bool keepBackup = mainIsGood;
         LocalStore *store = q;
-        worker.post([snapshot = values, filePath = path, keepBackup, gen, store]() mutable {
-            const QByteArray bytes = detail::encodeStoreDocument(snapshot);
+        // The kept encodings are touched by the worker alone (its jobs run one after the other).
+        worker.post([snapshot = values, snapshotVersions = versions, kept = encoded.get(), filePath = path,
+                     keepBackup, gen, store]() mutable {
+            const QByteArrayList parts = detail::encodeStoreDocument(snapshot, snapshotVersions, *kept);
             snapshot = {};
-            const QString failure = detail::writeStoreFile(filePath, bytes, keepBackup);
+            const QString failure = detail::writeStoreFile(filePath, parts, keepBackup);
             QMetaObject::invokeMethod(
                 store, [store, gen, failure] { store->d->writeFinished(gen, failure); }, Qt::QueuedConnection);
         });
@@ -138,8 +147,18 @@ public:
             writtenGeneration = std::max(writtenGeneration, gen);
             mainIsGood = true;
             done = take(writeWaiters, writtenGeneration);
+            if (retryPause.count() != 0)
+                qCInfo(lcStore) << "the store is written again";
+            retryPause = 0ms;
+            timer.setInterval(0);
         } else {
-            qCWarning(lcStore).noquote() << "the store could not be written:" << failure;
+            // Memory keeps every value; the next write waits a growing pause, and one warning covers the
+            // whole streak of failures.
+            ++failedWrites;
+            if (retryPause.count() == 0)
+                qCWarning(lcStore).noquote() << "the store could not be written:" << failure;
+            retryPause = retryPause.count() == 0 ? kFirstRetryPause : std::min(retryPause * 2, kLongestRetryPause);
+            timer.setInterval(retryPause);
             // When the old main file already became the backup, there is no good main file any more.
             mainIsGood = mainIsGood && QFileInfo::exists(path);
             done = take(writeWaiters, gen);
@@ -185,8 +204,10 @@ public:
                 continue;
             const bool removed = std::any_of(prefixesRemovedBeforeLoad.cbegin(), prefixesRemovedBeforeLoad.cend(),
                                              [&](const QString &p) { return it.key().startsWith(p); });
-            if (!removed)
+            if (!removed) {
                 values.insert(it.key(), it.value());
+                versions.insert(it.key(), ++lastVersion);
+            }
         }
         if (!touchedBeforeLoad.isEmpty() || !prefixesRemovedBeforeLoad.isEmpty())
             qCWarning(lcStore) << "the store was changed before it was loaded";
@@ -225,11 +246,17 @@ public:
     QSet<QString> touchedBeforeLoad;
     QStringList prefixesRemovedBeforeLoad;
 
+    detail::StoreVersions versions; // the change number of each value, for the kept encodings
+    quint64 lastVersion = 0;
+    std::unique_ptr<detail::EncodedEntries> encoded = std::make_unique<detail::EncodedEntries>();
+    std::chrono::milliseconds retryPause{0}; // 0 while writes succeed
+
     quint64 generation = 0;
     quint64 writtenGeneration = 0;
     bool writeInFlight = false;
     bool mainIsGood = false;
     int writes = 0;
+    int failedWrites = 0;
     QTimer timer;
     std::vector<Awaiter *> writeWaiters;
     std::vector<Awaiter *> loadWaiters;
@@ -253,8 +280,8 @@ LocalStore::~LocalStore()
     for (int round = 0; round < 3 && d->loaded && d->generation > d->writtenGeneration; ++round) {
         const quint64 gen = d->generation;
         d->writeInFlight = true;
-        const QString failure =
-            detail::writeStoreFile(d->path, detail::encodeStoreDocument(d->values), d->mainIsGood);
+        const QString failure = detail::writeStoreFile(
+            d->path, detail::encodeStoreDocument(d->values, d->versions, *d->encoded), d->mainIsGood);
         d->writeFinished(gen, failure);
     }
     // A store closed before it could load: its waiting tasks fail rather than hang.
@@ -317,6 +344,7 @@ QCoro::Task<> LocalStore::setInteger(const QString &key, qint64 value)
 
 QCoro::Task<> LocalStore::remove(const QString &key)
 {
+    d->versions.remove(key);
     if (!d->values.remove(key) && d->loaded)
         co_return; // nothing changed
     const quint64 gen = d->changed(key);
@@ -327,6 +355,7 @@ QCoro::Task<> LocalStore::removeWithPrefix(const QString &prefix)
 {
     const qsizetype removed =
         d->values.removeIf([&prefix](const auto &entry) { return entry.key().startsWith(prefix); });
+    d->versions.removeIf([&prefix](const auto &entry) { return entry.key().startsWith(prefix); });
     if (!d->loaded) {
         d->prefixesRemovedBeforeLoad.append(prefix);
     } else if (removed == 0) {
@@ -348,5 +377,7 @@ QCoro::Task<> LocalStore::flush()
 const QString &LocalStore::filePath() const { return d->path; }
 
 int LocalStore::writesDone() const { return d->writes; }
+
+int LocalStore::writesFailed() const { return d->failedWrites; }
 
 } // namespace Core

@@ -55,6 +55,8 @@ public:
 
     // How many documents were written to disk so far (for tests and measurements of coalescing).
     int writesDone() const;
+    // How many writes failed so far (a failed write is tried again after a pause that grows).
+    int writesFailed() const;
 
 private:
     class Private;

@@ -12,13 +12,17 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 #endif
 
 Q_LOGGING_CATEGORY(lcStoreFile, "vendalia.store")
@@ -80,7 +84,9 @@ void makeOwnerOnly(const QString &path)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-enum class FileState { Missing, Good, Bad };
+// Unreadable: there, but it could not be opened (another program may hold it for a moment). Bad: read,
+// and not a whole document.
+enum class FileState { Missing, Good, Bad, Unreadable };
 
 struct ReadFile
 {
@@ -88,28 +94,42 @@ struct ReadFile
     DecodedStore decoded;
 };
 
-ReadFile readStoreFile(const QString &path)
+ReadFile readStoreFileOnce(const QString &path, QString *reason)
 {
     ReadFile result;
     QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.state = FileState::Unreadable;
+        *reason = file.errorString();
+        return result;
+    }
     result.state = FileState::Bad;
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
     result.decoded = decodeStoreDocument(file.readAll());
     if (result.decoded.good)
         result.state = FileState::Good;
     return result;
 }
 
+// A file that cannot be opened is tried again for about a second before it counts as unreadable.
+ReadFile readStoreFile(const QString &path, QString *reason)
+{
+    ReadFile result = readStoreFileOnce(path, reason);
+    for (int attempt = 0; attempt < 10 && result.state == FileState::Unreadable; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        result = readStoreFileOnce(path, reason);
+    }
+    return result;
+}
+
 // A bad file is never deleted: it is renamed with a time stamp so it can be looked at later.
 void moveAside(const QString &path)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    QString target = path + QStringLiteral(".bad-") + stamp;
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s);
+    QString target = path + u".bad-"_s + stamp;
     for (int n = 1; QFileInfo::exists(target); ++n)
-        target = path + QStringLiteral(".bad-") + stamp + u'-' + QString::number(n);
+        target = path + u".bad-"_s + stamp + u'-' + QString::number(n);
     QString reason;
     if (replaceFile(path, target, &reason)) {
         makeOwnerOnly(target);
@@ -165,47 +185,74 @@ bool decodeEntry(const nlohmann::json &entry, StoreValue *value)
 
 } // namespace
 
-QString backupPathOf(const QString &path) { return path + QStringLiteral(".bak"); }
+QString backupPathOf(const QString &path) { return path + u".bak"_s; }
 
-QByteArray encodeStoreDocument(const StoreValues &values)
+namespace {
+
+// One entry of the document: "key":{"t":…,"v":…}.
+QByteArray encodeEntry(const QString &key, const StoreValue &value)
 {
-    QStringList keys = values.keys();
-    std::sort(keys.begin(), keys.end());
-    qsizetype hint = 64;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        hint += it.key().size() + sizeHint(it.value()) + 16;
-
     QByteArray out;
-    out.reserve(hint + hint / 8);
-    out.append(R"({"version":)");
-    out.append(QByteArray::number(kVersion));
-    out.append(R"(,"values":{)");
+    out.reserve(key.size() + sizeHint(value) + sizeHint(value) / 8 + 16);
+    appendJsonString(out, key);
+    if (const auto *text = std::get_if<QString>(&value)) {
+        out.append(R"(:{"t":"text","v":)");
+        appendJsonString(out, *text);
+    } else if (const auto *list = std::get_if<QStringList>(&value)) {
+        out.append(R"(:{"t":"list","v":[)");
+        for (qsizetype i = 0; i < list->size(); ++i) {
+            if (i > 0)
+                out.append(',');
+            appendJsonString(out, list->at(i));
+        }
+        out.append(']');
+    } else {
+        out.append(R"(:{"t":"int","v":)");
+        out.append(QByteArray::number(std::get<qint64>(value)));
+    }
+    out.append('}');
+    return out;
+}
+
+// The document as its pieces in order: the opening, each entry with the comma before it, the end.
+template <typename EntryOf>
+QByteArrayList documentParts(QStringList keys, const EntryOf &entryOf)
+{
+    std::sort(keys.begin(), keys.end());
+    QByteArrayList parts;
+    parts.reserve(2 * keys.size() + 2);
+    parts.append(QByteArray(R"({"version":)") + QByteArray::number(kVersion) + R"(,"values":{)");
+    static const QByteArray comma(",");
     bool first = true;
     for (const QString &key : std::as_const(keys)) {
         if (!first)
-            out.append(',');
+            parts.append(comma);
         first = false;
-        appendJsonString(out, key);
-        const StoreValue &value = *values.constFind(key);
-        if (const auto *text = std::get_if<QString>(&value)) {
-            out.append(R"(:{"t":"text","v":)");
-            appendJsonString(out, *text);
-        } else if (const auto *list = std::get_if<QStringList>(&value)) {
-            out.append(R"(:{"t":"list","v":[)");
-            for (qsizetype i = 0; i < list->size(); ++i) {
-                if (i > 0)
-                    out.append(',');
-                appendJsonString(out, list->at(i));
-            }
-            out.append(']');
-        } else {
-            out.append(R"(:{"t":"int","v":)");
-            out.append(QByteArray::number(std::get<qint64>(value)));
-        }
-        out.append('}');
+        parts.append(entryOf(key));
     }
-    out.append("}}\n");
-    return out;
+    parts.append(QByteArray("}}\n"));
+    return parts;
+}
+
+} // namespace
+
+QByteArray encodeStoreDocument(const StoreValues &values)
+{
+    return documentParts(values.keys(), [&](const QString &key) {
+               return encodeEntry(key, *values.constFind(key));
+           }).join();
+}
+
+QByteArrayList encodeStoreDocument(const StoreValues &values, const StoreVersions &versions, EncodedEntries &kept)
+{
+    kept.byKey.removeIf([&values](const auto &entry) { return !values.contains(entry.key()); });
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const quint64 version = versions.value(it.key(), 0);
+        const auto found = kept.byKey.constFind(it.key());
+        if (found == kept.byKey.cend() || version == 0 || found->first != version)
+            kept.byKey.insert(it.key(), {version, encodeEntry(it.key(), it.value())});
+    }
+    return documentParts(values.keys(), [&](const QString &key) { return kept.byKey.value(key).second; });
 }
 
 DecodedStore decodeStoreDocument(const QByteArray &bytes)
@@ -245,13 +292,20 @@ LoadedStore loadStoreFiles(const QString &path)
     const bool existed = QFileInfo(folder).isDir();
     if (!existed) {
         if (!QDir().mkpath(folder)) {
-            result.failure = QStringLiteral("no se pudo crear la carpeta %1").arg(folder);
+            result.failure = u"no se pudo crear la carpeta %1"_s.arg(folder);
             return result;
         }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    ReadFile main = readStoreFile(path);
+    // A file that cannot be opened is neither used nor replaced: starting from the backup would drop the
+    // last write, and writing would overwrite a document that may be good.
+    QString reason;
+    ReadFile main = readStoreFile(path, &reason);
+    if (main.state == FileState::Unreadable) {
+        result.failure = u"no se pudo abrir el archivo %1 (%2)"_s.arg(path, reason);
+        return result;
+    }
     if (main.state == FileState::Good) {
         result.values = std::move(main.decoded.values);
         result.mainIsGood = true;
@@ -261,7 +315,11 @@ LoadedStore loadStoreFiles(const QString &path)
         moveAside(path);
 
     const QString backupPath = backupPathOf(path);
-    ReadFile backup = readStoreFile(backupPath);
+    ReadFile backup = readStoreFile(backupPath, &reason);
+    if (backup.state == FileState::Unreadable) {
+        result.failure = u"no se pudo abrir el archivo %1 (%2)"_s.arg(backupPath, reason);
+        return result;
+    }
     if (backup.state == FileState::Good) {
         qCWarning(lcStoreFile).noquote() << "store starts from its backup" << backupPath;
         result.values = std::move(backup.decoded.values);
@@ -280,10 +338,15 @@ LoadedStore loadStoreFiles(const QString &path)
 
 QString writeStoreFile(const QString &path, const QByteArray &bytes, bool keepBackup)
 {
+    return writeStoreFile(path, QByteArrayList{bytes}, keepBackup);
+}
+
+QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool keepBackup)
+{
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder))
-            return QStringLiteral("no se pudo crear la carpeta");
+            return u"no se pudo crear la carpeta"_s;
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
@@ -295,12 +358,15 @@ QString writeStoreFile(const QString &path, const QByteArray &bytes, bool keepBa
 #ifdef Q_OS_UNIX
     if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
         file.cancelWriting();
-        return QStringLiteral("no se pudieron fijar los permisos del archivo");
+        return u"no se pudieron fijar los permisos del archivo"_s;
     }
 #else
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 #endif
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    bool written = true;
+    for (const QByteArray &part : parts)
+        written = written && file.write(part) == part.size();
+    if (!written || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return reason;
@@ -308,7 +374,7 @@ QString writeStoreFile(const QString &path, const QByteArray &bytes, bool keepBa
 #ifdef Q_OS_UNIX
     if (::fsync(file.handle()) != 0) {
         file.cancelWriting();
-        return QStringLiteral("no se pudo asegurar la escritura en disco");
+        return u"no se pudo asegurar la escritura en disco"_s;
     }
 #endif
     if (keepBackup && QFileInfo::exists(path)) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <variant>
 
 // The local store's file side: the document's layout, and reading and writing it safely. These functions run
@@ -17,6 +19,16 @@ using StoreValues = QHash<QString, StoreValue>;
 
 // {"version":1,"values":{key:{"t":"text"|"list"|"int","v":…}}}, keys sorted so equal contents give equal bytes.
 QByteArray encodeStoreDocument(const StoreValues &values);
+
+// The change number of each value (0: unknown). The encoded text of each entry is kept between writes, so
+// a write encodes again only the values whose number changed, then joins the kept texts.
+using StoreVersions = QHash<QString, quint64>;
+struct EncodedEntries
+{
+    QHash<QString, std::pair<quint64, QByteArray>> byKey;
+};
+// The document as pieces to write one after the other (the kept texts are not copied into one buffer).
+QByteArrayList encodeStoreDocument(const StoreValues &values, const StoreVersions &versions, EncodedEntries &kept);
 
 struct DecodedStore
 {
@@ -39,6 +51,7 @@ LoadedStore loadStoreFiles(const QString &path);
 // then renamed over the main file. When `keepBackup` is set the current main file first becomes the backup.
 // Returns the reason of a failure, or an empty text.
 QString writeStoreFile(const QString &path, const QByteArray &bytes, bool keepBackup);
+QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool keepBackup);
 
 QString backupPathOf(const QString &path);
 

@@ -1,5 +1,6 @@
 #include "sale/cart/cart.h"
 
+#include "core/errors/check.h"
 #include "core/format/money.h"
 
 #include <QtGlobal>
@@ -22,12 +23,8 @@ Cart::Cart(Core::Clock &clock, QObject *parent) : QObject(parent), m_clock(clock
 
 bool Cart::validIndex(qsizetype index) const
 {
-    const bool ok = index >= 0 && index < lineCount();
-    Q_ASSERT_X(ok, "Cart", "line index out of range");
-    if (!ok)
-        qWarning("Cart: line index %lld out of range (%lld lines)", qlonglong(index),
-                 qlonglong(lineCount()));
-    return ok;
+    APP_CHECK(index >= 0 && index < lineCount(), return false);
+    return true;
 }
 
 const CartLine &Cart::line(qsizetype index) const

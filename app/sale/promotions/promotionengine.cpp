@@ -205,58 +205,82 @@ PromotionEngine::Best PromotionEngine::bestFor(const CartLine &line,
     return best;
 }
 
+// The working state of one run over a cart.
+struct PromotionEngine::Run
+{
+    std::vector<CartLine> &lines;
+    std::vector<char> valid;    // by promotion: in force at the run's time
+    std::vector<char> eligible; // by line
+    std::vector<char> inCombo;  // by line
+    QHash<QString, std::vector<int>> linesByKey; // eligible lines by promotion key, cart order
+    std::vector<std::optional<Best>> best;       // by line, worked out when first asked
+};
+
+struct PromotionEngine::AcceptedCombo
+{
+    int promotion;
+    std::vector<int> lines;
+    double priceSum;
+    double discount;
+};
+
 void PromotionEngine::apply(std::vector<CartLine> &lines, const QDateTime &now,
                             std::optional<int> points) const
+{
+    Run run = startRun(lines, now);
+    shareComboDiscounts(run, acceptCombos(run));
+    applyBestSingles(run);
+    if (points)
+        applyLoyaltyReward(run, *points);
+}
+
+// Clears what an earlier run wrote and notes which promotions are in force and which lines may take one.
+PromotionEngine::Run PromotionEngine::startRun(std::vector<CartLine> &lines, const QDateTime &now) const
 {
     for (CartLine &line : lines) {
         line.appliedPromotion.reset();
         line.promotionDiscount = 0;
     }
-
-    std::vector<char> valid(m_promotions.size(), 0);
-    for (int i : m_judged)
-        valid[i] = promotionValidAt(m_promotions[i], now);
-
     const int count = int(lines.size());
-    std::vector<char> eligible(count, 0);
-    std::vector<char> inCombo(count, 0);
-    QHash<QString, std::vector<int>> linesByKey; // eligible lines by promotion key, cart order
+    Run run{lines, std::vector<char>(m_promotions.size(), 0), std::vector<char>(count, 0),
+            std::vector<char>(count, 0), {}, std::vector<std::optional<Best>>(count)};
+    for (int i : m_judged)
+        run.valid[i] = promotionValidAt(m_promotions[i], now);
     for (int l = 0; l < count; ++l) {
         if (!lines[l].promotionEligible())
             continue;
-        eligible[l] = 1;
+        run.eligible[l] = 1;
         if (!m_combos.empty())
-            linesByKey[*lines[l].promotionKey].push_back(l);
+            run.linesByKey[*lines[l].promotionKey].push_back(l);
     }
+    return run;
+}
 
-    // A line's best single promotion does not depend on the combos; work it out once.
-    std::vector<std::optional<Best>> best(count);
-    const auto bestOf = [&](int l) -> const Best & {
-        if (!best[l])
-            best[l] = bestFor(lines[l], valid);
-        return *best[l];
-    };
+// A line's best single promotion does not depend on the combos; it is worked out once.
+const PromotionEngine::Best &PromotionEngine::bestOf(Run &run, int line) const
+{
+    if (!run.best[line])
+        run.best[line] = bestFor(run.lines[line], run.valid);
+    return *run.best[line];
+}
 
-    struct Accepted
-    {
-        int promotion;
-        std::vector<int> lines;
-        double priceSum;
-        double discount;
-    };
-    std::vector<Accepted> accepted;
+// The combos in list order that find every target in lines no earlier combo took, and take off more
+// than the best single promotions of those lines would.
+std::vector<PromotionEngine::AcceptedCombo> PromotionEngine::acceptCombos(Run &run) const
+{
+    std::vector<AcceptedCombo> accepted;
     for (int c : m_combos) {
-        if (!valid[c])
+        if (!run.valid[c])
             continue;
         const PromotionRecord &combo = m_promotions[c];
         std::vector<int> taken;
         bool complete = true;
         for (const QString &target : combo.promotionTargets()) {
-            const auto it = linesByKey.constFind(target);
+            const auto it = run.linesByKey.constFind(target);
             int found = -1;
-            if (it != linesByKey.cend())
+            if (it != run.linesByKey.cend())
                 for (int l : *it)
-                    if (!inCombo[l]) {
+                    if (!run.inCombo[l]) {
                         found = l;
                         break;
                     }
@@ -269,11 +293,11 @@ void PromotionEngine::apply(std::vector<CartLine> &lines, const QDateTime &now,
         }
         if (!complete)
             continue;
-        double sets = std::floor(lines[taken.front()].quantity);
+        double sets = std::floor(run.lines[taken.front()].quantity);
         double priceSum = 0;
         for (int l : taken) {
-            sets = std::min(sets, std::floor(lines[l].quantity));
-            priceSum += lines[l].unitPrice;
+            sets = std::min(sets, std::floor(run.lines[l].quantity));
+            priceSum += run.lines[l].unitPrice;
         }
         // Free pieces leave nothing to share the discount by.
         if (sets < 1 || !(priceSum > 0))
@@ -285,18 +309,24 @@ void PromotionEngine::apply(std::vector<CartLine> &lines, const QDateTime &now,
             continue;
         double singles = 0;
         for (int l : taken)
-            singles += bestOf(l).discount;
+            singles += bestOf(run, l).discount;
         if (!(discount > singles))
             continue;
         for (int l : taken)
-            inCombo[l] = 1;
+            run.inCombo[l] = 1;
         accepted.push_back({c, std::move(taken), priceSum, discount});
     }
+    return accepted;
+}
 
-    for (const Accepted &combo : accepted) {
+// Each combo's discount is shared by its lines in proportion to their prices; the last line takes what
+// the rounding left, so the shares add up to the discount exactly.
+void PromotionEngine::shareComboDiscounts(Run &run, const std::vector<AcceptedCombo> &accepted) const
+{
+    for (const AcceptedCombo &combo : accepted) {
         double remaining = combo.discount;
         for (std::size_t j = 0; j < combo.lines.size(); ++j) {
-            CartLine &line = lines[combo.lines[j]];
+            CartLine &line = run.lines[combo.lines[j]];
             line.appliedPromotion = m_promotions[combo.promotion];
             if (j + 1 == combo.lines.size()) {
                 line.promotionDiscount = remaining;
@@ -308,34 +338,38 @@ void PromotionEngine::apply(std::vector<CartLine> &lines, const QDateTime &now,
             }
         }
     }
+}
 
-    for (int l = 0; l < count; ++l) {
-        if (!eligible[l] || inCombo[l])
+void PromotionEngine::applyBestSingles(Run &run) const
+{
+    for (int l = 0; l < int(run.lines.size()); ++l) {
+        if (!run.eligible[l] || run.inCombo[l])
             continue;
-        const Best &b = bestOf(l);
+        const Best &b = bestOf(run, l);
         if (b.index >= 0) {
-            lines[l].appliedPromotion = m_promotions[b.index];
-            lines[l].promotionDiscount = b.discount;
+            run.lines[l].appliedPromotion = m_promotions[b.index];
+            run.lines[l].promotionDiscount = b.discount;
         }
     }
+}
 
-    if (!points)
-        return;
-    // The first loyalty promotion in the list that finds a qualifying line rewards that line, the
-    // first one in cart order; one line per sale.
+// The first loyalty promotion in the list that finds a qualifying line rewards that line, the first one
+// in cart order; one line per sale.
+void PromotionEngine::applyLoyaltyReward(Run &run, int points) const
+{
     const auto earns = [&](int i) {
         const PromotionRecord &p = m_promotions[i];
-        return valid[i] && p.kind() == PromotionKind::Loyalty && p.promotionBuyCount() >= 1 &&
-               *points >= p.promotionBuyCount();
+        return run.valid[i] && p.kind() == PromotionKind::Loyalty && p.promotionBuyCount() >= 1 &&
+               points >= p.promotionBuyCount();
     };
     int winner = -1;
     int winnerLine = -1;
-    for (int l = 0; l < count; ++l) {
-        if (!eligible[l] || inCombo[l])
+    for (int l = 0; l < int(run.lines.size()); ++l) {
+        if (!run.eligible[l] || run.inCombo[l])
             continue;
-        if (!(loyaltyReward(lines[l]) > lines[l].promotionDiscount))
+        if (!(loyaltyReward(run.lines[l]) > run.lines[l].promotionDiscount))
             continue;
-        forEachCandidate(lines[l], [&](int i) {
+        forEachCandidate(run.lines[l], [&](int i) {
             if ((winner < 0 || i < winner) && earns(i)) {
                 winner = i;
                 winnerLine = l;
@@ -343,7 +377,7 @@ void PromotionEngine::apply(std::vector<CartLine> &lines, const QDateTime &now,
         });
     }
     if (winner >= 0) {
-        CartLine &line = lines[winnerLine];
+        CartLine &line = run.lines[winnerLine];
         line.appliedPromotion = m_promotions[winner];
         line.promotionDiscount = loyaltyReward(line);
     }

@@ -55,6 +55,16 @@ private:
     Best bestFor(const CartLine &line, const std::vector<char> &valid) const;
     void forEachCandidate(const CartLine &line, const auto &visit) const;
 
+    // The steps of apply(), in order.
+    struct Run;
+    struct AcceptedCombo;
+    Run startRun(std::vector<CartLine> &lines, const QDateTime &now) const;
+    std::vector<AcceptedCombo> acceptCombos(Run &run) const;
+    void shareComboDiscounts(Run &run, const std::vector<AcceptedCombo> &accepted) const;
+    void applyBestSingles(Run &run) const;
+    void applyLoyaltyReward(Run &run, int points) const;
+    const Best &bestOf(Run &run, int line) const;
+
     std::vector<PromotionRecord> m_promotions;
     // Indices into m_promotions of the per-line and loyalty promotions that can ever apply, by the
     // key or category their scope matches, in list order.

@@ -246,10 +246,14 @@ TEST(AuthRestore, RestoresOfflineAndDropsOnlyARefusedSession)
         {"expired, refused", -60,
          ScriptedReply::json(400, R"({"code":"refresh_token_not_found","message":"Invalid Refresh Token: Refresh Token Not Found"})"),
          false, ""},
+        // A network that accepts the connection and never answers: the start goes on, signed in, offline.
+        {"expired, never answered", -60, ScriptedReply{200, {}, {}, std::chrono::hours(1)}, true, "a"},
     };
+    Backend::BackendOptions options = ClientFixture::quietOptions();
+    options.auth.refreshLimit = 300ms;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ClientFixture f;
+        ClientFixture f(options);
         storeSession(f, "a", "r", c.expiresIn);
         if (c.reply)
             f.server.enqueue(*c.reply);

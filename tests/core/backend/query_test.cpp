@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QUrl kRest(QStringLiteral("http://127.0.0.1:5/rest/v1"));
+const QUrl kRest(u"http://127.0.0.1:5/rest/v1"_s);
 
 struct EncodeCase
 {

@@ -299,6 +299,27 @@ TEST(CatalogCache, ABackendWithoutTheDeltaTablesFallsBackToAPlainCachedRead)
     EXPECT_EQ(plain->queryValue(u"activo"_s), u"eq.true"_s);
 }
 
+// When the plain read that stands in for a missing delta gets no answer either, the kept copy is served in
+// name order, as fresh rows are, not in the order it was kept in.
+TEST(CatalogCache, ThePlainReadUnansweredServesTheKeptCopyInNameOrder)
+{
+    CatalogFixture f;
+    f.keep(Json::array({product("1", "Zeta", "2026-02-01T00:00:00+00:00"), product("2", "alfa", "2026-02-01T00:00:00+00:00")}),
+           "2026-03-01T00:00:00+00:00", f.clock.now().addSecs(-60));
+    bool missingSeen = false;
+    f.server.setHandler([&](const RecordedRequest &r) {
+        if (missingSeen)
+            return ScriptedReply{0, {}, {}, {}, true};
+        if (r.path.endsWith("/catalogo_borrados")) {
+            missingSeen = true;
+            return ScriptedReply::json(404, R"({"code":"PGRST205","message":"Could not find the table","details":null,"hint":null})");
+        }
+        return f.catalog.answer(r);
+    });
+    EXPECT_EQ(CatalogFixture::names(f.sync()), (std::vector<std::string>{"alfa", "Zeta"}));
+    EXPECT_TRUE(missingSeen);
+}
+
 TEST(CatalogCache, AnyOtherRefusalIsPassedOnEvenWithAKeptCopy)
 {
     CatalogFixture f;

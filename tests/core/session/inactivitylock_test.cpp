@@ -11,6 +11,8 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 using namespace std::chrono_literals;
 using SessionTests::ManualIdleTimer;
 
@@ -204,7 +206,7 @@ TEST(ActivityFilter, KeyPressRestartsTheLockMouseMoveDoesNot)
 
     f.lock.unlock();
     f.advance(9min + 59s);
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, u"5"_s);
     QCoreApplication::sendEvent(&receiver, &key);
     f.advance(1s);
     EXPECT_FALSE(f.lock.locked());

@@ -1,5 +1,6 @@
 #include "core/session/inactivitylock.h"
 #include "core/session/pinbackend.h"
+#include "core/secure/constanttime.h"
 #include "core/session/pinrecord.h"
 #include "core/session/pinunlock.h"
 

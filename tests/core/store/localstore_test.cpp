@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -21,6 +22,7 @@ using namespace Qt::StringLiterals;
 using Core::LocalStore;
 using TestSupport::runTask;
 using TestSupport::waitUntil;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -327,6 +329,90 @@ TEST_F(LocalStoreTest, AFailedWriteFailsTheAwaitingTaskAndALaterWriteRecovers)
     auto reopened = open();
     EXPECT_EQ(reopened->getText(u"a"_s), std::optional<QString>(u"1"_s));
     EXPECT_EQ(reopened->getText(u"b"_s), std::optional<QString>(u"2"_s));
+}
+
+// Counts the warnings of one logging category while it lives.
+class WarningCounter
+{
+public:
+    explicit WarningCounter(const char *category)
+    {
+        s_category = category;
+        s_count = 0;
+        m_previous = qInstallMessageHandler(&WarningCounter::handle);
+    }
+    ~WarningCounter() { qInstallMessageHandler(m_previous); }
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &)
+    {
+        if (type == QtWarningMsg && context.category && qstrcmp(context.category, s_category) == 0)
+            ++s_count;
+    }
+    static inline const char *s_category = nullptr;
+    static inline int s_count = 0;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// A store that cannot write must not try again at once in a loop (a busy core and a flooded log): it
+// keeps the values in memory, waits a pause that grows after each failure, warns once per streak of
+// failures, and writes everything once the disk takes it again.
+TEST_F(LocalStoreTest, AFailingWriteIsRetriedAfterAGrowingPauseWithOneWarning)
+{
+    auto store = open();
+    runTask(store->setText(u"a"_s, u"1"_s));
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    writeAll(folder(), "a file where the folder was");
+    WarningCounter warnings("vendalia.store");
+
+    EXPECT_THROW(runTask(store->setText(u"b"_s, u"2"_s)), Core::LocalError);
+    EXPECT_EQ(store->writesFailed(), 1);
+    TestSupport::spin(600ms); // the first pause is a second
+    EXPECT_EQ(store->writesFailed(), 1);
+    ASSERT_TRUE(waitUntil([&] { return store->writesFailed() == 2; }, 5s));
+    TestSupport::spin(1200ms); // the second pause is two seconds
+    EXPECT_EQ(store->writesFailed(), 2);
+    EXPECT_EQ(warnings.count(), 1);
+    EXPECT_EQ(store->getText(u"b"_s), std::optional<QString>(u"2"_s));
+
+    const int written = store->writesDone();
+    ASSERT_TRUE(QFile::remove(folder()));
+    ASSERT_TRUE(waitUntil([&] { return store->writesDone() == written + 1; }, 5s));
+    EXPECT_EQ(store->writesFailed(), 2);
+    EXPECT_EQ(textOnDisk(path(), u"b"_s), std::optional<QString>(u"2"_s));
+}
+
+// A main file that exists but cannot be opened (another program holds it) is not a bad file: it is
+// neither set aside nor replaced by the backup (that would drop the last write, maybe a queued sale).
+// Loading fails, nothing is written over it, and once it can be read it loads with the last write.
+TEST_F(LocalStoreTest, AMainFileThatCannotBeOpenedIsNeitherSetAsideNorReplaced)
+{
+    {
+        auto store = open();
+        runTask(store->setText(u"venta"_s, u"anterior"_s));
+        runTask(store->setText(u"venta"_s, u"ultima"_s));
+    }
+    const QByteArray backup = readAll(backupPath());
+    const QString held = path() + u".held"_s;
+    ASSERT_TRUE(QFile::rename(path(), held));
+    ASSERT_TRUE(QDir().mkdir(path())); // there, and not a file that opens
+
+    {
+        LocalStore store(path());
+        EXPECT_THROW(runTask(store.load()), Core::LocalError);
+        EXPECT_FALSE(store.isLoaded());
+        store.setText(u"otra"_s, u"x"_s); // kept in memory only
+    }
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+    EXPECT_TRUE(QDir(folder()).entryList({u"almacen.json.bad-*"_s}, QDir::AllEntries).isEmpty());
+    EXPECT_EQ(readAll(backupPath()), backup);
+
+    ASSERT_TRUE(QDir().rmdir(path()));
+    ASSERT_TRUE(QFile::rename(held, path()));
+    auto store = open();
+    EXPECT_EQ(store->getText(u"venta"_s), std::optional<QString>(u"ultima"_s));
+    EXPECT_FALSE(store->contains(u"otra"_s));
 }
 
 TEST_F(LocalStoreTest, AFolderThatCannotBeMadeFailsTheLoadAndTheNextLoadTriesAgain)

@@ -74,4 +74,45 @@ TEST(StoreDocument, WrittenDocumentsAreStandardJson)
     EXPECT_TRUE(Core::detail::readStoreDocumentFast(bytes).has_value());
 }
 
+// Between writes the encoded text of each value is kept and only changed values are encoded again: after
+// any sequence of changes the document must be exactly the one a full encoding gives, never a stale entry.
+TEST(StoreDocument, KeptEncodingsGiveTheSameDocumentAsAFullEncoding)
+{
+    struct Step
+    {
+        const char *name;
+        std::function<void(StoreValues &, Core::detail::StoreVersions &)> change;
+    };
+    quint64 version = 0;
+    const auto set = [&version](QString key, StoreValue value) {
+        return [key, value, &version](StoreValues &values, Core::detail::StoreVersions &versions) {
+            values.insert(key, value);
+            versions.insert(key, ++version);
+        };
+    };
+    const Step steps[] = {
+        {"first write", set(u"a"_s, StoreValue(u"uno"_s))},
+        {"another key", set(u"b"_s, StoreValue(QStringList{u"x"_s, u"y"_s}))},
+        {"same key, new text", set(u"a"_s, StoreValue(u"dos \"con comillas\""_s))},
+        {"same key, other kind", set(u"a"_s, StoreValue(qint64(7)))},
+        {"removed", [](StoreValues &values, Core::detail::StoreVersions &versions) {
+             values.remove(u"b"_s);
+             versions.remove(u"b"_s);
+         }},
+        {"back again with the old text", set(u"b"_s, StoreValue(QStringList{u"x"_s, u"y"_s}))},
+        {"loaded without a version", [](StoreValues &values, Core::detail::StoreVersions &) {
+             values.insert(u"c"_s, StoreValue(u"sin número"_s));
+         }},
+    };
+    StoreValues values;
+    Core::detail::StoreVersions versions;
+    Core::detail::EncodedEntries kept;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(values, versions);
+        EXPECT_EQ(Core::detail::encodeStoreDocument(values, versions, kept).join(),
+                  Core::detail::encodeStoreDocument(values));
+    }
+}
+
 } // namespace

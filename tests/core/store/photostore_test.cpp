@@ -65,7 +65,7 @@ TEST_F(PhotoStore, DownscalesToTheLongestSideAndNeverEnlarges)
     };
     for (const Case &c : {Case{{3000, 2000}, {1280, 853}}, Case{{4000, 3000}, {1280, 960}},
                           Case{{640, 480}, {640, 480}}, Case{{1, 5000}, {1, 1280}}}) {
-        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.in.width()).arg(c.in.height()).toStdString());
+        SCOPED_TRACE(u"%1x%2"_s.arg(c.in.width()).arg(c.in.height()).toStdString());
         QImage image(c.in, QImage::Format_RGB32);
         image.fill(QColor(20, 120, 200));
         const auto jpeg = runTask(Core::downscalePhoto(encoded(image, "PNG")));

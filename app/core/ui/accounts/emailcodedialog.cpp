@@ -83,7 +83,7 @@ public:
         m_error = new QLabel(this);
         m_error->setObjectName(u"emailCodeError"_s);
         m_error->setWordWrap(true);
-        m_error->setStyleSheet(u"color: %1;"_s.arg(cssColor(currentScheme().error)));
+        setTextTone(m_error, TextTone::Error);
         column->addWidget(m_error);
 
         QHBoxLayout *row = makeButtonRow();

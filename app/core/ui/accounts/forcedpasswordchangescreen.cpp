@@ -57,12 +57,14 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
     centre->addStretch(1);
     scroll->setWidget(canvas);
 
-    const ColorScheme &colors = currentScheme();
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
     auto *icon = new QLabel(column);
-    icon->setPixmap(accountIconPixmap(AccountIcon::LockReset, 56, colors.primary, devicePixelRatioF()));
+    icon->setObjectName(u"passwordChangeIcon"_s);
+    followScheme(icon, [icon] {
+        icon->setPixmap(accountIconPixmap(AccountIcon::LockReset, 56, currentScheme().primary, icon->devicePixelRatioF()));
+    });
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(u"Actualiza tu contraseña"_s, column);
     title->setObjectName(u"passwordChangeTitle"_s);
@@ -75,7 +77,7 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
     lead->setWordWrap(true);
     lead->setAlignment(Qt::AlignHCenter);
     setTextRole(lead, TextRole::Body);
-    lead->setStyleSheet(u"color: %1;"_s.arg(cssColor(colors.onSurfaceVariant)));
+    setTextTone(lead, TextTone::Variant);
     layout->addWidget(lead);
     layout->addSpacing(8);
 
@@ -119,7 +121,7 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
     m_error = new QLabel(column);
     m_error->setObjectName(u"passwordChangeError"_s);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(u"color: %1;"_s.arg(cssColor(colors.error)));
+    setTextTone(m_error, TextTone::Error);
     m_error->hide();
     layout->addWidget(m_error);
     layout->addSpacing(6);
@@ -151,7 +153,10 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
 
     m_passwordShown = true;
     togglePasswordShown();
-    updateRules();
+    followScheme(m_showPassword, [this] {
+        restyleShowPassword();
+        updateRules();
+    });
 }
 
 void ForcedPasswordChangeScreen::togglePasswordShown()
@@ -160,9 +165,14 @@ void ForcedPasswordChangeScreen::togglePasswordShown()
     const auto mode = m_passwordShown ? QLineEdit::Normal : QLineEdit::Password;
     m_password->setEchoMode(mode);
     m_repeat->setEchoMode(mode);
+    restyleShowPassword();
+    m_showPassword->setToolTip(m_passwordShown ? u"Ocultar contraseña"_s : u"Mostrar contraseña"_s);
+}
+
+void ForcedPasswordChangeScreen::restyleShowPassword()
+{
     m_showPassword->setIcon(accountIcon(m_passwordShown ? AccountIcon::EyeOff : AccountIcon::Eye,
                                         currentScheme().onSurfaceVariant));
-    m_showPassword->setToolTip(m_passwordShown ? u"Ocultar contraseña"_s : u"Mostrar contraseña"_s);
 }
 
 void ForcedPasswordChangeScreen::updateRules()

@@ -35,6 +35,7 @@ private:
     void updateRules();
     void clearError();
     void togglePasswordShown();
+    void restyleShowPassword();
 
     AppContext &m_app;
     QLineEdit *m_password = nullptr;

@@ -1,5 +1,8 @@
 #include "core/ui/accounts/mybusinessesscreen.h"
 
+#include "core/accounts/businesslist.h"
+#include "core/wire.h"
+
 #include "core/backend/backend.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
@@ -10,6 +13,7 @@
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/frame/screenguard.h"
 #include "core/ui/accounts/registerpicker.h"
 #include "core/ui/accounts/rememberemail.h"
 #include "core/ui/app/signout.h"
@@ -21,6 +25,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -32,26 +37,6 @@ namespace Core::Ui {
 
 namespace {
 
-bool hasRole(const Json &row, std::initializer_list<const char16_t *> roles)
-{
-    const QString role = Core::text(row, "rol");
-    for (const char16_t *r : roles) {
-        if (role == QString::fromUtf16(r))
-            return true;
-    }
-    return false;
-}
-
-Json rowsWithRole(const Json &rows, std::initializer_list<const char16_t *> roles)
-{
-    Json picked = Json::array();
-    for (const Json &row : rows) {
-        if (hasRole(row, roles))
-            picked.push_back(row);
-    }
-    return picked;
-}
-
 // One business in the list: shop icon, name, "type · role", forward arrow. The whole row is the button.
 class BusinessRow final : public QFrame
 {
@@ -59,18 +44,17 @@ public:
     BusinessRow(const Json &row, std::function<void()> onClick, QWidget *parent)
         : QFrame(parent), m_onClick(std::move(onClick))
     {
-        const ColorScheme &colors = currentScheme();
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        setProperty("businessEntry", true);
-        setStyleSheet(u"QFrame[businessEntry=\"true\"] { background: %1; border-radius: 16px; }"
-                      u"QFrame[businessEntry=\"true\"]:hover { background: %2; }"_s.arg(cssColor(colors.surfaceContainerLow),
-                                                                            cssColor(colors.surfaceContainerHigh)));
+        setProperty("businessEntry", true); // its background comes from the application style sheet
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 12, 16, 12);
         layout->setSpacing(16);
         auto *icon = new QLabel(this);
-        icon->setPixmap(accountIconPixmap(AccountIcon::Shop, 28, colors.primary, devicePixelRatioF()));
+        icon->setObjectName(u"businessIcon"_s);
+        followScheme(icon, [icon] {
+            icon->setPixmap(accountIconPixmap(AccountIcon::Shop, 28, currentScheme().primary, icon->devicePixelRatioF()));
+        });
         layout->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -82,12 +66,14 @@ public:
             = new QLabel(Core::text(row, "giro_negocio") + u" · "_s + Core::text(row, "rol"), this);
         subtitle->setObjectName(u"businessSubtitle"_s);
         setTextRole(subtitle, TextRole::BodySmall);
-        subtitle->setStyleSheet(u"color: %1;"_s.arg(cssColor(colors.onSurfaceVariant)));
+        setTextTone(subtitle, TextTone::Variant);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
         auto *arrow = new QLabel(this);
-        arrow->setPixmap(
-            accountIconPixmap(AccountIcon::ChevronRight, 22, colors.onSurfaceVariant, devicePixelRatioF()));
+        followScheme(arrow, [arrow] {
+            arrow->setPixmap(accountIconPixmap(AccountIcon::ChevronRight, 22, currentScheme().onSurfaceVariant,
+                                               arrow->devicePixelRatioF()));
+        });
         layout->addWidget(arrow);
     }
 
@@ -114,7 +100,6 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     : QWidget(parent), m_app(app), m_accounts(accounts)
 {
     setObjectName(u"businessesScreen"_s);
-    const ColorScheme &colors = currentScheme();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -133,7 +118,9 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     m_operatorButton = new QToolButton(bar);
     m_operatorButton->setObjectName(u"operatorConsoleButton"_s);
     m_operatorButton->setToolTip(u"Administración del SaaS"_s);
-    m_operatorButton->setIcon(accountIcon(AccountIcon::AdminPanel, colors.onSurfaceVariant));
+    followScheme(m_operatorButton, [button = m_operatorButton] {
+        button->setIcon(accountIcon(AccountIcon::AdminPanel, currentScheme().onSurfaceVariant));
+    });
     m_operatorButton->setIconSize(QSize(24, 24));
     m_operatorButton->setAutoRaise(true);
     m_operatorButton->setCursor(Qt::PointingHandCursor);
@@ -141,7 +128,9 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
 
     m_usersButton = new QPushButton(u"Usuarios"_s, bar);
     m_usersButton->setObjectName(u"usersButton"_s);
-    m_usersButton->setIcon(accountIcon(AccountIcon::ManageAccounts, colors.primary));
+    followScheme(m_usersButton, [button = m_usersButton] {
+        button->setIcon(accountIcon(AccountIcon::ManageAccounts, currentScheme().primary));
+    });
     m_usersButton->setCursor(Qt::PointingHandCursor);
     m_usersButton->setAutoDefault(false);
     setButtonKind(m_usersButton, ButtonKind::Text);
@@ -150,7 +139,9 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     m_signOutButton = new QToolButton(bar);
     m_signOutButton->setObjectName(u"signOutButton"_s);
     m_signOutButton->setToolTip(u"Salir"_s);
-    m_signOutButton->setIcon(accountIcon(AccountIcon::Logout, colors.onSurfaceVariant));
+    followScheme(m_signOutButton, [button = m_signOutButton] {
+        button->setIcon(accountIcon(AccountIcon::Logout, currentScheme().onSurfaceVariant));
+    });
     m_signOutButton->setIconSize(QSize(24, 24));
     m_signOutButton->setAutoRaise(true);
     m_signOutButton->setCursor(Qt::PointingHandCursor);
@@ -168,7 +159,7 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     });
     connect(m_usersButton, &QPushButton::clicked, this, [this] {
         if (m_accounts.usersAndPermissions)
-            pushPage(m_accounts.usersAndPermissions(rowsWithRole(m_rows, {u"admin"})));
+            pushPage(m_accounts.usersAndPermissions(ownedBusinesses(m_rows)));
     });
     connect(m_signOutButton, &QToolButton::clicked, this, [this] { signOut(m_app); });
 
@@ -216,28 +207,28 @@ void MyBusinessesScreen::pushPage(QWidget *page)
 
 QCoro::Task<> MyBusinessesScreen::askOperator(bool openConsole)
 {
-    QPointer<MyBusinessesScreen> self(this);
-    const int generation = ++m_operatorGeneration;
+    ++m_operatorGeneration;
+    const ScreenGuard guard(this, &m_operatorGeneration);
     bool isOperator = false;
     try {
-        auto asking = m_app.backend.rpc(u"es_saas_admin"_s);
+        auto asking = m_app.backend.rpc(QString::fromLatin1(Core::Wire::rpcIsOperator));
         const Json answer = co_await asking;
         isOperator = answer.is_boolean() && answer.get<bool>();
     } catch (const std::exception &) {
         isOperator = false; // a failed check shows nothing
     }
-    if (!self || generation != m_operatorGeneration)
+    if (!guard.current())
         co_return;
     m_isOperator = isOperator;
     updateTitleButtons();
-    if (openConsole && isOperator && isStillShown(this) && m_accounts.operatorConsole)
+    if (openConsole && isOperator && guard.shown() && m_accounts.operatorConsole)
         pushPage(m_accounts.operatorConsole());
 }
 
 QCoro::Task<> MyBusinessesScreen::reload()
 {
-    QPointer<MyBusinessesScreen> self(this);
-    const int generation = ++m_loadGeneration;
+    ++m_loadGeneration;
+    const ScreenGuard guard(this, &m_loadGeneration);
     m_state = LoadState::Pending;
     rebuildBody();
     Backend::BackendClient *backend = &m_app.backend;
@@ -247,13 +238,13 @@ QCoro::Task<> MyBusinessesScreen::reload()
     Json rows;
     try {
         // Not a coroutine itself: the cached loader may give up on it while it still runs.
-        Core::RowsLoader loader = [backend] { return backend->rpc(u"mis_negocios"_s); };
+        Core::RowsLoader loader = [backend] { return backend->rpc(QString::fromLatin1(Core::Wire::rpcMyBusinesses)); };
         auto loading = Core::loadWithCache(m_app.store, businessesCacheKey(userId), std::move(loader));
         rows = co_await loading;
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (!self || generation != m_loadGeneration)
+    if (!guard.current())
         co_return;
     if (failure) {
         m_state = LoadState::Failed;
@@ -273,7 +264,7 @@ void MyBusinessesScreen::updateTitleButtons()
     bool anyOwned = false;
     if (m_state == LoadState::Loaded) {
         for (const Json &row : m_rows)
-            anyOwned = anyOwned || hasRole(row, {u"admin"});
+            anyOwned = anyOwned || ownsBusiness(row);
     }
     m_usersButton->setVisible(anyOwned);
 }
@@ -296,6 +287,7 @@ QWidget *MyBusinessesScreen::newBusinessButton(QWidget *parent)
     button->setIcon(accountIcon(AccountIcon::AddBusiness, currentScheme().primary));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
+    button->setEnabled(!m_creating);
     connect(button, &QPushButton::clicked, this, [this] { createBusiness(); });
     return button;
 }
@@ -374,7 +366,7 @@ QWidget *MyBusinessesScreen::buildList()
         if (QWidget *panel = m_accounts.balancePanel(m_rows, QString::number(count)))
             layout->addWidget(panel);
     }
-    const Json managed = rowsWithRole(m_rows, {u"admin", u"gerente"});
+    const Json managed = managedBusinesses(m_rows);
     if (!managed.empty() && m_accounts.monthlyNetPanel) {
         if (QWidget *panel = m_accounts.monthlyNetPanel(managed, u"neto"_s + QString::number(count)))
             layout->addWidget(panel);
@@ -382,7 +374,7 @@ QWidget *MyBusinessesScreen::buildList()
     int index = 0;
     bool anyOwned = false;
     for (const Json &row : m_rows) {
-        anyOwned = anyOwned || hasRole(row, {u"admin"});
+        anyOwned = anyOwned || ownsBusiness(row);
         auto *entry = new BusinessRow(row, [this, row] { openBusiness(row); }, column);
         entry->setObjectName(u"businessRow%1"_s.arg(index++));
         layout->addWidget(entry);
@@ -419,7 +411,15 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
         co_return;
     QPointer<MyBusinessesScreen> self(this);
     Backend::BackendClient &backend = m_app.backend;
+    // Busy from the press until the list was read again (types, dialog, creation, reload), on every path.
     m_creating = true;
+    updateNewBusinessButtons();
+    const auto done = qScopeGuard([self] {
+        if (!self)
+            return;
+        self->m_creating = false;
+        self->updateNewBusinessButtons();
+    });
     Json types;
     try {
         auto reading = backend.run(backend.from(u"giros"_s).select(u"codigo, nombre, modelo_negocio"_s).order(u"nombre"_s));
@@ -429,7 +429,6 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     }
     if (!self)
         co_return;
-    m_creating = false;
     if (!types.is_array() || !isStillShown(this))
         co_return;
 
@@ -454,12 +453,10 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     if (name.isEmpty() || typeIndex < 0)
         co_return;
 
-    Json params = Json::object();
-    params["p_nombre"] = Core::toStd(name);
-    params["p_giro"] = Core::toStd(codes[typeIndex]);
+    Json params = Core::createBusinessParams(name, codes[typeIndex]);
     Backend::BackendClient *client = &backend;
     auto creating = [client](Json p) -> QCoro::Task<> {
-        auto calling = client->rpc(u"crear_tenant"_s, std::move(p));
+        auto calling = client->rpc(QString::fromLatin1(Core::Wire::rpcCreateBusiness), std::move(p));
         co_await calling;
     };
     auto action = creating(std::move(params));
@@ -467,7 +464,14 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     co_await running;
     if (!self)
         co_return;
-    reload();
+    auto reloading = reload();
+    co_await reloading;
+}
+
+void MyBusinessesScreen::updateNewBusinessButtons()
+{
+    for (QPushButton *button : findChildren<QPushButton *>(u"newBusinessButton"_s))
+        button->setEnabled(!m_creating);
 }
 
 } // namespace Core::Ui

@@ -47,6 +47,7 @@ private:
     QCoro::Task<> firstShown();
     void rebuildBody();
     void updateTitleButtons();
+    void updateNewBusinessButtons();
     QWidget *buildList();
     QWidget *newBusinessButton(QWidget *parent);
     QWidget *centred(QWidget *content);

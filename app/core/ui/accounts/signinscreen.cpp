@@ -79,7 +79,7 @@ SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *
     auto *subtitle = new QLabel(u"Punto de venta"_s, column);
     subtitle->setObjectName(u"signInSubtitle"_s);
     setTextRole(subtitle, TextRole::Title);
-    subtitle->setStyleSheet(u"color: %1;"_s.arg(cssColor(currentScheme().primary)));
+    setTextTone(subtitle, TextTone::Primary);
     subtitle->setAlignment(Qt::AlignHCenter);
     layout->addWidget(subtitle);
     layout->addSpacing(12);
@@ -128,11 +128,6 @@ SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *
     m_suggestions->setObjectName(u"signInSuggestions"_s);
     m_suggestions->setFocusPolicy(Qt::NoFocus);
     m_suggestions->setIconSize(QSize(18, 18));
-    m_suggestions->setStyleSheet(u"QListWidget { background: %1; border: none; border-radius: 8px; padding: 4px; }"
-                                 u"QListWidget::item { padding: 8px 6px; border-radius: 6px; }"
-                                 u"QListWidget::item:hover { background: %2; }"_s.arg(
-                                     cssColor(currentScheme().surfaceContainer),
-                                     cssColor(currentScheme().surfaceContainerHighest)));
     auto *shadow = new QGraphicsDropShadowEffect(m_suggestions);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);
@@ -163,6 +158,7 @@ SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *
 
     m_passwordShown = true;
     togglePasswordShown(); // hidden, with its icon and tooltip
+    followScheme(m_showPassword, [this] { restyleShowPassword(); });
     m_remembered = loadRememberedEmails(m_app.store);
 }
 
@@ -170,9 +166,14 @@ void SignInScreen::togglePasswordShown()
 {
     m_passwordShown = !m_passwordShown;
     m_password->setEchoMode(m_passwordShown ? QLineEdit::Normal : QLineEdit::Password);
-    const QColor color = currentScheme().onSurfaceVariant;
-    m_showPassword->setIcon(accountIcon(m_passwordShown ? AccountIcon::EyeOff : AccountIcon::Eye, color));
+    restyleShowPassword();
     m_showPassword->setToolTip(m_passwordShown ? u"Ocultar contraseña"_s : u"Mostrar contraseña"_s);
+}
+
+void SignInScreen::restyleShowPassword()
+{
+    m_showPassword->setIcon(accountIcon(m_passwordShown ? AccountIcon::EyeOff : AccountIcon::Eye,
+                                        currentScheme().onSurfaceVariant));
 }
 
 void SignInScreen::setBusy(bool busy)

@@ -1,6 +1,7 @@
 #include "core/ui/shell/pendingsaleschip.h"
 
 #include "core/store/localstore.h"
+#include "core/wire.h"
 #include "core/ui/kit/icons/homeshellicons.h"
 #include "core/ui/kit/theme/theme.h"
 
@@ -14,7 +15,7 @@ namespace Core::Ui {
 
 int pendingOfflineSaleCount(const Core::LocalStore &store)
 {
-    const std::optional<QStringList> pending = store.getTextList(u"outbox:pendientes"_s);
+    const std::optional<QStringList> pending = store.getTextList(QString::fromLatin1(Core::Wire::pendingSalesKey));
     return pending ? int(pending->size()) : 0;
 }
 

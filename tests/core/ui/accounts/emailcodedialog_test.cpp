@@ -60,7 +60,7 @@ TEST_F(AccountsEmailCodeDialog, AReplyWithoutATokenHashIsAFailure)
     driver->click(u"emailCodeSubmit"_s);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"emailCodeError"_s); }));
     EXPECT_EQ(driver->text(u"emailCodeError"_s), u"No se pudo completar"_s);
-    EXPECT_FALSE(flag.value());
+    EXPECT_FALSE(flag().value());
     EXPECT_EQ(requestsTo("/auth/v1/verify"), 0);
     ASSERT_EQ(server.requests().size(), 2u);
     const Json sent = Json::parse(server.requests()[1].body.toStdString());

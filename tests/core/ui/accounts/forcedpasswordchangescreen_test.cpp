@@ -40,7 +40,7 @@ TEST_F(AccountsPasswordChange, ASaveWithoutAnswerInTimeKeepsTheFlag)
     server.enqueue(ScriptedReply::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,)"
                                             R"("token_type":"bearer","user":{"id":"u1","email":"ana@tienda.mx"}})"));
     runTask(backend->auth().signInWithPassword(u"ana@tienda.mx"_s, u"corta"_s));
-    flag.set(true);
+    flag().set(true);
     ScriptedReply slow = ScriptedReply::json(200, R"({"id":"u1","email":"ana@tienda.mx"})");
     slow.delay = std::chrono::milliseconds(1500);
     server.enqueue(slow);
@@ -53,7 +53,7 @@ TEST_F(AccountsPasswordChange, ASaveWithoutAnswerInTimeKeepsTheFlag)
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"passwordChangeError"_s); }));
     EXPECT_EQ(driver->text(u"passwordChangeError"_s),
               u"El servidor no respondió. Revisa tu internet e inténtalo de nuevo."_s);
-    EXPECT_TRUE(flag.value());
+    EXPECT_TRUE(flag().value());
     EXPECT_TRUE(driver->find(u"passwordChangeSave"_s)->isEnabled());
     EXPECT_EQ(driver->find<QLineEdit>(u"newPassword"_s)->selectedText(), u"Mostrador2024"_s);
 }

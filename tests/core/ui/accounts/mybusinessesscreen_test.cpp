@@ -111,4 +111,42 @@ TEST_F(AccountsBusinessesScreen, CreateWithoutNameOrTypeSendsNothing)
     EXPECT_EQ(notice(), QString());
 }
 
+// The busy flag covers the whole creation (types, dialog, call and the list read again): a second press
+// while it runs asks nothing and sends nothing, and the button shows it.
+TEST_F(AccountsBusinessesScreen, CreatingABusinessKeepsTheButtonDisabledUntilTheListIsReadAgain)
+{
+    serve("[]");
+    server.setHandler([](const RecordedRequest &r) {
+        if (r.path.endsWith("/giros"))
+            return ScriptedReply::json(200, R"([{"codigo":"spa","nombre":"Spa","modelo_negocio":"servicio"}])");
+        if (r.path.endsWith("/rpc/crear_tenant")) {
+            ScriptedReply reply = ScriptedReply::json(200, "null");
+            reply.delay = std::chrono::milliseconds(300);
+            return reply;
+        }
+        return ScriptedReply::json(200, r.path.endsWith("es_saas_admin") ? "false" : "[]");
+    });
+    auto *screen = open();
+    const auto buttonEnabled = [&] {
+        const QWidget *button = driver->tryFind(u"newBusinessButton"_s);
+        return button && button->isEnabled();
+    };
+    ASSERT_TRUE(buttonEnabled());
+    DialogAnswers answers;
+    answers.submitForm({{u"Nombre del negocio"_s, u"Mi spa"_s}, {u"Giro"_s, u"Spa (servicio)"_s}});
+
+    auto first = screen->createBusiness();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/rest/v1/rpc/crear_tenant") == 1; }));
+    EXPECT_FALSE(buttonEnabled());
+    runTask(screen->createBusiness()); // a second press: nothing happens
+    const int loadsBefore = screen->completedLoads();
+    runTask(std::move(first));
+
+    EXPECT_EQ(screen->completedLoads(), loadsBefore + 1); // the list was read again before the flag ends
+    EXPECT_EQ(requestsTo("/rest/v1/giros"), 1);
+    EXPECT_EQ(requestsTo("/rest/v1/rpc/crear_tenant"), 1);
+    EXPECT_EQ(answers.asked().size(), 1);
+    EXPECT_TRUE(waitUntil(buttonEnabled)); // on the list built again
+}
+
 } // namespace

@@ -81,7 +81,7 @@ TEST_F(AccountsSignInScreen, ARefusedSignInWithAShortPasswordLeavesTheFlagClear)
     server.enqueue(refused);
     show(new Core::Ui::SignInScreen(*app, accounts));
     bool flagWasRaised = false;
-    QObject::connect(&flag, &Core::PasswordChangeFlag::changed, [&](bool v) { flagWasRaised |= v; });
+    QObject::connect(&flag(), &Core::PasswordChangeFlag::changed, [&](bool v) { flagWasRaised |= v; });
     driver->type(u"signInEmail"_s, u"  Ana@Tienda.mx "_s);
     driver->type(u"signInPassword"_s, u"corta"_s);
     driver->press(u"signInPassword"_s, Qt::Key_Return);
@@ -91,7 +91,7 @@ TEST_F(AccountsSignInScreen, ARefusedSignInWithAShortPasswordLeavesTheFlagClear)
 
     ASSERT_TRUE(waitUntil([&] { return notice() == u"Correo o contraseña incorrectos."_s; }));
     EXPECT_TRUE(flagWasRaised);
-    EXPECT_FALSE(flag.value());
+    EXPECT_FALSE(flag().value());
     EXPECT_FALSE(accounts.pendingEmailToRemember.has_value());
     EXPECT_TRUE(driver->find(u"signInSubmit"_s)->isEnabled());
     ASSERT_EQ(server.requests().size(), 1u);

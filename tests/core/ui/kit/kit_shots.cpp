@@ -11,6 +11,7 @@
 #include "core/ui/app/rootview.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/theme/theme.h"
+#include "shots.h"
 #include "support.h"
 
 #include <QComboBox>
@@ -71,9 +72,7 @@ QWidget *samplePage()
 
 void save(QWidget &w, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(w.grab().save(dir + u'/' + name + u".png"_s));
+    TestSupport::saveShot(w, name);
 }
 
 // Writes PNGs of the frame and the shared dialogs when VENDALIA_SHOTS_DIR is set; otherwise nothing.

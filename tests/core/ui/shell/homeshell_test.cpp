@@ -1,81 +1,6 @@
-// The home shell as a user sees it: its tabs by role and modules, rail or drawer by window size, tab
-// screens built afresh around one cart, the queue's delivery and count, and leaving the shell.
-#include "core/ui/shell/homeshell.h"
-#include "core/ui/shell/navigationdrawer.h"
-#include "core/ui/shell/navigationrail.h"
-#include "core/ui/shell/pendingsaleschip.h"
-#include "core/ui/shell/tabemptystate.h"
-#include "core/ui/kit/frame/mainframe.h"
-#include "core/ui/kit/frame/navigator.h"
-
-#include "shellfixture.h"
-#include "uitest.h"
-
-#include <QAbstractButton>
-#include <QDir>
-#include <QLabel>
-#include <QTest>
-#include <QToolButton>
-
-using namespace Qt::StringLiterals;
-using namespace TestSupport;
-using namespace std::chrono_literals;
-using Core::HomeTabKey;
-using Core::Ui::HomeShell;
-using ShellTests::ScriptedDelivery;
-using ShellTests::ShellWorld;
+#include "homeshellfixture.h"
 
 namespace {
-
-class HomeShellTest : public UiTest
-{
-protected:
-    // Opens the shell of a business with `role` and `configuration` and waits until it is shown.
-    HomeShell *open(const char *role, const char *configuration = nullptr)
-    {
-        session = SessionTests::sessionOf(SessionTests::businessRow(role, configuration));
-        closed = std::make_shared<bool>(false);
-        ShellTests::openShellAndMark(*world.app, session, navigator(), closed);
-        auto *shell = qobject_cast<HomeShell *>(navigator()->currentPage());
-        EXPECT_NE(shell, nullptr);
-        if (shell) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(shell->window()));
-        }
-        return shell;
-    }
-
-    // The destinations of the rail or the drawer, in order, as texts.
-    static QStringList destinations(QWidget *root, const QString &name)
-    {
-        QStringList texts;
-        const auto buttons = root->findChildren<QAbstractButton *>(name);
-        // findChildren follows creation order, which is the tab order.
-        for (QAbstractButton *b : buttons)
-            if (b->isVisibleTo(root->window()))
-                texts << b->text();
-        return texts;
-    }
-
-    static QAbstractButton *destination(QWidget *root, const QString &name, const QString &text)
-    {
-        for (QAbstractButton *b : root->findChildren<QAbstractButton *>(name))
-            if (b->text() == text)
-                return b;
-        ADD_FAILURE() << "no destination " << text.toStdString();
-        return nullptr;
-    }
-
-    void resizeWindow(QSize size)
-    {
-        frame->resize(size);
-        waitUntil([&] { return frame->size() == size; }, 1s);
-        spin(10ms);
-    }
-
-    ShellWorld world;
-    Core::SharedBusinessSession session;
-    std::shared_ptr<bool> closed;
-};
 
 struct TabCase
 {
@@ -139,7 +64,7 @@ TEST_F(HomeShellTest, RailOnLargeWindowsDrawerOnSmallOnes)
         {{1280, 800}, true, "Abarrotes Lupita · Vender"},
     };
     for (const SizeCase &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
+        SCOPED_TRACE(u"%1x%2"_s.arg(c.size.width()).arg(c.size.height()).toStdString());
         resizeWindow(c.size);
         EXPECT_EQ(driver->isShown(u"navigationRail"_s), c.rail);
         EXPECT_EQ(driver->find<QToolButton>(u"homeLeadingButton"_s)->property("iconName").toString(),
@@ -319,37 +244,6 @@ TEST_F(HomeShellTest, ChangingBusinessFromTheDrawerClosesTheShell)
     ASSERT_TRUE(driver->click(u"changeBusinessDestination"_s));
     EXPECT_TRUE(waitUntil([&] { return *closed; }));
     EXPECT_EQ(navigator()->pushedCount(), 0);
-}
-
-void save(QWidget &w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(w.grab().save(dir + u'/' + name + u".png"_s));
-}
-
-// Writes PNGs of the shell with the rail and with the drawer when VENDALIA_SHOTS_DIR is set.
-TEST_F(HomeShellTest, WhenAskedSavesTheShellLooks)
-{
-    if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR"))
-        GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
-    runTask(world.store.setTextList(u"outbox:pendientes"_s, {u"{}"_s, u"{}"_s, u"{}"_s}));
-    resizeWindow({1180, 760});
-    QCursor::setPos(frame->mapToGlobal(QPoint(900, 600))); // the pointer rests over the tab, not the rail
-    HomeShell *shell = open("admin", R"({"modulos":{"agenda":true}})");
-    ASSERT_NE(shell, nullptr);
-    destination(shell, u"railDestination"_s, u"Catálogo"_s)->click();
-    spin(50ms);
-    save(*frame, u"shell-rail"_s);
-
-    resizeWindow({420, 820});
-    QTest::mouseMove(frame.get(), QPoint(400, 700));
-    shell->openDrawer();
-    spin(50ms);
-    save(*frame, u"shell-drawer"_s);
-    shell->findChild<QWidget *>(u"navigationDrawer"_s)->hide();
-    spin(20ms);
-    save(*frame, u"shell-narrow"_s);
 }
 
 } // namespace

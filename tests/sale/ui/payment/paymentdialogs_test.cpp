@@ -60,9 +60,11 @@ protected:
             co_return path;
         });
     }
+    // The thumbnail is rebuilt while a proof is replaced: nothing is shown for a moment.
     QString proofShown() const
     {
-        return driver->find(u"paymentProofThumbnail"_s)->property("reference").toString();
+        QWidget *thumbnail = driver->tryFind(u"paymentProofThumbnail"_s);
+        return thumbnail ? thumbnail->property("reference").toString() : QString();
     }
 
     int m_picked = 0;
@@ -118,7 +120,7 @@ TEST_F(PaymentDialogs, ProofPicturesAreKeptOnlyForATransfer)
     const QString first = proofShown();
     EXPECT_EQ(driver->text(u"paymentAttachProof"_s), u"Cambiar comprobante"_s);
     driver->click(u"paymentAttachProof"_s);
-    ASSERT_TRUE(waitUntil([&] { return proofShown() != first; }));
+    ASSERT_TRUE(waitUntil([&] { return !proofShown().isEmpty() && proofShown() != first; }));
     const QString second = proofShown();
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_TRUE(QFileInfo::exists(second));

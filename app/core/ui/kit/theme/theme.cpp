@@ -161,6 +161,14 @@ QLabel[textRole="titleSmall"] { font-size: 16px; font-weight: 600; }
 QLabel[textRole="body"] { font-size: 14px; }
 QLabel[textRole="bodySmall"] { font-size: 12px; color: $onSurfaceVariant$; }
 QLabel[textRole="label"] { font-size: 12px; font-weight: 600; color: $onSurfaceVariant$; }
+QLabel[textTone="variant"] { color: $onSurfaceVariant$; }
+QLabel[textTone="primary"] { color: $primary$; }
+QLabel[textTone="error"] { color: $error$; }
+QFrame[businessEntry="true"] { background: $surfaceContainerLow$; border-radius: 16px; }
+QFrame[businessEntry="true"]:hover { background: $surfaceContainerHigh$; }
+QListWidget#signInSuggestions { background: $surfaceContainer$; border: none; border-radius: 8px; padding: 4px; }
+QListWidget#signInSuggestions::item { padding: 8px 6px; border-radius: 6px; }
+QListWidget#signInSuggestions::item:hover { background: $surfaceContainerHighest$; }
 
 QPushButton {
     background: transparent; color: $primary$; border: 1px solid $outlineVariant$;
@@ -248,7 +256,10 @@ QToolTip { background: $inverseSurface$; color: $inverseOnSurface$; border: none
         {u"primary"_s, c.primary},
         {u"secondaryContainer"_s, c.secondaryContainer},
         {u"onSecondaryContainer"_s, c.onSecondaryContainer},
+        {u"surfaceContainerHighest"_s, c.surfaceContainerHighest},
         {u"surfaceContainerHigh"_s, c.surfaceContainerHigh},
+        {u"surfaceContainerLow"_s, c.surfaceContainerLow},
+        {u"error"_s, c.error},
         {u"surfaceContainer"_s, c.surfaceContainer},
         {u"surface"_s, c.surface},
         {u"onSurfaceVariant"_s, c.onSurfaceVariant},
@@ -420,6 +431,23 @@ void setTextRole(QWidget *widget, TextRole role)
 {
     static const char *names[] = {"headline", "title", "titleSmall", "body", "bodySmall", "label"};
     widget->setProperty("textRole", QString::fromLatin1(names[int(role)]));
+}
+
+void setTextTone(QWidget *widget, TextTone tone)
+{
+    static const char *names[] = {"variant", "primary", "error"};
+    widget->setProperty("textTone", QString::fromLatin1(names[int(tone)]));
+    if (widget->isVisible()) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+}
+
+void followScheme(QObject *receiver, std::function<void()> restyle)
+{
+    restyle();
+    QObject::connect(themeNotifier(), &ThemeNotifier::schemeChanged, receiver,
+                     [restyle = std::move(restyle)](bool) { restyle(); });
 }
 
 void setButtonKind(QWidget *button, ButtonKind kind)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPalette>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -51,6 +52,15 @@ void refreshColorScheme();
 // Text roles of the type scale, applied through the style sheet.
 enum class TextRole { Headline, Title, TitleSmall, Body, BodySmall, Label };
 void setTextRole(QWidget *widget, TextRole role);
+
+// Text colours of the scheme, applied through the application style sheet, so they follow a switch
+// between light and dark (a colour baked into one widget's style sheet would not).
+enum class TextTone { Variant, Primary, Error };
+void setTextTone(QWidget *widget, TextTone tone);
+
+// Runs `restyle` now and again after every switch of the scheme while `receiver` lives: for what the
+// style sheet cannot reach, such as icons painted in the scheme's colours.
+void followScheme(QObject *receiver, std::function<void()> restyle);
 
 // Button looks: outlined is the default of every QPushButton; filled is the main action.
 enum class ButtonKind { Outlined, Filled, Text, Tonal };

@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+using namespace Qt::StringLiterals;
+
 using Core::Ui::DesktopColorScheme;
 
 // The settings portal answers Read with the value wrapped in one or two variants, by version.
@@ -27,7 +29,7 @@ TEST(DesktopColorScheme, ReadsThePortalsValueHoweverItIsWrapped)
         {"no preference", QVariant::fromValue(0u), std::nullopt},
         {"wrapped once", QVariant::fromValue(QDBusVariant(QVariant::fromValue(1u))), true},
         {"wrapped twice", QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(2u)))), false},
-        {"not a number", QVariant(QStringLiteral("dark")), std::nullopt},
+        {"not a number", QVariant(u"dark"_s), std::nullopt},
         {"nothing", QVariant(), std::nullopt},
     };
     for (const Case &c : cases) {
@@ -60,9 +62,9 @@ struct PrivateBus
 {
     PrivateBus()
     {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                      QStringLiteral("--print-address=1")});
+        daemon.start(u"dbus-daemon"_s,
+                     {u"--session"_s, u"--nofork"_s, u"--nopidfile"_s,
+                      u"--print-address=1"_s});
         if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
             return;
         address = QString::fromUtf8(daemon.readLine()).trimmed();
@@ -89,27 +91,27 @@ TEST(DesktopColorScheme, FollowsThePortalWhileRunning)
     portalThread.start();
     FakePortal portal;
     portal.moveToThread(&portalThread);
-    QDBusConnection portalBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("portal"));
-    ASSERT_TRUE(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+    QDBusConnection portalBus = QDBusConnection::connectToBus(bus.address, u"portal"_s);
+    ASSERT_TRUE(portalBus.registerObject(u"/org/freedesktop/portal/desktop"_s, &portal,
                                          QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    ASSERT_TRUE(portalBus.registerService(u"org.freedesktop.portal.Desktop"_s));
 
     DesktopColorScheme desktop;
     EXPECT_EQ(desktop.prefersDark(), true);
 
     int changes = 0;
     QObject::connect(&desktop, &DesktopColorScheme::changed, [&] { ++changes; });
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                     QStringLiteral("org.freedesktop.portal.Settings"),
-                                                     QStringLiteral("SettingChanged"));
-    signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+    QDBusMessage signal = QDBusMessage::createSignal(u"/org/freedesktop/portal/desktop"_s,
+                                                     u"org.freedesktop.portal.Settings"_s,
+                                                     u"SettingChanged"_s);
+    signal << u"org.freedesktop.appearance"_s << u"color-scheme"_s
            << QVariant::fromValue(QDBusVariant(QVariant::fromValue(2u)));
     ASSERT_TRUE(portalBus.send(signal));
     EXPECT_TRUE(TestSupport::waitUntil([&] { return changes == 1; }));
     EXPECT_EQ(desktop.prefersDark(), false);
 
-    portalBus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+    portalBus.unregisterObject(u"/org/freedesktop/portal/desktop"_s);
+    QDBusConnection::disconnectFromBus(u"portal"_s);
     portalThread.quit();
     portalThread.wait();
 }
