@@ -17,6 +17,7 @@
 #include "sessionfakes.h"
 #include "fakeclock.h"
 #include "support.h"
+#include "testapp.h"
 #include "testdatabase.h"
 #include "widgetdriver.h"
 
@@ -51,21 +52,21 @@ protected:
         gateway = std::make_unique<StandIn::Gateway>(
             StandIn::GatewayOptions{QString::fromStdString(db->conninfo()), data.path()});
         ASSERT_NE(gateway->listen(), 0);
-        store = std::make_unique<Core::LocalStore>(data.filePath(u"store.json"_s));
-        runTask(store->load());
-        Backend::BackendOptions options;
-        options.auth.autoRefresh = false;
-        backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{QUrl(gateway->baseUrl()), gateway->anonKey()}, *store, clock, nullptr,
-            options);
+        TestSupport::TestAppOptions options;
+        options.apiKey = gateway->anonKey();
+        options.now = QDateTime::currentDateTimeUtc();
+        options.idleTimer = [this](TestSupport::FakeClock &clock) {
+            auto timer = std::make_unique<SessionTests::ManualIdleTimer>(clock);
+            idle = timer.get();
+            return timer;
+        };
+        world = std::make_unique<TestSupport::TestApp>(QUrl(gateway->baseUrl()), std::move(options));
+        store = &world->store();
+        backend = &world->backend();
+        lock = &world->lock();
+        app = &world->context();
         runTask(backend->auth().signInWithPassword(DemoEmail, DemoPassword));
         ASSERT_EQ(backend->auth().currentUser()->id, QString::fromLatin1(DemoUserId));
-
-        auto timer = std::make_unique<SessionTests::ManualIdleTimer>(clock);
-        idle = timer.get();
-        lock = std::make_unique<Core::InactivityLock>(clock, std::move(timer));
-        app = std::make_unique<Core::Ui::AppContext>(
-            Core::Ui::AppContext{clock, *store, *backend, passwordChange, *lock, false, {}, {}});
 
         Core::Ui::installTheme();
         frame = std::make_unique<Core::Ui::MainFrame>();
@@ -88,10 +89,7 @@ protected:
         driver.reset();
         frame.reset();
         gateway.reset();
-        if (backend && backend->requestsInFlight() > 0) {
-            EXPECT_TRUE(waitUntil([&] { return backend->requestsInFlight() == 0; }, 10s));
-        }
-        TestSupport::spin(20ms);
+        world.reset();
     }
 
     // Lets the lock's time pass and waits until the lock screen decided its mode.
@@ -137,13 +135,12 @@ protected:
     QTemporaryDir data;
     std::unique_ptr<TestSupport::TestDatabase> db;
     std::unique_ptr<StandIn::Gateway> gateway;
-    std::unique_ptr<Core::LocalStore> store;
-    TestSupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
-    std::unique_ptr<Backend::BackendClient> backend;
     SessionTests::ManualIdleTimer *idle = nullptr;
-    std::unique_ptr<Core::InactivityLock> lock;
-    Core::PasswordChangeFlag passwordChange;
-    std::unique_ptr<Core::Ui::AppContext> app;
+    std::unique_ptr<TestSupport::TestApp> world;
+    Core::LocalStore *store = nullptr;
+    Backend::BackendClient *backend = nullptr;
+    Core::InactivityLock *lock = nullptr;
+    Core::Ui::AppContext *app = nullptr;
     std::unique_ptr<Core::Ui::MainFrame> frame;
     std::unique_ptr<TestSupport::WidgetDriver> driver;
     Core::Ui::LockScreenHost *host = nullptr;

@@ -8,7 +8,7 @@
 #include "core/errors/translate.h"
 #include "core/session/passwordchangeflag.h"
 #include "core/accounts/passwordrules.h"
-#include "core/ui/kit/icons/accounticons.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
@@ -63,7 +63,7 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
     auto *icon = new QLabel(column);
     icon->setObjectName(u"passwordChangeIcon"_s);
     followScheme(icon, [icon] {
-        icon->setPixmap(accountIconPixmap(AccountIcon::LockReset, 56, currentScheme().primary, icon->devicePixelRatioF()));
+        icon->setPixmap(iconPixmap(Icon::LockReset, 56, currentScheme().primary, icon->devicePixelRatioF()));
     });
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(u"Actualiza tu contraseña"_s, column);
@@ -171,7 +171,7 @@ void ForcedPasswordChangeScreen::togglePasswordShown()
 
 void ForcedPasswordChangeScreen::restyleShowPassword()
 {
-    m_showPassword->setIcon(accountIcon(m_passwordShown ? AccountIcon::EyeOff : AccountIcon::Eye,
+    m_showPassword->setIcon(icon(m_passwordShown ? Icon::EyeOff : Icon::Eye,
                                         currentScheme().onSurfaceVariant));
 }
 
@@ -181,7 +181,7 @@ void ForcedPasswordChangeScreen::updateRules()
     const bool met[3] = {status.longEnough, status.hasLetter, status.hasDigit};
     for (int i = 0; i < 3; ++i) {
         m_ruleIcons[i]->setProperty("met", met[i]);
-        m_ruleIcons[i]->setPixmap(accountIconPixmap(met[i] ? AccountIcon::CheckCircle : AccountIcon::Circle, 18,
+        m_ruleIcons[i]->setPixmap(iconPixmap(met[i] ? Icon::CheckCircle : Icon::Circle, 18,
                                                     met[i] ? kRuleMet : currentScheme().outline,
                                                     devicePixelRatioF()));
     }

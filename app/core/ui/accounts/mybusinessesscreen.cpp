@@ -7,7 +7,7 @@
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
 #include "core/cache/cachedloader.h"
-#include "core/ui/kit/icons/accounticons.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/accounts/accountscontext.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/dialogs/formdialog.h"
@@ -53,7 +53,7 @@ public:
         auto *icon = new QLabel(this);
         icon->setObjectName(u"businessIcon"_s);
         followScheme(icon, [icon] {
-            icon->setPixmap(accountIconPixmap(AccountIcon::Shop, 28, currentScheme().primary, icon->devicePixelRatioF()));
+            icon->setPixmap(iconPixmap(Icon::Shop, 28, currentScheme().primary, icon->devicePixelRatioF()));
         });
         layout->addWidget(icon);
         auto *texts = new QVBoxLayout;
@@ -71,7 +71,7 @@ public:
         layout->addLayout(texts, 1);
         auto *arrow = new QLabel(this);
         followScheme(arrow, [arrow] {
-            arrow->setPixmap(accountIconPixmap(AccountIcon::ChevronRight, 22, currentScheme().onSurfaceVariant,
+            arrow->setPixmap(iconPixmap(Icon::ChevronRight, 22, currentScheme().onSurfaceVariant,
                                                arrow->devicePixelRatioF()));
         });
         layout->addWidget(arrow);
@@ -119,7 +119,7 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     m_operatorButton->setObjectName(u"operatorConsoleButton"_s);
     m_operatorButton->setToolTip(u"Administración del SaaS"_s);
     followScheme(m_operatorButton, [button = m_operatorButton] {
-        button->setIcon(accountIcon(AccountIcon::AdminPanel, currentScheme().onSurfaceVariant));
+        button->setIcon(icon(Icon::AdminPanel, currentScheme().onSurfaceVariant));
     });
     m_operatorButton->setIconSize(QSize(24, 24));
     m_operatorButton->setAutoRaise(true);
@@ -129,7 +129,7 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     m_usersButton = new QPushButton(u"Usuarios"_s, bar);
     m_usersButton->setObjectName(u"usersButton"_s);
     followScheme(m_usersButton, [button = m_usersButton] {
-        button->setIcon(accountIcon(AccountIcon::ManageAccounts, currentScheme().primary));
+        button->setIcon(icon(Icon::ManageAccounts, currentScheme().primary));
     });
     m_usersButton->setCursor(Qt::PointingHandCursor);
     m_usersButton->setAutoDefault(false);
@@ -140,7 +140,7 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     m_signOutButton->setObjectName(u"signOutButton"_s);
     m_signOutButton->setToolTip(u"Salir"_s);
     followScheme(m_signOutButton, [button = m_signOutButton] {
-        button->setIcon(accountIcon(AccountIcon::Logout, currentScheme().onSurfaceVariant));
+        button->setIcon(icon(Icon::Logout, currentScheme().onSurfaceVariant));
     });
     m_signOutButton->setIconSize(QSize(24, 24));
     m_signOutButton->setAutoRaise(true);
@@ -284,7 +284,7 @@ QWidget *MyBusinessesScreen::newBusinessButton(QWidget *parent)
 {
     auto *button = new QPushButton(u"Nuevo negocio"_s, parent);
     button->setObjectName(u"newBusinessButton"_s);
-    button->setIcon(accountIcon(AccountIcon::AddBusiness, currentScheme().primary));
+    button->setIcon(icon(Icon::AddBusiness, currentScheme().primary));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
     button->setEnabled(!m_creating);
@@ -327,7 +327,7 @@ void MyBusinessesScreen::rebuildBody()
             column->setSpacing(16);
             auto *icon = new QLabel(box);
             icon->setPixmap(
-                accountIconPixmap(AccountIcon::Shop, 48, currentScheme().onSurfaceVariant, devicePixelRatioF()));
+                iconPixmap(Icon::Shop, 48, currentScheme().onSurfaceVariant, devicePixelRatioF()));
             column->addWidget(icon, 0, Qt::AlignHCenter);
             auto *text = new QLabel(u"Aún no tienes negocios. Crea el primero."_s, box);
             text->setObjectName(u"businessesEmpty"_s);

@@ -3,7 +3,7 @@
 #include "core/backend/backend.h"
 #include "core/session/registerchoice.h"
 #include "core/cache/cachedloader.h"
-#include "core/ui/kit/icons/accounticons.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
@@ -32,7 +32,7 @@ QCoro::Task<std::optional<int>> showRegisterPicker(QWidget *context, QString tit
     for (int i = 0; i < options.size(); ++i) {
         auto *row = new QPushButton(options[i], content);
         row->setObjectName(u"registerOption%1"_s.arg(i));
-        row->setIcon(accountIcon(AccountIcon::Register, iconColor));
+        row->setIcon(icon(Icon::Register, iconColor));
         row->setIconSize(QSize(22, 22));
         row->setCursor(Qt::PointingHandCursor);
         row->setAutoDefault(false);

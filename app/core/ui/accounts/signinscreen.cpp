@@ -4,7 +4,7 @@
 #include "core/errors/failures.h"
 #include "core/session/passwordchangeflag.h"
 #include "core/accounts/passwordrules.h"
-#include "core/ui/kit/icons/accounticons.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/accounts/accountscontext.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/widgets/brandlogo.h"
@@ -172,7 +172,7 @@ void SignInScreen::togglePasswordShown()
 
 void SignInScreen::restyleShowPassword()
 {
-    m_showPassword->setIcon(accountIcon(m_passwordShown ? AccountIcon::EyeOff : AccountIcon::Eye,
+    m_showPassword->setIcon(icon(m_passwordShown ? Icon::EyeOff : Icon::Eye,
                                         currentScheme().onSurfaceVariant));
 }
 
@@ -271,7 +271,7 @@ void SignInScreen::updateSuggestions()
         return;
     }
     m_suggestions->clear();
-    const QIcon history = accountIcon(AccountIcon::History, currentScheme().onSurfaceVariant, 18);
+    const QIcon history = icon(Icon::History, currentScheme().onSurfaceVariant, 18);
     for (const QString &address : options)
         m_suggestions->addItem(new QListWidgetItem(history, address));
     placeSuggestions();

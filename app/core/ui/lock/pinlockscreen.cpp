@@ -1,6 +1,6 @@
 #include "core/ui/lock/pinlockscreen.h"
 
-#include "core/ui/kit/icons/homeshellicons.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/theme/theme.h"
 
@@ -213,7 +213,7 @@ PinLockScreen::~PinLockScreen() = default;
 void PinLockScreen::restyle()
 {
     const ColorScheme &c = currentScheme();
-    m_icon->setPixmap(shellIconPixmap(u"lock_clock"_s, 56, c.primary, devicePixelRatioF()));
+    m_icon->setPixmap(namedIconPixmap(u"lock_clock"_s, 56, c.primary, devicePixelRatioF()));
     m_error->setStyleSheet(u"color: %1; font-size: 14px;"_s.arg(cssColor(c.error)));
     // 24 points, hidden with "•" (U+2022).
     const QString secret = u"font-size: 24pt; lineedit-password-character: 8226;"_s;

@@ -1,7 +1,7 @@
 #include "core/ui/shell/homeshell.h"
 
 #include "core/session/inactivitylock.h"
-#include "core/ui/kit/icons/homeshellicons.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/shell/navigationdrawer.h"
 #include "core/ui/shell/navigationrail.h"
 #include "core/ui/shell/pendingsaleschip.h"
@@ -270,7 +270,7 @@ void HomeShell::leadingClicked()
 void HomeShell::updateIcons()
 {
     const QString name = m_navigation == Core::HomeNavigation::Rail ? u"arrow_back"_s : u"menu"_s;
-    m_leading->setIcon(QIcon(shellIconPixmap(name, 24, currentScheme().onSurface, devicePixelRatioF())));
+    m_leading->setIcon(QIcon(namedIconPixmap(name, 24, currentScheme().onSurface, devicePixelRatioF())));
     m_leading->setProperty("iconName", name);
 }
 

@@ -1,6 +1,6 @@
 #include "core/ui/shell/navigationdrawer.h"
 
-#include "core/ui/kit/icons/homeshellicons.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QKeyEvent>

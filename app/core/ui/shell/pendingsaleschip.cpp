@@ -2,7 +2,7 @@
 
 #include "core/store/localstore.h"
 #include "core/wire.h"
-#include "core/ui/kit/icons/homeshellicons.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
@@ -52,7 +52,7 @@ QString PendingSalesChip::text() const
 void PendingSalesChip::restyle()
 {
     const ColorScheme &c = currentScheme();
-    m_icon->setPixmap(shellIconPixmap(u"cloud_off"_s, 18, c.onSurfaceVariant, devicePixelRatioF()));
+    m_icon->setPixmap(namedIconPixmap(u"cloud_off"_s, 18, c.onSurfaceVariant, devicePixelRatioF()));
     m_text->setStyleSheet(u"font-size: 13px; font-weight: 600; color: %1;"_s.arg(cssColor(c.onSurfaceVariant)));
     update();
 }

@@ -1,6 +1,6 @@
 #include "core/ui/shell/shelldestination.h"
 
-#include "core/ui/kit/icons/homeshellicons.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QEnterEvent>
@@ -89,7 +89,7 @@ void ShellDestination::paintEvent(QPaintEvent *)
         p.setBrush(withAlpha(c.onSurface, isDown() ? 0.12 : 0.08));
         p.drawRoundedRect(pill, radius, radius);
     }
-    p.drawPixmap(iconRect.topLeft(), shellIconPixmap(m_iconName, 24, iconColor, devicePixelRatioF()));
+    p.drawPixmap(iconRect.topLeft(), namedIconPixmap(m_iconName, 24, iconColor, devicePixelRatioF()));
     p.setFont(f);
     p.setPen(selected ? (m_look == Look::Rail ? c.onSurface : c.onSecondaryContainer) : c.onSurfaceVariant);
     const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, int(labelRect.width()));

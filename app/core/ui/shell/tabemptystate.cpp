@@ -1,6 +1,6 @@
 #include "core/ui/shell/tabemptystate.h"
 
-#include "core/ui/kit/icons/homeshellicons.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QLabel>
@@ -21,9 +21,9 @@ QWidget *makeTabEmptyState(const Core::HomeTab &tab)
     column->setSpacing(12);
     column->addStretch(1);
     auto *icon = new QLabel(page);
-    icon->setPixmap(shellIconPixmap(tab.icon, 48, c.onSurfaceVariant, page->devicePixelRatioF()));
+    icon->setPixmap(namedIconPixmap(tab.icon, 48, c.onSurfaceVariant, page->devicePixelRatioF()));
     QObject::connect(themeNotifier(), &ThemeNotifier::schemeChanged, icon, [icon, name = tab.icon] {
-        icon->setPixmap(shellIconPixmap(name, 48, currentScheme().onSurfaceVariant, icon->devicePixelRatioF()));
+        icon->setPixmap(namedIconPixmap(name, 48, currentScheme().onSurfaceVariant, icon->devicePixelRatioF()));
     });
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(tab.label, page);

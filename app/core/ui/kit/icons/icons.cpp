@@ -5,14 +5,57 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+#include <functional>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
 namespace Core::Ui {
 
 namespace {
 
-void paintIcon(QPainter &p, IconKind kind, const QColor &color)
+using IconPainting::dots;
+
+void drawPerson(QPainter &p, QPointF head, double scale)
+{
+    p.drawEllipse(head, 3.2 * scale, 3.2 * scale);
+    QPainterPath body;
+    body.moveTo(head.x() - 6 * scale, head.y() + 11 * scale);
+    body.cubicTo(head.x() - 6 * scale, head.y() + 6 * scale, head.x() + 6 * scale, head.y() + 6 * scale,
+                 head.x() + 6 * scale, head.y() + 11 * scale);
+    p.drawPath(body);
+}
+
+void drawGear(QPainter &p, QPointF centre, double radius)
+{
+    p.drawEllipse(centre, radius, radius);
+    for (int i = 0; i < 8; ++i) {
+        p.save();
+        p.translate(centre);
+        p.rotate(45.0 * i);
+        p.drawLine(QPointF(0, radius), QPointF(0, radius + 1.6));
+        p.restore();
+    }
+}
+
+// An open circle in `circle` from `startAngle` over `sweep` degrees, with a two-stroke arrow head
+// from `tip` (where the circle starts) to `barbA` and `barbB`.
+void circularArrow(QPainter &p, const QRectF &circle, double startAngle, double sweep, QPointF tip, QPointF barbA,
+                   QPointF barbB)
+{
+    QPainterPath arc;
+    arc.arcMoveTo(circle, startAngle);
+    arc.arcTo(circle, startAngle, sweep);
+    p.drawPath(arc);
+    p.drawLine(tip, barbA);
+    p.drawLine(tip, barbB);
+}
+
+void paintIcon(QPainter &p, Icon kind, const QColor &color)
 {
     switch (kind) {
-    case IconKind::Help: {
+    case Icon::Help: {
         p.drawEllipse(QPointF(12, 12), 9, 9);
         QPainterPath hook;
         hook.moveTo(9.2, 9.4);
@@ -23,36 +66,285 @@ void paintIcon(QPainter &p, IconKind kind, const QColor &color)
         IconPainting::dots(p, color, {{12, 17}}, 1.2);
         break;
     }
-    case IconKind::AddPhoto: {
+    case Icon::AddPhoto: {
         p.drawPath(IconPainting::cornerlessFrame(QRectF(4, 4, 16, 16), 2, 13, 11));
         IconPainting::hills(p);
         p.drawLine(QPointF(19, 2.5), QPointF(19, 8.5));
         p.drawLine(QPointF(16, 5.5), QPointF(22, 5.5));
         break;
     }
-    case IconKind::Close:
+    case Icon::Close:
         p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
         p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
         break;
-    case IconKind::Photo:
+    case Icon::Photo:
         p.drawRoundedRect(QRectF(4, 4, 16, 16), 2.5, 2.5);
         IconPainting::hills(p);
         IconPainting::dots(p, color, {{15.5, 8.5}}, 1.5);
         break;
+    case Icon::Eye:
+    case Icon::EyeOff: {
+        QPainterPath eye;
+        eye.moveTo(2.5, 12);
+        eye.cubicTo(5.5, 6.5, 18.5, 6.5, 21.5, 12);
+        eye.cubicTo(18.5, 17.5, 5.5, 17.5, 2.5, 12);
+        p.drawPath(eye);
+        p.drawEllipse(QPointF(12, 12), 3, 3);
+        if (kind == Icon::EyeOff)
+            p.drawLine(QPointF(4, 4), QPointF(20, 20));
+        break;
     }
+    case Icon::LockReset: {
+        circularArrow(p, QRectF(3, 3, 18, 18), 150, -300, QPointF(4.2, 7.5), QPointF(4.0, 11.2), QPointF(7.8, 8.4));
+        p.drawRoundedRect(QRectF(8.5, 11, 7, 5.5), 1, 1);
+        IconPainting::shackle(p, 10, 14, 11, 9.6, 7.6);
+        break;
+    }
+    case Icon::Shop: {
+        QPainterPath awning;
+        awning.moveTo(4, 9);
+        awning.lineTo(5.5, 4);
+        awning.lineTo(18.5, 4);
+        awning.lineTo(20, 9);
+        awning.closeSubpath();
+        p.drawPath(awning);
+        p.drawLine(QPointF(5, 9), QPointF(5, 20));
+        p.drawLine(QPointF(19, 9), QPointF(19, 20));
+        p.drawLine(QPointF(4, 20), QPointF(20, 20));
+        p.drawRect(QRectF(9.5, 13.5, 5, 6.5));
+        break;
+    }
+    case Icon::ChevronRight:
+        p.drawLine(QPointF(9.5, 6), QPointF(15.5, 12));
+        p.drawLine(QPointF(15.5, 12), QPointF(9.5, 18));
+        break;
+    case Icon::Logout: {
+        QPainterPath door;
+        door.moveTo(10, 4);
+        door.lineTo(5, 4);
+        door.lineTo(5, 20);
+        door.lineTo(10, 20);
+        p.drawPath(door);
+        p.drawLine(QPointF(10, 12), QPointF(20, 12));
+        p.drawLine(QPointF(16.5, 8.5), QPointF(20, 12));
+        p.drawLine(QPointF(16.5, 15.5), QPointF(20, 12));
+        break;
+    }
+    case Icon::History:
+        circularArrow(p, QRectF(3.5, 3.5, 17, 17), 200, -320, QPointF(4.2, 14.7), QPointF(2.8, 11.6),
+                      QPointF(6.9, 12.9));
+        p.drawLine(QPointF(12, 8), QPointF(12, 12.5));
+        p.drawLine(QPointF(12, 12.5), QPointF(15, 14.5));
+        break;
+    case Icon::AdminPanel: {
+        QPainterPath shield;
+        shield.moveTo(12, 3);
+        shield.lineTo(19, 6);
+        shield.lineTo(19, 11.5);
+        shield.cubicTo(19, 16, 15.8, 19.5, 12, 21);
+        shield.cubicTo(8.2, 19.5, 5, 16, 5, 11.5);
+        shield.lineTo(5, 6);
+        shield.closeSubpath();
+        p.drawPath(shield);
+        p.drawLine(QPointF(9, 12), QPointF(11.2, 14.2));
+        p.drawLine(QPointF(11.2, 14.2), QPointF(15.2, 9.8));
+        break;
+    }
+    case Icon::ManageAccounts:
+        drawPerson(p, QPointF(9, 7.5), 1.0);
+        drawGear(p, QPointF(18, 17), 2.0);
+        break;
+    case Icon::AddBusiness: {
+        p.drawLine(QPointF(3, 9), QPointF(4.5, 4));
+        p.drawLine(QPointF(4.5, 4), QPointF(15.5, 4));
+        p.drawLine(QPointF(15.5, 4), QPointF(17, 9));
+        p.drawLine(QPointF(3, 9), QPointF(17, 9));
+        p.drawLine(QPointF(4, 9), QPointF(4, 19));
+        p.drawLine(QPointF(4, 19), QPointF(13, 19));
+        p.drawLine(QPointF(16, 9), QPointF(16, 12));
+        p.drawLine(QPointF(18.5, 14), QPointF(18.5, 21));
+        p.drawLine(QPointF(15, 17.5), QPointF(22, 17.5));
+        break;
+    }
+    case Icon::CheckCircle:
+        IconPainting::dots(p, color, {{12, 12}}, 10);
+        p.setPen(IconPainting::strokePen(Qt::white, 2.2));
+        p.drawLine(QPointF(7.5, 12.3), QPointF(10.6, 15.4));
+        p.drawLine(QPointF(10.6, 15.4), QPointF(16.6, 9.2));
+        break;
+    case Icon::Circle:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        break;
+    case Icon::Register:
+        p.drawRoundedRect(QRectF(3.5, 10, 17, 10), 1.5, 1.5);
+        p.drawRect(QRectF(7, 4, 10, 6));
+        p.drawLine(QPointF(7, 15), QPointF(17, 15));
+        break;
+    }
+}
+
+using Draw = std::function<void(QPainter &, const QColor &)>;
+
+
+void arrowHead(QPainter &p, QPointF tip, double dx)
+{
+    p.drawPolyline(QPolygonF({QPointF(tip.x() - dx, tip.y() - 3.5), tip, QPointF(tip.x() - dx, tip.y() + 3.5)}));
+}
+
+const std::map<QString, Draw> &drawings()
+{
+    static const std::map<QString, Draw> table = {
+        {u"point_of_sale"_s,
+         [](QPainter &p, const QColor &c) {
+             p.drawRoundedRect(QRectF(6, 3, 12, 6), 1.5, 1.5);
+             p.drawLine(QPointF(12, 9), QPointF(12, 12));
+             p.drawRoundedRect(QRectF(3, 12, 18, 8.5), 2, 2);
+             dots(p, c, {{7.5, 16.2}, {12, 16.2}, {16.5, 16.2}}, 1.1);
+         }},
+        {u"calendar_month"_s,
+         [](QPainter &p, const QColor &c) {
+             p.drawRoundedRect(QRectF(4, 5, 16, 15), 2, 2);
+             p.drawLine(QPointF(4, 10), QPointF(20, 10));
+             p.drawLine(QPointF(8.5, 3), QPointF(8.5, 6.5));
+             p.drawLine(QPointF(15.5, 3), QPointF(15.5, 6.5));
+             dots(p, c, {{8.5, 13.5}, {12, 13.5}, {15.5, 13.5}, {8.5, 16.8}, {12, 16.8}}, 1.0);
+         }},
+        {u"inventory_2"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawRoundedRect(QRectF(3, 4, 18, 5), 1.5, 1.5);
+             QPainterPath body;
+             body.moveTo(4.5, 9);
+             body.lineTo(4.5, 19);
+             body.arcTo(QRectF(4.5, 17, 2, 2), 180, 90);
+             body.lineTo(18.5, 20);
+             body.lineTo(19.5, 20);
+             body.lineTo(19.5, 9);
+             p.drawPath(body);
+             p.drawLine(QPointF(10, 13), QPointF(14, 13));
+         }},
+        {u"chair"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawRoundedRect(QRectF(7, 3, 10, 8.5), 2, 2);
+             p.drawRoundedRect(QRectF(4.5, 11.5, 15, 4.5), 2, 2);
+             p.drawLine(QPointF(7, 16), QPointF(7, 21));
+             p.drawLine(QPointF(17, 16), QPointF(17, 21));
+         }},
+        {u"people"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawEllipse(QPointF(9, 8), 3.2, 3.2);
+             p.drawEllipse(QPointF(16.5, 9), 2.5, 2.5);
+             QPainterPath left;
+             left.moveTo(3, 19.5);
+             left.cubicTo(3, 13.8, 15, 13.8, 15, 19.5);
+             p.drawPath(left);
+             QPainterPath right;
+             right.moveTo(16, 14.3);
+             right.cubicTo(19, 14.3, 21, 16, 21, 19.5);
+             p.drawPath(right);
+         }},
+        {u"account_balance_wallet"_s,
+         [](QPainter &p, const QColor &c) {
+             p.drawRoundedRect(QRectF(3, 5, 17, 14), 2.5, 2.5);
+             p.drawRoundedRect(QRectF(12.5, 9.5, 8.5, 5.5), 1.5, 1.5);
+             dots(p, c, {{16, 12.25}}, 1.2);
+         }},
+        {u"insights"_s,
+         [](QPainter &p, const QColor &c) {
+             p.drawPolyline(QPolygonF({QPointF(4, 18), QPointF(9, 11.5), QPointF(13, 15), QPointF(19.5, 6.5)}));
+             dots(p, c, {{4, 18}, {9, 11.5}, {13, 15}, {19.5, 6.5}}, 1.8);
+         }},
+        {u"request_quote"_s,
+         [](QPainter &p, const QColor &) {
+             QPainterPath page = IconPainting::cornerlessFrame(QRectF(5, 3, 14, 18), 1.5, 14, 8);
+             page.closeSubpath();
+             p.drawPath(page);
+             p.drawPolyline(QPolygonF({QPointF(14, 3), QPointF(14, 8), QPointF(19, 8)}));
+             p.drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
+             p.drawLine(QPointF(8.5, 15), QPointF(15.5, 15));
+             p.drawLine(QPointF(8.5, 18), QPointF(12.5, 18));
+         }},
+        {u"settings"_s,
+         [](QPainter &p, const QColor &c) {
+             p.drawEllipse(QPointF(12, 12), 6, 6);
+             p.drawEllipse(QPointF(12, 12), 2.4, 2.4);
+             p.save();
+             p.setPen(QPen(c, 3.2, Qt::SolidLine, Qt::FlatCap));
+             for (int i = 0; i < 8; ++i) {
+                 const double a = i * M_PI / 4.0;
+                 p.drawLine(QPointF(12 + 6.5 * std::cos(a), 12 + 6.5 * std::sin(a)),
+                            QPointF(12 + 9 * std::cos(a), 12 + 9 * std::sin(a)));
+             }
+             p.restore();
+         }},
+        {u"swap_horiz"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawLine(QPointF(4, 8.5), QPointF(19, 8.5));
+             arrowHead(p, QPointF(19, 8.5), 3.5);
+             p.drawLine(QPointF(20, 15.5), QPointF(5, 15.5));
+             arrowHead(p, QPointF(5, 15.5), -3.5);
+         }},
+        {u"menu"_s,
+         [](QPainter &p, const QColor &) {
+             for (const double y : {6.5, 12.0, 17.5})
+                 p.drawLine(QPointF(4, y), QPointF(20, y));
+         }},
+        {u"arrow_back"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawLine(QPointF(19.5, 12), QPointF(5, 12));
+             p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
+         }},
+        {u"cloud_off"_s,
+         [](QPainter &p, const QColor &) {
+             QPainterPath cloud;
+             cloud.moveTo(6.5, 18.5);
+             cloud.cubicTo(3.2, 18.5, 2.6, 13.8, 5.8, 13.1);
+             cloud.cubicTo(5.9, 9.3, 10, 6.8, 13.2, 8.6);
+             cloud.cubicTo(15.8, 6.9, 19.4, 8.8, 18.7, 12.4);
+             cloud.cubicTo(21.8, 13, 21.6, 18.5, 17.8, 18.5);
+             cloud.closeSubpath();
+             p.drawPath(cloud);
+             p.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+         }},
+        {u"lock_clock"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawRoundedRect(QRectF(2.5, 10, 12.5, 10.5), 2, 2);
+             IconPainting::shackle(p, 5.5, 12, 10, 7.5, 3);
+             // The clock sits over the lock's corner: clear a ring round it first.
+             p.save();
+             p.setCompositionMode(QPainter::CompositionMode_Clear);
+             p.setPen(Qt::NoPen);
+             p.setBrush(Qt::black);
+             p.drawEllipse(QPointF(17, 16.5), 6.2, 6.2);
+             p.restore();
+             p.drawEllipse(QPointF(17, 16.5), 4.6, 4.6);
+             p.drawPolyline(QPolygonF({QPointF(17, 14), QPointF(17, 16.7), QPointF(18.8, 17.8)}));
+         }},
+    };
+    return table;
 }
 
 } // namespace
 
-QPixmap iconPixmap(IconKind kind, int size, const QColor &color, qreal devicePixelRatio)
+QPixmap iconPixmap(Icon kind, int size, const QColor &color, qreal devicePixelRatio)
 {
     return IconPainting::drawIcon(size, devicePixelRatio, color, 2.0,
                                   [&](QPainter &p) { paintIcon(p, kind, color); });
 }
 
-QIcon icon(IconKind kind, const QColor &color, int size)
+QIcon icon(Icon kind, const QColor &color, int size)
 {
     return IconPainting::iconAtBothRatios([&](qreal ratio) { return iconPixmap(kind, size, color, ratio); });
+}
+
+QPixmap namedIconPixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio)
+{
+    return IconPainting::drawIcon(size, devicePixelRatio, color, 1.8, [&](QPainter &p) {
+        const auto found = drawings().find(name);
+        if (found != drawings().end())
+            found->second(p, color);
+        else
+            dots(p, color, {{12, 12}}, 3);
+    });
 }
 
 } // namespace Core::Ui

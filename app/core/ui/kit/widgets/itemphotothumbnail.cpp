@@ -169,7 +169,7 @@ void ItemPhotoThumbnail::paintEvent(QPaintEvent *)
         QColor muted = c.onSurfaceVariant;
         muted.setAlphaF(0.7f);
         const int iconSize = std::max(12, std::min(48, int(m_size * 0.45)));
-        const QPixmap glyph = iconPixmap(IconKind::Photo, iconSize, muted, devicePixelRatioF());
+        const QPixmap glyph = iconPixmap(Icon::Photo, iconSize, muted, devicePixelRatioF());
         p.drawPixmap(QPointF((m_size - iconSize) / 2.0, (m_size - iconSize) / 2.0), glyph);
         return;
     }
