@@ -29,7 +29,7 @@ struct ScriptedReply
     std::chrono::milliseconds delay{0};
     bool closeWithoutReply = false;
     // When set, sent as Content-Length instead of the body's size (then the connection closes after the body).
-    std::optional<qint64> announcedLength;
+    std::optional<qint64> announcedLength = std::nullopt;
     // When above 0, the body goes out in pieces of this size, `chunkPause` apart.
     int chunkSize = 0;
     std::chrono::milliseconds chunkPause{0};
