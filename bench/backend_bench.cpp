@@ -2,7 +2,7 @@
 // catalog load from the stand-in over loopback.
 #include "core/backend/backend.h"
 #include "core/clock/clock.h"
-#include "core/store/catalogcache.h"
+#include "core/cache/catalogcache.h"
 #include "core/store/localstore.h"
 
 #include "fakeclock.h"

@@ -1,8 +1,8 @@
 // The businesses screen and the register choice against the stand-in.
-#include "accountsfixture.h"
+#include "e2efixture.h"
 
-#include "core/ui/businessesscreen.h"
-#include "core/ui/homeshell.h"
+#include "core/ui/accounts/mybusinessesscreen.h"
+#include "core/ui/shell/homeshell.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // Sign-up, sign-in, the e-mailed code and the forced password change, through the program's own
 // screens, the client, the stand-in and PostgreSQL.
-#include "accountsfixture.h"
+#include "e2efixture.h"
 
-#include "core/ui/rememberemail.h"
+#include "core/ui/accounts/rememberemail.h"
 
 #include <QLineEdit>
 #include <QListWidget>

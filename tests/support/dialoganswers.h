@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/dialogseam.h"
+#include "core/ui/kit/dialogs/dialogseam.h"
 
 #include <QList>
 #include <QString>

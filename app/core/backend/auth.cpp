@@ -1,7 +1,7 @@
 #include "core/backend/auth.h"
 
 #include "core/backend/replyfailure.h"
-#include "core/backend/withtimeout.h"
+#include "core/async/withtimeout.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/store/localstore.h"

@@ -1,8 +1,11 @@
 #include "core/entry/entry.h"
 
+#include "catalog/ui/equipment/equipmentinventoryscreen.h"
+
 #include "core/backend/settings.h"
 #include "core/store/localstore.h"
-#include "core/ui/apprun.h"
+#include "core/ui/app/apprun.h"
+#include "core/ui/housekeeping/devicehousekeeping.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -24,9 +27,19 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
     options.storePath = Core::LocalStore::defaultFilePath();
     options.settings = Backend::BackendSettings::fromBuildAndEnvironment();
     options.launch = Core::Ui::readLaunchOptions(arguments, qEnvironmentVariable("VENDALIA_LAUNCH_URL"));
+    options.registerTabs = [](Core::Ui::AppContext &app) {
+        app.tabScreens[Core::HomeTabKey::Equipment] = [&app](const Core::SharedBusinessSession &session,
+                                                             Sale::Cart &, Core::Ui::HomeShellActions) {
+            return new Catalog::Ui::EquipmentInventoryScreen(app.store, session);
+        };
+    };
 
     auto *run = new Core::Ui::AppRun(std::move(options), host);
     run->setObjectName(u"appRun"_s);
+    run->runHousekeepingWhenIdle = [run] {
+        if (Core::LocalHousekeeping *housekeeping = Core::Ui::deviceHousekeeping(*run))
+            housekeeping->runWhenIdle();
+    };
     run->start(host); // runs on; its failures are its own to report
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "core/housekeeping/localhousekeeping.h"
 
-#include "core/backend/withtimeout.h"
+#include "core/async/withtimeout.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/store/localstore.h"

@@ -1,7 +1,7 @@
 #include "core/session/pinrecord.h"
 
 #include "core/json/row.h"
-#include "core/session/offuithread.h"
+#include "core/async/offuithread.h"
 #include "core/store/localstore.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "core/session/pinunlock.h"
 
-#include "core/backend/withtimeout.h"
+#include "core/async/withtimeout.h"
 #include "core/session/inactivitylock.h"
 #include "core/session/pinbackend.h"
 

@@ -1,7 +1,7 @@
 #include "core/store/photostore.h"
 
 #include "core/errors/failures.h"
-#include "core/session/offuithread.h"
+#include "core/async/offuithread.h"
 #include "core/format/uuid.h"
 #include "core/store/localstore.h"
 

@@ -1,5 +1,5 @@
 #include "core/backend/backend.h"
-#include "core/backend/withtimeout.h"
+#include "core/async/withtimeout.h"
 #include "core/store/localstore.h"
 
 #include "fakeclock.h"

@@ -1,7 +1,7 @@
 #include "core/errors/failures.h"
 #include "core/backend/fetchallpages.h"
 #include "core/backend/functionerror.h"
-#include "core/backend/withtimeout.h"
+#include "core/async/withtimeout.h"
 
 #include "clientfixture.h"
 

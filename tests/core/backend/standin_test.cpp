@@ -2,7 +2,7 @@
 #include "core/backend/backend.h"
 #include "core/backend/fetchallpages.h"
 #include "core/errors/failures.h"
-#include "core/store/catalogcache.h"
+#include "core/cache/catalogcache.h"
 #include "core/store/localstore.h"
 
 #include "fakeclock.h"

@@ -1,98 +1,24 @@
+#include "core/errors/failures.h"
 #include "core/update/updater.h"
 
-#include "core/errors/failures.h"
-#include "core/ui/update/updatebanner.h"
-
-#include "scriptedserver.h"
 #include "support.h"
+#include "updatefixture.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
-#include <QLabel>
-#include <QPushButton>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using Core::UpdateInfo;
 using Core::Updater;
+using TestSupport::FakeInstaller;
+using TestSupport::installerBytes;
+using TestSupport::sha256Of;
 using TestSupport::runTask;
 using TestSupport::ScriptedReply;
-using TestSupport::ScriptedServer;
-
-namespace {
-
-// Records the hand-over instead of starting anything.
-class FakeInstaller final : public Core::Installer
-{
-public:
-    struct Log
-    {
-        bool supported = true;
-        QString path;
-        QStringList arguments;
-        QByteArray startedBytes;
-        int starts = 0;
-        int quits = 0;
-    };
-    explicit FakeInstaller(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
-    bool isSupported() const override { return m_log->supported; }
-    bool start(const QString &path, const QStringList &arguments) override
-    {
-        ++m_log->starts;
-        m_log->path = path;
-        m_log->arguments = arguments;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            m_log->startedBytes = file.readAll();
-        return true;
-    }
-    void quitProgram() override { ++m_log->quits; }
-
-private:
-    std::shared_ptr<Log> m_log;
-};
-
-QString sha256Of(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-const QByteArray installerBytes = QByteArray(1000, 'x');
-
-class UpdaterTest : public ::testing::Test
-{
-protected:
-    Updater::Options options(std::chrono::milliseconds timeout = std::chrono::seconds(10))
-    {
-        Updater::Options o;
-        o.folder = m_server.url().toString(QUrl::StripTrailingSlash) + u"/descargas"_s;
-        o.currentVersion = u"1.0.12"_s;
-        o.checkTimeout = timeout;
-        o.allowLoopbackHttp = true;
-        o.installer = std::make_unique<FakeInstaller>(m_log);
-        return o;
-    }
-    UpdateInfo offered(const QString &sha = sha256Of(installerBytes))
-    {
-        return {u"1.0.13"_s, m_server.url().toString(QUrl::StripTrailingSlash) + u"/VendaliaPOS-Setup.exe?v=1.0.13"_s,
-                sha};
-    }
-    static QByteArray versionBody(const char *versionJson, bool withHash = true)
-    {
-        QByteArray body = "{\"version\":" + QByteArray(versionJson);
-        if (withHash)
-            body += ",\"sha256\":\"" + sha256Of(installerBytes).toLatin1() + "\"";
-        return body + "}";
-    }
-
-    ScriptedServer m_server;
-    std::shared_ptr<FakeInstaller::Log> m_log = std::make_shared<FakeInstaller::Log>();
-};
-
-} // namespace
+using TestSupport::UpdaterTest;
 
 TEST(CompareVersions, PiecesCompareAsNumbers)
 {
@@ -235,66 +161,3 @@ TEST_F(UpdaterTest, RefusedOrDamagedDownloadStartsNothing)
     }
 }
 
-TEST(UpdateBannerTexts, OfferAndRoundedPercentage)
-{
-    EXPECT_EQ(Core::Ui::updateOfferText(u"1.0.13"_s, u"1.0.12"_s),
-              u"Hay una versión nueva de Vendalia POS (1.0.13). Tienes la 1.0.12."_s);
-    struct Case
-    {
-        double progress;
-        const char *percent;
-    };
-    for (const Case &c : {Case{0, "0"}, Case{0.125, "13"}, Case{0.25, "25"}, Case{0.994, "99"}, Case{0.995, "100"},
-                          Case{1.7, "100"}}) {
-        SCOPED_TRACE(c.progress);
-        EXPECT_EQ(Core::Ui::updateDownloadText(u"1.0.13"_s, c.progress),
-                  u"Descargando la versión 1.0.13… "_s + QString::fromLatin1(c.percent) +
-                      u"%. La app se cerrará y volverá a abrir sola."_s);
-    }
-}
-
-TEST_F(UpdaterTest, BannerOffersTheUpdateAndGetsItsButtonBackAfterARefusal)
-{
-    m_server.enqueue(ScriptedReply::json(200, versionBody("\"1.0.13\"")));
-    m_server.enqueue(ScriptedReply{404, {}, "no"});
-    Core::Ui::UpdateBanner banner(options());
-    banner.show();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return banner.updateInfo().has_value(); }));
-    EXPECT_TRUE(banner.isVisible());
-    EXPECT_EQ(banner.findChild<QLabel *>(u"updateText"_s)->text(),
-              u"Hay una versión nueva de Vendalia POS (1.0.13). Tienes la 1.0.12."_s);
-    auto *button = banner.findChild<QPushButton *>(u"updateButton"_s);
-    EXPECT_TRUE(button->isVisible());
-    EXPECT_TRUE(banner.checkTimer().isActive());
-    EXPECT_EQ(banner.checkTimer().interval(), 6 * 60 * 60 * 1000);
-
-    button->click();
-    EXPECT_TRUE(banner.progress().has_value());
-    EXPECT_FALSE(button->isVisible());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !banner.progress().has_value(); }));
-    EXPECT_TRUE(button->isVisible());
-    EXPECT_EQ(m_log->starts, 0);
-}
-
-TEST_F(UpdaterTest, BannerWithoutInstallerSaysSoInsteadOfOfferingTheButton)
-{
-    m_log->supported = false;
-    m_server.enqueue(ScriptedReply::json(200, versionBody("\"1.0.13\"")));
-    Core::Ui::UpdateBanner banner(options());
-    banner.show();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return banner.updateInfo().has_value(); }));
-    EXPECT_FALSE(banner.findChild<QPushButton *>(u"updateButton"_s)->isVisible());
-    EXPECT_TRUE(banner.findChild<QLabel *>(u"updateUnsupported"_s)->isVisible());
-}
-
-TEST(UpdateBannerHidden, NoUpdateFolderMeansNoCheckAndNoSpace)
-{
-    Updater::Options o;
-    o.folder = QString();
-    QWidget window;
-    auto *banner = new Core::Ui::UpdateBanner(std::move(o), &window);
-    window.show();
-    TestSupport::spin(std::chrono::milliseconds(50));
-    EXPECT_FALSE(banner->isVisible());
-    EXPECT_FALSE(banner->checkTimer().isActive());
-}

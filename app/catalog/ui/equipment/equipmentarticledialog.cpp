@@ -3,12 +3,12 @@
 #include "core/format/numbers.h"
 #include "core/format/uuid.h"
 #include "core/store/photostore.h"
-#include "core/ui/dialoglayer.h"
-#include "core/ui/dialogparts.h"
-#include "core/ui/itemphotothumbnail.h"
-#include "core/ui/outlinedfield.h"
-#include "core/ui/photopicker.h"
-#include "core/ui/theme.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/widgets/itemphotothumbnail.h"
+#include "core/ui/kit/widgets/outlinedfield.h"
+#include "core/ui/kit/dialogs/photopicker.h"
+#include "core/ui/kit/theme/theme.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "core/ui/update/updatebanner.h"
 
 #include "core/errors/translate.h"
-#include "core/ui/notices.h"
+#include "core/ui/kit/frame/notices.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

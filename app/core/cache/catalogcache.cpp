@@ -1,0 +1,387 @@
+#include "core/cache/catalogcache.h"
+
+#include "core/backend/backend.h"
+#include "core/backend/fetchallpages.h"
+#include "core/async/withtimeout.h"
+#include "core/clock/clock.h"
+#include "core/errors/failures.h"
+#include "core/cache/cachedloader.h"
+#include "core/cache/catalogcachecopy.h"
+#include "core/cache/catalogcachememory.h"
+#include "core/store/localstore.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Core {
+
+Q_LOGGING_CATEGORY(lcCatalog, "vendalia.store.catalog")
+
+namespace {
+
+const char *const kEpochMark = "1970-01-01T00:00:00.000Z";
+
+struct SyncRecord
+{
+    std::string hasta;
+    std::string completo;
+};
+
+std::optional<SyncRecord> readSyncRecord(const LocalStore &store, const QString &key)
+{
+    const std::optional<QString> text = store.getText(QStringLiteral("sync:") + key);
+    if (!text)
+        return std::nullopt;
+    const std::optional<Json> json = parseJson(*text);
+    if (!json || !json->is_object() || !json->contains("hasta") || !(*json)["hasta"].is_string() ||
+        !json->contains("completo") || !(*json)["completo"].is_string()) {
+        qCWarning(lcCatalog) << "the sync record of" << key << "cannot be read; loading in full";
+        return std::nullopt;
+    }
+    return SyncRecord{(*json)["hasta"].get<std::string>(), (*json)["completo"].get<std::string>()};
+}
+
+QString fullColumns(const CatalogSource &src)
+{
+    QString c = src.columns + QStringLiteral(", activo, actualizado_en");
+    if (src.branchId)
+        c += QStringLiteral(", inventario(existencia, sucursal_id, actualizado_en)");
+    return c;
+}
+
+// select the full column list, tenant_id equal, with a branch the embedded stock limited to it.
+::Backend::Query syncedQuery(const CatalogSource &src)
+{
+    ::Backend::Query q(src.table);
+    q.select(fullColumns(src)).eq(QStringLiteral("tenant_id"), src.tenantId);
+    if (src.branchId)
+        q.eq(QStringLiteral("inventario.sucursal_id"), *src.branchId);
+    return q;
+}
+
+// What the worker thread makes of a load: the new kept copy, its text (when it is to be saved) and the rows
+// to yield, in name order.
+struct Prepared
+{
+    detail::KeptCopyPtr copy;
+    bool touched = false;
+    QString text;
+    std::optional<std::string> newest; // of a full load's rows
+    Json rows;
+};
+
+// Stores the new kept copy and the sync record (one write of the store for both) and keeps the decoded copy
+// for the next call.
+QCoro::Task<> save(LocalStore &store, detail::CatalogMemory &memory, const Clock &clock, QString key, Prepared prepared,
+                   bool full, std::optional<std::string> mark, std::optional<SyncRecord> old)
+{
+    if (!mark && !full && old)
+        mark = old->hasta;
+    const std::string completo =
+        full || !old ? clock.now().toLocalTime().toString(Qt::ISODateWithMs).toStdString() : old->completo;
+    Json record = Json::object();
+    record["hasta"] = mark.value_or(kEpochMark);
+    record["completo"] = completo;
+    auto keptWritten = store.setText(QStringLiteral("cache:") + key, prepared.text);
+    auto recordWritten = store.setText(QStringLiteral("sync:") + key, dumpJson(record));
+    memory.keep(key, prepared.text, prepared.copy);
+    co_await keptWritten;
+    co_await recordWritten;
+}
+
+QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock, CatalogSource src)
+{
+    auto build = [src] {
+        ::Backend::Query q = syncedQuery(src);
+        q.eq(QStringLiteral("activo"), true).order(QStringLiteral("id"));
+        return q;
+    };
+    auto fetch = ::Backend::fetchAllPages(backend, build);
+    Json rows = co_await fetch;
+
+    detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
+    std::function<Prepared()> job = [rows = std::move(rows)]() mutable {
+        Prepared p;
+        if (rows.is_array())
+            p.copy = detail::buildKeptCopy(std::move(rows.get_ref<Json::array_t &>()));
+        else
+            p.copy = detail::buildKeptCopy({});
+        rows = Json();
+        p.touched = true;
+        p.text = detail::encodeKeptCopy(*p.copy);
+        p.newest = detail::newestChange(*p.copy);
+        p.rows = detail::rowsByName(*p.copy);
+        return p;
+    };
+    detail::CatalogMemory::Run<Prepared> prepare(memory, std::move(job));
+    Prepared prepared = co_await prepare;
+    Json sorted = std::move(prepared.rows);
+    std::optional<std::string> newest = prepared.newest;
+    auto saved = save(store, memory, clock, src.cacheKey, std::move(prepared), true, newest, std::nullopt);
+    co_await saved;
+    co_return sorted;
+}
+
+QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock, CatalogSource src,
+                        detail::KeptCopyPtr kept, SyncRecord record)
+{
+    const QString mark = QString::fromStdString(record.hasta);
+
+    // 1. Rows changed since the mark (switched-off rows too).
+    auto buildChanged = [src, mark] {
+        ::Backend::Query q = syncedQuery(src);
+        q.gt(QStringLiteral("actualizado_en"), mark)
+            .order(QStringLiteral("actualizado_en"))
+            .order(QStringLiteral("id"));
+        return q;
+    };
+    auto fetchChanged = ::Backend::fetchAllPages(backend, buildChanged);
+    Json changed = co_await fetchChanged;
+
+    // 2. Products whose stock changed in the branch while their own row did not.
+    if (src.branchId) {
+        const QString branch = *src.branchId;
+        auto buildStock = [branch, mark] {
+            ::Backend::Query q(QStringLiteral("inventario"));
+            q.select(QStringLiteral("producto_id"))
+                .eq(QStringLiteral("sucursal_id"), branch)
+                .gt(QStringLiteral("actualizado_en"), mark)
+                .order(QStringLiteral("producto_id"));
+            return q;
+        };
+        auto fetchStock = ::Backend::fetchAllPages(backend, buildStock);
+        const Json stock = co_await fetchStock;
+        std::unordered_set<std::string> changedIds;
+        for (const auto &row : changed)
+            changedIds.insert(detail::idText(row));
+        std::vector<std::string> refetch;
+        std::unordered_set<std::string> seen;
+        for (const auto &row : stock) {
+            if (!row.is_object() || !row.contains("producto_id"))
+                continue;
+            const Json &pid = row["producto_id"];
+            std::string id = pid.is_string() ? pid.get<std::string>() : pid.dump();
+            if (changedIds.count(id) || !seen.insert(id).second)
+                continue;
+            refetch.push_back(std::move(id));
+        }
+        for (size_t start = 0; start < refetch.size(); start += 100) {
+            QStringList chunk;
+            for (size_t i = start; i < std::min(refetch.size(), start + 100); ++i)
+                chunk << QString::fromStdString(refetch[i]);
+            ::Backend::Query q = syncedQuery(src);
+            q.in(QStringLiteral("id"), chunk);
+            Json part = co_await backend.run(std::move(q));
+            if (!part.is_array())
+                throw NetworkError(QStringLiteral("El servidor envió una respuesta que no es una lista."));
+            for (auto &row : part)
+                changed.push_back(std::move(row));
+        }
+    }
+
+    // 3. Rows deleted since the mark.
+    ::Backend::Query deletedQuery(QStringLiteral("catalogo_borrados"));
+    deletedQuery.select(QStringLiteral("id"))
+        .eq(QStringLiteral("tenant_id"), src.tenantId)
+        .eq(QStringLiteral("tabla"), src.table)
+        .gt(QStringLiteral("borrado_en"), mark);
+    const Json deleted = co_await backend.run(std::move(deletedQuery));
+    std::vector<std::string> deletedIds;
+    if (deleted.is_array())
+        for (const auto &row : deleted)
+            deletedIds.push_back(detail::idText(row));
+
+    // 4. Off the UI thread: the deletions, then the changed rows in order; the new copy's text and the rows
+    // in name order. With nothing changed the store already holds exactly this copy: no text, no write.
+    const std::optional<std::string> newest = detail::newestChange(changed);
+    detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
+    std::function<Prepared()> job = [kept, deletedIds = std::move(deletedIds), changed = std::move(changed)]() {
+        const detail::AppliedDelta applied = detail::applyDelta(kept, deletedIds, changed);
+        Prepared p;
+        p.copy = applied.copy;
+        p.touched = applied.touched;
+        if (applied.touched)
+            p.text = detail::encodeKeptCopy(*applied.copy);
+        p.rows = detail::rowsByName(*applied.copy);
+        return p;
+    };
+    memory.letGo(std::move(kept));
+    detail::CatalogMemory::Run<Prepared> prepare(memory, std::move(job));
+    Prepared prepared = co_await prepare;
+    Json sorted = std::move(prepared.rows);
+    if (prepared.touched) {
+        auto saved = save(store, memory, clock, src.cacheKey, std::move(prepared), false, newest, record);
+        co_await saved;
+    }
+    co_return sorted;
+}
+
+// The kept copy read at the start of a call: the one in memory when the store still holds the text it came
+// from, else decoded off the UI thread. Nothing when the text is not a JSON array.
+QCoro::Task<detail::KeptCopyPtr> readKept(LocalStore &store, QString key, QString text)
+{
+    detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
+    if (detail::KeptCopyPtr hit = memory.find(key, text))
+        co_return hit;
+    std::function<detail::KeptCopyPtr()> job = [text] { return detail::decodeKeptCopy(text); };
+    detail::CatalogMemory::Run<detail::KeptCopyPtr> decode(memory, std::move(job));
+    detail::KeptCopyPtr copy = co_await decode;
+    if (copy)
+        detail::CatalogMemory::of(store).keep(key, text, copy);
+    else
+        qCWarning(lcCatalog) << "the kept copy of" << key << "cannot be read; treating it as absent";
+    co_return copy;
+}
+
+// The rows of a kept copy in name order, made off the UI thread.
+QCoro::Task<Json> keptByName(LocalStore &store, detail::KeptCopyPtr copy)
+{
+    detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
+    std::function<Json()> job = [copy] { return detail::rowsByName(*copy); };
+    memory.letGo(std::move(copy));
+    detail::CatalogMemory::Run<Json> sort(memory, std::move(job));
+    Json rows = co_await sort;
+    co_return rows;
+}
+
+QCoro::Task<Json> plainLoad(::Backend::BackendClient &backend, CatalogSource src)
+{
+    auto build = [src] {
+        QString columns = src.columns;
+        if (src.branchId)
+            columns += QStringLiteral(", inventario(existencia, sucursal_id)");
+        ::Backend::Query q(src.table);
+        q.select(columns).eq(QStringLiteral("tenant_id"), src.tenantId);
+        if (src.branchId)
+            q.eq(QStringLiteral("inventario.sucursal_id"), *src.branchId);
+        q.eq(QStringLiteral("activo"), true).order(QStringLiteral("id"));
+        return q;
+    };
+    auto fetch = ::Backend::fetchAllPages(backend, build);
+    Json rows = co_await fetch;
+    detail::sortByName(rows);
+    co_return rows;
+}
+
+enum class FailureKind { MissingInBackend, Final, NoAnswer };
+
+FailureKind classify(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendError &e) {
+        static const QStringList missing = {QStringLiteral("42703"), QStringLiteral("42P01"),
+                                            QStringLiteral("PGRST200"), QStringLiteral("PGRST204"),
+                                            QStringLiteral("PGRST205")};
+        return missing.contains(e.code()) ? FailureKind::MissingInBackend : FailureKind::Final;
+    } catch (const AuthError &e) {
+        return e.unreachable() ? FailureKind::NoAnswer : FailureKind::Final;
+    } catch (...) {
+        return FailureKind::NoAnswer;
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+void sortByName(Json &rows)
+{
+    if (!rows.is_array())
+        return;
+    auto &items = rows.get_ref<Json::array_t &>();
+    std::vector<std::pair<QString, size_t>> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.emplace_back(sortKeyOf(items[i]), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    Json::array_t sorted;
+    sorted.reserve(items.size());
+    for (const auto &k : keys)
+        sorted.push_back(std::move(items[k.second]));
+    items = std::move(sorted);
+}
+
+std::optional<std::string> newestChange(const Json &rows)
+{
+    std::optional<std::string> newest;
+    if (rows.is_array())
+        for (const auto &row : rows)
+            considerChanges(row, newest);
+    return newest;
+}
+
+} // namespace detail
+
+QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock,
+                                   CatalogSource source, CatalogLimits limits)
+{
+    co_await store.load();
+    detail::CatalogMemory::of(store).sweep();
+    const std::optional<QString> keptText = store.getText(QStringLiteral("cache:") + source.cacheKey);
+    const std::optional<SyncRecord> record = readSyncRecord(store, source.cacheKey);
+
+    bool recent = false;
+    if (record) {
+        const QDateTime completo = QDateTime::fromString(QString::fromStdString(record->completo), Qt::ISODateWithMs);
+        const qint64 age = completo.isValid() ? completo.msecsTo(clock.now()) : -1;
+        // A "completo" in the future (the device clock went back) does not count as recent.
+        recent = age >= 0 && age < qint64(std::chrono::duration_cast<std::chrono::milliseconds>(limits.fullLoadEvery).count());
+    }
+    // The kept copy is decoded (or found in memory) when a delta needs it, or later for the fallback.
+    detail::KeptCopyPtr kept;
+    bool keptRead = false;
+    if (keptText && recent) {
+        auto read = readKept(store, source.cacheKey, *keptText);
+        kept = co_await read;
+        keptRead = true;
+    }
+
+    std::exception_ptr failure;
+    std::optional<Json> rows;
+    try {
+        if (!kept || !recent) {
+            auto load = fullLoad(backend, store, clock, source);
+            rows = co_await ::Backend::withTimeout(std::move(load), limits.fullLoad);
+        } else {
+            auto work = delta(backend, store, clock, source, kept, *record);
+            rows = co_await work;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (rows) {
+        if (kept)
+            detail::CatalogMemory::of(store).letGo(std::move(kept));
+        co_return std::move(*rows);
+    }
+
+    switch (classify(failure)) {
+    case FailureKind::MissingInBackend: {
+        qCInfo(lcCatalog) << "the backend lacks what the delta needs; plain read of" << source.cacheKey;
+        ::Backend::BackendClient *b = &backend;
+        RowsLoader loader = [b, source]() { return plainLoad(*b, source); };
+        auto plain = loadWithCache(store, source.cacheKey, std::move(loader), limits.plainLoad);
+        co_return co_await plain;
+    }
+    case FailureKind::Final:
+        std::rethrow_exception(failure);
+    case FailureKind::NoAnswer:
+        break;
+    }
+    // The copy as read at the start, even if a failed save changed the store since.
+    if (keptText && !keptRead) {
+        auto read = readKept(store, source.cacheKey, *keptText);
+        kept = co_await read;
+    }
+    if (kept) {
+        auto byName = keptByName(store, std::move(kept));
+        co_return co_await byName;
+    }
+    std::rethrow_exception(failure);
+}
+
+} // namespace Core

@@ -1,0 +1,473 @@
+#include "core/ui/accounts/mybusinessesscreen.h"
+
+#include "core/backend/backend.h"
+#include "core/errors/failures.h"
+#include "core/errors/translate.h"
+#include "core/cache/cachedloader.h"
+#include "core/ui/kit/icons/accounticons.h"
+#include "core/ui/accounts/accountscontext.h"
+#include "core/ui/app/appcontext.h"
+#include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/frame/navigator.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/accounts/registerpicker.h"
+#include "core/ui/accounts/rememberemail.h"
+#include "core/ui/app/signout.h"
+#include "core/ui/kit/theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Core::Ui {
+
+namespace {
+
+bool hasRole(const Json &row, std::initializer_list<const char16_t *> roles)
+{
+    const QString role = Core::text(row, "rol");
+    for (const char16_t *r : roles) {
+        if (role == QString::fromUtf16(r))
+            return true;
+    }
+    return false;
+}
+
+Json rowsWithRole(const Json &rows, std::initializer_list<const char16_t *> roles)
+{
+    Json picked = Json::array();
+    for (const Json &row : rows) {
+        if (hasRole(row, roles))
+            picked.push_back(row);
+    }
+    return picked;
+}
+
+// One business in the list: shop icon, name, "type · role", forward arrow. The whole row is the button.
+class BusinessRow final : public QFrame
+{
+public:
+    BusinessRow(const Json &row, std::function<void()> onClick, QWidget *parent)
+        : QFrame(parent), m_onClick(std::move(onClick))
+    {
+        const ColorScheme &colors = currentScheme();
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setProperty("businessEntry", true);
+        setStyleSheet(u"QFrame[businessEntry=\"true\"] { background: %1; border-radius: 16px; }"
+                      u"QFrame[businessEntry=\"true\"]:hover { background: %2; }"_s.arg(cssColor(colors.surfaceContainerLow),
+                                                                            cssColor(colors.surfaceContainerHigh)));
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(16, 12, 16, 12);
+        layout->setSpacing(16);
+        auto *icon = new QLabel(this);
+        icon->setPixmap(accountIconPixmap(AccountIcon::Shop, 28, colors.primary, devicePixelRatioF()));
+        layout->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new QLabel(Core::text(row, "nombre"), this);
+        name->setObjectName(u"businessName"_s);
+        setTextRole(name, TextRole::Title);
+        texts->addWidget(name);
+        auto *subtitle
+            = new QLabel(Core::text(row, "giro_negocio") + u" · "_s + Core::text(row, "rol"), this);
+        subtitle->setObjectName(u"businessSubtitle"_s);
+        setTextRole(subtitle, TextRole::BodySmall);
+        subtitle->setStyleSheet(u"color: %1;"_s.arg(cssColor(colors.onSurfaceVariant)));
+        texts->addWidget(subtitle);
+        layout->addLayout(texts, 1);
+        auto *arrow = new QLabel(this);
+        arrow->setPixmap(
+            accountIconPixmap(AccountIcon::ChevronRight, 22, colors.onSurfaceVariant, devicePixelRatioF()));
+        layout->addWidget(arrow);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onClick();
+        QFrame::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+} // namespace
+
+QString businessesCacheKey(const QString &userId)
+{
+    return u"negocios:"_s + userId;
+}
+
+MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &accounts, QWidget *parent)
+    : QWidget(parent), m_app(app), m_accounts(accounts)
+{
+    setObjectName(u"businessesScreen"_s);
+    const ColorScheme &colors = currentScheme();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(u"businessesBar"_s);
+    bar->setFixedHeight(64);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(24, 8, 12, 8);
+    barLayout->setSpacing(4);
+    auto *title = new QLabel(u"Mis negocios"_s, bar);
+    title->setObjectName(u"businessesTitle"_s);
+    setTextRole(title, TextRole::Headline);
+    barLayout->addWidget(title, 1);
+
+    m_operatorButton = new QToolButton(bar);
+    m_operatorButton->setObjectName(u"operatorConsoleButton"_s);
+    m_operatorButton->setToolTip(u"Administración del SaaS"_s);
+    m_operatorButton->setIcon(accountIcon(AccountIcon::AdminPanel, colors.onSurfaceVariant));
+    m_operatorButton->setIconSize(QSize(24, 24));
+    m_operatorButton->setAutoRaise(true);
+    m_operatorButton->setCursor(Qt::PointingHandCursor);
+    barLayout->addWidget(m_operatorButton);
+
+    m_usersButton = new QPushButton(u"Usuarios"_s, bar);
+    m_usersButton->setObjectName(u"usersButton"_s);
+    m_usersButton->setIcon(accountIcon(AccountIcon::ManageAccounts, colors.primary));
+    m_usersButton->setCursor(Qt::PointingHandCursor);
+    m_usersButton->setAutoDefault(false);
+    setButtonKind(m_usersButton, ButtonKind::Text);
+    barLayout->addWidget(m_usersButton);
+
+    m_signOutButton = new QToolButton(bar);
+    m_signOutButton->setObjectName(u"signOutButton"_s);
+    m_signOutButton->setToolTip(u"Salir"_s);
+    m_signOutButton->setIcon(accountIcon(AccountIcon::Logout, colors.onSurfaceVariant));
+    m_signOutButton->setIconSize(QSize(24, 24));
+    m_signOutButton->setAutoRaise(true);
+    m_signOutButton->setCursor(Qt::PointingHandCursor);
+    barLayout->addWidget(m_signOutButton);
+    outer->addWidget(bar);
+
+    auto *bodyHolder = new QWidget(this);
+    m_bodyLayout = new QVBoxLayout(bodyHolder);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(bodyHolder, 1);
+
+    connect(m_operatorButton, &QToolButton::clicked, this, [this] {
+        if (m_accounts.operatorConsole)
+            pushPage(m_accounts.operatorConsole());
+    });
+    connect(m_usersButton, &QPushButton::clicked, this, [this] {
+        if (m_accounts.usersAndPermissions)
+            pushPage(m_accounts.usersAndPermissions(rowsWithRole(m_rows, {u"admin"})));
+    });
+    connect(m_signOutButton, &QToolButton::clicked, this, [this] { signOut(m_app); });
+
+    rebuildBody();
+    reload();
+    askOperator(false);
+}
+
+void MyBusinessesScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    firstShown();
+}
+
+QCoro::Task<> MyBusinessesScreen::firstShown()
+{
+    QPointer<MyBusinessesScreen> self(this);
+    // After the first frame is drawn.
+    QTimer::singleShot(0, this, [this] {
+        if (!isStillShown(this))
+            return;
+        offerToRememberEmail(m_app.store, m_accounts, this);
+        if (m_app.operatorConsoleRequested) {
+            // Consumed even when the user is not the operator: the console opens by itself at most once a run.
+            m_app.operatorConsoleRequested = false;
+            askOperator(true);
+        }
+    });
+    co_return;
+}
+
+void MyBusinessesScreen::pushPage(QWidget *page)
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!page || !navigator) {
+        delete page;
+        return;
+    }
+    auto pushing = navigator->push(page);
+    Q_UNUSED(pushing);
+}
+
+QCoro::Task<> MyBusinessesScreen::askOperator(bool openConsole)
+{
+    QPointer<MyBusinessesScreen> self(this);
+    const int generation = ++m_operatorGeneration;
+    bool isOperator = false;
+    try {
+        auto asking = m_app.backend.rpc(u"es_saas_admin"_s);
+        const Json answer = co_await asking;
+        isOperator = answer.is_boolean() && answer.get<bool>();
+    } catch (const std::exception &) {
+        isOperator = false; // a failed check shows nothing
+    }
+    if (!self || generation != m_operatorGeneration)
+        co_return;
+    m_isOperator = isOperator;
+    updateTitleButtons();
+    if (openConsole && isOperator && isStillShown(this) && m_accounts.operatorConsole)
+        pushPage(m_accounts.operatorConsole());
+}
+
+QCoro::Task<> MyBusinessesScreen::reload()
+{
+    QPointer<MyBusinessesScreen> self(this);
+    const int generation = ++m_loadGeneration;
+    m_state = LoadState::Pending;
+    rebuildBody();
+    Backend::BackendClient *backend = &m_app.backend;
+    const std::optional<Backend::AuthUser> user = backend->auth().currentUser();
+    const QString userId = user ? user->id : QString();
+    std::optional<QString> failure;
+    Json rows;
+    try {
+        // Not a coroutine itself: the cached loader may give up on it while it still runs.
+        Core::RowsLoader loader = [backend] { return backend->rpc(u"mis_negocios"_s); };
+        auto loading = Core::loadWithCache(m_app.store, businessesCacheKey(userId), std::move(loader));
+        rows = co_await loading;
+    } catch (const std::exception &error) {
+        failure = Core::translateBackendError(error);
+    }
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    if (failure) {
+        m_state = LoadState::Failed;
+        m_failure = *failure;
+        m_rows = Json::array();
+    } else {
+        m_state = LoadState::Loaded;
+        m_rows = rows.is_array() ? rows : Json::array();
+    }
+    ++m_completedLoads;
+    rebuildBody();
+}
+
+void MyBusinessesScreen::updateTitleButtons()
+{
+    m_operatorButton->setVisible(m_isOperator);
+    bool anyOwned = false;
+    if (m_state == LoadState::Loaded) {
+        for (const Json &row : m_rows)
+            anyOwned = anyOwned || hasRole(row, {u"admin"});
+    }
+    m_usersButton->setVisible(anyOwned);
+}
+
+QWidget *MyBusinessesScreen::centred(QWidget *content)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addStretch(1);
+    layout->addWidget(content, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return holder;
+}
+
+QWidget *MyBusinessesScreen::newBusinessButton(QWidget *parent)
+{
+    auto *button = new QPushButton(u"Nuevo negocio"_s, parent);
+    button->setObjectName(u"newBusinessButton"_s);
+    button->setIcon(accountIcon(AccountIcon::AddBusiness, currentScheme().primary));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this] { createBusiness(); });
+    return button;
+}
+
+void MyBusinessesScreen::rebuildBody()
+{
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+        m_body = nullptr;
+    }
+    QWidget *body = nullptr;
+    switch (m_state) {
+    case LoadState::Pending: {
+        auto *progress = new QProgressBar;
+        progress->setObjectName(u"businessesProgress"_s);
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setFixedSize(160, 4);
+        body = centred(progress);
+        break;
+    }
+    case LoadState::Failed: {
+        auto *text = new QLabel(m_failure);
+        text->setObjectName(u"businessesFailure"_s);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        text->setMaximumWidth(420);
+        setTextRole(text, TextRole::Body);
+        body = centred(text);
+        break;
+    }
+    case LoadState::Loaded:
+        if (m_rows.empty()) {
+            auto *box = new QWidget;
+            auto *column = new QVBoxLayout(box);
+            column->setSpacing(16);
+            auto *icon = new QLabel(box);
+            icon->setPixmap(
+                accountIconPixmap(AccountIcon::Shop, 48, currentScheme().onSurfaceVariant, devicePixelRatioF()));
+            column->addWidget(icon, 0, Qt::AlignHCenter);
+            auto *text = new QLabel(u"Aún no tienes negocios. Crea el primero."_s, box);
+            text->setObjectName(u"businessesEmpty"_s);
+            setTextRole(text, TextRole::Body);
+            column->addWidget(text, 0, Qt::AlignHCenter);
+            column->addWidget(newBusinessButton(box), 0, Qt::AlignHCenter);
+            body = centred(box);
+        } else {
+            body = buildList();
+        }
+        break;
+    }
+    m_body = body;
+    m_bodyLayout->addWidget(body);
+    updateTitleButtons();
+}
+
+QWidget *MyBusinessesScreen::buildList()
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"businessesList"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *canvas = new QWidget;
+    auto *outer = new QHBoxLayout(canvas);
+    outer->setContentsMargins(24, 8, 24, 24);
+    auto *column = new QWidget(canvas);
+    column->setMaximumWidth(720);
+    outer->addWidget(column);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    const int count = int(m_rows.size());
+    if (m_accounts.balancePanel) {
+        if (QWidget *panel = m_accounts.balancePanel(m_rows, QString::number(count)))
+            layout->addWidget(panel);
+    }
+    const Json managed = rowsWithRole(m_rows, {u"admin", u"gerente"});
+    if (!managed.empty() && m_accounts.monthlyNetPanel) {
+        if (QWidget *panel = m_accounts.monthlyNetPanel(managed, u"neto"_s + QString::number(count)))
+            layout->addWidget(panel);
+    }
+    int index = 0;
+    bool anyOwned = false;
+    for (const Json &row : m_rows) {
+        anyOwned = anyOwned || hasRole(row, {u"admin"});
+        auto *entry = new BusinessRow(row, [this, row] { openBusiness(row); }, column);
+        entry->setObjectName(u"businessRow%1"_s.arg(index++));
+        layout->addWidget(entry);
+    }
+    if (anyOwned) {
+        layout->addSpacing(8);
+        layout->addWidget(newBusinessButton(column), 0, Qt::AlignLeft);
+    }
+    layout->addStretch(1);
+    scroll->setWidget(canvas);
+    return scroll;
+}
+
+QCoro::Task<> MyBusinessesScreen::openBusiness(Json row)
+{
+    if (m_opening)
+        co_return;
+    QPointer<MyBusinessesScreen> self(this);
+    m_opening = true;
+    auto choosing = chooseRegisterForBusiness(m_app, this, std::move(row));
+    co_await choosing;
+    if (!self)
+        co_return;
+    m_opening = false;
+    if (isStillShown(this)) {
+        reload();
+        askOperator(false);
+    }
+}
+
+QCoro::Task<> MyBusinessesScreen::createBusiness()
+{
+    if (m_creating)
+        co_return;
+    QPointer<MyBusinessesScreen> self(this);
+    Backend::BackendClient &backend = m_app.backend;
+    m_creating = true;
+    Json types;
+    try {
+        auto reading = backend.run(backend.from(u"giros"_s).select(u"codigo, nombre, modelo_negocio"_s).order(u"nombre"_s));
+        types = co_await reading;
+    } catch (const std::exception &) {
+        types = Json(); // "Nuevo negocio" does nothing when the types can't be read
+    }
+    if (!self)
+        co_return;
+    m_creating = false;
+    if (!types.is_array() || !isStillShown(this))
+        co_return;
+
+    QStringList labels;
+    QStringList codes;
+    for (const Json &type : types) {
+        labels << Core::text(type, "nombre") + u" ("_s + Core::text(type, "modelo_negocio") + u")"_s;
+        codes << Core::text(type, "codigo");
+    }
+    const QString nameLabel = u"Nombre del negocio"_s;
+    const QString typeLabel = u"Giro"_s;
+    FormOptions options;
+    options.choices.insert(typeLabel, labels);
+    options.submitLabel = u"Crear"_s;
+    auto asking = showFormDialog(this, u"Nuevo negocio"_s, {{nameLabel, std::nullopt}, {typeLabel, std::nullopt}},
+                                 options);
+    const std::optional<FormResult> answer = co_await asking;
+    if (!self || !answer || !isStillShown(this))
+        co_return;
+    const QString name = answer->value(nameLabel).trimmed();
+    const qsizetype typeIndex = labels.indexOf(answer->value(typeLabel));
+    if (name.isEmpty() || typeIndex < 0)
+        co_return;
+
+    Json params = Json::object();
+    params["p_nombre"] = Core::toStd(name);
+    params["p_giro"] = Core::toStd(codes[typeIndex]);
+    Backend::BackendClient *client = &backend;
+    auto creating = [client](Json p) -> QCoro::Task<> {
+        auto calling = client->rpc(u"crear_tenant"_s, std::move(p));
+        co_await calling;
+    };
+    auto action = creating(std::move(params));
+    auto running = runWithFeedback(this, std::move(action), u"Negocio creado con la plantilla del giro"_s);
+    co_await running;
+    if (!self)
+        co_return;
+    reload();
+}
+
+} // namespace Core::Ui

@@ -1,0 +1,96 @@
+#include "core/ui/accounts/registerpicker.h"
+
+#include "core/backend/backend.h"
+#include "core/session/registerchoice.h"
+#include "core/cache/cachedloader.h"
+#include "core/ui/kit/icons/accounticons.h"
+#include "core/ui/app/appcontext.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/theme/theme.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Core::Ui {
+
+QCoro::Task<std::optional<int>> showRegisterPicker(QWidget *context, QString title, QStringList options)
+{
+    auto *content = new QWidget;
+    content->setObjectName(u"registerPicker"_s);
+    content->setMinimumWidth(340);
+    auto *column = new QVBoxLayout(content);
+    column->setSpacing(8);
+    column->addWidget(makeDialogTitle(title, content));
+    const QColor iconColor = currentScheme().onSurfaceVariant;
+    for (int i = 0; i < options.size(); ++i) {
+        auto *row = new QPushButton(options[i], content);
+        row->setObjectName(u"registerOption%1"_s.arg(i));
+        row->setIcon(accountIcon(AccountIcon::Register, iconColor));
+        row->setIconSize(QSize(22, 22));
+        row->setCursor(Qt::PointingHandCursor);
+        row->setAutoDefault(false);
+        row->setStyleSheet(u"text-align: left; padding: 12px 16px;"_s);
+        setButtonKind(row, ButtonKind::Text);
+        QObject::connect(row, &QPushButton::clicked, content, [content, i] { closeDialogWith(content, i); });
+        column->addWidget(row);
+    }
+    DialogOptions dialogOptions;
+    dialogOptions.name = u"registerPickerDialog"_s;
+    auto shown = showDialog(context, content, dialogOptions);
+    const std::optional<QVariant> answer = co_await shown;
+    if (!answer || !answer->canConvert<int>())
+        co_return std::nullopt;
+    co_return answer->toInt();
+}
+
+QCoro::Task<Json> loadRegisters(AppContext &app, QString tenantId)
+{
+    Backend::BackendClient *backend = &app.backend;
+    // Not a coroutine itself: the cached loader may give up on it while it still runs.
+    Core::RowsLoader loader = [backend, tenantId] {
+        return backend->run(backend->from(u"cajas"_s)
+                                .select(u"id, nombre, sucursal_id, sucursales(nombre)"_s)
+                                .eq(u"tenant_id"_s, tenantId)
+                                .eq(u"activo"_s, true)
+                                .order(u"nombre"_s));
+    };
+    auto loading = Core::loadWithCache(app.store, Core::registersCacheKey(tenantId), std::move(loader));
+    co_return co_await loading;
+}
+
+QCoro::Task<> pickRegisterAndOpenShell(AppContext &app, QWidget *screen, Json businessRow)
+{
+    QPointer<QWidget> self(screen);
+    auto loading = loadRegisters(app, Core::text(businessRow, "tenant_id"));
+    Json registers = co_await loading;
+    if (!self || !isStillShown(self))
+        co_return; // the screen closed while the registers came: nothing further happens
+    Core::RegisterChooser chooser = [self](QString title, QStringList options) -> QCoro::Task<std::optional<int>> {
+        if (!self || !isStillShown(self))
+            co_return std::nullopt;
+        auto asking = showRegisterPicker(self, std::move(title), std::move(options));
+        co_return co_await asking;
+    };
+    auto choosing = Core::chooseRegister(std::move(businessRow), std::move(registers), std::move(chooser));
+    SharedBusinessSession session = co_await choosing;
+    if (!session || !self || !isStillShown(self))
+        co_return;
+    auto opening = openHomeShell(app, std::move(session), self);
+    co_await opening;
+}
+
+QCoro::Task<bool> chooseRegisterForBusiness(AppContext &app, QWidget *screen, Json businessRow)
+{
+    auto picking = pickRegisterAndOpenShell(app, screen, std::move(businessRow));
+    auto running = runWithFeedback(screen, std::move(picking));
+    co_return co_await running;
+}
+
+} // namespace Core::Ui

@@ -1,0 +1,290 @@
+#include "core/ui/accounts/signinscreen.h"
+
+#include "core/backend/backend.h"
+#include "core/errors/failures.h"
+#include "core/session/passwordchangeflag.h"
+#include "core/accounts/passwordrules.h"
+#include "core/ui/kit/icons/accounticons.h"
+#include "core/ui/accounts/accountscontext.h"
+#include "core/ui/app/appcontext.h"
+#include "core/ui/kit/widgets/brandlogo.h"
+#include "core/ui/accounts/emailcodedialog.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/widgets/outlinedfield.h"
+#include "core/ui/accounts/rememberemail.h"
+#include "core/ui/kit/widgets/submitonenter.h"
+#include "core/ui/kit/theme/theme.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Core::Ui {
+
+namespace {
+
+constexpr int kColumnWidth = 380;
+
+} // namespace
+
+SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *parent)
+    : QWidget(parent), m_app(app), m_accounts(accounts)
+{
+    setObjectName(u"signInScreen"_s);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"signInScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto *canvas = new QWidget;
+    auto *centre = new QVBoxLayout(canvas);
+    centre->setContentsMargins(24, 32, 24, 32);
+    centre->addStretch(1);
+    auto *column = new QWidget(canvas);
+    column->setObjectName(u"signInColumn"_s);
+    column->setMaximumWidth(kColumnWidth);
+    column->setMinimumWidth(280);
+    centre->addWidget(column, 0, Qt::AlignHCenter);
+    centre->addStretch(1);
+    scroll->setWidget(canvas);
+
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(new BrandLogo(96, column), 0, Qt::AlignHCenter);
+
+    auto *title = new QLabel(u"Vendalia"_s, column);
+    title->setObjectName(u"signInTitle"_s);
+    setTextRole(title, TextRole::Headline);
+    QFont titleFont = title->font();
+    titleFont.setWeight(QFont::ExtraBold);
+    title->setFont(titleFont);
+    title->setStyleSheet(u"font-weight: 800;"_s);
+    title->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(title);
+    auto *subtitle = new QLabel(u"Punto de venta"_s, column);
+    subtitle->setObjectName(u"signInSubtitle"_s);
+    setTextRole(subtitle, TextRole::Title);
+    subtitle->setStyleSheet(u"color: %1;"_s.arg(cssColor(currentScheme().primary)));
+    subtitle->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(subtitle);
+    layout->addSpacing(12);
+
+    m_email = new QLineEdit(column);
+    m_email->setObjectName(u"signInEmail"_s);
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    m_emailField = outlinedFieldDecoration(u"Correo"_s, m_email);
+    layout->addWidget(m_emailField);
+
+    m_password = new QLineEdit(column);
+    m_password->setObjectName(u"signInPassword"_s);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    OutlinedField *passwordField = outlinedFieldDecoration(u"Contraseña"_s, m_password);
+    m_showPassword = new QToolButton(passwordField);
+    m_showPassword->setObjectName(u"signInShowPassword"_s);
+    m_showPassword->setAutoRaise(true);
+    m_showPassword->setCursor(Qt::PointingHandCursor);
+    m_showPassword->setFocusPolicy(Qt::NoFocus);
+    m_showPassword->setIconSize(QSize(22, 22));
+    passwordField->setTrailing(m_showPassword);
+    layout->addWidget(passwordField);
+    layout->addSpacing(6);
+
+    m_signIn = new QPushButton(u"Entrar"_s, column);
+    m_signIn->setObjectName(u"signInSubmit"_s);
+    setButtonKind(m_signIn, ButtonKind::Filled);
+    m_signIn->setMinimumHeight(44);
+    layout->addWidget(m_signIn);
+    m_signUp = new QPushButton(u"Crear cuenta"_s, column);
+    m_signUp->setObjectName(u"signInSignUp"_s);
+    setButtonKind(m_signUp, ButtonKind::Text);
+    layout->addWidget(m_signUp);
+    m_forgot = new QPushButton(u"¿Olvidaste tu contraseña?"_s, column);
+    m_forgot->setObjectName(u"signInForgot"_s);
+    setButtonKind(m_forgot, ButtonKind::Text);
+    layout->addWidget(m_forgot);
+    for (QPushButton *b : {m_signIn, m_signUp, m_forgot}) {
+        b->setAutoDefault(false);
+        b->setCursor(Qt::PointingHandCursor);
+    }
+
+    // The suggestion list floats above the column, under the e-mail field.
+    m_suggestions = new QListWidget(this);
+    m_suggestions->setObjectName(u"signInSuggestions"_s);
+    m_suggestions->setFocusPolicy(Qt::NoFocus);
+    m_suggestions->setIconSize(QSize(18, 18));
+    m_suggestions->setStyleSheet(u"QListWidget { background: %1; border: none; border-radius: 8px; padding: 4px; }"
+                                 u"QListWidget::item { padding: 8px 6px; border-radius: 6px; }"
+                                 u"QListWidget::item:hover { background: %2; }"_s.arg(
+                                     cssColor(currentScheme().surfaceContainer),
+                                     cssColor(currentScheme().surfaceContainerHighest)));
+    auto *shadow = new QGraphicsDropShadowEffect(m_suggestions);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    m_suggestions->setGraphicsEffect(shadow);
+    m_suggestions->hide();
+    connect(m_suggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        m_email->setText(item->text());
+        m_suggestions->hide();
+        m_email->setFocus();
+    });
+    m_email->installEventFilter(this);
+    connect(m_email, &QLineEdit::textEdited, this, [this] { updateSuggestions(); });
+
+    submitOnEnter([this] { m_password->setFocus(); }, m_email, false);
+    submitOnEnter(
+        [this] {
+            if (!m_busy)
+                submitSignIn(false);
+        },
+        m_password, false);
+    connect(m_showPassword, &QToolButton::clicked, this, [this] { togglePasswordShown(); });
+    connect(m_signIn, &QPushButton::clicked, this, [this] { submitSignIn(false); });
+    connect(m_signUp, &QPushButton::clicked, this, [this] { submitSignIn(true); });
+    connect(m_forgot, &QPushButton::clicked, this, [this] {
+        showEmailCodeDialog(m_app, this, m_email->text().trimmed());
+    });
+
+    m_passwordShown = true;
+    togglePasswordShown(); // hidden, with its icon and tooltip
+    m_remembered = loadRememberedEmails(m_app.store);
+}
+
+void SignInScreen::togglePasswordShown()
+{
+    m_passwordShown = !m_passwordShown;
+    m_password->setEchoMode(m_passwordShown ? QLineEdit::Normal : QLineEdit::Password);
+    const QColor color = currentScheme().onSurfaceVariant;
+    m_showPassword->setIcon(accountIcon(m_passwordShown ? AccountIcon::EyeOff : AccountIcon::Eye, color));
+    m_showPassword->setToolTip(m_passwordShown ? u"Ocultar contraseña"_s : u"Mostrar contraseña"_s);
+}
+
+void SignInScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (QPushButton *b : {m_signIn, m_signUp, m_forgot})
+        b->setEnabled(!busy);
+}
+
+QCoro::Task<> SignInScreen::submitSignIn(bool signUp)
+{
+    if (m_busy)
+        co_return;
+    QPointer<SignInScreen> self(this);
+    setBusy(true);
+    const QString email = m_email->text().trimmed();
+    const QString password = m_password->text();
+    if (signUp) {
+        if (const std::optional<QString> message = Core::checkPasswordRules(password)) {
+            showNotice(this, *message);
+            setBusy(false);
+            co_return;
+        }
+    }
+    AppContext &app = m_app;
+    AccountsContext &accounts = m_accounts;
+    bool ok = false;
+    if (signUp) {
+        auto action = signUpAction(email, password);
+        auto running = runWithFeedback(this, std::move(action),
+                                       u"Si el correo es nuevo, te enviamos un mensaje para confirmar la cuenta."_s);
+        ok = co_await running;
+    } else {
+        auto action = signInAction(email, password);
+        auto running = runWithFeedback(this, std::move(action));
+        ok = co_await running;
+    }
+    if (!ok) {
+        if (!signUp)
+            app.passwordChange.set(false);
+        accounts.pendingEmailToRemember.reset();
+    }
+    if (self)
+        setBusy(false);
+}
+
+QCoro::Task<> SignInScreen::signInAction(QString email, QString password)
+{
+    AppContext &app = m_app;
+    noteEmailToRemember(app.store, m_accounts, email);
+    app.passwordChange.set(Core::checkPasswordRules(password).has_value());
+    auto signingIn = app.backend.auth().signInWithPassword(email, password);
+    co_await signingIn;
+}
+
+QCoro::Task<> SignInScreen::signUpAction(QString email, QString password)
+{
+    Backend::BackendClient &backend = m_app.backend;
+    std::optional<Core::AuthError> refusal;
+    try {
+        auto signingUp = backend.auth().signUp(email, password);
+        co_await signingUp;
+    } catch (const Core::AuthError &error) {
+        // An address that already has an account must not be revealed: it reads as a new one.
+        if (!error.message().toLower().contains(u"already"))
+            refusal = error;
+    }
+    if (refusal)
+        throw *refusal;
+}
+
+bool SignInScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_email) {
+        if (event->type() == QEvent::FocusIn)
+            updateSuggestions();
+        else if (event->type() == QEvent::FocusOut)
+            m_suggestions->hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SignInScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_suggestions->isVisible())
+        placeSuggestions();
+}
+
+void SignInScreen::updateSuggestions()
+{
+    const QStringList options = emailSuggestions(m_remembered, m_email->text());
+    if (options.isEmpty() || !m_email->hasFocus()) {
+        m_suggestions->hide();
+        return;
+    }
+    m_suggestions->clear();
+    const QIcon history = accountIcon(AccountIcon::History, currentScheme().onSurfaceVariant, 18);
+    for (const QString &address : options)
+        m_suggestions->addItem(new QListWidgetItem(history, address));
+    placeSuggestions();
+    m_suggestions->show();
+    m_suggestions->raise();
+}
+
+void SignInScreen::placeSuggestions()
+{
+    const QPoint below = m_emailField->mapTo(this, QPoint(0, m_emailField->height() + 4));
+    const int width = qMin(332, m_emailField->width());
+    const int rowHeight = m_suggestions->sizeHintForRow(0) > 0 ? m_suggestions->sizeHintForRow(0) : 36;
+    const int height = qMin(220, rowHeight * m_suggestions->count() + 12);
+    m_suggestions->setGeometry(below.x(), below.y(), width, height);
+}
+
+} // namespace Core::Ui

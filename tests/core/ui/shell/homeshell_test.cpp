@@ -1,0 +1,355 @@
+// The home shell as a user sees it: its tabs by role and modules, rail or drawer by window size, tab
+// screens built afresh around one cart, the queue's delivery and count, and leaving the shell.
+#include "core/ui/shell/homeshell.h"
+#include "core/ui/shell/navigationdrawer.h"
+#include "core/ui/shell/navigationrail.h"
+#include "core/ui/shell/pendingsaleschip.h"
+#include "core/ui/shell/tabemptystate.h"
+#include "core/ui/kit/frame/mainframe.h"
+#include "core/ui/kit/frame/navigator.h"
+
+#include "shellfixture.h"
+#include "uitest.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace TestSupport;
+using namespace std::chrono_literals;
+using Core::HomeTabKey;
+using Core::Ui::HomeShell;
+using ShellTests::ScriptedDelivery;
+using ShellTests::ShellWorld;
+
+namespace {
+
+class HomeShellTest : public UiTest
+{
+protected:
+    // Opens the shell of a business with `role` and `configuration` and waits until it is shown.
+    HomeShell *open(const char *role, const char *configuration = nullptr)
+    {
+        session = SessionTests::sessionOf(SessionTests::businessRow(role, configuration));
+        closed = std::make_shared<bool>(false);
+        ShellTests::openShellAndMark(*world.app, session, navigator(), closed);
+        auto *shell = qobject_cast<HomeShell *>(navigator()->currentPage());
+        EXPECT_NE(shell, nullptr);
+        if (shell) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(shell->window()));
+        }
+        return shell;
+    }
+
+    // The destinations of the rail or the drawer, in order, as texts.
+    static QStringList destinations(QWidget *root, const QString &name)
+    {
+        QStringList texts;
+        const auto buttons = root->findChildren<QAbstractButton *>(name);
+        // findChildren follows creation order, which is the tab order.
+        for (QAbstractButton *b : buttons)
+            if (b->isVisibleTo(root->window()))
+                texts << b->text();
+        return texts;
+    }
+
+    static QAbstractButton *destination(QWidget *root, const QString &name, const QString &text)
+    {
+        for (QAbstractButton *b : root->findChildren<QAbstractButton *>(name))
+            if (b->text() == text)
+                return b;
+        ADD_FAILURE() << "no destination " << text.toStdString();
+        return nullptr;
+    }
+
+    void resizeWindow(QSize size)
+    {
+        frame->resize(size);
+        waitUntil([&] { return frame->size() == size; }, 1s);
+        spin(10ms);
+    }
+
+    ShellWorld world;
+    Core::SharedBusinessSession session;
+    std::shared_ptr<bool> closed;
+};
+
+struct TabCase
+{
+    const char *name;
+    const char *role;
+    const char *configuration;
+    QStringList labels;
+};
+
+// The shell shows exactly the session's tabs, in order, in both the rail and the drawer.
+TEST_F(HomeShellTest, ShowsTheTabsOfTheRoleAndModulesInOrder)
+{
+    const QList<TabCase> cases = {
+        {"cashier without agenda", "cajero", R"({"modulos":{"agenda":false}})",
+         {u"Vender"_s, u"Catálogo"_s, u"Clientes"_s, u"Caja"_s, u"Cotizaciones"_s}},
+        {"cashier with agenda", "cajero", R"({"modulos":{"agenda":true}})",
+         {u"Vender"_s, u"Agenda"_s, u"Catálogo"_s, u"Clientes"_s, u"Caja"_s, u"Cotizaciones"_s}},
+        {"agenda written as text is off", "cajero", R"({"modulos":{"agenda":"true"}})",
+         {u"Vender"_s, u"Catálogo"_s, u"Clientes"_s, u"Caja"_s, u"Cotizaciones"_s}},
+        {"manager", "gerente", nullptr,
+         {u"Vender"_s, u"Catálogo"_s, u"Inventario"_s, u"Clientes"_s, u"Caja"_s, u"Reportes"_s,
+          u"Cotizaciones"_s}},
+        {"master account with agenda", "admin", R"({"modulos":{"agenda":true}})",
+         {u"Vender"_s, u"Agenda"_s, u"Catálogo"_s, u"Inventario"_s, u"Clientes"_s, u"Caja"_s, u"Reportes"_s,
+          u"Cotizaciones"_s, u"Ajustes"_s}},
+    };
+    for (const TabCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        resizeWindow({1100, 760});
+        HomeShell *shell = open(c.role, c.configuration);
+        ASSERT_NE(shell, nullptr);
+        EXPECT_EQ(destinations(shell, u"railDestination"_s), c.labels);
+
+        resizeWindow({600, 800});
+        shell->openDrawer();
+        ASSERT_TRUE(shell->drawerOpen());
+        EXPECT_EQ(destinations(shell, u"drawerDestination"_s), c.labels);
+        EXPECT_EQ(driver->text(u"drawerHeader"_s), u"Abarrotes Lupita"_s);
+        EXPECT_TRUE(driver->isShown(u"changeBusinessDestination"_s));
+
+        navigator()->popToFirst();
+        ASSERT_TRUE(waitUntil([&] { return *closed; }));
+    }
+}
+
+struct SizeCase
+{
+    QSize size;
+    bool rail;
+    const char *title;
+};
+
+TEST_F(HomeShellTest, RailOnLargeWindowsDrawerOnSmallOnes)
+{
+    HomeShell *shell = open("cajero");
+    ASSERT_NE(shell, nullptr);
+    const QList<SizeCase> cases = {
+        {{1000, 590}, false, "Vender"}, // too low
+        {{720, 600}, true, "Abarrotes Lupita · Vender"},
+        {{719, 900}, false, "Vender"}, // too narrow
+        {{1280, 800}, true, "Abarrotes Lupita · Vender"},
+    };
+    for (const SizeCase &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
+        resizeWindow(c.size);
+        EXPECT_EQ(driver->isShown(u"navigationRail"_s), c.rail);
+        EXPECT_EQ(driver->find<QToolButton>(u"homeLeadingButton"_s)->property("iconName").toString(),
+                  c.rail ? u"arrow_back"_s : u"menu"_s);
+        EXPECT_EQ(driver->text(u"homeTitle"_s), QString::fromUtf8(c.title));
+    }
+
+    // The drawer's menu button opens it; growing the window closes it and shows the rail.
+    resizeWindow({600, 800});
+    ASSERT_TRUE(driver->click(u"homeLeadingButton"_s));
+    EXPECT_TRUE(shell->drawerOpen());
+    resizeWindow({1100, 760});
+    EXPECT_FALSE(shell->drawerOpen());
+    EXPECT_TRUE(driver->isShown(u"navigationRail"_s));
+}
+
+TEST_F(HomeShellTest, EachTabScreenIsBuiltAfreshAroundTheSameCart)
+{
+    QList<Sale::Cart *> carts;
+    QMap<HomeTabKey, int> builds;
+    Core::Ui::HomeShellActions customerActions;
+    auto screen = [&](HomeTabKey key, const QString &name) {
+        return [&, key, name](const Core::SharedBusinessSession &s, Sale::Cart &cart,
+                              Core::Ui::HomeShellActions actions) -> QWidget * {
+            EXPECT_EQ(s.get(), session.get());
+            carts << &cart;
+            ++builds[key];
+            if (key == HomeTabKey::Customers)
+                customerActions = actions;
+            auto *w = new QLabel(name);
+            w->setObjectName(name);
+            return w;
+        };
+    };
+    world.app->tabScreens[HomeTabKey::Sale] = screen(HomeTabKey::Sale, u"saleScreen"_s);
+    world.app->tabScreens[HomeTabKey::Customers] = screen(HomeTabKey::Customers, u"customersScreen"_s);
+    resizeWindow({1100, 760});
+    HomeShell *shell = open("cajero");
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(driver->isShown(u"saleScreen"_s));
+    QPointer<QWidget> firstSale = shell->currentScreen();
+
+    destination(shell, u"railDestination"_s, u"Clientes"_s)->click();
+    EXPECT_TRUE(driver->isShown(u"customersScreen"_s));
+    EXPECT_EQ(driver->text(u"homeTitle"_s), u"Abarrotes Lupita · Clientes"_s);
+    EXPECT_TRUE(waitUntil([&] { return firstSale.isNull(); })) << "the old tab's screen is discarded";
+
+    // A tab without its screen yet shows the plain empty state.
+    destination(shell, u"railDestination"_s, u"Caja"_s)->click();
+    EXPECT_EQ(driver->text(u"tabEmptyText"_s), u"Esta sección estará disponible pronto."_s);
+    EXPECT_EQ(driver->text(u"tabEmptyTitle"_s), u"Caja"_s);
+
+    destination(shell, u"railDestination"_s, u"Clientes"_s)->click();
+    // What the agenda and the quotations do after putting lines into the cart.
+    ASSERT_TRUE(customerActions.showSaleTab);
+    customerActions.showSaleTab();
+    ASSERT_TRUE(waitUntil([&] { return shell->currentIndex() == Core::SaleTabIndex; }));
+    EXPECT_TRUE(driver->isShown(u"saleScreen"_s));
+
+    EXPECT_EQ(builds[HomeTabKey::Sale], 2);
+    EXPECT_EQ(builds[HomeTabKey::Customers], 2);
+    ASSERT_EQ(carts.size(), 4);
+    for (Sale::Cart *cart : std::as_const(carts))
+        EXPECT_EQ(cart, &shell->cart());
+}
+
+struct ClampCase
+{
+    const char *name;
+    const char *role;
+    QString shownBefore;
+    QString shownAfter;
+};
+
+// The agenda is switched off in the settings while the shell is open; the next redraw (the queue's
+// delivery redraws every 30 seconds) follows the new document.
+TEST_F(HomeShellTest, ModuleSwitchedOffKeepsTheIndexAndNeverPointsPastTheLastTab)
+{
+    const QList<ClampCase> cases = {
+        {"the last tab stays the last", "admin", u"Ajustes"_s, u"Ajustes"_s},
+        {"a middle tab keeps its index", "gerente", u"Catálogo"_s, u"Inventario"_s},
+    };
+    resizeWindow({1100, 760});
+    for (const ClampCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeShell *shell = open(c.role, R"({"modulos":{"agenda":true},"cobro":{"efectivo":true}})");
+        ASSERT_NE(shell, nullptr);
+        destination(shell, u"railDestination"_s, c.shownBefore)->click();
+        const int before = shell->currentIndex();
+
+        session->replaceConfiguration(Core::Json::parse(R"({"modulos":{"agenda":false}})"));
+        runTask(shell->deliverOfflineQueue());
+
+        EXPECT_FALSE(destinations(shell, u"railDestination"_s).contains(u"Agenda"_s));
+        EXPECT_EQ(shell->currentIndex(), std::min<int>(before, int(shell->tabs().size()) - 1));
+        EXPECT_EQ(shell->tabs().at(shell->currentIndex()).label, c.shownAfter);
+        EXPECT_EQ(driver->text(u"homeTitle"_s), u"Abarrotes Lupita · "_s + c.shownAfter);
+        EXPECT_EQ(driver->text(u"tabEmptyTitle"_s), c.shownAfter);
+
+        navigator()->popToFirst();
+        ASSERT_TRUE(waitUntil([&] { return *closed; }));
+    }
+}
+
+TEST_F(HomeShellTest, DeliversTheQueueAtOpeningOneRunAtATimeAndShowsWhatWaits)
+{
+    ScriptedDelivery delivery;
+    world.app->deliverOfflineQueue = delivery.function();
+    resizeWindow({1100, 760});
+    HomeShell *shell = open("cajero", R"({"bloqueo_inactividad_min":7.9})");
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(world.lock->timeout(), 7min) << "the business's lock time-out applies at opening";
+    EXPECT_EQ(delivery.runs, 1);
+    EXPECT_FALSE(driver->isShown(u"pendingSalesChip"_s));
+
+    shell->deliverOfflineQueue(); // the timer fires while the first run is still under way
+    EXPECT_EQ(delivery.runs, 1);
+
+    runTask(world.store.setTextList(u"outbox:pendientes"_s, {u"{}"_s, u"{}"_s}));
+    delivery.releaseAll();
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"pendingSalesChip"_s); }));
+    EXPECT_EQ(driver->text(u"pendingSalesChipText"_s), u"2 sin sincronizar"_s);
+
+    shell->deliverOfflineQueue();
+    EXPECT_EQ(delivery.runs, 2) << "the flag is reset after a run";
+    runTask(world.store.setTextList(u"outbox:pendientes"_s, {u"{}"_s}));
+    delivery.releaseAll();
+    ASSERT_TRUE(waitUntil([&] { return driver->text(u"pendingSalesChipText"_s) == u"1 sin sincronizar"_s; }));
+
+    // The sale screen's refresh after a checkout.
+    runTask(world.store.remove(u"outbox:pendientes"_s));
+    shell->refreshPendingCount();
+    EXPECT_FALSE(driver->isShown(u"pendingSalesChip"_s));
+}
+
+// The back action closes the shell while a delivery is under way; the late end of that run must not
+// touch the deleted shell (ASan flags it).
+TEST_F(HomeShellTest, BackClosesTheShellAndALateDeliveryTouchesNothing)
+{
+    ScriptedDelivery delivery;
+    world.app->deliverOfflineQueue = delivery.function();
+    resizeWindow({1100, 760});
+    QPointer<HomeShell> shell = open("cajero");
+    ASSERT_TRUE(shell);
+    shell->cart(); // the cart goes with the shell
+
+    ASSERT_TRUE(driver->click(u"homeLeadingButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return *closed && shell.isNull(); }));
+    delivery.releaseAll();
+    spin(30ms);
+    EXPECT_EQ(delivery.runs, 1);
+}
+
+TEST_F(HomeShellTest, ChangingBusinessFromTheDrawerClosesTheShell)
+{
+    world.app->tabScreens[HomeTabKey::Customers] = [](const Core::SharedBusinessSession &, Sale::Cart &,
+                                                     Core::Ui::HomeShellActions) -> QWidget * {
+        auto *w = new QLabel(u"clientes"_s);
+        w->setObjectName(u"customersScreen"_s);
+        return w;
+    };
+    resizeWindow({600, 800});
+    HomeShell *shell = open("cajero");
+    ASSERT_NE(shell, nullptr);
+
+    ASSERT_TRUE(driver->click(u"homeLeadingButton"_s));
+    destination(shell, u"drawerDestination"_s, u"Clientes"_s)->click();
+    EXPECT_FALSE(shell->drawerOpen()) << "choosing a destination closes the drawer first";
+    EXPECT_TRUE(driver->isShown(u"customersScreen"_s));
+    EXPECT_EQ(driver->text(u"homeTitle"_s), u"Clientes"_s);
+
+    ASSERT_TRUE(driver->click(u"homeLeadingButton"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(shell->drawerOpen());
+
+    ASSERT_TRUE(driver->click(u"homeLeadingButton"_s));
+    ASSERT_TRUE(driver->click(u"changeBusinessDestination"_s));
+    EXPECT_TRUE(waitUntil([&] { return *closed; }));
+    EXPECT_EQ(navigator()->pushedCount(), 0);
+}
+
+void save(QWidget &w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w.grab().save(dir + u'/' + name + u".png"_s));
+}
+
+// Writes PNGs of the shell with the rail and with the drawer when VENDALIA_SHOTS_DIR is set.
+TEST_F(HomeShellTest, WhenAskedSavesTheShellLooks)
+{
+    if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR"))
+        GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    runTask(world.store.setTextList(u"outbox:pendientes"_s, {u"{}"_s, u"{}"_s, u"{}"_s}));
+    resizeWindow({1180, 760});
+    QCursor::setPos(frame->mapToGlobal(QPoint(900, 600))); // the pointer rests over the tab, not the rail
+    HomeShell *shell = open("admin", R"({"modulos":{"agenda":true}})");
+    ASSERT_NE(shell, nullptr);
+    destination(shell, u"railDestination"_s, u"Catálogo"_s)->click();
+    spin(50ms);
+    save(*frame, u"shell-rail"_s);
+
+    resizeWindow({420, 820});
+    QTest::mouseMove(frame.get(), QPoint(400, 700));
+    shell->openDrawer();
+    spin(50ms);
+    save(*frame, u"shell-drawer"_s);
+    shell->findChild<QWidget *>(u"navigationDrawer"_s)->hide();
+    spin(20ms);
+    save(*frame, u"shell-narrow"_s);
+}
+
+} // namespace
