@@ -61,11 +61,6 @@ QString pendingPasswordChangeKey(const QString &userId)
     return u"cambio_contrasena:"_s + userId;
 }
 
-QCoro::Task<> purgeCachedData(Core::LocalStore &store)
-{
-    co_await Core::purgeCachedData(store);
-}
-
 namespace {
 
 // Started and not waited for: the value is in memory at once, on disk shortly after.
@@ -214,7 +209,7 @@ void AppRun::handleAuthEvent(const Backend::AuthChange &change)
         if (!userId.isEmpty())
             keepFlagInStore(*m_store, pendingPasswordChangeKey(userId), false);
         m_lock->setEnabled(false);
-        purgeCachedData(*m_store);
+        Core::purgeCachedData(*m_store);
         if (m_root)
             m_root->navigator()->popToFirst();
         return;
