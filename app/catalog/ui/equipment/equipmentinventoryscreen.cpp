@@ -88,8 +88,10 @@ void EquipmentInventoryScreen::redraw()
 {
     m_summary->setText(equipmentSummary(m_articles));
     while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide(); // gone at once; deleted once its click handler has returned
             widget->deleteLater();
+        }
         delete item;
     }
     int index = 0;

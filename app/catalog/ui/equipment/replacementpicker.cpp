@@ -73,8 +73,10 @@ ReplacementPicker::ReplacementPicker(Core::LocalStore &store, Core::SharedBusine
 void ReplacementPicker::redraw()
 {
     while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide(); // gone at once; deleted once its click handler has returned
             widget->deleteLater();
+        }
         delete item;
     }
     int index = 0;
