@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,8 +63,10 @@ EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> artic
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget(scroll);
     body->setFixedWidth(420);
+    scroll->setMinimumWidth(420 + scroll->verticalScrollBar()->sizeHint().width());
     auto *column = new QVBoxLayout(body);
     column->setSpacing(12);
 

@@ -42,6 +42,11 @@ UpdateBanner::UpdateBanner(Core::Updater::Options options, QWidget *parent)
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(12);
 
+    // The bar is the same blue in light and dark looks, so its colours are its own.
+    setStyleSheet(u"#updateBanner QLabel { color: white; font-weight: 600; }"
+                  u"#updateIcon { font-size: 20px; }"
+                  u"#updateButton { background: white; color: rgb(21, 101, 192); border: none; border-radius: 18px;"
+                  u" padding: 8px 20px; font-weight: 600; }"_s);
     m_icon = new QLabel(u"⟳"_s, this);
     m_icon->setObjectName(u"updateIcon"_s);
     m_text = new QLabel(this);
@@ -51,22 +56,11 @@ UpdateBanner::UpdateBanner(Core::Updater::Options options, QWidget *parent)
     bold.setWeight(QFont::DemiBold);
     m_text->setFont(bold);
     m_icon->setFont(bold);
-    for (QLabel *label : {m_icon, m_text}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(palette);
-    }
     m_button = new QPushButton(u"Actualizar"_s, this);
     m_button->setObjectName(u"updateButton"_s);
-    m_button->setProperty("bannerAction", true);
-    QPalette buttonPalette = m_button->palette();
-    buttonPalette.setColor(QPalette::Button, Qt::white);
-    buttonPalette.setColor(QPalette::ButtonText, bannerBlue);
-    m_button->setPalette(buttonPalette);
-    m_button->setFont(bold);
+    m_button->setCursor(Qt::PointingHandCursor);
     m_unsupported = new QLabel(u"En este equipo se instala a mano"_s, this);
     m_unsupported->setObjectName(u"updateUnsupported"_s);
-    m_unsupported->setPalette(m_text->palette());
     row->addWidget(m_icon);
     row->addWidget(m_text, 1);
     row->addWidget(m_button);

@@ -40,23 +40,26 @@ NoticeBar::NoticeBar(QWidget *parent) : QFrame(parent)
 void NoticeBar::showNotice(const QString &text, std::chrono::milliseconds duration, const QString &actionLabel,
                            std::function<void()> action)
 {
-    showNotice(text);
     m_run = std::move(action);
     m_action->setText(actionLabel);
     m_action->show();
-    m_hide.start(duration);
+    present(text, duration);
 }
 
 void NoticeBar::showNotice(const QString &text)
 {
     m_run = nullptr;
     m_action->hide();
-    m_hide.setInterval(m_duration);
+    present(text, m_duration);
+}
+
+void NoticeBar::present(const QString &text, std::chrono::milliseconds duration)
+{
     m_text->setText(text);
     if (parentWidget())
         placeIn(parentWidget()->rect());
     show();
-    m_hide.start();
+    m_hide.start(duration);
     emit shown(text);
 }
 
@@ -95,7 +98,7 @@ const QTimer &NoticeBar::hideTimer() const
 void NoticeBar::placeIn(const QRect &area)
 {
     const int width = std::min(600, std::max(200, area.width() - 32));
-    m_text->setFixedWidth(width - 32 - (m_action->isVisible() ? m_action->sizeHint().width() + 8 : 0));
+    m_text->setFixedWidth(width - 32 - (m_action->isHidden() ? 0 : m_action->sizeHint().width() + 8));
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     setGeometry(area.x() + (area.width() - width) / 2, area.bottom() - 16 - height + 1, width, height);
 }

@@ -43,6 +43,8 @@ signals:
     void shown(const QString &text);
 
 private:
+    void present(const QString &text, std::chrono::milliseconds duration);
+
     QLabel *m_text = nullptr;
     QPushButton *m_action = nullptr;
     std::function<void()> m_run;
