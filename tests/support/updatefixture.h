@@ -68,7 +68,8 @@ protected:
     }
     Core::UpdateInfo offered(const QString &sha = sha256Of(installerBytes))
     {
-        return {QStringLiteral("1.0.13"), m_server.url().toString(QUrl::StripTrailingSlash) + QStringLiteral("/VendaliaPOS-Setup.exe?v=1.0.13"),
+        const QString site = m_server.url().toString(QUrl::StripTrailingSlash);
+        return {QStringLiteral("1.0.13"), site + QStringLiteral("/VendaliaPOS-Setup.exe?v=1.0.13"),
                 sha};
     }
     static QByteArray versionBody(const char *versionJson, bool withHash = true)

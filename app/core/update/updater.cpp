@@ -35,19 +35,29 @@ namespace {
 
 const QString installerName = u"VendaliaPOS-Setup.exe"_s;
 
-struct ReplyDeleter
+// Owns a reply of the updater's network access; the reply may already be gone with it.
+class ReplyPtr
 {
-    void operator()(QNetworkReply *reply) const
+public:
+    explicit ReplyPtr(QNetworkReply *reply) : m_reply(reply) {}
+    ReplyPtr(const ReplyPtr &) = delete;
+    ReplyPtr &operator=(const ReplyPtr &) = delete;
+    ~ReplyPtr()
     {
-        if (reply) {
-            reply->disconnect();
-            if (reply->isRunning())
-                reply->abort();
-            reply->deleteLater();
-        }
+        if (!m_reply)
+            return;
+        m_reply->disconnect();
+        if (m_reply->isRunning())
+            m_reply->abort();
+        m_reply->deleteLater();
     }
+    QNetworkReply *get() const { return m_reply.data(); }
+    QNetworkReply *operator->() const { return m_reply.data(); }
+    explicit operator bool() const { return !m_reply.isNull(); }
+
+private:
+    QPointer<QNetworkReply> m_reply;
 };
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 QNetworkRequest updateRequest(const QUrl &url)
 {
@@ -171,7 +181,7 @@ QCoro::Task<std::optional<UpdateInfo>> Updater::fetchUpdateInfo()
     limit.start(m_options.checkTimeout);
     if (!reply->isFinished())
         co_await qCoro(reply.get(), &QNetworkReply::finished);
-    if (!self || reply->error() != QNetworkReply::NoError || statusOf(*reply) != 200)
+    if (!self || !reply || reply->error() != QNetworkReply::NoError || statusOf(*reply.get()) != 200)
         co_return std::nullopt;
     co_return parseUpdateInfo(reply->readAll(), folder);
 }
@@ -213,7 +223,7 @@ QCoro::Task<> Updater::downloadAndInstallUpdate(UpdateInfo info, std::function<v
     });
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
-    if (!self)
+    if (!self || !reply)
         co_return;
     raw->disconnect(raw, &QIODevice::readyRead, nullptr, nullptr);
     file.close();

@@ -84,8 +84,9 @@ TEST(EquipmentTemplates, ElevenBusinessTypesWithSeventySevenRows)
     EquipmentArticle first = starter.front();
     EXPECT_EQ(Core::text(first, "id").size(), 36);
     first.erase("id");
-    EXPECT_EQ(Core::dumpJson(first), uR"({"nombre":"Refrigerador de bebidas 2 puertas","marca":"Imbera","precio":28000.0,)"
-                                     uR"("cantidad":1,"notas":""})"_s);
+    EXPECT_EQ(Core::dumpJson(first),
+              uR"({"nombre":"Refrigerador de bebidas 2 puertas","marca":"Imbera","precio":28000.0,)"
+              uR"("cantidad":1,"notas":""})"_s);
     EXPECT_EQ(Core::text(starter.back(), "nombre"), u"Canastilla de plástico"_s);
     EXPECT_NE(Core::text(starter.at(0), "id"), Core::text(starter.at(1), "id"));
     EXPECT_EQ(Core::text(Catalog::starterEquipment(u"autolavado"_s).front(), "marca"), u"Kärcher"_s);
@@ -139,7 +140,9 @@ TEST(ConsumeReplacedArticles, SubtractsRoundsAndDrops)
         std::optional<qint64> left; // nothing: the article is dropped
     };
     const std::vector<Case> cases{
-        {"one of twenty", 20, 1, 19},  {"the last one", 1, 1, std::nullopt}, {"more than there is", 2, 3, std::nullopt},
+        {"one of twenty", 20, 1, 19},
+        {"the last one", 1, 1, std::nullopt},
+        {"more than there is", 2, 3, std::nullopt},
         {"2.6 left", 3.6, 1, 3},        {"2.5 left", 3.5, 1, 3},              {"2.4 left", 3.4, 1, 2},
         {"absent quantity", -1, 1, std::nullopt},
     };
@@ -173,7 +176,8 @@ TEST_F(EquipmentStoreTest, DecrementAfterSaleDeletesPicturesOfUsedUpArticles)
     }
     runTask(Catalog::saveEquipmentInventory(
         *m_store, tenant,
-        {article("s", "Silla", 1, usedUp.toUtf8().constData()), article("t", "Toallas", 20, stays.toUtf8().constData())}));
+        {article("s", "Silla", 1, usedUp.toUtf8().constData()),
+         article("t", "Toallas", 20, stays.toUtf8().constData())}));
 
     runTask(Catalog::decrementLocalArticles(*m_store, tenant, u"spa"_s, {{u"s"_s, 1}, {u"t"_s, 1}}));
 

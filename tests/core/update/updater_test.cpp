@@ -45,7 +45,8 @@ TEST(UpdateFolder, OnlyHttpsOrLoopbackHttpForTests)
     };
     for (const Case &c : {Case{"https://descargas.example.mx/pos", false, true},
                           Case{"http://descargas.example.mx/pos", true, false},
-                          Case{"http://127.0.0.1:8080/pos", false, false}, Case{"http://127.0.0.1:8080/pos", true, true},
+                          Case{"http://127.0.0.1:8080/pos", false, false},
+                          Case{"http://127.0.0.1:8080/pos", true, true},
                           Case{"ftp://127.0.0.1/pos", true, false}, Case{"", true, false}}) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(Core::isAllowedUpdateFolder(QUrl(QString::fromLatin1(c.url)), c.loopbackAllowed), c.allowed);

@@ -88,7 +88,8 @@ TEST(EquipmentShots, WritesPictures)
     Core::Updater::Options options;
     options.folder = site.url().toString(QUrl::StripTrailingSlash);
     options.allowLoopbackHttp = true;
-    options.installer = std::make_unique<TestSupport::FakeInstaller>(std::make_shared<TestSupport::FakeInstaller::Log>());
+    auto log = std::make_shared<TestSupport::FakeInstaller::Log>();
+    options.installer = std::make_unique<TestSupport::FakeInstaller>(log);
     auto *banner = new Core::Ui::UpdateBanner(std::move(options), &frame);
     frame.setUpdateBanner(banner);
     ASSERT_TRUE(waitUntil([&] { return banner->updateInfo().has_value(); }));

@@ -7,6 +7,7 @@
 #include "core/ui/kit/dialogs/photopicker.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
 
+#include "dialoganswers.h"
 #include "uitest.h"
 
 #include <QDir>
@@ -244,4 +245,32 @@ TEST_F(EquipmentUiTest, MissingArticleIsCreatedStoredAndCharged)
     const EquipmentList stored = runTask(Catalog::loadEquipmentInventory(*store, tenant, u"spa"_s));
     ASSERT_EQ(stored.size(), 8);
     EXPECT_EQ(stored.back(), *pending->value);
+}
+
+// Removing asks first; only "Sí" removes the article, saves the list and deletes its picture.
+TEST_F(EquipmentUiTest, RemovingAnArticleAsksThenDropsItsPicture)
+{
+    const QString picture = keptPicture("silla.jpg");
+    const EquipmentArticle chair = {{"id", "c1"},       {"nombre", "Silla de barbero"}, {"marca", "Belmont"},
+                                    {"precio", 12000.0}, {"cantidad", 3},                {"notas", ""},
+                                    {"imagen", picture.toStdString()}};
+    const EquipmentArticle cape = {{"id", "c2"}, {"nombre", "Capa de corte"}, {"marca", ""}, {"precio", 150.0},
+                                   {"cantidad", 6}, {"notas", ""}};
+    runTask(Catalog::saveEquipmentInventory(*store, tenant, {chair, cape}));
+    auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session("barberia"));
+    navigator()->setHome(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->articles().size() == 2; }));
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Sí" : "No");
+        TestSupport::DialogAnswers answers;
+        answers.confirmWith(yes);
+        runTask(screen->removeEquipmentArticle(chair));
+        EXPECT_EQ(answers.asked(), QStringList{u"confirm: ¿Quitar \"Silla de barbero\" del inventario?"_s});
+        const EquipmentList stored = runTask(Catalog::loadEquipmentInventory(*store, tenant, u"barberia"_s));
+        EXPECT_EQ(stored.size(), yes ? 1 : 2);
+        EXPECT_EQ(screen->articles().size(), yes ? 1 : 2);
+        EXPECT_EQ(QFile::exists(picture), !yes);
+    }
+    EXPECT_EQ(driver->text(u"equipmentSummary"_s), u"1 artículos · valor $900.00 · guardado solo en este equipo"_s);
 }
