@@ -27,7 +27,7 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
     options.storePath = Core::LocalStore::defaultFilePath();
     options.settings = Backend::BackendSettings::fromBuildAndEnvironment();
     options.launch = Core::Ui::readLaunchOptions(arguments, qEnvironmentVariable("VENDALIA_LAUNCH_URL"));
-    options.registerTabs = [](Core::Ui::AppContext &app) {
+    options.wireContext = [](Core::Ui::AppContext &app) {
         app.tabScreens[Core::HomeTabKey::Equipment] = [&app](const Core::SharedBusinessSession &session,
                                                              Sale::Cart &, Core::Ui::HomeShellActions) {
             return new Catalog::Ui::EquipmentInventoryScreen(app.store, session);

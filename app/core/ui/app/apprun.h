@@ -67,8 +67,8 @@ public:
         std::chrono::milliseconds housekeepingDelay = std::chrono::minutes(2);
         // Builds the public booking page; nothing shows an empty page until it exists.
         std::function<QWidget *(AppContext &, const QString &tenantId)> bookingPage;
-        // Fills the context's tab factories once it exists (core/entry knows the modules' screens).
-        std::function<void(AppContext &)> registerTabs;
+        // Fills the whole-run context's tab factories and services once it exists.
+        std::function<void(AppContext &)> wireContext;
     };
 
     explicit AppRun(Options options, QObject *parent = nullptr);
