@@ -144,9 +144,28 @@ void ScriptedServer::respond(QTcpSocket *socket, const RecordedRequest &request)
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
         for (const auto &[name, value] : reply.headers)
             out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-        out += reply.body;
-        guard->write(out);
+        out += "Content-Length: " + QByteArray::number(reply.announcedLength.value_or(reply.body.size())) + "\r\n\r\n";
+        if (reply.chunkSize <= 0) {
+            out += reply.body;
+            guard->write(out);
+        } else {
+            guard->write(out);
+            for (qsizetype at = 0, n = 0; at < reply.body.size(); at += reply.chunkSize, ++n) {
+                const QByteArray piece = reply.body.mid(at, reply.chunkSize);
+                QTimer::singleShot(reply.chunkPause * n, guard, [guard, piece] {
+                    if (guard)
+                        guard->write(piece);
+                });
+            }
+        }
+        if (reply.announcedLength) {
+            const std::chrono::milliseconds last(
+                reply.chunkSize > 0 ? reply.chunkPause.count() * (reply.body.size() / reply.chunkSize + 1) : 0);
+            QTimer::singleShot(last, guard, [guard] {
+                if (guard)
+                    guard->disconnectFromHost();
+            });
+        }
     };
     if (reply.delay.count() > 0)
         QTimer::singleShot(reply.delay, this, send);

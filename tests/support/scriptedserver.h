@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -26,8 +28,20 @@ struct ScriptedReply
     QByteArray body;
     std::chrono::milliseconds delay{0};
     bool closeWithoutReply = false;
+    // When set, sent as Content-Length instead of the body's size (then the connection closes after the body).
+    std::optional<qint64> announcedLength = std::nullopt;
+    // When above 0, the body goes out in pieces of this size, `chunkPause` apart.
+    int chunkSize = 0;
+    std::chrono::milliseconds chunkPause{0};
 
-    static ScriptedReply json(int status, QByteArray body) { return {status, {{"Content-Type", "application/json"}}, std::move(body)}; }
+    static ScriptedReply json(int status, QByteArray body)
+    {
+        ScriptedReply reply;
+        reply.status = status;
+        reply.headers = {{"Content-Type", "application/json"}};
+        reply.body = std::move(body);
+        return reply;
+    }
 };
 
 // A request as the server received it.

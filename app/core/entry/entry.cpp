@@ -4,7 +4,11 @@
 #include "core/entry/wiring.h"
 #include "core/store/localstore.h"
 #include "core/ui/app/apprun.h"
+#include "core/housekeeping/localhousekeeping.h"
+#include "core/ui/housekeeping/devicehousekeeping.h"
 #include "sale/receipt/documentfonts.h"
+
+#include <QPointer>
 
 #include <QStringList>
 #include <QWidget>
@@ -26,11 +30,26 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
     options.storePath = Core::LocalStore::defaultFilePath();
     options.settings = Backend::BackendSettings::fromBuildAndEnvironment();
     options.launch = Core::Ui::readLaunchOptions(arguments, qEnvironmentVariable("VENDALIA_LAUNCH_URL"));
-    options.wireContext = &App::wireModules;
+    // The run's device housekeeping exists once the run does; the cash cut reaches it through this.
+    auto runOfThisStart = std::make_shared<QPointer<Core::Ui::AppRun>>();
+    options.wireContext = [runOfThisStart](Core::Ui::AppContext &app) {
+        App::DeviceServices device;
+        device.purgeOrphanPhotos = [runOfThisStart] {
+            if (Core::Ui::AppRun *run = runOfThisStart->data())
+                if (Core::LocalHousekeeping *housekeeping = Core::Ui::deviceHousekeeping(*run))
+                    housekeeping->purgeOrphanPhotos();
+        };
+        App::wireModules(app, std::move(device));
+    };
     Sale::loadDocumentFonts(); // receipts need their fonts; a font that fails leaves the default
 
     auto *run = new Core::Ui::AppRun(std::move(options), host);
     run->setObjectName(u"appRun"_s);
+    *runOfThisStart = run;
+    run->runHousekeepingWhenIdle = [run] {
+        if (Core::LocalHousekeeping *housekeeping = Core::Ui::deviceHousekeeping(*run))
+            housekeeping->runWhenIdle();
+    };
     run->start(host); // runs on; its failures are its own to report
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "core/entry/wiring.h"
 
+#include "catalog/equipment/equipmentinventory.h"
 #include "catalog/photos/catalogphotosync.h"
+#include "catalog/ui/equipment/equipmentinventoryscreen.h"
+#include "catalog/ui/equipment/replacementpicker.h"
 #include "catalog/ui/items/catalogtab.h"
 #include "core/ui/app/appcontext.h"
 #include "customers/ui/customers/customerpickerdialog.h"
@@ -64,12 +67,15 @@ Sale::SaleScreenServices saleScreenServices(Core::Ui::AppContext &app)
     services.pickCustomer = [backend](QWidget *context, Core::SharedBusinessSession session) {
         return Customers::Ui::pickCustomer(context, *backend, std::move(session));
     };
+    services.openReplacementPicker = [store = &app.store](QWidget *context, Core::SharedBusinessSession session) {
+        return Catalog::Ui::openReplacementPicker(context, *store, std::move(session));
+    };
     return services;
 }
 
 } // namespace
 
-void wireModules(Core::Ui::AppContext &app)
+void wireModules(Core::Ui::AppContext &app, DeviceServices device)
 {
     Sale::Ui::CheckoutServices checkoutServices;
     checkoutServices.printReceipt = [](QWidget *context, Sale::SaleReceiptData receipt) {
@@ -77,6 +83,15 @@ void wireModules(Core::Ui::AppContext &app)
     };
     checkoutServices.pickCustomer = [backend = &app.backend](QWidget *context, Core::SharedBusinessSession session) {
         return Customers::Ui::pickCustomer(context, *backend, std::move(session));
+    };
+    checkoutServices.decrementLocalArticles = [store = &app.store](Core::SharedBusinessSession session,
+                                                                   Sale::ArticleQuantities charged) {
+        Catalog::ConsumptionMap consumed;
+        for (const auto &[id, quantity] : charged)
+            consumed[id] += quantity;
+        return Catalog::decrementLocalArticles(*store, Core::tenantId(*session),
+                                               Core::text(session->businessRow(), "giro_negocio"),
+                                               std::move(consumed));
     };
     std::shared_ptr<Sale::Ui::CheckoutSupport> checkout =
         Sale::Ui::CheckoutSupport::install(app, std::move(checkoutServices));
@@ -92,9 +107,14 @@ void wireModules(Core::Ui::AppContext &app)
                                                        Core::Ui::HomeShellActions) {
         return Catalog::Ui::makeCatalogTab(app.backend, app.clock, session, {});
     };
+    app.tabScreens[Core::HomeTabKey::Equipment] = [&app](const Core::SharedBusinessSession &session, Sale::Cart &,
+                                                         Core::Ui::HomeShellActions) {
+        return new Catalog::Ui::EquipmentInventoryScreen(app.store, session);
+    };
     app.tabScreens[Core::HomeTabKey::Customers] = Customers::Ui::customersTabScreen(app.backend);
     Sale::Ui::ShiftServices shifts;
     shifts.countPendingOfflineSales = app.pendingOfflineSales;
+    shifts.purgeOrphanPhotos = std::move(device.purgeOrphanPhotos);
     app.tabScreens[Core::HomeTabKey::Register] = Sale::Ui::registerTabFactory(app, std::move(shifts));
 }
 

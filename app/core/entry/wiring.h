@@ -4,11 +4,20 @@ namespace Core::Ui {
 struct AppContext;
 }
 
+#include <functional>
+
 namespace App {
+
+// What the device side of the run lends the modules.
+struct DeviceServices
+{
+    // Starts the purge of pictures no stored record names (the cash cut asks for it).
+    std::function<void()> purgeOrphanPhotos;
+};
 
 // Fills the run's context with the screens of every module (the home shell's tabs) and hands each
 // module the services of the others (the sale screen's customer picker, the catalog's photos ...).
 // Called once the run's whole-run objects exist; the home shell itself knows none of the modules.
-void wireModules(Core::Ui::AppContext &app);
+void wireModules(Core::Ui::AppContext &app, DeviceServices device = {});
 
 } // namespace App

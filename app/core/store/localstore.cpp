@@ -313,6 +313,20 @@ bool LocalStore::isLoaded() const { return d->loaded; }
 
 std::optional<QString> LocalStore::getText(const QString &key) const { return d->get<QString>(key, "text"); }
 
+std::optional<QString> LocalStore::valueAsText(const QString &key) const
+{
+    const auto it = d->values.constFind(key);
+    if (it == d->values.cend())
+        return std::nullopt;
+    if (const QString *text = std::get_if<QString>(&*it))
+        return *text;
+    if (const QStringList *list = std::get_if<QStringList>(&*it))
+        return list->join(u'\n');
+    if (const qint64 *number = std::get_if<qint64>(&*it))
+        return QString::number(*number);
+    return std::nullopt;
+}
+
 std::optional<QStringList> LocalStore::getTextList(const QString &key) const
 {
     return d->get<QStringList>(key, "text list");

@@ -36,6 +36,8 @@ public:
     std::optional<QString> getText(const QString &key) const;
     std::optional<QStringList> getTextList(const QString &key) const;
     std::optional<qint64> getInteger(const QString &key) const;
+    // The value of any kind as text (a list joined with line breaks, an integer in digits).
+    std::optional<QString> valueAsText(const QString &key) const;
     QStringList keys() const;
     bool contains(const QString &key) const;
 

@@ -1,5 +1,8 @@
 #include "core/ui/app/apprun.h"
 
+#include "core/housekeeping/localhousekeeping.h"
+#include "core/ui/update/updatebanner.h"
+
 #include "core/backend/backend.h"
 #include "core/clock/clock.h"
 #include "core/session/inactivitylock.h"
@@ -56,15 +59,6 @@ LaunchOptions readLaunchOptions(const QStringList &arguments, const QString &env
 QString pendingPasswordChangeKey(const QString &userId)
 {
     return u"cambio_contrasena:"_s + userId;
-}
-
-QCoro::Task<> purgeCachedData(Core::LocalStore &store)
-{
-    try {
-        co_await store.removeWithPrefix(u"cache:"_s);
-    } catch (const std::exception &error) {
-        qWarning("purgeCachedData: %s", error.what());
-    }
 }
 
 namespace {
@@ -182,6 +176,7 @@ QCoro::Task<> AppRun::start(QWidget *host)
         layout->setContentsMargins(0, 0, 0, 0);
     }
     m_root = new RootView(std::move(inputs), std::move(pages), host);
+    m_root->frame()->setUpdateBanner(new UpdateBanner({}, m_root->frame()));
     layout->addWidget(m_root);
     installInactivityLock(*m_context, m_root->frame());
 }
@@ -214,7 +209,7 @@ void AppRun::handleAuthEvent(const Backend::AuthChange &change)
         if (!userId.isEmpty())
             keepFlagInStore(*m_store, pendingPasswordChangeKey(userId), false);
         m_lock->setEnabled(false);
-        purgeCachedData(*m_store);
+        Core::purgeCachedData(*m_store);
         if (m_root)
             m_root->navigator()->popToFirst();
         return;

@@ -110,7 +110,4 @@ private:
     QString m_lastUserId;
 };
 
-// Removes every kept copy ("cache:" keys); started at sign-out and not waited for.
-QCoro::Task<> purgeCachedData(Core::LocalStore &store);
-
 } // namespace Core::Ui

@@ -157,9 +157,11 @@ QCoro::Task<> runCheckout(std::shared_ptr<Checkout::State> state, std::shared_pt
         }
     }
     try {
-        auto lowering = decrementLocalArticles(state->services.localArticles, state->session,
-                                               localArticleQuantities(lines), &state->store);
-        co_await lowering;
+        const ArticleQuantities charged = localArticleQuantities(lines);
+        if (!charged.empty() && state->services.decrementLocalArticles) {
+            auto lowering = state->services.decrementLocalArticles(state->session, charged);
+            co_await lowering;
+        }
     } catch (const std::exception &error) {
         qWarning("The local articles could not be lowered: %s", error.what());
     }

@@ -30,8 +30,10 @@ struct CheckoutServices
 {
     // Builds and prints the customer's receipt; empty hides "Imprimir ticket".
     std::function<QCoro::Task<>(QWidget *context, SaleReceiptData receipt)> printReceipt;
-    // The device's equipment list, lowered by the replacement lines a sale charged.
-    LocalArticleServices localArticles;
+    // Lowers the device's equipment list by the replacement lines a sale charged (and deletes the
+    // pictures of the articles used up); empty leaves the list as it is.
+    std::function<QCoro::Task<>(Core::SharedBusinessSession session, ArticleQuantities charged)>
+        decrementLocalArticles;
     // Picks a customer for a credit sale that has none; empty leaves the cashier to choose one on the
     // sale screen first.
     std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context, Core::SharedBusinessSession session)>

@@ -317,43 +317,28 @@ TEST_F(CheckoutFlow, ReceiptGetsTheKeptSale)
     EXPECT_EQ(printed->printedAt, clock.now());
 }
 
-// Replacement lines of local articles lower the device's equipment list; a used-up article's picture goes.
+// Replacement lines of local articles are handed to the device's equipment list once the sale is done;
+// other lines are not.
 TEST_F(CheckoutFlow, ChargedLocalArticlesAreLowered)
 {
     server.enqueue(registered());
     cart->clearCart();
     Sale::CartLine replacement = SaleTest::withKind(SaleTest::product("art1", 40), Sale::LineKind::Concept);
     cart->addCartLine(replacement);
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    const QString source = dir.filePath(u"art.png"_s);
-    ASSERT_TRUE(image.save(source));
-    const QString picture = runTask(Core::storePickedPhoto(source));
+    cart->addCartLine(SaleTest::product("p2", 10));
 
-    Core::Json saved;
-    Sale::ArticleQuantities charged;
+    std::optional<Sale::ArticleQuantities> charged;
     Sale::Ui::CheckoutServices services;
-    services.localArticles.loadEquipmentInventory = [picture](const Core::BusinessSession &) {
-        return Core::Json::array({{{"id", "art1"}, {"cantidad", 1}, {"imagen", picture.toStdString()}},
-                                  {{"id", "art2"}, {"cantidad", 3}}});
-    };
-    services.localArticles.consumeReplacedArticles = [&charged](Core::Json articles,
-                                                                const Sale::ArticleQuantities &map) {
-        charged = map;
-        articles.erase(articles.begin());
-        return articles;
-    };
-    services.localArticles.saveEquipmentInventory = [&saved](const Core::BusinessSession &,
-                                                             Core::Json articles) -> QCoro::Task<> {
-        saved = std::move(articles);
+    services.decrementLocalArticles = [&charged](Core::SharedBusinessSession,
+                                                 Sale::ArticleQuantities quantities) -> QCoro::Task<> {
+        charged = std::move(quantities);
         co_return;
     };
     const Sale::Ui::Checkout flow = checkout(services);
     std::shared_ptr<bool> finished = startAndPay(flow, u"efectivo"_s);
     ASSERT_TRUE(waitFor(u"saleDoneDialog"_s));
-    EXPECT_EQ(charged, (Sale::ArticleQuantities{{u"art1"_s, 1}}));
-    EXPECT_EQ(saved, SaleTest::json(R"([{"id":"art2","cantidad":3}])"));
-    EXPECT_FALSE(QFileInfo::exists(picture));
+    ASSERT_TRUE(charged.has_value());
+    EXPECT_EQ(*charged, (Sale::ArticleQuantities{{u"art1"_s, 1}}));
     driver->click(u"saleDoneOk"_s);
     ASSERT_TRUE(waitUntil([&] { return *finished; }));
 }

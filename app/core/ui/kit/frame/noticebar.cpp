@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -18,19 +19,47 @@ NoticeBar::NoticeBar(QWidget *parent) : QFrame(parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->addWidget(m_text);
+    m_action = new QPushButton(this);
+    m_action->setObjectName(u"noticeAction"_s);
+    m_action->setFlat(true);
+    m_action->hide();
+    layout->addWidget(m_action);
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        const std::function<void()> run = std::move(m_run);
+        m_run = nullptr;
+        dismiss();
+        if (run)
+            run();
+    });
     m_hide.setSingleShot(true);
     m_hide.setInterval(defaultDuration);
     connect(&m_hide, &QTimer::timeout, this, &NoticeBar::dismiss);
     hide();
 }
 
+void NoticeBar::showNotice(const QString &text, std::chrono::milliseconds duration, const QString &actionLabel,
+                           std::function<void()> action)
+{
+    m_run = std::move(action);
+    m_action->setText(actionLabel);
+    m_action->show();
+    present(text, duration);
+}
+
 void NoticeBar::showNotice(const QString &text)
+{
+    m_run = nullptr;
+    m_action->hide();
+    present(text, m_duration);
+}
+
+void NoticeBar::present(const QString &text, std::chrono::milliseconds duration)
 {
     m_text->setText(text);
     if (parentWidget())
         placeIn(parentWidget()->rect());
     show();
-    m_hide.start();
+    m_hide.start(duration);
     emit shown(text);
 }
 
@@ -52,12 +81,13 @@ bool NoticeBar::isShowing() const
 
 void NoticeBar::setDuration(std::chrono::milliseconds duration)
 {
+    m_duration = duration;
     m_hide.setInterval(duration);
 }
 
 std::chrono::milliseconds NoticeBar::duration() const
 {
-    return m_hide.intervalAsDuration();
+    return m_duration;
 }
 
 const QTimer &NoticeBar::hideTimer() const
@@ -68,7 +98,7 @@ const QTimer &NoticeBar::hideTimer() const
 void NoticeBar::placeIn(const QRect &area)
 {
     const int width = std::min(600, std::max(200, area.width() - 32));
-    m_text->setFixedWidth(width - 32);
+    m_text->setFixedWidth(width - 32 - (m_action->isHidden() ? 0 : m_action->sizeHint().width() + 8));
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     setGeometry(area.x() + (area.width() - width) / 2, area.bottom() - 16 - height + 1, width, height);
 }

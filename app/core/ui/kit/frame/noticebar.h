@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include <QFrame>
 #include <QTimer>
 
 #include <chrono>
 
 class QLabel;
+class QPushButton;
 
 namespace Core::Ui {
 
@@ -20,6 +23,9 @@ public:
     explicit NoticeBar(QWidget *parent = nullptr);
 
     void showNotice(const QString &text);
+    // A notice with one action button for `duration`; the button runs `action` and closes the notice.
+    void showNotice(const QString &text, std::chrono::milliseconds duration, const QString &actionLabel,
+                    std::function<void()> action);
     void dismiss();
     QString text() const;
     bool isShowing() const;
@@ -37,8 +43,13 @@ signals:
     void shown(const QString &text);
 
 private:
+    void present(const QString &text, std::chrono::milliseconds duration);
+
     QLabel *m_text = nullptr;
+    QPushButton *m_action = nullptr;
+    std::function<void()> m_run;
     QTimer m_hide;
+    std::chrono::milliseconds m_duration = defaultDuration;
 };
 
 } // namespace Core::Ui

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "catalog/equipment/equipmentinventory.h"
+#include "core/session/businesssession.h"
+
+#include <QWidget>
+#include <QCoroTask>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace Core {
+class LocalStore;
+}
+
+namespace Catalog::Ui {
+
+// The "Inventario" tab: the business's own articles on this device, with their count and value, a
+// search over name and brand, and adding, editing and removing articles. Loaded once when it opens;
+// every change is made to the shown list and then saved.
+class EquipmentInventoryScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    EquipmentInventoryScreen(Core::LocalStore &store, Core::SharedBusinessSession session, QWidget *parent = nullptr);
+
+    QCoro::Task<> load();
+    QCoro::Task<> editEquipmentArticle(std::optional<EquipmentArticle> article);
+    QCoro::Task<> removeEquipmentArticle(EquipmentArticle article);
+
+    const EquipmentList &articles() const { return m_articles; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void redraw();
+
+    Core::LocalStore &m_store;
+    Core::SharedBusinessSession m_session;
+    EquipmentList m_articles;
+    QString m_search;
+    QLineEdit *m_searchField = nullptr;
+    QLabel *m_summary = nullptr;
+    QWidget *m_listHost = nullptr;
+    QVBoxLayout *m_list = nullptr;
+    QPushButton *m_add = nullptr;
+};
+
+} // namespace Catalog::Ui

@@ -1,0 +1,338 @@
+#include "core/housekeeping/localhousekeeping.h"
+
+#include "core/async/withtimeout.h"
+#include "core/clock/clock.h"
+#include "core/errors/failures.h"
+#include "core/store/localstore.h"
+#include "core/store/photostore.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace Core {
+
+namespace {
+
+constexpr qint64 dayMs = 24LL * 60 * 60 * 1000;
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+// The first lower-case UUID in `text`, or nothing.
+QString firstUuid(const QString &text)
+{
+    static const QRegularExpression uuid(u"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"_s);
+    const QRegularExpressionMatch match = uuid.match(text);
+    return match.hasMatch() ? match.captured(0) : QString();
+}
+
+QString fileNameOf(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
+}
+
+// Every stored value as text, each followed by a line break: what a picture's name is looked up in.
+QString storeHaystack(const LocalStore &store)
+{
+    QString text;
+    for (const QString &name : store.keys()) {
+        text += store.valueAsText(name).value_or(QString());
+        text += u'\n';
+    }
+    return text;
+}
+
+} // namespace
+
+LocalHousekeeping::LocalHousekeeping(LocalStore &store, Clock &clock, HousekeepingServices services,
+                                     QObject *parent)
+    : QObject(parent), m_store(store), m_clock(clock), m_services(std::move(services)),
+      m_pictureFolder(pictureFolder())
+{
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(idleRetry);
+    connect(&m_retry, &QTimer::timeout, this, &LocalHousekeeping::runWhenIdle);
+}
+
+void LocalHousekeeping::runWhenIdle()
+{
+    if (m_services.wasActiveRecently && m_services.wasActiveRecently()) {
+        m_retry.start();
+        return;
+    }
+    run();
+}
+
+bool LocalHousekeeping::isDue(const QString &stampKey, std::chrono::milliseconds period) const
+{
+    const std::optional<qint64> stamp = m_store.getInteger(stampKey);
+    if (!stamp)
+        return true;
+    const qint64 elapsed = m_clock.nowMs() - *stamp;
+    // A stamp ahead of now means the clock was moved back: the job is due rather than held off.
+    return elapsed < 0 || elapsed >= period.count();
+}
+
+QCoro::Task<> LocalHousekeeping::run()
+{
+    QPointer<LocalHousekeeping> self(this);
+    if (m_busy || !isDue(key(HousekeepingKeys::daily), dailyPeriod))
+        co_return;
+    m_busy = true;
+    try {
+        co_await purgeForeignBusinessCaches();
+        if (!self)
+            co_return;
+        co_await purgeOldRejectedSales();
+        if (!self)
+            co_return;
+        co_await purgeOldTransferProofs();
+        if (!self)
+            co_return;
+        co_await m_store.setInteger(key(HousekeepingKeys::daily), m_clock.nowMs());
+    } catch (const std::exception &error) {
+        qWarning("housekeeping: the daily part stopped: %s", error.what());
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (isDue(key(HousekeepingKeys::weekly), weeklyPeriod))
+        co_await purgeOrphanPhotos();
+}
+
+QCoro::Task<> LocalHousekeeping::purgeForeignBusinessCaches()
+{
+    QPointer<LocalHousekeeping> self(this);
+    const std::optional<QString> userId =
+        m_services.signedInUserId ? m_services.signedInUserId() : std::optional<QString>();
+    if (!userId || !m_services.myBusinesses)
+        co_return;
+    QSet<QString> kept;
+    try {
+        auto asking = Backend::withTimeout(m_services.myBusinesses(), std::chrono::seconds(10));
+        const Json rows = co_await asking;
+        if (!self)
+            co_return;
+        if (!rows.is_array())
+            co_return;
+        for (const Json &row : rows)
+            kept.insert(text(row, "tenant_id"));
+    } catch (const std::exception &error) {
+        qWarning("housekeeping: the businesses could not be read: %s", error.what());
+        co_return;
+    }
+    // The user's own keys (the businesses list "cache:negocios:" + user id) carry the user's id first:
+    // an offline start needs them.
+    kept.insert(*userId);
+    QStringList foreign;
+    for (const QString &name : m_store.keys()) {
+        if (!name.startsWith(u"cache:"_s))
+            continue;
+        const QString uuid = firstUuid(name);
+        if (!uuid.isEmpty() && !kept.contains(uuid))
+            foreign << name;
+    }
+    for (const QString &name : foreign) {
+        co_await m_store.remove(name);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> LocalHousekeeping::purgeOldRejectedSales()
+{
+    const std::optional<QStringList> entries = m_store.getTextList(key(HousekeepingKeys::rejectedSales));
+    if (!entries)
+        co_return;
+    const QDateTime limit = m_clock.now().addDays(-30);
+    QStringList kept;
+    for (const QString &entry : *entries) {
+        const std::optional<Json> sale = parseJson(entry);
+        // An entry that cannot be read is kept as it is: dropping it would lose the sale, and failing
+        // here would stop every later daily run.
+        if (!sale || !sale->is_object()) {
+            kept << entry;
+            continue;
+        }
+        const QDateTime rejectedAt = QDateTime::fromString(text(*sale, "rechazada_en"), Qt::ISODateWithMs);
+        if (!rejectedAt.isValid() || rejectedAt > limit)
+            kept << entry;
+    }
+    if (kept.size() != entries->size())
+        co_await m_store.setTextList(key(HousekeepingKeys::rejectedSales), kept);
+}
+
+QCoro::Task<> LocalHousekeeping::purgeOldTransferProofs()
+{
+    QPointer<LocalHousekeeping> self(this);
+    const QString mapKey = key(HousekeepingKeys::transferProofs);
+    const std::optional<QString> stored = m_store.getText(mapKey);
+    if (!stored)
+        co_return;
+    std::optional<Json> proofs = parseJson(*stored);
+    if (!proofs || !proofs->is_object())
+        throw LocalError(u"Leer los comprobantes"_s, mapKey, u"no es un objeto JSON"_s);
+
+    const QDateTime now = m_clock.now();
+    const QDateTime limit = now.addDays(-365);
+    const QDateTime warnLimit = limit.addDays(7);
+    QStringList expired; // sale ids
+    QStringList near;    // paths
+    for (auto it = proofs->begin(); it != proofs->end(); ++it) {
+        if (!it.value().is_string())
+            continue;
+        const QString path = fromStd(it.value().get<std::string>());
+        const QFileInfo file(path);
+        if (!file.exists())
+            continue;
+        const QDateTime modified = file.lastModified().toUTC();
+        if (modified < limit)
+            expired << fromStd(it.key());
+        else if (modified < warnLimit)
+            near << path;
+    }
+
+    const QString noticeKey = key(HousekeepingKeys::proofNotice);
+    std::optional<qint64> stamp = m_store.getInteger(noticeKey);
+    if (stamp && *stamp > now.toMSecsSinceEpoch())
+        stamp.reset(); // a warning "from the future" was never seen by this clock's user
+    const bool warningOld = stamp && now.toMSecsSinceEpoch() - *stamp >= 7 * dayMs;
+
+    if (!expired.isEmpty() && warningOld) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        int handled = 0;
+        for (const QString &saleId : expired) {
+            if (handled >= maxFilesPerRun || elapsed.elapsed() > maxFileWork.count())
+                break;
+            const std::string id = toStd(saleId);
+            deleteLocalPhoto(fromStd((*proofs)[id].get<std::string>()));
+            proofs->erase(id);
+            ++handled;
+        }
+        co_await m_store.setText(mapKey, dumpJson(*proofs));
+        if (!self)
+            co_return;
+        if (near.isEmpty())
+            co_await m_store.remove(noticeKey);
+        co_return;
+    }
+    if ((expired.isEmpty() && near.isEmpty()) || stamp || !m_services.showActionNotice)
+        co_return;
+
+    QStringList toSave = near;
+    for (const QString &saleId : expired)
+        toSave << fromStd((*proofs)[toStd(saleId)].get<std::string>());
+    const QString text = QString::number(expired.size() + near.size())
+                         + u" foto(s) de comprobantes de transferencia tienen casi 12 meses y se borrarán de "
+                           u"este equipo en 7 días."_s;
+    auto save = [self, toSave] {
+        if (self)
+            self->saveProofPhotosToFolder(toSave);
+    };
+    // The stamp starts the 7 days of the warning, so it is written only when someone could see it.
+    if (m_services.showActionNotice(text, std::chrono::seconds(15), u"Guardar en una carpeta"_s, save))
+        co_await m_store.setInteger(noticeKey, now.toMSecsSinceEpoch());
+}
+
+QCoro::Task<SavedPhotos> LocalHousekeeping::saveProofPhotosToFolder(QStringList paths)
+{
+    QPointer<LocalHousekeeping> self(this);
+    SavedPhotos saved;
+    if (!m_services.chooseFolder)
+        co_return saved;
+    std::optional<QString> folder;
+    try {
+        auto choosing = m_services.chooseFolder(u"Guardar aquí"_s);
+        folder = co_await choosing;
+    } catch (const std::exception &error) {
+        qWarning("housekeeping: no folder was chosen: %s", error.what());
+    }
+    if (!self || !folder)
+        co_return saved;
+    saved = copyPhotosToFolder(paths, *folder);
+    if (m_services.showNotice) {
+        QString text = QString::number(saved.copied) + u" foto(s) guardadas en "_s + *folder;
+        if (!saved.failed.isEmpty())
+            text += u". No se pudieron guardar: "_s + saved.failed.join(u", "_s) + u'.';
+        m_services.showNotice(text);
+    }
+    co_return saved;
+}
+
+QCoro::Task<> LocalHousekeeping::purgeOrphanPhotos()
+{
+    QPointer<LocalHousekeeping> self(this);
+    if (m_busy)
+        co_return;
+    m_busy = true;
+    const auto reset = qScopeGuard([self] {
+        if (self)
+            self->m_busy = false;
+    });
+    try {
+        if (!QFileInfo(m_pictureFolder).isDir())
+            co_return;
+        const QString haystack = storeHaystack(m_store);
+        const QDateTime cutoff = m_clock.now().addDays(-1);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        int examined = 0;
+        QDirIterator entries(m_pictureFolder, QDir::Files | QDir::Hidden | QDir::System);
+        while (entries.hasNext()) {
+            if (examined >= maxFilesPerRun || elapsed.elapsed() > maxFileWork.count())
+                break;
+            const QFileInfo file(entries.next());
+            ++examined;
+            if (haystack.contains(file.fileName()) || file.lastModified().toUTC() > cutoff)
+                continue;
+            if (!QFile::remove(file.absoluteFilePath()))
+                qWarning("housekeeping: a picture could not be deleted");
+        }
+        co_await m_store.setInteger(key(HousekeepingKeys::weekly), m_clock.nowMs());
+    } catch (const std::exception &error) {
+        qWarning("housekeeping: the picture purge stopped: %s", error.what());
+    }
+}
+
+SavedPhotos copyPhotosToFolder(const QStringList &paths, const QString &folder)
+{
+    SavedPhotos saved;
+    const QDir target(folder);
+    for (const QString &path : paths) {
+        const QString name = fileNameOf(path);
+        const QFileInfo named(name);
+        const QString base = named.completeBaseName();
+        const QString suffix = named.suffix().isEmpty() ? QString() : u'.' + named.suffix();
+        QString destination = target.filePath(name);
+        for (int n = 2; QFileInfo::exists(destination); ++n)
+            destination = target.filePath(base + u" ("_s + QString::number(n) + u')' + suffix);
+        if (QFile::copy(path, destination))
+            ++saved.copied;
+        else
+            saved.failed << name;
+    }
+    return saved;
+}
+
+QCoro::Task<> purgeCachedData(LocalStore &store)
+{
+    try {
+        co_await store.removeWithPrefix(u"cache:"_s);
+    } catch (const std::exception &error) {
+        qWarning("purgeCachedData: %s", error.what());
+    }
+}
+
+} // namespace Core
