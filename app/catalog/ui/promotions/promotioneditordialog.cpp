@@ -204,7 +204,6 @@ void PromotionEditorDialog::refresh()
 {
     const PromotionKind kind = m_state.kind;
     const bool combo = kind == PromotionKind::Combo;
-    m_valueField->setVisible(kind == PromotionKind::Percentage || kind == PromotionKind::SpecialPrice || combo);
     if (m_valueField->label() != valueLabel(kind)) {
         // The outlined field paints its label once: a new kind gets a new frame around the same editor.
         auto *replacement = new Core::Ui::OutlinedField(valueLabel(kind), m_value, m_valueField->parentWidget());
@@ -212,6 +211,7 @@ void PromotionEditorDialog::refresh()
         m_valueField->deleteLater();
         m_valueField = replacement;
     }
+    m_valueField->setVisible(kind == PromotionKind::Percentage || kind == PromotionKind::SpecialPrice || combo);
     m_countNField->setVisible(kind == PromotionKind::TakeNPayM || kind == PromotionKind::Loyalty);
     m_countMField->setVisible(kind == PromotionKind::TakeNPayM);
     m_tiersField->setVisible(kind == PromotionKind::Tiers);
