@@ -109,7 +109,11 @@ PublishToStatusScreen::PublishToStatusScreen(Core::SharedBusinessSession session
     auto *column = new QVBoxLayout(side);
     column->setContentsMargins(0, 0, 0, 0);
     if (picture.isEmpty() || QImage(picture).isNull())
-        column->addWidget(new QLabel(u"Sin foto: agrégala al editar el artículo en el Catálogo."_s, side));
+    {
+        auto *noPhoto = new QLabel(u"Sin foto: agrégala al editar el artículo en el Catálogo."_s, side);
+        noPhoto->setWordWrap(true);
+        column->addWidget(noPhoto);
+    }
     column->addWidget(new QLabel(u"Descripción"_s, side));
     m_description = new QPlainTextEdit(description, side);
     m_description->setObjectName(u"publishDescription"_s);
