@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -27,6 +28,14 @@
 using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
+
+std::optional<QString> askPngSavePath(QWidget *context, QString suggestedName)
+{
+    const QString path = QFileDialog::getSaveFileName(context, QString(), suggestedName, u"Imagen PNG (*.png)"_s);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
 
 QCoro::Task<> showNoInternetNotice(QWidget *context)
 {

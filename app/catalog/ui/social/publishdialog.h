@@ -33,6 +33,9 @@ struct PublishServices
     std::function<std::optional<QString>(QWidget *context, QString suggestedName)> chooseSavePath;
 };
 
+// The desktop's file-save dialog for the card: one file type "Imagen PNG"; nothing when cancelled.
+std::optional<QString> askPngSavePath(QWidget *context, QString suggestedName);
+
 // "No hay acceso a Internet": completes when closed.
 QCoro::Task<> showNoInternetNotice(QWidget *context);
 

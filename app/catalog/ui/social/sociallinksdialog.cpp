@@ -1,6 +1,7 @@
 #include "catalog/ui/social/sociallinksdialog.h"
 
 #include "catalog/social/sociallinksstore.h"
+#include "core/errors/translate.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/notices.h"
@@ -83,13 +84,14 @@ QCoro::Task<> editSocialLinks(QWidget *context, SocialLinksStore &store, Core::S
     if (!result)
         co_return;
     auto saving = store.saveSocialLinks(tenant, *typed);
+    QString outcome = u"Redes guardadas en este equipo"_s;
     try {
         co_await saving;
-    } catch (const std::exception &) {
-        // The links stay in memory and reach the disk with the store's next write.
+    } catch (const std::exception &failure) {
+        outcome = Core::translateBackendError(failure);
     }
     if (guard && Core::Ui::isStillShown(guard))
-        Core::Ui::showNotice(guard, u"Redes guardadas en este equipo"_s);
+        Core::Ui::showNotice(guard, outcome);
 }
 
 } // namespace Catalog::Ui
