@@ -95,6 +95,9 @@ inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milli
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // What the step that made the condition true queued (a child widget shown on the next turn of the
+    // loop, a deferred delete) is delivered before the caller looks.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     return true;
 }
 

@@ -4,7 +4,12 @@
 #include "catalog/photos/catalogphotosync.h"
 #include "catalog/ui/equipment/equipmentinventoryscreen.h"
 #include "catalog/ui/equipment/replacementpicker.h"
+#include "catalog/photos/connectivity.h"
+#include "catalog/social/addresslauncher.h"
 #include "catalog/ui/items/catalogtab.h"
+#include "catalog/ui/items/catalogservices.h"
+#include "catalog/ui/promotions/promotionsscreen.h"
+#include "catalog/ui/social/publishdialog.h"
 #include "core/ui/app/appcontext.h"
 #include "customers/ui/customers/customerpickerdialog.h"
 #include "customers/ui/customers/customersscreen.h"
@@ -73,6 +78,29 @@ Sale::SaleScreenServices saleScreenServices(Core::Ui::AppContext &app)
     return services;
 }
 
+// The catalog tab, with the promotions screen in its "Promociones" section.
+Catalog::Ui::CatalogServices catalogServices(Core::Ui::AppContext &app)
+{
+    Catalog::Ui::CatalogServices services;
+    services.store = &app.store;
+    auto launcher = std::make_shared<Catalog::DesktopLauncher>(); // lives as long as the tab factory
+    services.promotionsScreen = [&app, launcher](const Core::SharedBusinessSession &session, QWidget *parent) {
+        Catalog::Ui::PromotionsServices promotions;
+        promotions.loadCatalogPhotos = [backend = &app.backend, clock = &app.clock](
+                                           QString tenantId, Catalog::IdTextMap products,
+                                           Catalog::IdTextMap serviceNames) {
+            return Catalog::CatalogPhotoSync::of(*backend, *clock)
+                .loadCatalogPhotos(std::move(tenantId), std::move(products), std::move(serviceNames));
+        };
+        promotions.publish.hasInternet = [] { return Catalog::hasInternet(); };
+        promotions.publish.launcher = launcher.get();
+        promotions.publish.chooseSavePath = &Catalog::Ui::askPngSavePath;
+        return new Catalog::Ui::PromotionsScreen(app.backend, app.store, app.clock, session, std::move(promotions),
+                                                 parent);
+    };
+    return services;
+}
+
 } // namespace
 
 void wireModules(Core::Ui::AppContext &app, DeviceServices device)
@@ -103,9 +131,10 @@ void wireModules(Core::Ui::AppContext &app, DeviceServices device)
         services.checkout = checkout->checkoutFor(session);
         return Sale::saleTabFactory(app, std::move(services))(session, cart, std::move(actions));
     };
-    app.tabScreens[Core::HomeTabKey::Catalog] = [&app](const Core::SharedBusinessSession &session, Sale::Cart &,
-                                                       Core::Ui::HomeShellActions) {
-        return Catalog::Ui::makeCatalogTab(app.backend, app.clock, session, {});
+    app.tabScreens[Core::HomeTabKey::Catalog] = [&app, services = catalogServices(app)](
+                                                    const Core::SharedBusinessSession &session, Sale::Cart &,
+                                                    Core::Ui::HomeShellActions) {
+        return Catalog::Ui::makeCatalogTab(app.backend, app.clock, session, services);
     };
     app.tabScreens[Core::HomeTabKey::Equipment] = [&app](const Core::SharedBusinessSession &session, Sale::Cart &,
                                                          Core::Ui::HomeShellActions) {

@@ -20,15 +20,6 @@ bool isWhole(double value)
     return std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15;
 }
 
-// 24 -> "24", 0.5 -> "0.5", 2.3333333 -> "2.3333333": ordinary decimal form with every digit the
-// stored number has, never an exponent.
-QString plainNumber(double value)
-{
-    if (isWhole(value))
-        return QString::number(qint64(value));
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
-
 QString weekdayName(int weekday)
 {
     static const QString names[] = {u"lunes"_s,   u"martes"_s, u"miércoles"_s, u"jueves"_s,
@@ -37,6 +28,13 @@ QString weekdayName(int weekday)
 }
 
 } // namespace
+
+QString plainNumber(double value)
+{
+    if (isWhole(value))
+        return QString::number(qint64(value));
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
 
 QString promotionDateFormat(const std::optional<QDate> &date)
 {

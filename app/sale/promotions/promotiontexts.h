@@ -11,6 +11,10 @@ namespace Sale {
 // dates; the same words on the receipt, the sale screen, the promotions screen and a shared
 // announcement.
 
+// 24 -> "24", 0.5 -> "0.5", 2.3333333 -> "2.3333333": ordinary decimal form with every digit the
+// stored number has, never an exponent.
+QString plainNumber(double value);
+
 // A validity date as promotions show it: "dd/MM/yyyy"; empty for a missing date.
 QString promotionDateFormat(const std::optional<QDate> &date);
 

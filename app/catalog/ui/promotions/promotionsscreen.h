@@ -1,0 +1,85 @@
+#pragma once
+
+#include "catalog/promotions/promotionsbackend.h"
+#include "catalog/social/sociallinksstore.h"
+#include "catalog/ui/social/publishdialog.h"
+#include "core/session/businesssession.h"
+
+#include <QMap>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace Backend {
+class BackendClient;
+}
+
+namespace Core {
+class Clock;
+class LocalStore;
+}
+
+namespace Catalog::Ui {
+
+// What the promotions screen takes from other features. An empty photo loader means the card has no
+// picture.
+struct PromotionsServices
+{
+    // The catalog photos kept on this device for the tenant: item id -> local file path, given the
+    // products' and the services' id -> name maps. Never fails.
+    std::function<QCoro::Task<QMap<QString, QString>>(QString tenantId, QMap<QString, QString> productNames,
+                                                      QMap<QString, QString> serviceNames)>
+        loadCatalogPhotos;
+    PublishServices publish;
+};
+
+// The "Promociones" section: every promotion of the business with its kind, validity and schedule;
+// managers create (blank or from a starter of the business type), edit, switch, share and delete.
+class PromotionsScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    PromotionsScreen(Backend::BackendClient &backend, Core::LocalStore &store, const Core::Clock &clock,
+                     Core::SharedBusinessSession session, PromotionsServices services, QWidget *parent = nullptr);
+
+    const PromotionsData &data() const { return m_data; }
+    int finishedLoads() const { return m_finishedLoads; }
+
+    QCoro::Task<> loadPromotions();
+    QCoro::Task<> newPromotion();
+    QCoro::Task<> openPromotionEditor(Core::Json initial);
+    QCoro::Task<> togglePromotionActive(Sale::PromotionRecord promotion, bool active);
+    QCoro::Task<> deletePromotion(Sale::PromotionRecord promotion);
+    QCoro::Task<> sharePromotion(Sale::PromotionRecord promotion);
+    // A row menu's choice: "editar", "estados" (share) or "borrar"; any other choice does nothing.
+    void runMenuChoice(const Sale::PromotionRecord &promotion, const QString &choice);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool mayManage() const;
+    QDate today() const;
+    void redraw();
+    void placeAddButton();
+
+    PromotionsBackend m_promotions;
+    SocialLinksStore m_links;
+    const Core::Clock &m_clock;
+    Core::SharedBusinessSession m_session;
+    PromotionsServices m_services;
+    PromotionsData m_data;
+    int m_finishedLoads = 0;
+    QWidget *m_rows = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    QPushButton *m_addButton = nullptr;
+};
+
+} // namespace Catalog::Ui
