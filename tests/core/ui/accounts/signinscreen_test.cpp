@@ -99,6 +99,20 @@ TEST_F(AccountsSignInScreen, ARefusedSignInWithAShortPasswordLeavesTheFlagClear)
 }
 
 // A sign-up refused because the address exists reads like a new one (nothing is revealed).
+// With nothing listening on the backend's port the user reads that there is no connection,
+// not the socket's own words.
+TEST_F(AccountsSignInScreen, AnUnreachableBackendReadsAsNoConnection)
+{
+    server.close(); // the port refuses connections from now on
+    show(new Core::Ui::SignInScreen(*app, accounts));
+    driver->type(u"signInEmail"_s, u"ana@tienda.mx"_s);
+    driver->type(u"signInPassword"_s, u"Mostrador2024"_s);
+    driver->click(u"signInSubmit"_s);
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), u"Sin conexión con el servidor. Revisa tu internet."_s);
+    EXPECT_TRUE(driver->find(u"signInSubmit"_s)->isEnabled());
+}
+
 TEST_F(AccountsSignInScreen, SignUpOfAKnownAddressReadsLikeANewOne)
 {
     server.enqueue(ScriptedReply::json(
