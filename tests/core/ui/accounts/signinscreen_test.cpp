@@ -1,9 +1,12 @@
 // The sign-in screen and the remembered addresses, against a scripted backend.
 #include "accountsfixture.h"
 
+#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/accounts/emailcodedialog.h"
 #include "core/ui/accounts/rememberemail.h"
 #include "core/ui/accounts/signinscreen.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -111,6 +114,34 @@ TEST_F(AccountsSignInScreen, AnUnreachableBackendReadsAsNoConnection)
     ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
     EXPECT_EQ(notice(), u"Sin conexión con el servidor. Revisa tu internet."_s);
     EXPECT_TRUE(driver->find(u"signInSubmit"_s)->isEnabled());
+}
+
+// The question to remember the address opens as wide as the e-mailed code dialog, so its title
+// reads on at most two lines instead of a narrow strip of three.
+TEST_F(AccountsSignInScreen, TheRememberQuestionIsAsWideAsTheOtherAccountDialogs)
+{
+    auto *context = show(new QWidget);
+    auto code = Core::Ui::showEmailCodeDialog(*app, context, u"ana@tienda.mx"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"emailCodeEmail"_s); }));
+    auto *codeContent = frame->findChild<QWidget *>(u"emailCode"_s);
+    ASSERT_NE(codeContent, nullptr);
+    const int codeWidth = codeContent->width();
+    driver->click(u"emailCodeCancel"_s);
+    ASSERT_TRUE(waitUntil([&] { return frame->dialogs()->count() == 0; }));
+
+    accounts.pendingEmailToRemember = u"ana@tienda.mx"_s;
+    auto offer = Core::Ui::offerToRememberEmail(*store, accounts, context);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"rememberLater"_s); }));
+    spin(std::chrono::milliseconds(20));
+    auto *content = frame->findChild<QWidget *>(u"rememberEmail"_s);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->width(), codeWidth);
+    auto *title = content->findChild<QLabel *>(u"dialogTitle"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_LE(title->height(), 2 * title->fontMetrics().lineSpacing() + 2);
+    frame->grab().save(u"/tmp/shots-uidefects/remember-email.png"_s);
+    driver->click(u"rememberLater"_s);
+    runTask(std::move(offer));
 }
 
 TEST_F(AccountsSignInScreen, SignUpOfAKnownAddressReadsLikeANewOne)
