@@ -67,7 +67,6 @@ TEST_F(AccountsEmailCodeDialog, AReplyWithoutATokenHashIsAFailure)
         const QImage withoutHint = field->grab().toImage();
         code->setPlaceholderText(u"000000"_s);
         EXPECT_NE(withHint, withoutHint);
-        field->window()->grab().save(u"/tmp/shots-uidefects/email-code-empty.png"_s);
     }
     driver->type(u"emailCodeCode"_s, u"12 34 56"_s);
     driver->click(u"emailCodeSubmit"_s);

@@ -86,7 +86,6 @@ TEST_F(AccountsPasswordChange, AnErrorLineMovesNothing)
     spin(std::chrono::milliseconds(20));
     EXPECT_EQ(place(field), fieldBefore);
     EXPECT_EQ(place(save), saveBefore);
-    screen->grab().save(u"/tmp/shots-uidefects/password-change-error.png"_s);
     driver->typeMore(u"repeatPassword"_s, u"x"_s);
     ASSERT_FALSE(driver->isShown(u"passwordChangeError"_s));
     spin(std::chrono::milliseconds(20));

@@ -168,7 +168,6 @@ TEST_F(AccountsBusinessesScreen, TheFailureShowsWholeAcrossTheScreen)
         spin(std::chrono::milliseconds(40));
         EXPECT_GE(text->width(), text->parentWidget()->width() - 48); // the content's width, less margins
         EXPECT_GE(text->height(), text->heightForWidth(text->width())); // every line shows whole
-        frame->grab().save(u"/tmp/shots-uidefects/businesses-failure-%1.png"_s.arg(size.width()));
     }
 
     QLabel shellTitle;

@@ -139,7 +139,6 @@ TEST_F(AccountsSignInScreen, TheRememberQuestionIsAsWideAsTheOtherAccountDialogs
     auto *title = content->findChild<QLabel *>(u"dialogTitle"_s);
     ASSERT_NE(title, nullptr);
     EXPECT_LE(title->height(), 2 * title->fontMetrics().lineSpacing() + 2);
-    frame->grab().save(u"/tmp/shots-uidefects/remember-email.png"_s);
     driver->click(u"rememberLater"_s);
     runTask(std::move(offer));
 }

@@ -196,7 +196,6 @@ TEST_F(InactivityLockWindow, PasswordUnlockWithoutTheBackendReadsAsNoConnection)
     EXPECT_EQ(place(submit), submitBefore);
     EXPECT_EQ(place(field), fieldBefore);
     EXPECT_TRUE(lockShown());
-    frame->grab().save(u"/tmp/shots-uidefects/lock-password-no-connection.png"_s);
 }
 
 // The home shell's business sets the time; the lock then fires over the open shell.

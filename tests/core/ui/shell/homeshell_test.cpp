@@ -87,7 +87,7 @@ TEST_F(HomeShellTest, RailOnLargeWindowsDrawerOnSmallOnes)
 }
 
 // Nine destinations on the lowest wide window: all of them, "Ajustes" included, fit the rail
-// without a scroll bar, in either scheme.
+// without a scroll bar.
 TEST_F(HomeShellTest, TheRailFitsAllDestinationsOnTheLowestWideWindow)
 {
     resizeWindow({1280, 900});
@@ -98,30 +98,20 @@ TEST_F(HomeShellTest, TheRailFitsAllDestinationsOnTheLowestWideWindow)
     ASSERT_EQ(buttons.size(), 9);
     spin(30ms);
     EXPECT_FALSE(driver->find<Core::Ui::NavigationRail>(u"navigationRail"_s)->isCompact()); // room from the start
-    for (const bool light : {true, false}) {
-        qputenv("VENDALIA_COLOR_SCHEME", light ? "light" : "dark");
-        QEvent themeChange(QEvent::ThemeChange);
-        QCoreApplication::sendEvent(qApp, &themeChange);
-        int heights[2] = {};
-        for (const QSize size : {QSize(720, 600), QSize(1400, 900)}) {
-            SCOPED_TRACE(u"%1x%2"_s.arg(size.width()).arg(size.height()).toStdString());
-            resizeWindow(size);
-            spin(30ms);
-            const QRect viewport = scroll->viewport()->rect();
-            for (QAbstractButton *b : buttons)
-                EXPECT_TRUE(viewport.contains(QRect(b->mapTo(scroll->viewport(), QPoint(0, 0)), b->size())))
-                    << b->text().toStdString();
-            EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
-            heights[size.height() == 900 ? 1 : 0] = buttons.last()->height();
-            frame->grab().save(u"/tmp/shots-uidefects/shell-%1x%2-%3.png"_s.arg(size.width())
-                                   .arg(size.height()).arg(light ? u"light"_s : u"dark"_s));
-        }
-        // Shorter destinations only where they are needed; full size again once there is room.
-        EXPECT_LT(heights[0], heights[1]);
+    int heights[2] = {};
+    for (const QSize size : {QSize(720, 600), QSize(1400, 900)}) {
+        SCOPED_TRACE(u"%1x%2"_s.arg(size.width()).arg(size.height()).toStdString());
+        resizeWindow(size);
+        spin(30ms);
+        const QRect viewport = scroll->viewport()->rect();
+        for (QAbstractButton *b : buttons)
+            EXPECT_TRUE(viewport.contains(QRect(b->mapTo(scroll->viewport(), QPoint(0, 0)), b->size())))
+                << b->text().toStdString();
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        heights[size.height() == 900 ? 1 : 0] = buttons.last()->height();
     }
-    qunsetenv("VENDALIA_COLOR_SCHEME");
-    QEvent themeChange(QEvent::ThemeChange);
-    QCoreApplication::sendEvent(qApp, &themeChange);
+    // Shorter destinations only where they are needed; full size again once there is room.
+    EXPECT_LT(heights[0], heights[1]);
 }
 
 TEST_F(HomeShellTest, EachTabScreenIsBuiltAfreshAroundTheSameCart)

@@ -88,7 +88,6 @@ TEST(OutlinedFieldFocus, OnlyTheFocusedFieldShowsTheOutline)
     spin(std::chrono::milliseconds(20));
     EXPECT_EQ(grabbed(form.emailField), emailNever);   // the outline went with the focus
     EXPECT_NE(grabbed(form.passwordField), passwordNever);
-    form.passwordField->grab().save(u"/tmp/shots-uidefects/fields-focus-moved.png"_s);
 }
 
 // An icon button at the end must not make one field taller than the other, and an error of two
