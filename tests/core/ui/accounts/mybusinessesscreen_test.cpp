@@ -155,7 +155,8 @@ TEST_F(AccountsBusinessesScreen, TheFailureShowsWholeAcrossTheScreen)
 {
     server.setHandler([](const RecordedRequest &r) {
         if (r.path.endsWith("/rpc/mis_negocios"))
-            return ScriptedReply::json(403, R"({"code":"42501","message":"permission denied for function mis_negocios"})");
+            return ScriptedReply::json(
+                403, R"({"code":"42501","message":"permission denied for function mis_negocios"})");
         return ScriptedReply::json(200, "false");
     });
     auto *screen = open();
