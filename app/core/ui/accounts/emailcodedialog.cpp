@@ -1,5 +1,7 @@
 #include "core/ui/accounts/emailcodedialog.h"
 
+#include "core/ui/accounts/codeinput.h"
+
 #include "core/backend/backend.h"
 #include "core/backend/functionerror.h"
 #include "core/errors/failures.h"
@@ -66,7 +68,7 @@ public:
         m_emailField = outlinedFieldDecoration(u"Correo"_s, m_email);
         column->addWidget(m_emailField);
 
-        m_code = new QLineEdit(this);
+        m_code = new CodeInput(this);
         m_code->setObjectName(u"emailCodeCode"_s);
         m_code->setPlaceholderText(u"000000"_s);
         m_code->setAlignment(Qt::AlignCenter);

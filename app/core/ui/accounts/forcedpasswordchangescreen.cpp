@@ -11,6 +11,7 @@
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/widgets/errorline.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/app/signout.h"
 #include "core/ui/kit/theme/theme.h"
@@ -118,9 +119,9 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
     }
     layout->addLayout(rules);
 
-    m_error = new QLabel(column);
+    m_error = new ErrorLine(2, column);
     m_error->setObjectName(u"passwordChangeError"_s);
-    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextTone(m_error, TextTone::Error);
     m_error->hide();
     layout->addWidget(m_error);

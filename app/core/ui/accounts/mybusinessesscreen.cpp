@@ -112,7 +112,7 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     barLayout->setSpacing(4);
     auto *title = new QLabel(u"Mis negocios"_s, bar);
     title->setObjectName(u"businessesTitle"_s);
-    setTextRole(title, TextRole::Headline);
+    setTextRole(title, TextRole::Title);
     barLayout->addWidget(title, 1);
 
     m_operatorButton = new QToolButton(bar);
@@ -315,9 +315,15 @@ void MyBusinessesScreen::rebuildBody()
         text->setObjectName(u"businessesFailure"_s);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
-        text->setMaximumWidth(420);
         setTextRole(text, TextRole::Body);
-        body = centred(text);
+        // Laid out across the whole width: a word-wrapped label given only its own size hint
+        // wraps narrow and is cut above and below.
+        body = new QWidget;
+        auto *layout = new QVBoxLayout(body);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addStretch(1);
+        layout->addWidget(text);
+        layout->addStretch(1);
         break;
     }
     case LoadState::Loaded:

@@ -61,7 +61,7 @@ QCoro::Task<> offerToRememberEmail(Core::LocalStore &store, AccountsContext &acc
 
     auto *content = new QWidget;
     content->setObjectName(u"rememberEmail"_s);
-    content->setMaximumWidth(460);
+    content->setFixedWidth(420); // as wide as the other account dialogs, not as narrow as its wrapped title
     auto *column = new QVBoxLayout(content);
     column->setSpacing(16);
     column->addWidget(makeDialogTitle(u"¿Desea guardar su correo para inicio de sesión?"_s, content));

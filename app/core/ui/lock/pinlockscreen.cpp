@@ -1,6 +1,7 @@
 #include "core/ui/lock/pinlockscreen.h"
 
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/widgets/errorline.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/theme/theme.h"
 
@@ -154,10 +155,8 @@ PinLockScreen::PinLockScreen(std::shared_ptr<Core::PinUnlock> unlock, QString em
     m_repeatField = outlinedFieldDecoration(u"Repite el PIN"_s, m_repeatInput);
     items->addWidget(m_repeatField);
 
-    m_error = new QLabel(column);
+    m_error = new ErrorLine(2, column);
     m_error->setObjectName(u"lockError"_s);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
     m_error->hide();
     items->addWidget(m_error);
 

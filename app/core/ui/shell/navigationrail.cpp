@@ -3,6 +3,7 @@
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -29,6 +30,48 @@ void NavigationRail::setTabs(const QList<Core::HomeTab> &tabs, int current)
         m_column->insertWidget(i, button, 0, Qt::AlignHCenter);
         return button;
     });
+    for (ShellDestination *button : m_tabButtons.buttons())
+        button->setCompact(m_compact);
+    fitHeight();
+}
+
+int NavigationRail::heightNeeded(bool compact) const
+{
+    const qsizetype n = m_tabButtons.buttons().size();
+    const QMargins m = m_column->contentsMargins();
+    return m.top() + m.bottom() + int(n) * (ShellDestination::railHeight(compact) + m_column->spacing());
+}
+
+// The rail sits in a scroll area; the height it is given is that of the area's viewport.
+void NavigationRail::fitHeight()
+{
+    const QWidget *holder = parentWidget();
+    const int available = holder ? holder->height() : height();
+    const bool compact = heightNeeded(false) > available;
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    for (ShellDestination *button : m_tabButtons.buttons())
+        button->setCompact(compact);
+    m_column->invalidate();
+}
+
+bool NavigationRail::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    if (event->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        fitHeight();
+    }
+    return QWidget::event(event);
+}
+
+bool NavigationRail::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        fitHeight();
+    return QWidget::eventFilter(watched, event);
 }
 
 void NavigationRail::paintEvent(QPaintEvent *)

@@ -16,16 +16,25 @@ class NavigationRail final : public QWidget
 public:
     explicit NavigationRail(QWidget *parent = nullptr);
     void setTabs(const QList<Core::HomeTab> &tabs, int current);
+    // True while the destinations are drawn shorter because the full ones would not fit the height
+    // the rail is given.
+    bool isCompact() const { return m_compact; }
 
 signals:
     void tabChosen(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitHeight();
+    int heightNeeded(bool compact) const;
+
     QVBoxLayout *m_column = nullptr;
     ShellDestinationList m_tabButtons;
+    bool m_compact = false;
 };
 
 } // namespace Core::Ui

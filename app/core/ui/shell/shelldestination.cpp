@@ -26,7 +26,16 @@ ShellDestination::ShellDestination(Look look, QString iconName, const QString &l
 
 QSize ShellDestination::sizeHint() const
 {
-    return m_look == Look::Rail ? QSize(ShellRailWidth - 8, 64) : QSize(240, 56);
+    return m_look == Look::Rail ? QSize(ShellRailWidth - 8, railHeight(m_compact)) : QSize(240, 56);
+}
+
+void ShellDestination::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
 }
 
 void ShellDestination::enterEvent(QEnterEvent *event)
@@ -65,9 +74,11 @@ void ShellDestination::paintEvent(QPaintEvent *)
     QRectF labelRect;
     int alignment = 0;
     if (m_look == Look::Rail) {
-        pill = QRectF((width() - 56) / 2.0, 6, 56, 32);
+        const double pillHeight = m_compact ? 28 : 32;
+        const double gap = m_compact ? 2 : 4;
+        pill = QRectF((width() - 56) / 2.0, m_compact ? 4 : 6, 56, pillHeight);
         iconRect = QRectF(pill.center().x() - 12, pill.center().y() - 12, 24, 24);
-        labelRect = QRectF(0, pill.bottom() + 4, width(), height() - pill.bottom() - 4);
+        labelRect = QRectF(0, pill.bottom() + gap, width(), height() - pill.bottom() - gap);
         alignment = Qt::AlignHCenter | Qt::AlignTop;
         f.setPixelSize(12);
     } else {

@@ -22,6 +22,9 @@ public:
     ShellDestination(Look look, QString iconName, const QString &label, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
+    // A rail destination's height, full or compact (shorter pill, label closer).
+    static int railHeight(bool compact) { return compact ? 52 : 64; }
+    void setCompact(bool compact);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -34,6 +37,7 @@ private:
     QString m_iconName;
     bool m_hovered = false;
     bool m_keyboardFocus = false;
+    bool m_compact = false;
 };
 
 // The destinations of the rail or of the drawer, one per tab, with the current one checked. They are

@@ -5,7 +5,9 @@
 #include "core/ui/accounts/mybusinessesscreen.h"
 #include "core/ui/accounts/emailcodedialog.h"
 #include "core/ui/accounts/forcedpasswordchangescreen.h"
+#include "core/ui/accounts/rememberemail.h"
 #include "core/ui/accounts/signinscreen.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
 
 #include <QDir>
 
@@ -87,6 +89,52 @@ TEST_P(AccountsScreenshots, AccountScreens)
     show(new Core::Ui::MyBusinessesScreen(*app, accounts));
     waitUntil([&] { return driver->isShown(u"businessesEmpty"_s); });
     shoot(u"businesses-empty"_s);
+}
+
+// The account screens on a large and on a small window: focus moved between fields, error lines,
+// the list's failure, the remember question and the empty code field.
+TEST_P(AccountsScreenshots, LargeAndSmallWindows)
+{
+    for (const QSize size : {QSize(1400, 900), QSize(720, 600)}) {
+        const QString at = u"-%1x%2"_s.arg(size.width()).arg(size.height());
+        frame->resize(size);
+        show(new Core::Ui::SignInScreen(*app, accounts));
+        driver->find(u"signInEmail"_s)->setFocus();
+        driver->find(u"signInPassword"_s)->setFocus();
+        shoot(u"signin-focus-moved"_s + at);
+
+        show(new Core::Ui::ForcedPasswordChangeScreen(*app));
+        driver->type(u"newPassword"_s, u"Mostrador2024"_s);
+        driver->type(u"repeatPassword"_s, u"Mostrador2025"_s);
+        driver->click(u"passwordChangeSave"_s);
+        shoot(u"passwordchange-error"_s + at);
+
+        server.setHandler([](const RecordedRequest &r) {
+            if (r.path.endsWith("/rpc/mis_negocios"))
+                return ScriptedReply::json(
+                    403, R"({"code":"42501","message":"permission denied for function mis_negocios"})");
+            return ScriptedReply::json(200, "false");
+        });
+        auto *businesses = show(new Core::Ui::MyBusinessesScreen(*app, accounts));
+        waitUntil([&] { return businesses->loadState() == Core::Ui::MyBusinessesScreen::LoadState::Failed; });
+        shoot(u"businesses-failure"_s + at);
+
+        accounts.pendingEmailToRemember = u"ana@tienda.mx"_s;
+        auto offer = Core::Ui::offerToRememberEmail(*store, accounts, businesses);
+        waitUntil([&] { return driver->isShown(u"rememberLater"_s); });
+        shoot(u"remember-email"_s + at);
+        driver->click(u"rememberLater"_s);
+        runTask(std::move(offer));
+
+        auto *context = show(new QWidget);
+        auto dialog = Core::Ui::showEmailCodeDialog(*app, context, u"ana@tienda.mx"_s);
+        server.setHandler([](const RecordedRequest &) { return ScriptedReply::json(200, R"({"ok":true})"); });
+        driver->click(u"emailCodeSubmit"_s);
+        waitUntil([&] { return driver->isShown(u"emailCodeCode"_s); });
+        shoot(u"emailcode-empty"_s + at);
+        driver->click(u"emailCodeCancel"_s);
+        waitUntil([&] { return frame->dialogs()->count() == 0; });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, AccountsScreenshots, ::testing::Values(false, true),

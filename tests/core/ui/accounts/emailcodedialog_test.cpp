@@ -4,6 +4,8 @@
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/accounts/emailcodedialog.h"
 
+#include <QLineEdit>
+
 using namespace Qt::StringLiterals;
 using namespace TestSupport;
 using Core::Json;
@@ -56,6 +58,16 @@ TEST_F(AccountsEmailCodeDialog, AReplyWithoutATokenHashIsAFailure)
     EXPECT_EQ(driver->text(u"emailCodeEmail"_s), u"ana@tienda.mx"_s);
     driver->click(u"emailCodeSubmit"_s);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"emailCodeCode"_s); }));
+    {
+        // While empty, the code field shows its hint: drawing it without the hint looks different.
+        auto *code = driver->find<QLineEdit>(u"emailCodeCode"_s);
+        QWidget *field = code->parentWidget();
+        const QImage withHint = field->grab().toImage();
+        code->setPlaceholderText(QString());
+        const QImage withoutHint = field->grab().toImage();
+        code->setPlaceholderText(u"000000"_s);
+        EXPECT_NE(withHint, withoutHint);
+    }
     driver->type(u"emailCodeCode"_s, u"12 34 56"_s);
     driver->click(u"emailCodeSubmit"_s);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"emailCodeError"_s); }));

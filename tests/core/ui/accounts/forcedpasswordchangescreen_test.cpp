@@ -71,4 +71,26 @@ TEST_F(AccountsPasswordChange, MismatchSelectsTheRepetitionAndSendsNothing)
     EXPECT_TRUE(server.requests().empty());
 }
 
+// The centred column keeps still while an error line comes and goes, and the fields keep their height.
+TEST_F(AccountsPasswordChange, AnErrorLineMovesNothing)
+{
+    auto *screen = show(new Core::Ui::ForcedPasswordChangeScreen(*app));
+    QWidget *field = driver->find(u"newPassword"_s)->parentWidget();
+    QWidget *save = driver->find(u"passwordChangeSave"_s);
+    const auto place = [&](QWidget *w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+    const QRect fieldBefore = place(field), saveBefore = place(save);
+    driver->type(u"newPassword"_s, u"Mostrador2024"_s);
+    driver->type(u"repeatPassword"_s, u"Mostrador2025"_s);
+    driver->click(u"passwordChangeSave"_s);
+    ASSERT_TRUE(driver->isShown(u"passwordChangeError"_s));
+    spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(place(field), fieldBefore);
+    EXPECT_EQ(place(save), saveBefore);
+    driver->typeMore(u"repeatPassword"_s, u"x"_s);
+    ASSERT_FALSE(driver->isShown(u"passwordChangeError"_s));
+    spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(place(field), fieldBefore);
+    EXPECT_EQ(place(save), saveBefore);
+}
+
 } // namespace

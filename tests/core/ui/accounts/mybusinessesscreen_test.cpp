@@ -149,4 +149,34 @@ TEST_F(AccountsBusinessesScreen, CreatingABusinessKeepsTheButtonDisabledUntilThe
     EXPECT_TRUE(waitUntil(buttonEnabled)); // on the list built again
 }
 
+// A failure of the list is read in full: it wraps across the screen, not in a narrow strip cut
+// above and below, and the title has the same type as the home shell's title.
+TEST_F(AccountsBusinessesScreen, TheFailureShowsWholeAcrossTheScreen)
+{
+    server.setHandler([](const RecordedRequest &r) {
+        if (r.path.endsWith("/rpc/mis_negocios"))
+            return ScriptedReply::json(
+                403, R"({"code":"42501","message":"permission denied for function mis_negocios"})");
+        return ScriptedReply::json(200, "false");
+    });
+    auto *screen = open();
+    ASSERT_EQ(screen->loadState(), Core::Ui::MyBusinessesScreen::LoadState::Failed);
+    auto *text = driver->find<QLabel>(u"businessesFailure"_s);
+    ASSERT_FALSE(text->text().isEmpty());
+    for (const QSize size : {QSize(1400, 900), QSize(720, 600), QSize(400, 600)}) {
+        SCOPED_TRACE(size.width());
+        frame->resize(size);
+        spin(std::chrono::milliseconds(40));
+        EXPECT_GE(text->width(), text->parentWidget()->width() - 48); // the content's width, less margins
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())); // every line shows whole
+    }
+
+    QLabel shellTitle;
+    Core::Ui::setTextRole(&shellTitle, Core::Ui::TextRole::Title); // the home shell's title bar
+    shellTitle.ensurePolished();
+    auto *title = driver->find<QLabel>(u"businessesTitle"_s);
+    EXPECT_EQ(QFontInfo(title->font()).weight(), QFontInfo(shellTitle.font()).weight());
+    EXPECT_EQ(QFontInfo(title->font()).pixelSize(), QFontInfo(shellTitle.font()).pixelSize());
+}
+
 } // namespace

@@ -1,9 +1,12 @@
 // The sign-in screen and the remembered addresses, against a scripted backend.
 #include "accountsfixture.h"
 
+#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/accounts/emailcodedialog.h"
 #include "core/ui/accounts/rememberemail.h"
 #include "core/ui/accounts/signinscreen.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -99,6 +102,47 @@ TEST_F(AccountsSignInScreen, ARefusedSignInWithAShortPasswordLeavesTheFlagClear)
 }
 
 // A sign-up refused because the address exists reads like a new one (nothing is revealed).
+// With nothing listening on the backend's port the user reads that there is no connection,
+// not the socket's own words.
+TEST_F(AccountsSignInScreen, AnUnreachableBackendReadsAsNoConnection)
+{
+    server.close(); // the port refuses connections from now on
+    show(new Core::Ui::SignInScreen(*app, accounts));
+    driver->type(u"signInEmail"_s, u"ana@tienda.mx"_s);
+    driver->type(u"signInPassword"_s, u"Mostrador2024"_s);
+    driver->click(u"signInSubmit"_s);
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), u"Sin conexión con el servidor. Revisa tu internet."_s);
+    EXPECT_TRUE(driver->find(u"signInSubmit"_s)->isEnabled());
+}
+
+// The question to remember the address opens as wide as the e-mailed code dialog, so its title
+// reads on at most two lines instead of a narrow strip of three.
+TEST_F(AccountsSignInScreen, TheRememberQuestionIsAsWideAsTheOtherAccountDialogs)
+{
+    auto *context = show(new QWidget);
+    auto code = Core::Ui::showEmailCodeDialog(*app, context, u"ana@tienda.mx"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"emailCodeEmail"_s); }));
+    auto *codeContent = frame->findChild<QWidget *>(u"emailCode"_s);
+    ASSERT_NE(codeContent, nullptr);
+    const int codeWidth = codeContent->width();
+    driver->click(u"emailCodeCancel"_s);
+    ASSERT_TRUE(waitUntil([&] { return frame->dialogs()->count() == 0; }));
+
+    accounts.pendingEmailToRemember = u"ana@tienda.mx"_s;
+    auto offer = Core::Ui::offerToRememberEmail(*store, accounts, context);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"rememberLater"_s); }));
+    spin(std::chrono::milliseconds(20));
+    auto *content = frame->findChild<QWidget *>(u"rememberEmail"_s);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->width(), codeWidth);
+    auto *title = content->findChild<QLabel *>(u"dialogTitle"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_LE(title->height(), 2 * title->fontMetrics().lineSpacing() + 2);
+    driver->click(u"rememberLater"_s);
+    runTask(std::move(offer));
+}
+
 TEST_F(AccountsSignInScreen, SignUpOfAKnownAddressReadsLikeANewOne)
 {
     server.enqueue(ScriptedReply::json(

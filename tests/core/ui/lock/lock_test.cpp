@@ -167,6 +167,37 @@ TEST_F(InactivityLockWindow, NothingUnderneathReactsWhileLocked)
     EXPECT_EQ(field->text(), u"12"_s);
 }
 
+// The backend's port is closed: the password unlock says there is no connection under the field,
+// and the error line appearing moves nothing in the centred column.
+TEST_F(InactivityLockWindow, PasswordUnlockWithoutTheBackendReadsAsNoConnection)
+{
+    // The kept session of a signed-in cashier, valid for long: the unlock signs in again as her.
+    runTask(world.store.setText(
+        world.world.backend().settings().sessionStoreKey(),
+        uR"({"access_token":"a","refresh_token":"r","expires_in":3600,"expires_at":4102444800,)"
+        uR"("token_type":"bearer","user":{"id":"u1","email":"ana@tienda.mx"}})"_s));
+    runTask(world.world.backend().auth().restoreSession());
+    ASSERT_TRUE(world.world.backend().auth().currentUser());
+    world.idle->advance(5min);
+    ASSERT_TRUE(lockShown());
+    ASSERT_TRUE(waitUntil([&] { return host->screen()->mode().has_value(); }));
+    ASSERT_EQ(host->screen()->mode(), Core::PinLockMode::Password);
+    spin(20ms);
+    QWidget *submit = driver->find(u"lockSubmit"_s);
+    QWidget *field = driver->find(u"lockPasswordInput"_s)->parentWidget();
+    const auto place = [&](QWidget *w) { return QRect(w->mapTo(host, QPoint(0, 0)), w->size()); };
+    const QRect submitBefore = place(submit), fieldBefore = place(field);
+
+    driver->type(u"lockPasswordInput"_s, u"Mostrador2024"_s);
+    driver->press(u"lockPasswordInput"_s, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"lockError"_s); }, 5s));
+    EXPECT_EQ(driver->text(u"lockError"_s), u"Sin conexión con el servidor. Revisa tu internet."_s);
+    spin(20ms);
+    EXPECT_EQ(place(submit), submitBefore);
+    EXPECT_EQ(place(field), fieldBefore);
+    EXPECT_TRUE(lockShown());
+}
+
 // The home shell's business sets the time; the lock then fires over the open shell.
 TEST_F(InactivityLockWindow, TheBusinessTimeOutDecidesWhenTheShellLocks)
 {

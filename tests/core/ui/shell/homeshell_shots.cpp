@@ -19,6 +19,9 @@ TEST_F(HomeShellTest, WhenAskedSavesTheShellLooks)
     destination(shell, u"railDestination"_s, u"Catálogo"_s)->click();
     spin(50ms);
     saveShot(*frame, u"shell-rail"_s);
+    resizeWindow({720, 600}); // the lowest wide window: the rail's compact destinations
+    spin(50ms);
+    saveShot(*frame, u"shell-rail-720x600"_s);
 
     resizeWindow({420, 820});
     QTest::mouseMove(frame.get(), QPoint(400, 700));

@@ -1,5 +1,10 @@
 #include "homeshellfixture.h"
 
+#include "core/ui/shell/navigationrail.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
 namespace {
 
 struct TabCase
@@ -79,6 +84,34 @@ TEST_F(HomeShellTest, RailOnLargeWindowsDrawerOnSmallOnes)
     resizeWindow({1100, 760});
     EXPECT_FALSE(shell->drawerOpen());
     EXPECT_TRUE(driver->isShown(u"navigationRail"_s));
+}
+
+// Nine destinations on the lowest wide window: all of them, "Ajustes" included, fit the rail
+// without a scroll bar.
+TEST_F(HomeShellTest, TheRailFitsAllDestinationsOnTheLowestWideWindow)
+{
+    resizeWindow({1280, 900});
+    HomeShell *shell = open("admin", R"({"modulos":{"agenda":true}})");
+    ASSERT_NE(shell, nullptr);
+    auto *scroll = driver->find<QScrollArea>(u"navigationRailScroll"_s);
+    const auto buttons = shell->findChildren<QAbstractButton *>(u"railDestination"_s);
+    ASSERT_EQ(buttons.size(), 9);
+    spin(30ms);
+    EXPECT_FALSE(driver->find<Core::Ui::NavigationRail>(u"navigationRail"_s)->isCompact()); // room from the start
+    int heights[2] = {};
+    for (const QSize size : {QSize(720, 600), QSize(1400, 900)}) {
+        SCOPED_TRACE(u"%1x%2"_s.arg(size.width()).arg(size.height()).toStdString());
+        resizeWindow(size);
+        spin(30ms);
+        const QRect viewport = scroll->viewport()->rect();
+        for (QAbstractButton *b : buttons)
+            EXPECT_TRUE(viewport.contains(QRect(b->mapTo(scroll->viewport(), QPoint(0, 0)), b->size())))
+                << b->text().toStdString();
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        heights[size.height() == 900 ? 1 : 0] = buttons.last()->height();
+    }
+    // Shorter destinations only where they are needed; full size again once there is room.
+    EXPECT_LT(heights[0], heights[1]);
 }
 
 TEST_F(HomeShellTest, EachTabScreenIsBuiltAfreshAroundTheSameCart)

@@ -6,6 +6,7 @@
 #include "core/ui/kit/dialogs/dialogseam.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
+#include "core/ui/kit/widgets/dropdownpopup.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/dialogs/photopicker.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
@@ -260,6 +261,8 @@ private:
         editor->setObjectName(u"field_"_s + label);
         OutlinedField *box = outlinedFieldDecoration(label, editor);
         box->setProperty("fieldLabel", label);
+        if (field.combo)
+            fitDropdownPopupToFrame(field.combo, box);
         if (field.edit && m_options.suggestions.contains(label))
             new SuggestionPopup(field.edit, box, m_options.suggestions.value(label), label);
 

@@ -1,5 +1,7 @@
 #include "core/ui/kit/widgets/outlineddropdownframe.h"
 
+#include "core/ui/kit/widgets/dropdownpopup.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 
@@ -18,6 +20,7 @@ OutlinedDropdownFrame::OutlinedDropdownFrame(QComboBox *dropdown, QWidget *paren
     dropdown->setMinimumHeight(40);
     layout->addWidget(dropdown);
     setFocusProxy(dropdown);
+    fitDropdownPopupToFrame(dropdown, this);
 }
 
 } // namespace Core::Ui

@@ -2,6 +2,7 @@
 
 #include "core/ui/kit/theme/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -17,6 +18,15 @@ constexpr int paddingY = 12;
 constexpr double radius = 28.0;
 constexpr int labelGap = 4;
 constexpr int labelX = 20; // where the label's gap begins, clear of the rounded corner
+constexpr int rowHeight = 32;  // the editor's row, tall enough for a trailing icon button
+
+// True while the keyboard focus is in `editor`. A parent's focusWidget() keeps naming the last
+// focused child after the focus left it, so the application's focus widget decides.
+bool holdsFocus(const QWidget *editor)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && editor->isAncestorOf(focus);
+}
 } // namespace
 
 OutlinedField::OutlinedField(const QString &label, QWidget *editor, QWidget *parent)
@@ -32,6 +42,9 @@ OutlinedField::OutlinedField(const QString &label, QWidget *editor, QWidget *par
     editor->installEventFilter(this);
     setFocusProxy(editor);
     setAccessibleName(label);
+    // Every field has the same height whatever it holds, and keeps it when a crowded column
+    // would squeeze it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void OutlinedField::setTrailing(QWidget *widget)
@@ -56,12 +69,24 @@ QSize OutlinedField::sizeHint() const
 {
     QSize s = QWidget::sizeHint();
     s.setWidth(std::max(s.width(), 200));
+    s.setHeight(fieldHeight());
     return s;
 }
 
 QSize OutlinedField::minimumSizeHint() const
 {
-    return QWidget::minimumSizeHint();
+    QSize s = QWidget::minimumSizeHint();
+    s.setHeight(fieldHeight());
+    return s;
+}
+
+int OutlinedField::fieldHeight() const
+{
+    int row = std::max(rowHeight, m_editor->sizeHint().height());
+    for (int i = 0; i < m_row->count(); ++i)
+        if (QWidget *w = m_row->itemAt(i)->widget(); w && w != m_editor)
+            row = std::max(row, w->sizeHint().height());
+    return labelHeight() / 2 + 2 * paddingY + row;
 }
 
 bool OutlinedField::eventFilter(QObject *watched, QEvent *event)
@@ -81,7 +106,7 @@ void OutlinedField::changeEvent(QEvent *event)
 void OutlinedField::paintEvent(QPaintEvent *)
 {
     const ColorScheme &c = currentScheme();
-    const bool focused = m_editor->hasFocus() || m_editor->isAncestorOf(focusWidget());
+    const bool focused = holdsFocus(m_editor);
     const bool hovered = underMouse();
     QColor line = focused ? c.primary : (hovered ? c.onSurface : c.outline);
     QColor labelColor = focused ? c.primary : c.onSurfaceVariant;

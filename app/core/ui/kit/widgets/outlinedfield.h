@@ -30,6 +30,7 @@ protected:
 
 private:
     int labelHeight() const;
+    int fieldHeight() const;
     QFont labelFont() const;
 
     QString m_label;
