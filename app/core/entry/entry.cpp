@@ -4,6 +4,8 @@
 #include "core/store/localstore.h"
 #include "core/ui/app/apprun.h"
 #include "customers/ui/customers/customersscreen.h"
+#include "sale/receipt/documentfonts.h"
+#include "sale/ui/shifts/registertab.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -25,9 +27,11 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
     options.storePath = Core::LocalStore::defaultFilePath();
     options.settings = Backend::BackendSettings::fromBuildAndEnvironment();
     options.launch = Core::Ui::readLaunchOptions(arguments, qEnvironmentVariable("VENDALIA_LAUNCH_URL"));
-    options.addTabScreens = [](Core::Ui::AppContext &app) {
+    options.wireContext = [](Core::Ui::AppContext &app) {
         app.tabScreens[Core::HomeTabKey::Customers] = Customers::Ui::customersTabScreen(app.backend);
+        app.tabScreens[Core::HomeTabKey::Register] = Sale::Ui::registerTabFactory(app, {});
     };
+    Sale::loadDocumentFonts(); // receipts need their fonts; a font that fails leaves the default
 
     auto *run = new Core::Ui::AppRun(std::move(options), host);
     run->setObjectName(u"appRun"_s);

@@ -134,8 +134,8 @@ QCoro::Task<> AppRun::start(QWidget *host)
     m_lock = std::make_unique<Core::InactivityLock>(*m_options.clock);
     m_context.reset(new AppContext{*m_options.clock, *m_store, *m_backend, *m_passwordChange, *m_lock, false, {}, {}});
     m_context->operatorConsoleRequested = m_options.launch.operatorConsoleRequested;
-    if (m_options.addTabScreens)
-        m_options.addTabScreens(*m_context);
+    if (m_options.wireContext)
+        m_options.wireContext(*m_context);
 
     // A required change outlives a restart of the program for the same signed-in session.
     if (const std::optional<Backend::AuthUser> user = m_backend->auth().currentUser()) {

@@ -67,8 +67,8 @@ public:
         std::chrono::milliseconds housekeepingDelay = std::chrono::minutes(2);
         // Builds the public booking page; nothing shows an empty page until it exists.
         std::function<QWidget *(AppContext &, const QString &tenantId)> bookingPage;
-        // Fills the home shell's tab screens once the run's objects exist.
-        std::function<void(AppContext &)> addTabScreens;
+        // Fills the whole-run context's tab factories and services once it exists.
+        std::function<void(AppContext &)> wireContext;
     };
 
     explicit AppRun(Options options, QObject *parent = nullptr);

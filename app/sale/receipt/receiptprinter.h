@@ -1,0 +1,24 @@
+#pragma once
+
+#include "sale/receipt/receiptdocument.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+namespace Sale {
+
+// Where receipts go. The program's own shows the system print dialog; tests record what was sent.
+class ReceiptPrinter
+{
+public:
+    virtual ~ReceiptPrinter() = default;
+    // Prints the receipt on a page of its own size as the job `jobName`; yields whether it printed
+    // (false when the dialog was cancelled).
+    virtual QCoro::Task<bool> print(ReceiptDocument document, QString jobName) = 0;
+};
+
+// Sends the receipt of sale `saleId` to `printer` as the job "ticket-" + sale id.
+QCoro::Task<bool> printReceipt(ReceiptPrinter &printer, ReceiptDocument document, QString saleId);
+
+} // namespace Sale

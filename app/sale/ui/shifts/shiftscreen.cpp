@@ -1,0 +1,405 @@
+#include "sale/ui/shifts/shiftscreen.h"
+
+#include "core/errors/translate.h"
+#include "core/format/money.h"
+#include "core/format/numbers.h"
+#include "core/ui/app/appcontext.h"
+#include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/shell/pendingsaleschip.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/dialogs/simpledialogs.h"
+#include "core/ui/kit/theme/theme.h"
+#include "sale/receipt/receiptdocument.h"
+#include "sale/receipt/receiptprinter.h"
+#include "sale/shifts/shifttexts.h"
+#include "sale/shifts/shiftwire.h"
+#include "sale/ui/shifts/cashcutsummary.h"
+#include "sale/ui/shifts/shifticons.h"
+#include "sale/ui/shifts/systemreceiptprinter.h"
+#include "sale/wire.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace Sale::Ui {
+
+namespace {
+
+QToolButton *iconButton(ShiftIcon icon, const QString &tooltip, const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setIcon(shiftIcon(icon, parent->palette().color(QPalette::WindowText)));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// The cut as a plain action for runWithFeedback, its answer kept in `out`. Only the shared answer is
+// touched after the call, so the screen may close meanwhile.
+QCoro::Task<> closeInto(ShiftBook &book, QString shiftId, double countedCash,
+                        std::shared_ptr<std::optional<Core::Json>> out)
+{
+    auto call = book.closeShift(shiftId, countedCash);
+    *out = co_await call;
+}
+
+} // namespace
+
+ShiftScreen::ShiftScreen(Core::Ui::AppContext &app, Core::SharedBusinessSession session, ShiftServices services,
+                         QWidget *parent)
+    : QWidget(parent), m_app(app), m_session(std::move(session)), m_services(std::move(services)),
+      m_book(app.backend, app.store, app.clock)
+{
+    setObjectName(u"shiftScreen"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (!m_session->registerId()) {
+        auto *text = new QLabel(u"Este equipo no tiene caja asignada."_s, this);
+        text->setObjectName(u"noRegister"_s);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        Core::Ui::setTextRole(text, Core::Ui::TextRole::Body);
+        column->addWidget(text);
+        return;
+    }
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(u"shiftList"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->installEventFilter(this);
+    column->addWidget(m_scroll);
+    redraw();
+}
+
+ShiftScreen::~ShiftScreen() = default;
+
+void ShiftScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_loadedOnce || !m_session->registerId())
+        return;
+    m_loadedOnce = true;
+    loadOpenShift();
+}
+
+bool ShiftScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // Pulling down at the top of the list reloads it.
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum())
+            loadOpenShift();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+Sale::ReceiptPrinter &ShiftScreen::printer()
+{
+    if (m_services.receiptPrinter)
+        if (Sale::ReceiptPrinter *given = m_services.receiptPrinter())
+            return *given;
+    if (!m_systemPrinter)
+        m_systemPrinter = std::make_unique<SystemReceiptPrinter>(this);
+    return *m_systemPrinter;
+}
+
+void ShiftScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (!m_list)
+        return;
+    for (QPushButton *button : m_list->findChildren<QPushButton *>())
+        button->setEnabled(!busy);
+    for (QToolButton *button : m_list->findChildren<QToolButton *>())
+        button->setEnabled(!busy);
+}
+
+QCoro::Task<> ShiftScreen::loadOpenShift()
+{
+    QPointer<ShiftScreen> self(this);
+    const std::optional<QString> registerId = m_session->registerId();
+    if (!registerId)
+        co_return;
+    try {
+        auto loading = m_book.load(*registerId);
+        ShiftState state = co_await loading;
+        if (!self)
+            co_return;
+        ++m_loadsFinished;
+        if (!Core::Ui::isStillShown(this))
+            co_return;
+        m_state = std::move(state);
+        redraw();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        ++m_loadsFinished;
+        if (Core::Ui::isStillShown(this))
+            Core::Ui::showNotice(this, Core::translateBackendError(error));
+    }
+}
+
+QCoro::Task<> ShiftScreen::openShift()
+{
+    QPointer<ShiftScreen> self(this);
+    if (m_busy)
+        co_return;
+    setBusy(true);
+    const auto reset = qScopeGuard([self] {
+        if (self)
+            self->setBusy(false);
+    });
+    Core::Ui::FormOptions options;
+    options.numericFields = {u"Fondo inicial"_s};
+    options.submitLabel = u"Abrir turno"_s;
+    auto asking = Core::Ui::showFormDialog(this, u"Abrir turno"_s, {{u"Fondo inicial"_s, u"0"_s}}, options);
+    const std::optional<Core::Ui::FormResult> form = co_await asking;
+    if (!self || !form || !Core::Ui::isStillShown(this))
+        co_return;
+    const double openingFloat = Core::parseAmount(form->value(u"Fondo inicial"_s)).value_or(0.0);
+    auto opening = Core::Ui::runWithFeedback(this, m_book.openShift(*m_session->registerId(), openingFloat),
+                                             u"Turno abierto"_s);
+    co_await opening;
+    if (!self)
+        co_return;
+    auto reloading = loadOpenShift();
+    co_await reloading;
+}
+
+QCoro::Task<> ShiftScreen::closeShift()
+{
+    QPointer<ShiftScreen> self(this);
+    if (m_busy || !m_state.openShift)
+        co_return;
+    setBusy(true);
+    const auto reset = qScopeGuard([self] {
+        if (self)
+            self->setBusy(false);
+    });
+    const QString shiftId = Core::text(*m_state.openShift, Sale::Wire::id);
+    const int pending = m_services.countPendingOfflineSales ? m_services.countPendingOfflineSales()
+                                                            : Core::Ui::pendingOfflineSaleCount(m_app.store);
+    if (pending > 0) {
+        auto asking = Core::Ui::confirm(this, pendingSalesQuestion(pending));
+        const bool goOn = co_await asking;
+        if (!self || !goOn)
+            co_return;
+    }
+    Core::Ui::FormOptions options;
+    options.numericFields = {u"Efectivo contado"_s};
+    options.submitLabel = u"Cerrar turno"_s;
+    auto form = Core::Ui::showFormDialog(this, u"Corte de caja"_s, {{u"Efectivo contado"_s, std::nullopt}}, options);
+    const std::optional<Core::Ui::FormResult> answer = co_await form;
+    if (!self || !answer)
+        co_return;
+    const std::optional<double> counted = Core::parseAmount(answer->value(u"Efectivo contado"_s));
+    if (!counted || !Core::Ui::isStillShown(this))
+        co_return;
+
+    auto result = std::make_shared<std::optional<Core::Json>>();
+    auto closing = closeInto(m_book, shiftId, *counted, result);
+    auto feedback = Core::Ui::runWithFeedback(this, std::move(closing));
+    co_await feedback;
+    if (!self)
+        co_return;
+    if (*result) {
+        if (m_services.purgeOrphanPhotos)
+            m_services.purgeOrphanPhotos();
+        if (Core::Ui::isStillShown(this)) {
+            auto summary = showCashCutSummary(this, **result);
+            co_await summary;
+            if (!self)
+                co_return;
+        }
+    }
+    auto reloading = loadOpenShift();
+    co_await reloading;
+}
+
+QCoro::Task<> ShiftScreen::cancelSale(Core::Json sale)
+{
+    QPointer<ShiftScreen> self(this);
+    if (m_busy)
+        co_return;
+    setBusy(true);
+    const auto reset = qScopeGuard([self] {
+        if (self)
+            self->setBusy(false);
+    });
+    const QString title = u"Cancelar venta de "_s + Core::formatMoney(Core::number(sale, Sale::Wire::total));
+    Core::Ui::FormOptions options;
+    options.submitLabel = u"Cancelar venta"_s;
+    auto asking = Core::Ui::showFormDialog(this, title, {{u"Motivo"_s, std::nullopt}}, options);
+    const std::optional<Core::Ui::FormResult> form = co_await asking;
+    if (!self || !form)
+        co_return;
+    const QString reason = form->value(u"Motivo"_s);
+    if (reason.isEmpty() || !Core::Ui::isStillShown(this))
+        co_return;
+    auto cancelling = Core::Ui::runWithFeedback(this, m_book.cancelSale(Core::text(sale, Sale::Wire::id), reason),
+                                                u"Venta cancelada; inventario y saldos revertidos"_s);
+    co_await cancelling;
+    if (!self)
+        co_return;
+    auto reloading = loadOpenShift();
+    co_await reloading;
+}
+
+QCoro::Task<> ShiftScreen::rebuildReceiptFromSale(Core::Json sale)
+{
+    QPointer<ShiftScreen> self(this);
+    try {
+        auto reading = m_book.promotions(Core::tenantId(*m_session));
+        const QMap<QString, PromotionRecord> promotions = co_await reading;
+        if (!self)
+            co_return;
+        const ReceiptInput input = reprintInput(sale, promotions, *m_session);
+        auto printing = printReceipt(printer(), buildReceiptPdf(input), input.saleId);
+        co_await printing;
+    } catch (const std::exception &error) {
+        if (self && Core::Ui::isStillShown(this))
+            Core::Ui::showNotice(this, Core::translateBackendError(error));
+    }
+}
+
+QWidget *ShiftScreen::makeCard(QWidget *parent)
+{
+    const Core::Ui::ColorScheme &c = Core::Ui::currentScheme();
+    auto *card = new QFrame(parent);
+    card->setObjectName(u"shiftCard"_s);
+    card->setFrameShape(QFrame::StyledPanel);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(16);
+    auto *icon = new QLabel(card);
+    icon->setObjectName(m_state.openShift ? u"shiftOpenIcon"_s : u"shiftClosedIcon"_s);
+    icon->setPixmap(shiftIcon(m_state.openShift ? ShiftIcon::LockOpen : ShiftIcon::LockClosed, c.primary)
+                        .pixmap(QSize(32, 32), devicePixelRatioF()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *title = new QLabel(shiftCardTitle(m_state.openShift), card);
+    title->setObjectName(u"shiftTitle"_s);
+    title->setWordWrap(true);
+    Core::Ui::setTextRole(title, Core::Ui::TextRole::TitleSmall);
+    texts->addWidget(title);
+    auto *sold = new QLabel(soldLine(m_state.sales), card);
+    sold->setObjectName(u"shiftSold"_s);
+    Core::Ui::setTextRole(sold, Core::Ui::TextRole::Body);
+    texts->addWidget(sold);
+    texts->addSpacing(8);
+    QPushButton *action = nullptr;
+    if (m_state.openShift) {
+        action = new QPushButton(u"Corte de caja"_s, card);
+        action->setObjectName(u"cashCutButton"_s);
+        Core::Ui::setButtonKind(action, Core::Ui::ButtonKind::Tonal);
+        connect(action, &QPushButton::clicked, this, [this] { closeShift(); });
+    } else {
+        action = new QPushButton(u"Abrir turno"_s, card);
+        action->setObjectName(u"openShiftButton"_s);
+        Core::Ui::setButtonKind(action, Core::Ui::ButtonKind::Filled);
+        connect(action, &QPushButton::clicked, this, [this] { openShift(); });
+    }
+    action->setEnabled(!m_busy);
+    texts->addWidget(action, 0, Qt::AlignLeft);
+    row->addLayout(texts, 1);
+    return card;
+}
+
+QWidget *ShiftScreen::makeSaleEntry(const Core::Json &sale, QWidget *parent)
+{
+    auto *entry = new QFrame(parent);
+    entry->setObjectName(u"saleEntry"_s);
+    auto *row = new QHBoxLayout(entry);
+    row->setContentsMargins(16, 6, 8, 6);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new QLabel(saleTitle(sale), entry);
+    title->setObjectName(u"saleTitle"_s);
+    Core::Ui::setTextRole(title, Core::Ui::TextRole::Body);
+    texts->addWidget(title);
+    auto *subtitle = new QLabel(saleSubtitle(sale), entry);
+    subtitle->setObjectName(u"saleSubtitle"_s);
+    // One line, cut at the entry's edge: wrapping thousands of labels made the list slow to lay out.
+    subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    subtitle->setToolTip(subtitle->text());
+    Core::Ui::setTextRole(subtitle, Core::Ui::TextRole::BodySmall);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+
+    const QString saleId = Core::text(sale, Sale::Wire::id);
+    if (const auto proof = m_state.transferProofs.constFind(saleId); proof != m_state.transferProofs.cend()) {
+        QToolButton *button = iconButton(ShiftIcon::Receipt, u"Ver comprobante de transferencia"_s,
+                                         u"proofButton"_s, entry);
+        const QString reference = *proof;
+        connect(button, &QToolButton::clicked, this, [this, reference] {
+            Core::Ui::showPhotoDialog(this, reference, u"Comprobante de transferencia"_s, &m_app.store);
+        });
+        row->addWidget(button);
+    }
+    // The buttons find their sale at the click: a long list keeps no copy of every row per button.
+    QToolButton *reprint = iconButton(ShiftIcon::Printer, u"Reimprimir"_s, u"reprintButton"_s, entry);
+    connect(reprint, &QToolButton::clicked, this, [this, saleId] {
+        if (const Core::Json *found = listedSale(saleId))
+            rebuildReceiptFromSale(*found);
+    });
+    row->addWidget(reprint);
+    if (Core::isManagerOrAdmin(*m_session)
+        && Core::text(sale, Sale::Wire::estado) == QLatin1StringView(Sale::Wire::completada)) {
+        QToolButton *cancel = iconButton(ShiftIcon::Undo, u"Cancelar venta"_s, u"cancelSaleButton"_s, entry);
+        connect(cancel, &QToolButton::clicked, this, [this, saleId] {
+            if (const Core::Json *found = listedSale(saleId))
+                cancelSale(*found);
+        });
+        row->addWidget(cancel);
+    }
+    return entry;
+}
+
+const Core::Json *ShiftScreen::listedSale(const QString &saleId) const
+{
+    for (const Core::Json &sale : m_state.sales)
+        if (Core::text(sale, Sale::Wire::id) == saleId)
+            return &sale;
+    return nullptr;
+}
+
+void ShiftScreen::redraw()
+{
+    if (!m_scroll)
+        return;
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    auto *list = new QWidget;
+    list->setObjectName(u"shiftListBody"_s);
+    auto *layout = new QVBoxLayout(list);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(4);
+    layout->addWidget(makeCard(list));
+    layout->addSpacing(8);
+    for (const Core::Json &sale : m_state.sales)
+        layout->addWidget(makeSaleEntry(sale, list));
+    layout->addStretch(1);
+    m_scroll->setWidget(list); // the old list goes
+    m_list = list;
+    m_listLayout = layout;
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    setBusy(m_busy);
+}
+
+} // namespace Sale::Ui
