@@ -56,6 +56,18 @@ Gateway::Gateway(GatewayOptions options, QObject *parent)
     m_server->setUpgradeFilter([this](const HttpRequest &r, QPointer<QTcpSocket> s) {
         return m_realtime->acceptUpgrade(r, s);
     });
+    auto *jobs = new QTimer(this);
+    jobs->setInterval(std::chrono::hours(1));
+    connect(jobs, &QTimer::timeout, this, [this] {
+        m_pool->post([](PgConnection &c) {
+            try {
+                c.exec("SELECT privado.correr_trabajos()");
+            } catch (const std::exception &e) {
+                qCWarning(lcGateway) << "periodic jobs failed:" << e.what();
+            }
+        });
+    });
+    jobs->start();
     connect(m_server, &HttpServer::newWebSocketConnection, this, [this] {
         while (m_server->hasPendingWebSocketConnections())
             m_realtime->adopt(m_server->nextPendingWebSocketConnection());
@@ -116,6 +128,18 @@ QString Gateway::lastMailBody(const QString &email) const { return m_ctx->mail.l
 void Gateway::injectFault(const QString &pathPrefix, const Fault &fault) { m_faults[pathPrefix] = fault; }
 void Gateway::clearFaults() { m_faults.clear(); }
 void Gateway::dropRealtimeConnections() { m_realtime->dropAll(); }
+
+void Gateway::runPeriodicJobs()
+{
+    PgConnection c(m_options.conninfo.toStdString());
+    c.exec("SELECT privado.correr_trabajos()");
+}
+
+void Gateway::setClockOffset(qint64 seconds)
+{
+    PgConnection c(m_options.conninfo.toStdString());
+    c.exec("SELECT privado.fijar_desfase_reloj(make_interval(secs => $1::double precision))", {std::to_string(seconds)});
+}
 
 void Gateway::onRequest(HttpRequest request, QPointer<QTcpSocket> socket)
 {

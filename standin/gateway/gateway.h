@@ -63,6 +63,10 @@ public:
     void injectFault(const QString &pathPrefix, const Fault &fault);
     void clearFaults();
     void dropRealtimeConnections();
+    // Runs the periodic jobs (expired quotations) at once; they also run every hour by themselves.
+    void runPeriodicJobs();
+    // Moves the clock of the backend's date rules (quotation expiry) by `seconds`; 0 puts it back.
+    void setClockOffset(qint64 seconds);
 
 private:
     void onRequest(HttpRequest request, QPointer<QTcpSocket> socket);
