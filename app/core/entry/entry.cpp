@@ -4,7 +4,7 @@
 #include "core/store/localstore.h"
 #include "core/ui/app/apprun.h"
 #include "customers/ui/customers/customersscreen.h"
-#include "customers/ui/quotations/quotationsscreen.h"
+#include "customers/ui/quotations/quotationeditor.h"
 #include "sale/receipt/documentfonts.h"
 #include "sale/ui/shifts/registertab.h"
 
@@ -31,7 +31,8 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
     options.wireContext = [](Core::Ui::AppContext &app) {
         app.tabScreens[Core::HomeTabKey::Customers] = Customers::Ui::customersTabScreen(app.backend);
         app.tabScreens[Core::HomeTabKey::Register] = Sale::Ui::registerTabFactory(app, {});
-        app.tabScreens[Core::HomeTabKey::Quotations] = Customers::Ui::quotationsTabScreen(app.backend);
+        app.tabScreens[Core::HomeTabKey::Quotations] = Customers::Ui::quotationsTabScreen(
+            app.backend, Customers::Ui::quotationEditorServices(app.backend));
     };
     Sale::loadDocumentFonts(); // receipts need their fonts; a font that fails leaves the default
 

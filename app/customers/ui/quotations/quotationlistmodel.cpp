@@ -80,7 +80,8 @@ void QuotationListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->drawText(texts.adjusted(0, 0, 0, -texts.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(titleFont).elidedText(index.data().toString(), Qt::ElideRight, texts.width()));
     QFont small = option.font;
-    small.setPointSizeF(option.font.pointSizeF() * 0.9);
+    if (option.font.pointSizeF() > 0)
+        small.setPointSizeF(option.font.pointSizeF() * 0.9);
     painter->setFont(small);
     painter->setPen(muted);
     const QString subtitle = index.data(QuotationListModel::SubtitleRole).toString();

@@ -136,7 +136,8 @@ QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend, Core::Shared
     m_summary = new QLabel(content);
     m_summary->setObjectName(u"quotationsSummary"_s);
     QFont small = m_summary->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(small.pointSizeF() * 0.9);
     m_summary->setFont(small);
     column->addWidget(m_summary);
 
