@@ -8,6 +8,9 @@ CREATE TABLE privado.reloj (
     desfase interval NOT NULL DEFAULT '0'
 );
 INSERT INTO privado.reloj DEFAULT VALUES;
+-- Not for clients: only the stand-in's test hooks change it.
+ALTER TABLE privado.reloj ENABLE ROW LEVEL SECURITY;
+REVOKE ALL ON privado.reloj FROM PUBLIC;
 
 CREATE FUNCTION privado.ahora() RETURNS timestamptz
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
