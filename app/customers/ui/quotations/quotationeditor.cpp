@@ -129,7 +129,16 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend, Core::SharedBu
     connect(m_save, &QPushButton::clicked, this, [this] { saveAndDownloadQuotation(); });
 
     rebuild();
-    openQuotation();
+}
+
+void QuotationEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The opening starts once the page is up, so its answer always finds the page shown.
+    if (!m_opened) {
+        m_opened = true;
+        openQuotation();
+    }
 }
 
 void QuotationEditor::close()

@@ -55,6 +55,9 @@ public:
     QCoro::Task<> addCatalogLine();
     QCoro::Task<> addFreeConcept(QString name);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
     void close();
@@ -68,6 +71,7 @@ private:
     std::shared_ptr<QuotationForm> m_form = std::make_shared<QuotationForm>();
     // A second press while the same operation runs is ignored (a double press must not charge twice).
     bool m_charging = false, m_reactivating = false, m_deleting = false;
+    bool m_opened = false;
 
     QLabel *m_title = nullptr;
     QToolButton *m_pdf = nullptr, *m_charge = nullptr, *m_reactivate = nullptr, *m_delete = nullptr;
