@@ -61,6 +61,18 @@ Gateway::Gateway(GatewayOptions options, QObject *parent)
     m_server->setUpgradeFilter([this](const HttpRequest &r, QPointer<QTcpSocket> s) {
         return m_realtime->acceptUpgrade(r, s);
     });
+    auto *jobs = new QTimer(this);
+    jobs->setInterval(std::chrono::hours(1));
+    connect(jobs, &QTimer::timeout, this, [this] {
+        m_pool->post([](PgConnection &c) {
+            try {
+                c.exec("SELECT privado.correr_trabajos()");
+            } catch (const std::exception &e) {
+                qCWarning(lcGateway) << "periodic jobs failed:" << e.what();
+            }
+        });
+    });
+    jobs->start();
     connect(m_server, &HttpServer::newWebSocketConnection, this, [this] {
         while (m_server->hasPendingWebSocketConnections())
             m_realtime->adopt(m_server->nextPendingWebSocketConnection());
@@ -125,6 +137,18 @@ void Gateway::setHttpLimits(const HttpLimits &limits) { m_server->setLimits(limi
 HttpLimits Gateway::httpLimits() const { return m_server->limits(); }
 int Gateway::openConnections() const { return m_server->openConnections(); }
 void Gateway::setSignUpsConfirmedAtOnce(bool atOnce) { m_ctx->signUpsConfirmedAtOnce = atOnce; }
+
+void Gateway::runPeriodicJobs()
+{
+    PgConnection c(m_options.conninfo.toStdString());
+    c.exec("SELECT privado.correr_trabajos()");
+}
+
+void Gateway::setClockOffset(qint64 seconds)
+{
+    PgConnection c(m_options.conninfo.toStdString());
+    c.exec("SELECT privado.fijar_desfase_reloj(make_interval(secs => $1::double precision))", {std::to_string(seconds)});
+}
 
 void Gateway::onRequest(HttpRequest request, QPointer<QTcpSocket> socket)
 {

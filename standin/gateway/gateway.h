@@ -72,6 +72,10 @@ public:
     void setSignUpsConfirmedAtOnce(bool atOnce);
     HttpLimits httpLimits() const;
     int openConnections() const;
+    // Runs the periodic jobs (expired quotations) at once; they also run every hour by themselves.
+    void runPeriodicJobs();
+    // Moves the clock of the backend's date rules (quotation expiry) by `seconds`; 0 puts it back.
+    void setClockOffset(qint64 seconds);
 
 private:
     void onRequest(HttpRequest request, QPointer<QTcpSocket> socket);

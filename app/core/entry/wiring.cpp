@@ -12,7 +12,11 @@
 #include "catalog/ui/social/publishdialog.h"
 #include "core/ui/app/appcontext.h"
 #include "customers/ui/customers/customerpickerdialog.h"
+#include "customers/quotations/quotationbackend.h"
 #include "customers/ui/customers/customersscreen.h"
+#include "customers/ui/quotations/quotationchargepicker.h"
+#include "customers/ui/quotations/quotationeditor.h"
+#include "customers/ui/quotations/quotationsscreen.h"
 #include "sale/receipt/receiptdocument.h"
 #include "sale/receipt/receiptprinter.h"
 #include "sale/ui/checkout/checkoutsupport.h"
@@ -71,6 +75,12 @@ Sale::SaleScreenServices saleScreenServices(Core::Ui::AppContext &app)
     };
     services.pickCustomer = [backend](QWidget *context, Core::SharedBusinessSession session) {
         return Customers::Ui::pickCustomer(context, *backend, std::move(session));
+    };
+    services.pickQuotationToCharge = [backend](QWidget *context, Core::SharedBusinessSession session) {
+        return Customers::Ui::pickQuotationToCharge(context, *backend, std::move(session));
+    };
+    services.addQuotationToCart = [backend](QPointer<Sale::Cart> cart, Core::Json quotation) {
+        return Customers::addQuotationToCart(*backend, std::move(cart), std::move(quotation));
     };
     services.openReplacementPicker = [store = &app.store](QWidget *context, Core::SharedBusinessSession session) {
         return Catalog::Ui::openReplacementPicker(context, *store, std::move(session));
@@ -141,6 +151,8 @@ void wireModules(Core::Ui::AppContext &app, DeviceServices device)
         return new Catalog::Ui::EquipmentInventoryScreen(app.store, session);
     };
     app.tabScreens[Core::HomeTabKey::Customers] = Customers::Ui::customersTabScreen(app.backend);
+    app.tabScreens[Core::HomeTabKey::Quotations] =
+        Customers::Ui::quotationsTabScreen(app.backend, Customers::Ui::quotationEditorServices(app.backend));
     Sale::Ui::ShiftServices shifts;
     shifts.countPendingOfflineSales = app.pendingOfflineSales;
     shifts.purgeOrphanPhotos = std::move(device.purgeOrphanPhotos);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/json/row.h"
+#include "core/session/businesssession.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+class QListWidget;
+class QStackedWidget;
+
+namespace Backend {
+class BackendClient;
+}
+
+namespace Customers::Ui {
+
+// "Cobrar una cotización": the business's quotations that can still be charged, read once at
+// opening and filtered by folio or customer while typing. Closes with the chosen row in `chosen`.
+class QuotationChargePicker final : public QWidget
+{
+    Q_OBJECT
+public:
+    QuotationChargePicker(Backend::BackendClient &backend, Core::SharedBusinessSession session, QDateTime now,
+                          std::shared_ptr<std::optional<Core::Json>> chosen, QWidget *parent = nullptr);
+
+    bool loading() const { return m_loading; }
+    // The rows the filter lets through, in the order listed.
+    const Core::Json &listed() const { return m_listed; }
+
+    QCoro::Task<> loadChargeableQuotations();
+    void choose(const Core::Json &row);
+
+private:
+    void redraw();
+
+    Backend::BackendClient &m_backend;
+    Core::SharedBusinessSession m_session;
+    QDateTime m_now;
+    std::shared_ptr<std::optional<Core::Json>> m_chosen;
+    Core::Json m_rows = Core::Json::array();
+    Core::Json m_listed = Core::Json::array();
+    bool m_loading = true;
+    QLineEdit *m_filter = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QListWidget *m_list = nullptr;
+};
+
+// Opens the picker over `context` and completes, when it closes, with the chosen quotation row
+// (`id`, `folio`, `cliente_id`, `cliente_nombre`, `total`, `vence_en`) or with nothing. Never fails.
+QCoro::Task<std::optional<Core::Json>> pickQuotationToCharge(QWidget *context, Backend::BackendClient &backend,
+                                                             Core::SharedBusinessSession session);
+
+} // namespace Customers::Ui

@@ -1,0 +1,687 @@
+#include "customers/ui/quotations/quotationeditor.h"
+
+#include "core/backend/auth.h"
+#include "core/backend/backend.h"
+#include "core/format/money.h"
+#include "core/format/numbers.h"
+#include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/dialogs/simpledialogs.h"
+#include "core/ui/kit/frame/navigator.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/outlinedfield.h"
+#include "customers/quotations/quotationbackend.h"
+#include "customers/quotations/quotationcontrols.h"
+#include "customers/quotations/quotationtexts.h"
+#include "customers/ui/customers/customerpickerdialog.h"
+#include "customers/ui/quotations/cataloglinepicker.h"
+#include "customers/ui/quotations/quotationicons.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Customers::Ui {
+
+namespace {
+
+QLabel *section(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+QToolButton *titleButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+// The row after a reactivation, kept in `into`.
+QCoro::Task<> reactivateInto(QuotationBackend quotations, QString id, std::shared_ptr<std::optional<Core::Json>> into)
+{
+    auto going = quotations.reactivateQuotation(id);
+    *into = co_await going;
+}
+
+// The id of a new catalog row, kept in `into`.
+QCoro::Task<> insertInto(QuotationBackend quotations, QString table, Core::Json record, std::shared_ptr<QString> into)
+{
+    auto inserting = quotations.saveConceptToCatalog(table, std::move(record));
+    *into = co_await inserting;
+}
+
+} // namespace
+
+QuotationEditor::QuotationEditor(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+                                 std::optional<QString> id, Sale::Cart &cart, Core::Ui::HomeShellActions actions,
+                                 QuotationPdfSharer &sharer, QWidget *parent)
+    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_openId(std::move(id)), m_cart(cart),
+      m_actions(std::move(actions)), m_sharer(sharer)
+{
+    setObjectName(u"quotationEditor"_s);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *titleBar = new QWidget(this);
+    auto *bar = new QHBoxLayout(titleBar);
+    bar->setContentsMargins(8, 8, 8, 8);
+    QToolButton *back = titleButton(u"‹ Atrás"_s, u"quotationBack"_s, titleBar);
+    m_title = new QLabel(titleBar);
+    m_title->setObjectName(u"quotationTitle"_s);
+    QFont titleFont = m_title->font();
+    if (titleFont.pointSizeF() > 0)
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_pdf = titleButton(u"Descargar PDF"_s, u"quotationPdf"_s, titleBar);
+    m_charge = titleButton(u"Cobrar"_s, u"quotationCharge"_s, titleBar);
+    m_reactivate = titleButton(u"Reactivar"_s, u"quotationReactivate"_s, titleBar);
+    m_delete = titleButton(u"Borrar"_s, u"quotationDelete"_s, titleBar);
+    m_delete->setToolTip(u"Borrar cotización"_s);
+    bar->addWidget(back);
+    bar->addWidget(m_title, 1);
+    for (QToolButton *b : {m_pdf, m_charge, m_reactivate, m_delete})
+        bar->addWidget(b);
+    outer->addWidget(titleBar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(m_scroll, 1);
+
+    m_save = new QPushButton(this);
+    m_save->setObjectName(u"quotationSave"_s);
+    m_save->setProperty("variant", u"filled"_s);
+    m_chargeBottom = new QPushButton(this);
+    m_chargeBottom->setObjectName(u"quotationChargeBottom"_s);
+    m_chargeBottom->setProperty("variant", u"filled"_s);
+    for (QPushButton *b : {m_save, m_chargeBottom})
+        outer->addWidget(b);
+
+    connect(back, &QToolButton::clicked, this, [this] { close(); });
+    connect(m_pdf, &QToolButton::clicked, this, [this] { requestQuotationPdf(); });
+    connect(m_charge, &QToolButton::clicked, this, [this] { chargeQuotation(); });
+    connect(m_chargeBottom, &QPushButton::clicked, this, [this] { chargeQuotation(); });
+    connect(m_reactivate, &QToolButton::clicked, this, [this] { reactivateQuotation(); });
+    connect(m_delete, &QToolButton::clicked, this, [this] { deleteQuotation(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { saveAndDownloadQuotation(); });
+
+    rebuild();
+}
+
+void QuotationEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The opening starts once the page is up, so its answer always finds the page shown.
+    if (!m_opened) {
+        m_opened = true;
+        openQuotation();
+    }
+}
+
+void QuotationEditor::close()
+{
+    if (!Core::Ui::isStillShown(this))
+        return;
+    if (Core::Ui::Navigator *navigator = Core::Ui::Navigator::of(this))
+        navigator->popTo(this);
+}
+
+QCoro::Task<> QuotationEditor::openQuotation()
+{
+    QPointer<QuotationEditor> self(this);
+    if (!m_openId) {
+        const std::optional<Backend::AuthUser> user = m_backend.auth().currentUser();
+        const QuotationForm fresh = newQuotationForm(*m_session, user ? user->nombre() : QString(),
+                                                     user ? user->email : QString());
+        m_form->servedBy = fresh.servedBy;
+        m_form->sellerRfc = fresh.sellerRfc;
+        m_form->loading = false;
+        rebuild();
+        co_return;
+    }
+    m_form->quotationId = m_openId;
+    QuotationBackend quotations(m_backend);
+    auto loading = Core::Ui::runWithFeedback(this, quotations.loadStoredQuotation(m_form, *m_openId));
+    co_await loading;
+    if (!self || !Core::Ui::isStillShown(this))
+        co_return;
+    m_form->loading = false;
+    rebuild();
+}
+
+QCoro::Task<bool> QuotationEditor::submitQuotation()
+{
+    QPointer<QuotationEditor> self(this);
+    if (const std::optional<QString> message = validateQuotation(*m_form)) {
+        Core::Ui::showNotice(this, *message);
+        co_return false;
+    }
+    m_form->saving = true;
+    refresh();
+    QuotationBackend quotations(m_backend);
+    auto saving =
+        Core::Ui::runWithFeedback(this, quotations.saveQuotation(m_form, m_session), u"Cotización guardada"_s);
+    const bool saved = co_await saving;
+    if (!self)
+        co_return saved;
+    m_form->saving = false;
+    if (Core::Ui::isStillShown(this))
+        rebuild();
+    co_return saved;
+}
+
+QCoro::Task<> QuotationEditor::saveAndDownloadQuotation()
+{
+    QPointer<QuotationEditor> self(this);
+    if (m_form->saving)
+        co_return;
+    auto submitting = submitQuotation();
+    const bool saved = co_await submitting;
+    if (!saved || !self || !Core::Ui::isStillShown(this))
+        co_return;
+    auto downloading = downloadQuotationPdf();
+    co_await downloading;
+    if (self)
+        close();
+}
+
+QCoro::Task<> QuotationEditor::requestQuotationPdf()
+{
+    QPointer<QuotationEditor> self(this);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (m_form->saving || m_form->loading)
+        co_return;
+    if (!isQuotationExpired(*m_form, now) && !isQuotationCharged(*m_form) && canManageQuotations(*m_session)) {
+        auto submitting = submitQuotation();
+        const bool saved = co_await submitting;
+        if (!saved || !self)
+            co_return;
+    }
+    if (!self || !Core::Ui::isStillShown(this))
+        co_return;
+    auto downloading = downloadQuotationPdf();
+    co_await downloading;
+}
+
+QCoro::Task<> QuotationEditor::downloadQuotationPdf()
+{
+    if (!m_form->storedRow || !m_form->quotationId)
+        co_return;
+    auto sharing = Core::Ui::runWithFeedback(
+        this, shareQuotationPdf(m_backend, m_sharer, *m_form->storedRow, *m_form->quotationId,
+                                Core::text(m_session->businessRow(), "nombre")));
+    co_await sharing;
+}
+
+QCoro::Task<> QuotationEditor::deleteQuotation()
+{
+    QPointer<QuotationEditor> self(this);
+    if (m_deleting || !m_form->storedRow || !m_form->quotationId)
+        co_return;
+    m_deleting = true;
+    const QString folio = quotationFolio(qint64(Core::number(*m_form->storedRow, "folio")));
+    auto asking = Core::Ui::confirm(this, u"¿Borrar "_s + folio + u"? No se puede deshacer."_s);
+    const bool yes = co_await asking;
+    if (!self)
+        co_return;
+    if (!yes || !Core::Ui::isStillShown(this)) {
+        m_deleting = false;
+        co_return;
+    }
+    QuotationBackend quotations(m_backend);
+    auto deleting =
+        Core::Ui::runWithFeedback(this, quotations.deleteQuotation(*m_form->quotationId), u"Cotización borrada"_s);
+    const bool deleted = co_await deleting;
+    if (!self)
+        co_return;
+    m_deleting = false;
+    if (deleted)
+        close();
+}
+
+QCoro::Task<> QuotationEditor::reactivateQuotation()
+{
+    QPointer<QuotationEditor> self(this);
+    if (m_reactivating || !m_form->quotationId)
+        co_return;
+    m_reactivating = true;
+    auto row = std::make_shared<std::optional<Core::Json>>();
+    QuotationBackend quotations(m_backend);
+    const QString id = *m_form->quotationId;
+    auto reactivating = Core::Ui::runWithFeedback(
+        this,
+        reactivateInto(quotations, id, row),
+        u"Cotización reactivada por 30 días"_s);
+    co_await reactivating;
+    if (!self)
+        co_return;
+    m_reactivating = false;
+    if (*row && Core::Ui::isStillShown(this)) {
+        m_form->storedRow = **row;
+        rebuild();
+    }
+}
+
+QCoro::Task<> QuotationEditor::chargeQuotation()
+{
+    QPointer<QuotationEditor> self(this);
+    if (m_charging || !m_form->storedRow)
+        co_return;
+    m_charging = true;
+    auto charging =
+        Core::Ui::runWithFeedback(this, addQuotationToCart(m_backend, QPointer<Sale::Cart>(&m_cart), *m_form->storedRow));
+    const bool charged = co_await charging;
+    if (!self)
+        co_return;
+    if (!charged || !Core::Ui::isStillShown(this)) {
+        m_charging = false; // after a charge the page closes, so a second one never starts
+        co_return;
+    }
+    const std::function<void()> showSale = m_actions.showSaleTab;
+    close();
+    if (showSale)
+        showSale();
+}
+
+QCoro::Task<> QuotationEditor::pickQuotationCustomer()
+{
+    QPointer<QuotationEditor> self(this);
+    auto picking = pickCustomer(this, m_backend, m_session);
+    const std::optional<Core::Json> row = co_await picking;
+    if (!self || !row || !Core::Ui::isStillShown(this))
+        co_return;
+    m_form->customerId = Core::text(*row, "id");
+    m_form->customerName = Core::text(*row, "nombre");
+    m_form->phone = Core::text(*row, "telefono");
+    m_form->email = Core::text(*row, "email");
+    rebuild();
+}
+
+QCoro::Task<> QuotationEditor::addCatalogLine()
+{
+    QPointer<QuotationEditor> self(this);
+    auto picking = pickCatalogLine(this, m_backend, m_session);
+    const std::optional<Core::Json> row = co_await picking;
+    if (!self || !row || !Core::Ui::isStillShown(this))
+        co_return;
+    if (Core::text(*row, "tipo") == u"libre"_s) {
+        auto adding = addFreeConcept(Core::text(*row, "nombre"));
+        co_await adding;
+        co_return;
+    }
+    m_form->lines.append(lineFromCatalogRow(*row));
+    rebuild();
+}
+
+QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
+{
+    QPointer<QuotationEditor> self(this);
+    const bool agenda = Core::isModuleOn(*m_session, "agenda");
+    Core::Ui::FormFields fields = {{u"Nombre"_s, name}, {u"Categoría"_s, {}}, {u"Precio"_s, {}}, {u"Descripción"_s, {}}};
+    Core::Ui::FormOptions options;
+    options.submitLabel = u"Agregar"_s;
+    options.numericFields = {u"Precio"_s};
+    if (agenda) {
+        fields.append({u"Duración (minutos)"_s, {}});
+        options.numericFields.insert(u"Duración (minutos)"_s);
+    }
+    auto asking = Core::Ui::showFormDialog(this, u"Concepto que no está en el catálogo"_s, fields, options);
+    const std::optional<Core::Ui::FormResult> typed = co_await asking;
+    if (!self || !typed || typed->value(u"Nombre"_s).trimmed().isEmpty() || !Core::Ui::isStillShown(this))
+        co_return;
+    const QString conceptName = typed->value(u"Nombre"_s).trimmed();
+    const double price = Core::parseAmount(typed->value(u"Precio"_s)).value_or(0);
+    std::optional<int> duration;
+    bool whole = false;
+    const int minutes = typed->value(u"Duración (minutos)"_s).toInt(&whole);
+    if (agenda && whole)
+        duration = minutes;
+    const QString category = typed->value(u"Categoría"_s).trimmed();
+    const QString description = typed->value(u"Descripción"_s).trimmed();
+    Core::Json noteRow = {{"categoria", Core::toStd(typed->value(u"Categoría"_s))},
+                          {"descripcion", Core::toStd(typed->value(u"Descripción"_s))}};
+    if (duration)
+        noteRow["duracion_minutos"] = *duration;
+
+    std::optional<QString> table;
+    if (canManageQuotations(*m_session)) {
+        QStringList choices = {u"Solo en la cotización"_s};
+        if (duration && *duration >= 1)
+            choices << u"Guardar como servicio"_s;
+        choices << u"Guardar como producto"_s;
+        auto choosing = Core::Ui::showFormDialog(
+            this, u"¿Guardar también en el catálogo?"_s, {{u"Dónde"_s, choices.last()}},
+            [&] {
+                Core::Ui::FormOptions o;
+                o.choices.insert(u"Dónde"_s, choices);
+                o.submitLabel = u"Listo"_s;
+                o.help.insert(u"Dónde"_s, {u"\""_s + conceptName
+                                               + u"\" se agrega a la cotización. También puedes darlo de alta en tu catálogo."_s,
+                                           {}});
+                return o;
+            }());
+        const std::optional<Core::Ui::FormResult> where = co_await choosing;
+        if (!self)
+            co_return;
+        if (where && where->value(u"Dónde"_s) == u"Guardar como servicio"_s)
+            table = u"servicios"_s;
+        else if (where && where->value(u"Dónde"_s) == u"Guardar como producto"_s)
+            table = u"productos"_s;
+    }
+    std::optional<QString> newId;
+    if (table && Core::Ui::isStillShown(this)) {
+        Core::Json record = {{"tenant_id", Core::toStd(Core::tenantId(*m_session))},
+                             {"nombre", Core::toStd(conceptName)},
+                             {"precio", price},
+                             {"categoria", category.isEmpty() ? Core::Json(nullptr) : Core::Json(Core::toStd(category))},
+                             {"descripcion",
+                              description.isEmpty() ? Core::Json(nullptr) : Core::Json(Core::toStd(description))}};
+        if (*table == u"servicios"_s)
+            record["duracion_minutos"] = *duration;
+        auto into = std::make_shared<QString>();
+        QuotationBackend quotations(m_backend);
+        auto saving = Core::Ui::runWithFeedback(
+            this,
+            insertInto(quotations, *table, std::move(record), into),
+            u"Guardado en el catálogo"_s);
+        const bool saved = co_await saving;
+        if (!self)
+            co_return;
+        if (saved && !into->isEmpty())
+            newId = *into;
+    }
+    const bool product = newId && table == u"productos"_s;
+    const bool service = newId && table == u"servicios"_s;
+    m_form->lines.append(makeQuotationLine(conceptName, newId ? std::optional<double>(price) : std::nullopt,
+                                           product ? newId : std::nullopt, service ? newId : std::nullopt, price,
+                                           catalogNote(noteRow)));
+    if (Core::Ui::isStillShown(this))
+        rebuild();
+}
+
+void QuotationEditor::rebuild()
+{
+    // Everything below the title bar is made anew from the form.
+    m_body = new QWidget(m_scroll);
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(16, 8, 16, 16);
+    // Shown once filled: the old body goes with its fields.
+    const auto place = [this] { m_scroll->setWidget(m_body); };
+    m_lineAmounts.clear();
+    m_totals = nullptr;
+    m_expiry = nullptr;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QuotationControls c = quotationControls(*m_form, *m_session, now);
+    QuotationForm &f = *m_form;
+
+    if (f.loading) {
+        auto *busy = new QProgressBar(m_body);
+        busy->setRange(0, 0);
+        busy->setTextVisible(false);
+        busy->setMaximumWidth(200);
+        m_bodyLayout->addWidget(busy, 0, Qt::AlignCenter);
+        place();
+        refresh();
+        return;
+    }
+
+    auto field = [&](const QString &label, QString *bound, const QString &name, QWidget *parent,
+                     const QString &help = {}) {
+        auto *edit = new QLineEdit(*bound, parent);
+        edit->setObjectName(name);
+        edit->setReadOnly(c.readOnly);
+        connect(edit, &QLineEdit::textChanged, this, [this, bound](const QString &text) {
+            *bound = text;
+            refresh();
+        });
+        Core::Ui::OutlinedField *decorated = Core::Ui::outlinedFieldDecoration(label, edit);
+        if (!help.isEmpty())
+            edit->setToolTip(help);
+        return decorated;
+    };
+    auto row = [&](std::initializer_list<QWidget *> widgets) {
+        auto *layout = new QHBoxLayout;
+        for (QWidget *w : widgets)
+            layout->addWidget(w, 1);
+        m_bodyLayout->addLayout(layout);
+        return layout;
+    };
+
+    if (isQuotationCharged(f) || isQuotationExpired(f, now)) {
+        auto *card = new QLabel(m_body);
+        card->setObjectName(u"quotationStatusCard"_s);
+        card->setWordWrap(true);
+        card->setStyleSheet(u"background: #EEEEEE; border-radius: 8px; padding: 12px; color: #424242;"_s);
+        if (isQuotationCharged(f))
+            card->setText(u"<b>Cotización cobrada</b><br>La venta se concluyó el "_s
+                          + backendTime(*f.storedRow, "cobrada_en").toLocalTime().toString(u"dd/MM/yyyy HH:mm"_s)
+                          + u". Ya no se edita ni se vuelve a cobrar."_s);
+        else
+            card->setText(u"<b>Cotización inactiva</b><br>Pasaron sus días de vigencia. Ya no se puede editar ni cobrar "
+                          "y se borrará sola 7 días después, salvo que el dueño o el gerente la reactiven."_s);
+        m_bodyLayout->addWidget(card);
+    }
+
+    m_bodyLayout->addWidget(section(u"Cliente"_s, m_body));
+    QHBoxLayout *customerRow = row({field(u"Nombre del cliente"_s, &f.customerName, u"quotationCustomer"_s, m_body)});
+    if (c.editShown) {
+        auto *pick = new QToolButton(m_body);
+        pick->setObjectName(u"quotationPickCustomer"_s);
+        pick->setToolTip(u"Elegir de mis clientes"_s);
+        pick->setText(u"…"_s);
+        connect(pick, &QToolButton::clicked, this, [this] { pickQuotationCustomer(); });
+        customerRow->addWidget(pick, 0);
+    }
+    row({field(u"Teléfono"_s, &f.phone, u"quotationPhone"_s, m_body),
+         field(u"Correo"_s, &f.email, u"quotationEmail"_s, m_body),
+         field(u"RFC del cliente (opcional)"_s, &f.customerRfc, u"quotationCustomerRfc"_s, m_body)});
+    m_bodyLayout->addWidget(section(u"Quién vende"_s, m_body));
+    row({field(u"Atendió"_s, &f.servedBy, u"quotationServedBy"_s, m_body),
+         field(u"RFC de quien vende"_s, &f.sellerRfc, u"quotationSellerRfc"_s, m_body,
+               u"Empresa o persona; va al pie del PDF"_s)});
+
+    m_bodyLayout->addWidget(section(u"Moneda e impuestos"_s, m_body));
+    auto *currency = new QComboBox(m_body);
+    currency->setObjectName(u"quotationCurrency"_s);
+    for (const QuotationCurrency &qc : quotationCurrencies())
+        currency->addItem(quotationCurrencyLabel(qc), qc.code);
+    currency->setCurrentIndex(std::max(0, currency->findData(f.currency)));
+    currency->setEnabled(!c.readOnly);
+    connect(currency, &QComboBox::currentIndexChanged, this, [this, currency] {
+        m_form->currency = currency->currentData().toString();
+        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    });
+    auto *iva = new QCheckBox(u"Agregar IVA 16 %"_s, m_body);
+    iva->setObjectName(u"quotationIva"_s);
+    iva->setChecked(f.withIva);
+    iva->setEnabled(!c.readOnly);
+    connect(iva, &QCheckBox::toggled, this, [this](bool on) {
+        m_form->withIva = on;
+        refresh();
+    });
+    QHBoxLayout *money = row({Core::Ui::outlinedFieldDecoration(u"Moneda de la cotización"_s, currency)});
+    if (f.currency != QLatin1StringView(kPesos))
+        money->addWidget(field(u"Tipo de cambio del día"_s, &f.exchangeRateText, u"quotationRate"_s, m_body,
+                               u"Pesos por 1 "_s + f.currency),
+                         1);
+    money->addWidget(iva);
+
+    m_bodyLayout->addWidget(section(u"Vigencia"_s, m_body));
+    QHBoxLayout *validity = row({field(u"Días de vigencia"_s, &f.validityDaysText, u"quotationDays"_s, m_body)});
+    m_expiry = new QLabel(m_body);
+    m_expiry->setObjectName(u"quotationExpiry"_s);
+    validity->addWidget(m_expiry, 1);
+
+    auto *linesHead = new QHBoxLayout;
+    linesHead->addWidget(section(u"Productos y servicios"_s, m_body), 1);
+    if (c.editShown) {
+        auto *freeConcept = new QPushButton(u"Concepto libre"_s, m_body);
+        freeConcept->setObjectName(u"quotationFreeConcept"_s);
+        auto *catalog = new QPushButton(u"Del catálogo"_s, m_body);
+        catalog->setObjectName(u"quotationFromCatalog"_s);
+        catalog->setProperty("variant", u"filled"_s);
+        connect(freeConcept, &QPushButton::clicked, this, [this] { addFreeConcept(QString()); });
+        connect(catalog, &QPushButton::clicked, this, [this] { addCatalogLine(); });
+        linesHead->addWidget(freeConcept);
+        linesHead->addWidget(catalog);
+    }
+    m_bodyLayout->addLayout(linesHead);
+    if (f.lines.isEmpty())
+        m_bodyLayout->addWidget(new QLabel(u"Agrega productos o servicios a la cotización."_s, m_body));
+    for (qsizetype i = 0; i < f.lines.size(); ++i) {
+        QuotationLine &line = f.lines[i];
+        auto *card = new QFrame(m_body);
+        card->setObjectName(u"quotationLine_"_s + QString::number(i));
+        card->setFrameShape(QFrame::StyledPanel);
+        auto *cardColumn = new QVBoxLayout(card);
+        auto *top = new QHBoxLayout;
+        auto *description = new QLabel(line.description, card);
+        QFont semi = description->font();
+        semi.setWeight(QFont::DemiBold);
+        description->setFont(semi);
+        top->addWidget(description, 1);
+        auto *amount = new QLabel(card);
+        QFont bold = amount->font();
+        bold.setBold(true);
+        amount->setFont(bold);
+        m_lineAmounts << amount;
+        top->addWidget(amount);
+        if (c.editShown) {
+            auto *remove = new QToolButton(card);
+            remove->setObjectName(u"quotationRemoveLine_"_s + QString::number(i));
+            remove->setToolTip(u"Quitar"_s);
+            remove->setText(u"✕"_s);
+            connect(remove, &QToolButton::clicked, this, [this, i] {
+                if (i < m_form->lines.size())
+                    m_form->lines.removeAt(i);
+                QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+            });
+            top->addWidget(remove);
+        }
+        cardColumn->addLayout(top);
+        auto *fields = new QHBoxLayout;
+        const QString priceHelp = priceDiffersFromCatalog(line) ? u"Catálogo: "_s + Core::formatMoney(*line.listPrice)
+                                                               : QString();
+        fields->addWidget(field(u"Cantidad"_s, &line.quantityText, u"quotationQuantity_"_s + QString::number(i), card));
+        fields->addWidget(field(u"Precio (MXN)"_s, &line.unitPriceText, u"quotationPrice_"_s + QString::number(i), card,
+                                priceHelp));
+        fields->addWidget(field(u"Descuento (MXN)"_s, &line.discountText, u"quotationDiscount_"_s + QString::number(i), card));
+        fields->addWidget(field(u"Nota (opcional)"_s, &line.noteText, u"quotationNote_"_s + QString::number(i), card));
+        cardColumn->addLayout(fields);
+        m_bodyLayout->addWidget(card);
+    }
+
+    m_totals = new QLabel(m_body);
+    m_totals->setObjectName(u"quotationTotals"_s);
+    m_totals->setAlignment(Qt::AlignRight);
+    m_bodyLayout->addWidget(m_totals);
+    auto *conditions = new QPlainTextEdit(f.conditions, m_body);
+    conditions->setObjectName(u"quotationConditions"_s);
+    conditions->setReadOnly(c.readOnly);
+    conditions->setMaximumHeight(conditions->fontMetrics().lineSpacing() * 3 + 16);
+    connect(conditions, &QPlainTextEdit::textChanged, this,
+            [this, conditions] { m_form->conditions = conditions->toPlainText(); });
+    m_bodyLayout->addWidget(Core::Ui::outlinedFieldDecoration(u"Condiciones (opcional)"_s, conditions));
+    m_bodyLayout->addStretch(1);
+    place();
+    refresh();
+}
+
+void QuotationEditor::refresh()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QuotationControls c = quotationControls(*m_form, *m_session, now);
+    const QuotationForm &f = *m_form;
+    m_title->setText(f.storedRow ? quotationFolio(qint64(Core::number(*f.storedRow, "folio"))) : u"Nueva cotización"_s);
+    m_pdf->setVisible(c.pdfShown);
+    m_pdf->setEnabled(c.pdfEnabled);
+    m_charge->setVisible(c.chargeShown);
+    m_reactivate->setVisible(c.reactivateShown);
+    m_delete->setVisible(c.deleteShown);
+    m_save->setVisible(c.saveShown);
+    m_save->setEnabled(c.saveEnabled);
+    m_save->setText(u"Guardar y descargar PDF · Total "_s + displayQuotationAmount(f, quotationTotal(f)));
+    m_chargeBottom->setVisible(c.chargeBottomShown);
+    if (f.storedRow)
+        m_chargeBottom->setText(u"Cobrar · "_s + Core::formatMoney(Core::number(*f.storedRow, "total")));
+    for (qsizetype i = 0; i < m_lineAmounts.size() && i < f.lines.size(); ++i) {
+        QString text = displayQuotationAmount(f, lineAmount(f.lines[i]));
+        m_lineAmounts[i]->setText(text);
+    }
+    if (m_expiry) {
+        const std::optional<QDateTime> expiry = expiryDate(f, QDateTime::currentDateTime());
+        m_expiry->setText(expiry ? u"Vence el "_s + expiry->toString(u"dd/MM/yyyy"_s) : u"De 1 a 365"_s);
+    }
+    if (m_totals) {
+        QStringList rows = {u"Subtotal  "_s + displayQuotationAmount(f, quotationSubtotal(f))};
+        if (quotationDiscounts(f) > 0)
+            rows << u"Descuento  -"_s + displayQuotationAmount(f, quotationDiscounts(f));
+        if (f.withIva)
+            rows << u"IVA 16 %  "_s + displayQuotationAmount(f, quotationIva(f));
+        rows << u"<b>Total  "_s + displayQuotationAmount(f, quotationTotal(f)) + u"</b>"_s;
+        if (f.currency != QLatin1StringView(kPesos))
+            rows << u"En pesos  "_s + Core::formatMoney(quotationTotal(f));
+        m_totals->setText(rows.join(u"<br>"_s));
+    }
+}
+
+QCoro::Task<> SaveDialogSharer::share(QByteArray pdf, QString fileName)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(m_context, u"Guardar PDF"_s, folder + u'/' + fileName,
+                                                      u"PDF (*.pdf)"_s);
+    if (path.isEmpty())
+        co_return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        throw std::runtime_error("the PDF could not be written");
+    co_return;
+}
+
+QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen, Core::SharedBusinessSession session,
+                                  std::optional<QString> id, Sale::Cart &cart, Core::Ui::HomeShellActions actions)
+{
+    Core::Ui::Navigator *navigator = Core::Ui::Navigator::of(screen);
+    if (!navigator)
+        co_return;
+    auto sharer = std::make_shared<SaveDialogSharer>(screen);
+    auto *editor = new QuotationEditor(backend, std::move(session), std::move(id), cart, std::move(actions), *sharer);
+    auto pushing = navigator->push(editor);
+    co_await pushing;
+}
+
+QuotationServices quotationEditorServices(Backend::BackendClient &backend)
+{
+    Backend::BackendClient *client = &backend;
+    QuotationServices services;
+    services.openEditor = [client](QWidget *screen, Core::SharedBusinessSession session, std::optional<QString> id,
+                                   Sale::Cart &cart, Core::Ui::HomeShellActions actions) {
+        return showQuotationEditor(*client, screen, std::move(session), std::move(id), cart, std::move(actions));
+    };
+    return services;
+}
+
+} // namespace Customers::Ui

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/session/businesssession.h"
+#include "core/ui/app/appcontext.h"
+#include "customers/quotations/quotationform.h"
+#include "customers/quotations/quotationpdf.h"
+#include "customers/ui/quotations/quotationsscreen.h"
+
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace Backend {
+class BackendClient;
+}
+namespace Sale {
+class Cart;
+}
+
+namespace Customers::Ui {
+
+// The full page on which a quotation is written, saved, turned into a PDF, charged, reactivated or
+// deleted. Shows its form; every change redraws totals, expiry and the buttons.
+class QuotationEditor final : public QWidget
+{
+    Q_OBJECT
+public:
+    QuotationEditor(Backend::BackendClient &backend, Core::SharedBusinessSession session, std::optional<QString> id,
+                    Sale::Cart &cart, Core::Ui::HomeShellActions actions, QuotationPdfSharer &sharer,
+                    QWidget *parent = nullptr);
+
+    const QuotationForm &form() const { return *m_form; }
+    QuotationForm &editableForm() { return *m_form; }
+    // Redraws the whole page from the form (after a change made through editableForm()).
+    void rebuild();
+
+    QCoro::Task<> openQuotation();
+    QCoro::Task<bool> submitQuotation();
+    QCoro::Task<> saveAndDownloadQuotation();
+    QCoro::Task<> requestQuotationPdf();
+    QCoro::Task<> downloadQuotationPdf();
+    QCoro::Task<> deleteQuotation();
+    QCoro::Task<> reactivateQuotation();
+    QCoro::Task<> chargeQuotation();
+    QCoro::Task<> pickQuotationCustomer();
+    QCoro::Task<> addCatalogLine();
+    QCoro::Task<> addFreeConcept(QString name);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    void close();
+
+    Backend::BackendClient &m_backend;
+    Core::SharedBusinessSession m_session;
+    std::optional<QString> m_openId;
+    Sale::Cart &m_cart;
+    Core::Ui::HomeShellActions m_actions;
+    QuotationPdfSharer &m_sharer;
+    std::shared_ptr<QuotationForm> m_form = std::make_shared<QuotationForm>();
+    // A second press while the same operation runs is ignored (a double press must not charge twice).
+    bool m_charging = false, m_reactivating = false, m_deleting = false;
+    bool m_opened = false;
+
+    QLabel *m_title = nullptr;
+    QToolButton *m_pdf = nullptr, *m_charge = nullptr, *m_reactivate = nullptr, *m_delete = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_body = nullptr;
+    QVBoxLayout *m_bodyLayout = nullptr;
+    QPushButton *m_save = nullptr, *m_chargeBottom = nullptr;
+    QList<QLabel *> m_lineAmounts;
+    QLabel *m_totals = nullptr, *m_expiry = nullptr;
+};
+
+// Desktop sharing: a save dialog proposing the document's file name.
+class SaveDialogSharer final : public QuotationPdfSharer
+{
+public:
+    explicit SaveDialogSharer(QWidget *context) : m_context(context) {}
+    QCoro::Task<> share(QByteArray pdf, QString fileName) override;
+
+private:
+    QWidget *m_context;
+};
+
+// Pushes the editor over `screen` and completes once it has been closed.
+QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen, Core::SharedBusinessSession session,
+                                  std::optional<QString> id, Sale::Cart &cart, Core::Ui::HomeShellActions actions);
+
+// The quotations tab's services with the editor above: what the home shell wires.
+QuotationServices quotationEditorServices(Backend::BackendClient &backend);
+
+} // namespace Customers::Ui

@@ -1,0 +1,293 @@
+#include "customers/ui/quotations/quotationsscreen.h"
+
+#include "core/errors/translate.h"
+#include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/outlinedfield.h"
+#include "customers/quotations/quotationbackend.h"
+#include "customers/quotations/quotationlist.h"
+#include "customers/ui/customers/customericons.h"
+#include "customers/ui/quotations/quotationicons.h"
+#include "customers/ui/quotations/quotationlistmodel.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace Customers::Ui {
+
+namespace {
+
+enum Page { Loading, Failure, Content };
+enum ListPage { Rows, Empty };
+
+QString labelOf(const std::vector<QuotationChoice> &choices, const QString &key)
+{
+    for (const QuotationChoice &c : choices)
+        if (key == QLatin1StringView(c.key))
+            return QString::fromUtf8(c.label);
+    return {};
+}
+
+QPushButton *newQuotationButton(QWidget *parent, const QString &name)
+{
+    auto *button = new QPushButton(u"Nueva cotización"_s, parent);
+    button->setObjectName(name);
+    button->setIcon(quotationIcon(QuotationIcon::Add, Core::Ui::currentScheme().onPrimary));
+    button->setProperty("variant", u"filled"_s);
+    return button;
+}
+
+} // namespace
+
+QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+                                   Sale::Cart &cart, Core::Ui::HomeShellActions actions, QuotationServices services,
+                                   QWidget *parent)
+    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_cart(cart), m_actions(std::move(actions)),
+      m_services(std::move(services))
+{
+    setObjectName(u"quotationsScreen"_s);
+    const bool canCreate = Core::isManagerOrAdmin(*m_session) && m_services.openEditor;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_pages = new QStackedWidget(this);
+    outer->addWidget(m_pages, 1);
+
+    // While nothing has arrived yet: a progress indicator in place of everything.
+    auto *loadingPage = new QWidget(m_pages);
+    auto *loadingLayout = new QVBoxLayout(loadingPage);
+    auto *busy = new QProgressBar(loadingPage);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(200);
+    loadingLayout->addWidget(busy, 0, Qt::AlignCenter);
+    m_failureText = new QLabel(m_pages);
+    m_failureText->setObjectName(u"quotationsFailure"_s);
+    m_failureText->setAlignment(Qt::AlignCenter);
+    m_failureText->setWordWrap(true);
+
+    auto *content = new QWidget(m_pages);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 0);
+    column->setSpacing(8);
+
+    auto *top = new QHBoxLayout;
+    m_filter = new QLineEdit(content);
+    m_filter->setObjectName(u"quotationsSearch"_s);
+    m_filter->addAction(customerIcon(CustomerIcon::Search, Core::Ui::currentScheme().onSurfaceVariant),
+                        QLineEdit::LeadingPosition);
+    top->addWidget(Core::Ui::outlinedFieldDecoration(u"Buscar por cliente o folio"_s, m_filter), 1);
+    m_sort = new QToolButton(content);
+    m_sort->setObjectName(u"quotationsSort"_s);
+    m_sort->setToolTip(u"Ordenar"_s);
+    m_sort->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_sort->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(m_sort);
+    auto *group = new QActionGroup(menu);
+    for (const QuotationChoice &c : quotationSortKeys()) {
+        QAction *action = menu->addAction(QString::fromUtf8(c.label));
+        action->setCheckable(true);
+        action->setChecked(m_sortKey == QLatin1StringView(c.key));
+        group->addAction(action);
+        const QString key = QString::fromLatin1(c.key);
+        connect(action, &QAction::triggered, this, [this, key] { setSortKey(key); });
+    }
+    m_sort->setMenu(menu);
+    top->addWidget(m_sort);
+    column->addLayout(top);
+
+    auto *chipsRow = new QWidget(content);
+    auto *chips = new QHBoxLayout(chipsRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    for (const QuotationChoice &c : quotationStatusTabs()) {
+        auto *chip = new QPushButton(chipsRow);
+        chip->setObjectName(u"quotationsChip_"_s + QString::fromLatin1(c.key));
+        chip->setCheckable(true);
+        chip->setProperty("variant", u"chip"_s);
+        const QString key = QString::fromLatin1(c.key);
+        connect(chip, &QPushButton::clicked, this, [this, key] { setStatusKey(key); });
+        chips->addWidget(chip);
+        m_chips << chip;
+    }
+    chips->addStretch(1);
+    auto *chipsScroll = new QScrollArea(content);
+    chipsScroll->setWidget(chipsRow);
+    chipsScroll->setWidgetResizable(true);
+    chipsScroll->setFrameShape(QFrame::NoFrame);
+    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->setFixedHeight(chipsRow->sizeHint().height() + 4);
+    column->addWidget(chipsScroll);
+
+    m_summary = new QLabel(content);
+    m_summary->setObjectName(u"quotationsSummary"_s);
+    QFont small = m_summary->font();
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_summary->setFont(small);
+    column->addWidget(m_summary);
+
+    m_listOrEmpty = new QStackedWidget(content);
+    m_model = new QuotationListModel(this);
+    m_list = new QListView(m_listOrEmpty);
+    m_list->setObjectName(u"quotationsList"_s);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new QuotationListDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setUniformItemSizes(true);
+    m_list->setMouseTracking(true);
+    auto *emptyPage = new QWidget(m_listOrEmpty);
+    auto *emptyColumn = new QVBoxLayout(emptyPage);
+    emptyColumn->addStretch(1);
+    auto *emptyIcon = new QLabel(emptyPage);
+    emptyIcon->setPixmap(quotationIcon(QuotationIcon::Quote, Core::Ui::currentScheme().outline, 64).pixmap(64, 64));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyIcon);
+    m_emptyText = new QLabel(emptyPage);
+    m_emptyText->setObjectName(u"quotationsEmpty"_s);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    emptyColumn->addWidget(m_emptyText);
+    m_emptyNew = newQuotationButton(emptyPage, u"quotationsEmptyNew"_s);
+    emptyColumn->addWidget(m_emptyNew, 0, Qt::AlignCenter);
+    emptyColumn->addStretch(1);
+    m_listOrEmpty->insertWidget(Rows, m_list);
+    m_listOrEmpty->insertWidget(Empty, emptyPage);
+    column->addWidget(m_listOrEmpty, 1);
+
+    m_pages->insertWidget(Loading, loadingPage);
+    m_pages->insertWidget(Failure, m_failureText);
+    m_pages->insertWidget(Content, content);
+
+    // The manager's bar at the bottom of the tab.
+    m_bottomBar = new QWidget(this);
+    auto *bar = new QHBoxLayout(m_bottomBar);
+    bar->setContentsMargins(16, 8, 16, 12);
+    QPushButton *bottomNew = newQuotationButton(m_bottomBar, u"quotationsNew"_s);
+    bar->addWidget(bottomNew, 1);
+    m_bottomBar->setVisible(canCreate);
+    outer->addWidget(m_bottomBar);
+
+    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_search = text.trimmed().toLower();
+        redraw();
+    });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && m_services.openEditor && index.row() < int(m_shown.size()))
+            openQuotationEditor(Core::text(m_shown[std::size_t(index.row())], "id"));
+    });
+    for (QPushButton *button : {m_emptyNew, bottomNew})
+        connect(button, &QPushButton::clicked, this, [this] { openQuotationEditor(std::nullopt); });
+
+    redraw();
+    loadQuotations();
+}
+
+void QuotationsScreen::setStatusKey(const QString &key)
+{
+    m_statusKey = key;
+    redraw();
+}
+
+void QuotationsScreen::setSortKey(const QString &key)
+{
+    m_sortKey = key;
+    redraw();
+}
+
+QCoro::Task<> QuotationsScreen::loadQuotations()
+{
+    QPointer<QuotationsScreen> self(this);
+    const int token = ++m_loadToken;
+    std::optional<Core::Json> rows;
+    std::optional<QString> failure;
+    try {
+        QuotationBackend quotations(m_backend);
+        auto loading = quotations.loadQuotations(Core::tenantId(*m_session));
+        rows = co_await loading;
+    } catch (const std::exception &e) {
+        failure = Core::translateBackendError(e);
+    }
+    if (!self)
+        co_return;
+    ++m_finishedLoads;
+    if (token != m_loadToken)
+        co_return; // a later load answers for the screen
+    m_failure = failure;
+    if (rows)
+        m_rows = std::move(*rows);
+    redraw();
+}
+
+QCoro::Task<> QuotationsScreen::openQuotationEditor(std::optional<QString> id)
+{
+    if (!m_services.openEditor)
+        co_return;
+    QPointer<QuotationsScreen> self(this);
+    auto editing = m_services.openEditor(this, m_session, std::move(id), m_cart, m_actions);
+    co_await editing;
+    if (!self)
+        co_return;
+    auto reloading = loadQuotations();
+    co_await reloading;
+}
+
+void QuotationsScreen::redraw()
+{
+    if (m_failure) {
+        m_failureText->setText(*m_failure);
+        m_pages->setCurrentIndex(Failure);
+        return;
+    }
+    if (!m_rows) {
+        m_pages->setCurrentIndex(Loading);
+        return;
+    }
+    m_pages->setCurrentIndex(Content);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QuotationCounts counts = countQuotations(*m_rows, now);
+    const auto &tabs = quotationStatusTabs();
+    for (qsizetype i = 0; i < m_chips.size(); ++i) {
+        const QString key = QString::fromLatin1(tabs[std::size_t(i)].key);
+        m_chips[i]->setText(QString::fromUtf8(tabs[std::size_t(i)].label) + u" ("_s + QString::number(counts.of(key))
+                            + u')');
+        m_chips[i]->setChecked(key == m_statusKey);
+    }
+    m_sort->setText(labelOf(quotationSortKeys(), m_sortKey));
+
+    m_shown = sortQuotations(*m_rows, m_search, m_statusKey, m_sortKey, now);
+    m_model->setRows(m_shown, now);
+    m_summary->setVisible(!m_shown.empty());
+    m_summary->setText(quotationsSummary(m_shown));
+    m_listOrEmpty->setCurrentIndex(m_shown.empty() ? Empty : Rows);
+    const bool none = m_rows->empty();
+    m_emptyText->setText(none                  ? u"Aún no hay cotizaciones."_s
+                         : !m_search.isEmpty() ? u"Ninguna cotización coincide con la búsqueda."_s
+                                               : u"No hay cotizaciones en esta lista."_s);
+    m_emptyNew->setVisible(none && Core::isManagerOrAdmin(*m_session) && m_services.openEditor);
+}
+
+Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, QuotationServices services)
+{
+    Backend::BackendClient *client = &backend;
+    return [client, services](const Core::SharedBusinessSession &session, Sale::Cart &cart,
+                              Core::Ui::HomeShellActions actions) -> QWidget * {
+        return new QuotationsScreen(*client, session, cart, std::move(actions), services);
+    };
+}
+
+} // namespace Customers::Ui

@@ -1,0 +1,160 @@
+// The quotations tab and the charge picker against the stand-in, driven as a user would.
+#include "customers/ui/quotations/quotationchargepicker.h"
+#include "customers/ui/quotations/quotationsscreen.h"
+#include "sale/cart/cart.h"
+
+#include "../customers/customersfixture.h"
+
+using namespace Customers::Ui;
+using namespace CustomersTests;
+using namespace Qt::StringLiterals;
+using Core::Json;
+using TestSupport::waitUntil;
+
+namespace {
+
+struct Picked
+{
+    bool done = false;
+    std::optional<Json> row;
+};
+
+QCoro::Task<> keepPick(QCoro::Task<std::optional<Json>> picking, std::shared_ptr<Picked> out)
+{
+    out->row = co_await picking;
+    out->done = true;
+}
+
+class QuotationScreens : public CustomersStandIn
+{
+protected:
+    // A quotation of the demo business made `ageDays` ago with 30 days of validity.
+    void quotation(int folio, const char *customer, double total, int ageDays, bool charged = false)
+    {
+        db->exec("INSERT INTO cotizaciones (tenant_id, folio, cliente_nombre, total, creado_en, vence_en, cobrada_en) "
+                 "VALUES ('" + std::string(kDemoTenant) + "', " + std::to_string(folio) + ", '" + customer + "', "
+                 + std::to_string(total) + ", now() - interval '" + std::to_string(ageDays) + " days', now(), "
+                 + (charged ? "now() - interval '1 day'" : "NULL") + ")");
+    }
+
+    QuotationsScreen *openTab(QuotationServices services = {})
+    {
+        auto *screen = show(new QuotationsScreen(*backend, session, cart, {}, std::move(services)));
+        EXPECT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));
+        return screen;
+    }
+
+    std::vector<int> shownFolios(const QuotationsScreen *screen) const
+    {
+        std::vector<int> folios;
+        for (const Json &row : screen->shown())
+            folios.push_back(int(Core::number(row, "folio")));
+        return folios;
+    }
+
+    Sale::Cart cart{clock};
+};
+
+TEST_F(QuotationScreens, ABusinessWithoutQuotations)
+{
+    for (const char *role : {"admin", "cajero"}) {
+        SCOPED_TRACE(role);
+        signInAs(role);
+        QuotationServices services;
+        services.openEditor = [](QWidget *, Core::SharedBusinessSession, std::optional<QString>, Sale::Cart &,
+                                 Core::Ui::HomeShellActions) -> QCoro::Task<> { co_return; };
+        openTab(services);
+        EXPECT_EQ(driver->text(u"quotationsEmpty"_s), u"Aún no hay cotizaciones."_s);
+        EXPECT_EQ(driver->text(u"quotationsChip_vigente"_s), u"Vigentes (0)"_s);
+        EXPECT_EQ(driver->text(u"quotationsChip_todas"_s), u"Historial completo (0)"_s);
+        const bool manager = std::string(role) == "admin";
+        EXPECT_EQ(driver->isShown(u"quotationsEmptyNew"_s), manager);
+        EXPECT_EQ(driver->isShown(u"quotationsNew"_s), manager);
+    }
+}
+
+TEST_F(QuotationScreens, StatusTabsSearchSummaryAndOpening)
+{
+    signInAs("admin");
+    quotation(7, "Rosa Pérez", 500, 1);
+    quotation(8, "Hugo Díaz", 900, 3);
+    quotation(9, "Ana Ruiz", 300, 40);
+    quotation(10, "Rosa Luna", 200, 45, true); // expired, but charged first
+    std::vector<std::optional<QString>> opened;
+    QuotationServices services;
+    services.openEditor = [&opened](QWidget *, Core::SharedBusinessSession, std::optional<QString> id, Sale::Cart &,
+                                    Core::Ui::HomeShellActions) -> QCoro::Task<> {
+        opened.push_back(id);
+        co_return;
+    };
+    QuotationsScreen *screen = openTab(services);
+
+    EXPECT_EQ(shownFolios(screen), (std::vector<int>{7, 8}));
+    EXPECT_EQ(driver->text(u"quotationsSummary"_s), u"2 cotizaciones · suman $1,400.00"_s);
+    EXPECT_EQ(driver->text(u"quotationsChip_cobrada"_s), u"Cobradas (1)"_s);
+    EXPECT_EQ(driver->text(u"quotationsChip_vencida"_s), u"Vencidas (1)"_s);
+
+    ASSERT_TRUE(driver->click(u"quotationsChip_cobrada"_s));
+    EXPECT_EQ(shownFolios(screen), (std::vector<int>{10}));
+    ASSERT_TRUE(driver->click(u"quotationsChip_vigente"_s));
+    ASSERT_TRUE(driver->type(u"quotationsSearch"_s, u"  COT-0007 "_s));
+    EXPECT_EQ(shownFolios(screen), (std::vector<int>{7}));
+    EXPECT_EQ(driver->text(u"quotationsSummary"_s), u"1 cotización · suman $500.00"_s);
+    // A match in another tab is not listed here.
+    ASSERT_TRUE(driver->type(u"quotationsSearch"_s, u"ana"_s));
+    EXPECT_TRUE(screen->shown().empty());
+    EXPECT_EQ(driver->text(u"quotationsEmpty"_s), u"Ninguna cotización coincide con la búsqueda."_s);
+
+    // A tap opens the editor with the row's id; the list is read again once it closes.
+    ASSERT_TRUE(driver->type(u"quotationsSearch"_s, QString()));
+    screen->setSortKey(u"menor"_s);
+    EXPECT_EQ(shownFolios(screen), (std::vector<int>{7, 8}));
+    clickLine(driver->find<QListView>(u"quotationsList"_s), 1);
+    ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 2; }));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], Core::text(screen->shown()[1], "id"));
+    ASSERT_TRUE(driver->click(u"quotationsNew"_s));
+    ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 3; }));
+    EXPECT_EQ(opened.back(), std::nullopt);
+}
+
+TEST_F(QuotationScreens, AFailedReadShowsItsSentenceInPlaceOfTheList)
+{
+    signInAs("admin");
+    StandIn::Fault fault;
+    fault.status = 500;
+    gateway->injectFault(u"/rest/v1/cotizaciones"_s, fault);
+    openTab();
+    EXPECT_FALSE(driver->text(u"quotationsFailure"_s).isEmpty());
+    EXPECT_FALSE(driver->isShown(u"quotationsList"_s));
+}
+
+TEST_F(QuotationScreens, ChargePickerOffersValidUnchargedQuotations)
+{
+    signInAs("cajero");
+    quotation(7, "Rosa Pérez", 500, 1);
+    quotation(17, "Hugo Díaz", 900, 3);
+    quotation(9, "Ana Ruiz", 300, 40);
+    quotation(10, "Rosa Luna", 200, 2, true);
+    auto out = std::make_shared<Picked>();
+    auto *page = show(new QWidget);
+    keepPick(pickQuotationToCharge(page, *backend, session), out);
+    auto picker = [&] { return frame->findChild<QuotationChargePicker *>(); };
+    ASSERT_TRUE(waitUntil([&] { return picker() && !picker()->loading(); }));
+    EXPECT_EQ(picker()->listed().size(), 2u);
+
+    // "7" finds folio 7 and folio 17; the customer's name only one of them.
+    ASSERT_TRUE(driver->type(u"quotationChargeFilter"_s, u"7"_s));
+    EXPECT_EQ(picker()->listed().size(), 2u);
+    ASSERT_TRUE(driver->type(u"quotationChargeFilter"_s, u"zzz"_s));
+    EXPECT_TRUE(picker()->listed().empty());
+    ASSERT_TRUE(driver->press(u"quotationChargeFilter"_s, Qt::Key_Return));
+    EXPECT_FALSE(out->done); // Enter with nothing listed keeps the dialog open
+    ASSERT_TRUE(driver->type(u"quotationChargeFilter"_s, u"hugo"_s));
+    ASSERT_TRUE(driver->press(u"quotationChargeFilter"_s, Qt::Key_Return));
+    ASSERT_TRUE(waitUntil([&] { return out->done; }));
+    ASSERT_TRUE(out->row);
+    EXPECT_EQ(Core::number(*out->row, "folio"), 17);
+}
+
+} // namespace
