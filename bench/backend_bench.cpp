@@ -1,8 +1,8 @@
-// Figures of the backend client: building one query, the catalog delta sync of a large kept copy, and a full
-// catalog load from the stand-in over loopback.
+// Figures of the backend client: building one query, the catalog delta sync of a large kept copy,
+// and a full catalog load from the stand-in over loopback.
 #include "core/backend/backend.h"
-#include "core/clock/clock.h"
 #include "core/cache/catalogcache.h"
+#include "core/clock/clock.h"
 #include "core/store/localstore.h"
 
 #include "fakeclock.h"
@@ -44,7 +44,8 @@ void BM_BuildAndEncodeQuery(benchmark::State &state)
 }
 BENCHMARK(BM_BuildAndEncodeQuery);
 
-// An in-process backend: the delta's changed-rows query gets `changed`, every other query an empty list.
+// An in-process backend: the delta's changed-rows query gets `changed`, every other query an empty
+// list.
 class InProcessTransport final : public Backend::Transport
 {
 public:
@@ -54,7 +55,8 @@ public:
         Backend::HttpResponse r;
         r.status = 200;
         const QByteArray query = request.url.query(QUrl::FullyEncoded).toUtf8();
-        const bool changedRows = request.url.path().endsWith(u"/productos"_s) && query.contains("actualizado_en=gt.") &&
+        const bool changedRows = request.url.path().endsWith(u"/productos"_s) &&
+                                 query.contains("actualizado_en=gt.") &&
                                  query.contains("offset=0&");
         r.body = changedRows ? m_changed : QByteArray("[]");
         co_return r;
@@ -79,14 +81,18 @@ Json product(int i, const std::string &changed)
             {"atributos", Json::object()},
             {"activo", true},
             {"actualizado_en", changed},
-            {"inventario", Json::array({{{"existencia", i % 50}, {"sucursal_id", "s1"}, {"actualizado_en", changed}}})}};
+            {"inventario",
+             Json::array(
+                 {{{"existencia", i % 50}, {"sucursal_id", "s1"}, {"actualizado_en", changed}}})}};
 }
 
-// The catalog figures: Time is the wall time of the awaited call (its latency); CPU is the CPU time of the
-// benchmark's own thread, the UI thread, alone: the work moved to worker threads is not in it.
-const Core::CatalogSource kProducts{u"productos:t1:s1"_s,
-                                    u"id, nombre, codigo_barras, sku, categoria, unidad, precio, inventariable, atributos"_s,
-                                    u"productos"_s, u"t1"_s, u"s1"_s};
+// The catalog figures: Time is the wall time of the awaited call (its latency); CPU is the CPU time
+// of the benchmark's own thread, the UI thread, alone: the work moved to worker threads is not in
+// it.
+const Core::CatalogSource kProducts{
+    u"productos:t1:s1"_s,
+    u"id, nombre, codigo_barras, sku, categoria, unidad, precio, inventariable, atributos"_s,
+    u"productos"_s, u"t1"_s, u"s1"_s};
 
 // A store file holding a kept copy of 100,000 products and a recent sync record.
 struct KeptCatalog
@@ -126,29 +132,31 @@ std::unique_ptr<Backend::BackendClient> inProcessClient(Core::LocalStore &store,
 {
     Backend::BackendOptions options;
     options.auth.autoRefresh = false;
-    return std::make_unique<Backend::BackendClient>(Backend::BackendSettings{QUrl(u"http://in-process"_s), u"k"_s},
-                                                    store, clock,
-                                                    std::make_unique<InProcessTransport>(changedRows(changedCount)),
-                                                    options);
+    return std::make_unique<Backend::BackendClient>(
+        Backend::BackendSettings{QUrl(u"http://in-process"_s), u"k"_s}, store, clock,
+        std::make_unique<InProcessTransport>(changedRows(changedCount)), options);
 }
 
-// A delta over the kept copy while the program runs: the copy was decoded by an earlier call (done once
-// before the timed calls). Each timed call includes dropping the previous call's rows.
+// A delta over the kept copy while the program runs: the copy was decoded by an earlier call (done
+// once before the timed calls). Each timed call includes dropping the previous call's rows.
 void deltaSync(benchmark::State &state, int changedCount)
 {
     KeptCatalog catalog;
     Core::LocalStore store(catalog.path());
     TestSupport::runTask(store.load());
     auto backend = inProcessClient(store, catalog.clock, changedCount);
-    Json result = TestSupport::runTask(Core::syncCatalogCache(*backend, store, catalog.clock, kProducts),
-                                       std::chrono::seconds(60));
+    Json result =
+        TestSupport::runTask(Core::syncCatalogCache(*backend, store, catalog.clock, kProducts),
+                             std::chrono::seconds(60));
     TestSupport::runTask(store.flush());
     const int writesBefore = store.writesDone();
     qint64 dropNs = 0;
     for (auto _ : state) {
-        Json next = TestSupport::runTask(Core::syncCatalogCache(*backend, store, catalog.clock, kProducts),
-                                         std::chrono::seconds(60));
-        // Dropping the previous call's rows is the caller's cost, not the call's: timed apart (drop_ms).
+        Json next =
+            TestSupport::runTask(Core::syncCatalogCache(*backend, store, catalog.clock, kProducts),
+                                 std::chrono::seconds(60));
+        // Dropping the previous call's rows is the caller's cost, not the call's: timed apart
+        // (drop_ms).
         state.PauseTiming();
         QElapsedTimer drop;
         drop.start();
@@ -159,14 +167,17 @@ void deltaSync(benchmark::State &state, int changedCount)
     state.counters["rows"] = double(result.size());
     state.counters["drop_ms"] = double(dropNs) / 1e6 / double(state.iterations());
     TestSupport::runTask(store.flush());
-    state.counters["store_writes"] = double(store.writesDone() - writesBefore) / double(state.iterations());
-    state.counters["store_unchanged"] = store.getText(u"cache:productos:t1:s1"_s) == catalog.keptText &&
-                                                store.getText(u"sync:productos:t1:s1"_s) == catalog.record
-                                            ? 1
-                                            : 0;
+    state.counters["store_writes"] =
+        double(store.writesDone() - writesBefore) / double(state.iterations());
+    state.counters["store_unchanged"] =
+        store.getText(u"cache:productos:t1:s1"_s) == catalog.keptText &&
+                store.getText(u"sync:productos:t1:s1"_s) == catalog.record
+            ? 1
+            : 0;
 }
 
-// The first delta after the program starts: the store was just opened, nothing of the copy is decoded yet.
+// The first delta after the program starts: the store was just opened, nothing of the copy is
+// decoded yet.
 void firstDeltaSync(benchmark::State &state, int changedCount)
 {
     KeptCatalog catalog;
@@ -177,8 +188,9 @@ void firstDeltaSync(benchmark::State &state, int changedCount)
         TestSupport::runTask(store->load());
         auto backend = inProcessClient(*store, catalog.clock, changedCount);
         state.ResumeTiming();
-        Json result = TestSupport::runTask(Core::syncCatalogCache(*backend, *store, catalog.clock, kProducts),
-                                           std::chrono::seconds(60));
+        Json result =
+            TestSupport::runTask(Core::syncCatalogCache(*backend, *store, catalog.clock, kProducts),
+                                 std::chrono::seconds(60));
         state.PauseTiming();
         rows = result.size();
         result = Json();
@@ -190,10 +202,22 @@ void firstDeltaSync(benchmark::State &state, int changedCount)
     state.counters["rows"] = double(rows);
 }
 
-void BM_DeltaSync100kNothingChanged(benchmark::State &state) { deltaSync(state, 0); }
-void BM_DeltaSync100k100Changed(benchmark::State &state) { deltaSync(state, 100); }
-void BM_FirstDeltaSync100kNothingChanged(benchmark::State &state) { firstDeltaSync(state, 0); }
-void BM_FirstDeltaSync100k100Changed(benchmark::State &state) { firstDeltaSync(state, 100); }
+void BM_DeltaSync100kNothingChanged(benchmark::State &state)
+{
+    deltaSync(state, 0);
+}
+void BM_DeltaSync100k100Changed(benchmark::State &state)
+{
+    deltaSync(state, 100);
+}
+void BM_FirstDeltaSync100kNothingChanged(benchmark::State &state)
+{
+    firstDeltaSync(state, 0);
+}
+void BM_FirstDeltaSync100k100Changed(benchmark::State &state)
+{
+    firstDeltaSync(state, 100);
+}
 
 long peakRssKb()
 {
@@ -202,29 +226,35 @@ long peakRssKb()
     return usage.ru_maxrss;
 }
 
-// A full load of 100,000 products (each with its stock row in the branch) from the in-process stand-in over
-// loopback, signed in as the demo user, with no kept copy. The in-process stand-in serves HTTP on this thread
-// too, so CPU here includes its share. peak_rss_increase_mb is the rise of the process's
-// peak resident size over the timed loads (client and in-process stand-in together); it runs first, so the
-// other figures' memory does not hide it.
+// A full load of 100,000 products (each with its stock row in the branch) from the in-process
+// stand-in over loopback, signed in as the demo user, with no kept copy. The in-process stand-in
+// serves HTTP on this thread too, so CPU here includes its share. peak_rss_increase_mb is the rise
+// of the process's peak resident size over the timed loads (client and in-process stand-in
+// together); it runs first, so the other figures' memory does not hide it.
 void BM_FullLoad100kFromStandIn(benchmark::State &state)
 {
     if (!TestSupport::databaseAvailable()) {
-        state.SkipWithError("no PostgreSQL: PGHOST is unset (source standin/scripts/pg.sh; pg_start_temp; "
-                            "standin_build_template standin/sql)");
+        state.SkipWithError(
+            "no PostgreSQL: PGHOST is unset (source standin/scripts/pg.sh; pg_start_temp; "
+            "standin_build_template standin/sql)");
         return;
     }
     const std::string tenant = "d0000000-0000-4000-8000-0000000000a1";
     const std::string branch = "d0000000-0000-4000-8000-0000000000b1";
     TestSupport::TestDatabase db;
-    db.exec("INSERT INTO public.productos (tenant_id, nombre, codigo_barras, categoria, unidad, precio, atributos) "
-            "SELECT '" + tenant + "', 'Producto ' || g, (7500000000000 + g)::text, 'Abarrotes', 'pieza', "
+    db.exec("INSERT INTO public.productos (tenant_id, nombre, codigo_barras, categoria, unidad, "
+            "precio, atributos) "
+            "SELECT '" +
+            tenant +
+            "', 'Producto ' || g, (7500000000000 + g)::text, 'Abarrotes', 'pieza', "
             "10.5 + g % 100, '{}' FROM generate_series(1, 100000) g");
-    db.exec("INSERT INTO public.inventario (producto_id, sucursal_id, tenant_id, existencia) SELECT id, '" + branch +
-            "', tenant_id, 5 FROM public.productos WHERE tenant_id = '" + tenant + "' ON CONFLICT DO NOTHING");
+    db.exec("INSERT INTO public.inventario (producto_id, sucursal_id, tenant_id, existencia) "
+            "SELECT id, '" +
+            branch + "', tenant_id, 5 FROM public.productos WHERE tenant_id = '" + tenant +
+            "' ON CONFLICT DO NOTHING");
     db.exec("ANALYZE");
-    const size_t expected = std::stoul(
-        db.scalar("SELECT count(*) FROM public.productos WHERE activo AND tenant_id = '" + tenant + "'"));
+    const size_t expected = std::stoul(db.scalar(
+        "SELECT count(*) FROM public.productos WHERE activo AND tenant_id = '" + tenant + "'"));
 
     QTemporaryDir data;
     StandIn::Gateway gateway({QString::fromStdString(db.conninfo()), data.path()});
@@ -237,12 +267,14 @@ void BM_FullLoad100kFromStandIn(benchmark::State &state)
     TestSupport::FakeClock clock(QDateTime::currentDateTimeUtc());
     Backend::BackendOptions options;
     options.auth.autoRefresh = false;
-    Backend::BackendClient backend({QUrl(gateway.baseUrl()), gateway.anonKey()}, store, clock, nullptr, options);
-    TestSupport::runTask(backend.auth().signInWithPassword(u"demo@vendalia.local"_s, u"Demo12345678"_s));
-    const Core::CatalogSource source{u"productos:"_s + QString::fromStdString(tenant) + u":"_s +
-                                         QString::fromStdString(branch),
-                                     kProducts.columns, u"productos"_s, QString::fromStdString(tenant),
-                                     QString::fromStdString(branch)};
+    Backend::BackendClient backend({QUrl(gateway.baseUrl()), gateway.anonKey()}, store, clock,
+                                   nullptr, options);
+    TestSupport::runTask(
+        backend.auth().signInWithPassword(u"demo@vendalia.local"_s, u"Demo12345678"_s));
+    const Core::CatalogSource source{
+        u"productos:"_s + QString::fromStdString(tenant) + u":"_s + QString::fromStdString(branch),
+        kProducts.columns, u"productos"_s, QString::fromStdString(tenant),
+        QString::fromStdString(branch)};
 
     size_t rows = 0;
     const long rssBefore = peakRssKb();
@@ -253,9 +285,11 @@ void BM_FullLoad100kFromStandIn(benchmark::State &state)
         Json result;
         try {
             Core::CatalogLimits limits;
-            limits.fullLoad = std::chrono::seconds(120); // the figure is the load's own time, past the usual limit
-            result = TestSupport::runTask(Core::syncCatalogCache(backend, store, clock, source, limits),
-                                          std::chrono::seconds(180));
+            limits.fullLoad = std::chrono::seconds(
+                120); // the figure is the load's own time, past the usual limit
+            result =
+                TestSupport::runTask(Core::syncCatalogCache(backend, store, clock, source, limits),
+                                     std::chrono::seconds(180));
         } catch (const std::exception &error) {
             state.SkipWithError(error.what());
             break;
@@ -272,10 +306,19 @@ void BM_FullLoad100kFromStandIn(benchmark::State &state)
 }
 
 BENCHMARK(BM_FullLoad100kFromStandIn)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_DeltaSync100kNothingChanged)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_DeltaSync100kNothingChanged)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 BENCHMARK(BM_DeltaSync100k100Changed)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_FirstDeltaSync100kNothingChanged)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_FirstDeltaSync100k100Changed)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FirstDeltaSync100kNothingChanged)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_FirstDeltaSync100k100Changed)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 } // namespace
 

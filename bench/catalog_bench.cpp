@@ -1,6 +1,8 @@
 // Figures of the catalog:
-// - the "Productos" section with 100,000 products: time from building the screen to its painted list
-//   when the rows come at once (a warm cache), and how long one search keystroke blocks the UI thread;
+// - the "Productos" section with 100,000 products: time from building the screen to its painted
+// list
+//   when the rows come at once (a warm cache), and how long one search keystroke blocks the UI
+//   thread;
 // - a photo sync of 2,000 listed photos where nothing changed: time and bucket calls.
 #include "catalog/items/catalogsection.h"
 #include "catalog/photos/catalogphotosync.h"
@@ -53,16 +55,18 @@ Core::Json manyProducts(int count)
     Core::Json rows = Core::Json::array();
     for (int i = 0; i < count; ++i) {
         const QString n = QString::number(i).rightJustified(6, u'0');
-        rows.push_back({{"id", Core::toStd(u"00000000-0000-4000-8000-"_s + n.rightJustified(12, u'0'))},
-                        {"nombre", Core::toStd(u"Producto "_s + n)},
-                        {"codigo_barras", Core::toStd(u"750"_s + n)},
-                        {"unidad", "pieza"},
-                        {"precio", 10 + i % 90},
-                        {"inventariable", i % 3 == 0},
-                        {"existencia_minima", 2},
-                        {"activo", true},
-                        {"atributos", Core::Json::object()},
-                        {"inventario", Core::Json::array({{{"sucursal_id", CatalogTest::branchA}, {"existencia", i % 7}}})}});
+        rows.push_back(
+            {{"id", Core::toStd(u"00000000-0000-4000-8000-"_s + n.rightJustified(12, u'0'))},
+             {"nombre", Core::toStd(u"Producto "_s + n)},
+             {"codigo_barras", Core::toStd(u"750"_s + n)},
+             {"unidad", "pieza"},
+             {"precio", 10 + i % 90},
+             {"inventariable", i % 3 == 0},
+             {"existencia_minima", 2},
+             {"activo", true},
+             {"atributos", Core::Json::object()},
+             {"inventario", Core::Json::array({{{"sucursal_id", CatalogTest::branchA},
+                                                {"existencia", i % 7}}})}});
     }
     return rows;
 }
@@ -76,8 +80,8 @@ void ProductsSectionPaintedList(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        Catalog::Ui::CatalogSectionScreen screen(Catalog::catalogSection(Catalog::SectionId::Products, session),
-                                                 repository, {}, {});
+        Catalog::Ui::CatalogSectionScreen screen(
+            Catalog::catalogSection(Catalog::SectionId::Products, session), repository, {}, {});
         screen.resize(900, 700);
         screen.show();
         TestSupport::waitUntil([&] { return screen.hasLoaded(); });
@@ -86,7 +90,10 @@ void ProductsSectionPaintedList(benchmark::State &state)
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(ProductsSectionPaintedList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ProductsSectionPaintedList)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void ProductsSectionSearchKeystroke(benchmark::State &state)
 {
@@ -94,8 +101,8 @@ void ProductsSectionSearchKeystroke(benchmark::State &state)
     CatalogTest::FakeRepository repository;
     repository.rows = manyProducts(100000);
     const auto session = CatalogTest::session("papeleria", {{"inventario", true}});
-    Catalog::Ui::CatalogSectionScreen screen(Catalog::catalogSection(Catalog::SectionId::Products, session), repository,
-                                             {}, {});
+    Catalog::Ui::CatalogSectionScreen screen(
+        Catalog::catalogSection(Catalog::SectionId::Products, session), repository, {}, {});
     screen.resize(900, 700);
     screen.show();
     TestSupport::waitUntil([&] { return screen.hasLoaded(); });
@@ -114,7 +121,8 @@ void ProductsSectionSearchKeystroke(benchmark::State &state)
         QCoreApplication::processEvents();
     }
     std::sort(blocks.begin(), blocks.end());
-    state.counters["p99_ms"] = blocks[std::min(blocks.size() - 1, size_t(double(blocks.size()) * 0.99))];
+    state.counters["p99_ms"] =
+        blocks[std::min(blocks.size() - 1, size_t(double(blocks.size()) * 0.99))];
     state.counters["max_ms"] = blocks.back();
 }
 BENCHMARK(ProductsSectionSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -134,9 +142,11 @@ void PhotoSyncNothingChanged(benchmark::State &state)
         names.insert(u"00000000-0000-4000-8000-"_s + n.rightJustified(12, u'0'), u"item"_s + n);
         bucket.put(tenant + u"/foto_producto_item"_s + n + u".jpg"_s);
     }
-    Catalog::CatalogPhotoSync sync(store, bucket, clock,
-                                   {dir.path() + u"/fotos"_s, []() -> QCoro::Task<bool> { co_return true; }});
-    runTask(sync.loadCatalogPhotos(tenant, names), std::chrono::minutes(2)); // every photo is here now
+    Catalog::CatalogPhotoSync sync(
+        store, bucket, clock,
+        {dir.path() + u"/fotos"_s, []() -> QCoro::Task<bool> { co_return true; }});
+    runTask(sync.loadCatalogPhotos(tenant, names),
+            std::chrono::minutes(2)); // every photo is here now
     for (auto _ : state) {
         sync.forgetListingTimes();
         const int lists = bucket.listCalls;

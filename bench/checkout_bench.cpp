@@ -1,8 +1,8 @@
-// Speed figures of the checkout against the local stand-in: a 5-line sale from the confirmed payment
-// to the registered sale (the work between "Confirmar" and the done dialog: document, registration,
-// the cart emptied), the same with the backend down (until the queued sale is on disk, with a 20 MB
-// store), and the delivery of 200 queued sales, one at a time.
-// Needs the private PostgreSQL of `./dev test` (PG* variables and the template database); skips otherwise.
+// Speed figures of the checkout against the local stand-in: a 5-line sale from the confirmed
+// payment to the registered sale (the work between "Confirmar" and the done dialog: document,
+// registration, the cart emptied), the same with the backend down (until the queued sale is on
+// disk, with a 20 MB store), and the delivery of 200 queued sales, one at a time. Needs the private
+// PostgreSQL of `./dev test` (PG* variables and the template database); skips otherwise.
 #include "core/backend/backend.h"
 #include "core/clock/clock.h"
 #include "core/store/localstore.h"
@@ -48,18 +48,22 @@ World *g_world = nullptr;
 bool setUp()
 {
     if (!TestSupport::databaseAvailable()) {
-        std::fprintf(stderr, "checkout_bench: no PostgreSQL (PGHOST unset); run it under the cluster of ./dev test\n");
+        std::fprintf(stderr, "checkout_bench: no PostgreSQL (PGHOST unset); run it under the "
+                             "cluster of ./dev test\n");
         return false;
     }
     g_world = new World;
     World &w = *g_world;
     w.db = std::make_unique<TestSupport::TestDatabase>();
-    // The stand-in allows one user 120 sales a minute; the figures measure the client, not that limit.
-    w.db->exec("CREATE OR REPLACE FUNCTION privado.limitar(p_clave text, p_maximo integer, p_ventana integer, "
-               "p_mensaje text, p_hint_min integer DEFAULT 1, p_hint_max integer DEFAULT NULL) RETURNS void "
+    // The stand-in allows one user 120 sales a minute; the figures measure the client, not that
+    // limit.
+    w.db->exec("CREATE OR REPLACE FUNCTION privado.limitar(p_clave text, p_maximo integer, "
+               "p_ventana integer, "
+               "p_mensaje text, p_hint_min integer DEFAULT 1, p_hint_max integer DEFAULT NULL) "
+               "RETURNS void "
                "LANGUAGE sql AS $$ SELECT $$");
-    w.gateway = std::make_unique<StandIn::Gateway>(
-        StandIn::GatewayOptions{QString::fromStdString(w.db->conninfo()), w.dir.filePath(u"gateway"_s)});
+    w.gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
+        QString::fromStdString(w.db->conninfo()), w.dir.filePath(u"gateway"_s)});
     if (w.gateway->listen() == 0)
         return false;
     w.store = std::make_unique<Core::LocalStore>(w.dir.filePath(u"store.json"_s));
@@ -67,11 +71,12 @@ bool setUp()
     Backend::BackendOptions options;
     options.auth.autoRefresh = false;
     w.backend = std::make_unique<Backend::BackendClient>(
-        Backend::BackendSettings{QUrl(w.gateway->baseUrl()), w.gateway->anonKey()}, *w.store, Core::systemClock(),
-        nullptr, options);
+        Backend::BackendSettings{QUrl(w.gateway->baseUrl()), w.gateway->anonKey()}, *w.store,
+        Core::systemClock(), nullptr, options);
     runTask(w.backend->auth().signInWithPassword(u"demo@vendalia.local"_s, u"Demo12345678"_s));
     w.cart = std::make_unique<Sale::Cart>(Core::systemClock());
-    const std::pair<const char *, double> products[] = {{"01", 18}, {"02", 12}, {"03", 26}, {"10", 32}, {"12", 34}};
+    const std::pair<const char *, double> products[] = {
+        {"01", 18}, {"02", 12}, {"03", 26}, {"10", 32}, {"12", 34}};
     for (const auto &[suffix, price] : products) {
         Sale::CartLine line;
         line.itemId = u"d0000000-0000-4000-8000-0000000001"_s + QLatin1StringView(suffix);
@@ -85,8 +90,8 @@ bool setUp()
 Core::Json fiveLineSale()
 {
     const Sale::PaymentLine cash{Sale::PaymentMethod::Cash, 200, std::nullopt, std::nullopt};
-    return Sale::buildSalePayload(*g_world->cart, QString::fromLatin1(Register), {cash}, QString::fromLatin1(Branch),
-                                  Core::systemClock().now());
+    return Sale::buildSalePayload(*g_world->cart, QString::fromLatin1(Register), {cash},
+                                  QString::fromLatin1(Branch), Core::systemClock().now());
 }
 
 void reportSpread(benchmark::State &state, std::vector<double> samples)
@@ -112,8 +117,8 @@ void BM_RegisterFiveLineSale(benchmark::State &state)
     reportSpread(state, std::move(samples));
 }
 
-// The backend is down: the sale goes to the queue and the figure ends when it is on disk, with a store
-// already holding 20 MB (pictures kept by the device).
+// The backend is down: the sale goes to the queue and the figure ends when it is on disk, with a
+// store already holding 20 MB (pictures kept by the device).
 void BM_QueueSaleWithLargeStore(benchmark::State &state)
 {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
-// The register with a 100,000-item catalog and 200 promotions in force: a scan to the cart line (logic
-// alone, and to the repainted ticket), a keystroke in the search field (how long the UI thread is
-// held and how long until the grid shows the result), and opening the tab from a kept copy.
+// The register with a 100,000-item catalog and 200 promotions in force: a scan to the cart line
+// (logic alone, and to the repainted ticket), a keystroke in the search field (how long the UI
+// thread is held and how long until the grid shows the result), and opening the tab from a kept
+// copy.
 
 #include "fakeclock.h"
 #include "sale/cart/cart.h"
@@ -35,7 +36,8 @@ const Sale::SaleCatalogRows &catalogRows()
 {
     static const Sale::SaleCatalogRows rows = [] {
         Sale::SaleCatalogRows r;
-        const char *words[] = {"Agua", "Pan", "Leche", "Queso", "Jabón", "Arroz", "Frijol", "Café", "Tortilla", "Atún"};
+        const char *words[] = {"Agua",  "Pan",    "Leche", "Queso",    "Jabón",
+                               "Arroz", "Frijol", "Café",  "Tortilla", "Atún"};
         for (int i = 0; i < kItems; ++i) {
             Core::Json row = {{"id", "p" + std::to_string(i)},
                               {"nombre", std::string(words[i % 10]) + " " + std::to_string(i)},
@@ -44,7 +46,8 @@ const Sale::SaleCatalogRows &catalogRows()
                               {"categoria", "Cat " + std::to_string(i % 40)},
                               {"precio", 10 + i % 300},
                               {"inventariable", true},
-                              {"inventario", Core::Json::array({{{"existencia", i % 50}, {"sucursal_id", "s1"}}})}};
+                              {"inventario", Core::Json::array({{{"existencia", i % 50},
+                                                                 {"sucursal_id", "s1"}}})}};
             if (i % 25 == 0)
                 row["unidad"] = "kg";
             r.products.push_back(std::move(row));
@@ -83,7 +86,8 @@ void percentiles(benchmark::State &state, std::vector<double> &micros, const cha
         return;
     std::sort(micros.begin(), micros.end());
     state.counters[std::string(prefix) + "_p50_us"] = micros[micros.size() / 2];
-    state.counters[std::string(prefix) + "_p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    state.counters[std::string(prefix) + "_p99_us"] =
+        micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
 long residentKb()
@@ -147,7 +151,8 @@ Sale::SaleScreen *openScreen(Sale::Cart &cart, const Core::Clock &clock,
     Sale::SaleScreenServices services;
     services.loadCatalogRows = [prepared] { return answer(std::move(*prepared)); };
     Core::Json business = {{"tenant_id", "t1"}, {"rol", "admin"}};
-    auto session = std::make_shared<Core::BusinessSession>(business, QStringLiteral("s1"), std::nullopt);
+    auto session =
+        std::make_shared<Core::BusinessSession>(business, QStringLiteral("s1"), std::nullopt);
     auto *screen = new Sale::SaleScreen(session, cart, {}, services, clock);
     screen->resize(1200, 800);
     screen->show();
@@ -160,7 +165,8 @@ void BM_ScanToPaintedTicket(benchmark::State &state)
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     Sale::Cart cart(clock);
     std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock));
-    TestSupport::waitUntil([&] { return screen->catalog()->size() == kItems; }, std::chrono::seconds(60));
+    TestSupport::waitUntil([&] { return screen->catalog()->size() == kItems; },
+                           std::chrono::seconds(60));
     auto *field = screen->catalogPane()->searchField();
     std::mt19937 random(11);
     std::vector<double> micros;
@@ -191,10 +197,12 @@ void BM_SearchKeystroke(benchmark::State &state)
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     Sale::Cart cart(clock);
     std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock));
-    TestSupport::waitUntil([&] { return screen->catalog()->size() == kItems; }, std::chrono::seconds(60));
+    TestSupport::waitUntil([&] { return screen->catalog()->size() == kItems; },
+                           std::chrono::seconds(60));
     Sale::SaleCatalogPane *pane = screen->catalogPane();
     QLineEdit *field = pane->searchField();
-    const QStringList texts = {QStringLiteral("a"), QStringLiteral("ag"), QStringLiteral("agu"), QStringLiteral("agua 1"),
+    const QStringList texts = {QStringLiteral("a"),       QStringLiteral("ag"),
+                               QStringLiteral("agu"),     QStringLiteral("agua 1"),
                                QStringLiteral("agua 12"), QString()};
     std::vector<double> blocked;
     std::vector<double> shown;
@@ -206,7 +214,8 @@ void BM_SearchKeystroke(benchmark::State &state)
         timer.start();
         field->setText(text);
         blocked.push_back(timer.nsecsElapsed() / 1000.0);
-        TestSupport::waitUntil([&] { return pane->resultsShown() > before; }, std::chrono::seconds(5));
+        TestSupport::waitUntil([&] { return pane->resultsShown() > before; },
+                               std::chrono::seconds(5));
         pane->grid()->viewport()->repaint();
         shown.push_back(timer.nsecsElapsed() / 1000.0);
     }
@@ -226,7 +235,8 @@ void BM_OpenSaleTab(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock, prepared));
-        TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == kItems; }, std::chrono::seconds(60));
+        TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == kItems; },
+                               std::chrono::seconds(60));
         screen->repaint();
         millis.push_back(timer.nsecsElapsed() / 1e6);
         screen.reset();

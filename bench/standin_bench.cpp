@@ -1,6 +1,7 @@
 // Speed figures of the stand-in gateway over loopback: sales per second from 8 concurrent clients
 // (and their p99), re-deliveries that must not create rows, and a 500-product read with stock.
-// Needs the private PostgreSQL of `./dev test` (PG* variables and the template database); skips otherwise.
+// Needs the private PostgreSQL of `./dev test` (PG* variables and the template database); skips
+// otherwise.
 #include "gateway/gateway.h"
 #include "testdatabase.h"
 
@@ -26,7 +27,7 @@ using Json = nlohmann::ordered_json;
 
 const char *kTenant = "c0000000-0000-4000-8000-0000000000a1";
 const char *kBranch = "c0000000-0000-4000-8000-0000000000b1";
-constexpr int kUsers = 48;     // registrar_venta is limited per user and minute
+constexpr int kUsers = 48; // registrar_venta is limited per user and minute
 constexpr int kProducts = 500;
 
 struct World
@@ -48,7 +49,8 @@ QNetworkRequest request(const QString &path, const QString &token)
     return r;
 }
 
-QByteArray syncPost(QNetworkAccessManager &nam, const QString &path, const QByteArray &body, const QString &token)
+QByteArray syncPost(QNetworkAccessManager &nam, const QString &path, const QByteArray &body,
+                    const QString &token)
 {
     QNetworkReply *reply = nam.post(request(path, token), body);
     QEventLoop loop;
@@ -62,23 +64,36 @@ QByteArray syncPost(QNetworkAccessManager &nam, const QString &path, const QByte
 bool setUp()
 {
     if (!TestSupport::databaseAvailable()) {
-        std::fprintf(stderr, "standin_bench: no PostgreSQL (PGHOST unset); run it under the cluster of ./dev test\n");
+        std::fprintf(stderr, "standin_bench: no PostgreSQL (PGHOST unset); run it under the "
+                             "cluster of ./dev test\n");
         return false;
     }
     g_world = new World;
     g_world->db = std::make_unique<TestSupport::TestDatabase>();
-    std::string sql = "INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) SELECT "
-                      "('c0000000-0000-4000-8000-' || lpad(i::text, 12, '0'))::uuid, 'bench' || i || '@prueba.test', "
-                      "crypt('Clave12345', gen_salt('bf', 4)), now() FROM generate_series(1, " + std::to_string(kUsers) + ") i;";
-    sql += std::string("INSERT INTO tenants (id, nombre, giro_negocio) VALUES ('") + kTenant + "', 'Banco de pruebas', 'abarrotes');";
-    sql += std::string("INSERT INTO tenant_usuarios (tenant_id, usuario_id, rol, titular) SELECT '") + kTenant +
-           "', ('c0000000-0000-4000-8000-' || lpad(i::text, 12, '0'))::uuid, CASE WHEN i = 1 THEN 'admin' ELSE 'cajero' END, i = 1 "
-           "FROM generate_series(1, " + std::to_string(kUsers) + ") i;";
-    sql += std::string("INSERT INTO sucursales (id, tenant_id, nombre) VALUES ('") + kBranch + "', '" + kTenant + "', 'Centro');";
+    std::string sql =
+        "INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) SELECT "
+        "('c0000000-0000-4000-8000-' || lpad(i::text, 12, '0'))::uuid, 'bench' || i || "
+        "'@prueba.test', "
+        "crypt('Clave12345', gen_salt('bf', 4)), now() FROM generate_series(1, " +
+        std::to_string(kUsers) + ") i;";
+    sql += std::string("INSERT INTO tenants (id, nombre, giro_negocio) VALUES ('") + kTenant +
+           "', 'Banco de pruebas', 'abarrotes');";
+    sql +=
+        std::string("INSERT INTO tenant_usuarios (tenant_id, usuario_id, rol, titular) SELECT '") +
+        kTenant +
+        "', ('c0000000-0000-4000-8000-' || lpad(i::text, 12, '0'))::uuid, CASE WHEN i = 1 THEN "
+        "'admin' ELSE 'cajero' END, i = 1 "
+        "FROM generate_series(1, " +
+        std::to_string(kUsers) + ") i;";
+    sql += std::string("INSERT INTO sucursales (id, tenant_id, nombre) VALUES ('") + kBranch +
+           "', '" + kTenant + "', 'Centro');";
     sql += std::string("INSERT INTO productos (tenant_id, nombre, precio) SELECT '") + kTenant +
-           "', 'Producto ' || i, 10 + i % 50 FROM generate_series(1, " + std::to_string(kProducts) + ") i;";
-    sql += std::string("INSERT INTO inventario (producto_id, sucursal_id, tenant_id, existencia) SELECT id, '") + kBranch + "', '" +
-           kTenant + "', 1000000 FROM productos WHERE tenant_id = '" + kTenant + "';";
+           "', 'Producto ' || i, 10 + i % 50 FROM generate_series(1, " + std::to_string(kProducts) +
+           ") i;";
+    sql += std::string("INSERT INTO inventario (producto_id, sucursal_id, tenant_id, existencia) "
+                       "SELECT id, '") +
+           kBranch + "', '" + kTenant + "', 1000000 FROM productos WHERE tenant_id = '" + kTenant +
+           "';";
     g_world->db->exec(sql);
     QTemporaryDir *dir = new QTemporaryDir();
     g_world->gateway = std::make_unique<StandIn::Gateway>(
@@ -86,12 +101,18 @@ bool setUp()
     g_world->gateway->listen();
     QNetworkAccessManager nam;
     for (int i = 1; i <= kUsers; ++i) {
-        const QByteArray body = QByteArray::fromStdString(
-            Json{{"email", "bench" + std::to_string(i) + "@prueba.test"}, {"password", "Clave12345"}}.dump());
-        const Json s = Json::parse(syncPost(nam, QStringLiteral("/auth/v1/token?grant_type=password"), body, g_world->gateway->anonKey()).toStdString());
+        const QByteArray body = QByteArray::fromStdString(Json{
+            {"email", "bench" + std::to_string(i) + "@prueba.test"},
+            {"password", "Clave12345"}}.dump());
+        const Json s =
+            Json::parse(syncPost(nam, QStringLiteral("/auth/v1/token?grant_type=password"), body,
+                                 g_world->gateway->anonKey())
+                            .toStdString());
         g_world->tokens.push_back(QString::fromStdString(s.value("access_token", "")));
     }
-    const std::string ids = g_world->db->scalar(std::string("SELECT string_agg(id::text, ',') FROM productos WHERE tenant_id = '") + kTenant + "'");
+    const std::string ids = g_world->db->scalar(
+        std::string("SELECT string_agg(id::text, ',') FROM productos WHERE tenant_id = '") +
+        kTenant + "'");
     for (const QString &id : QString::fromStdString(ids).split(u','))
         g_world->products.push_back(id);
     return true;
@@ -101,13 +122,19 @@ Json saleDocument(int n)
 {
     Json lines = Json::array();
     for (int i = 0; i < 5; ++i)
-        lines.push_back({{"producto_id", g_world->products[size_t((n * 5 + i) % kProducts)].toStdString()}, {"cantidad", 1}});
-    return {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}, {"sucursal_id", kBranch},
-            {"origen", "offline"}, {"creado_en", "2025-06-01T16:00:00.000Z"}, {"lineas", lines},
+        lines.push_back(
+            {{"producto_id", g_world->products[size_t((n * 5 + i) % kProducts)].toStdString()},
+             {"cantidad", 1}});
+    return {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+            {"sucursal_id", kBranch},
+            {"origen", "offline"},
+            {"creado_en", "2025-06-01T16:00:00.000Z"},
+            {"lineas", lines},
             {"pagos", {{{"metodo", "efectivo"}, {"monto", 500}}}}};
 }
 
-// Sends `documents` from `clients` concurrent clients; yields each call's latency in ms and the failures.
+// Sends `documents` from `clients` concurrent clients; yields each call's latency in ms and the
+// failures.
 std::vector<double> deliver(const std::vector<Json> &documents, int clients, int *failures)
 {
     std::vector<std::unique_ptr<QNetworkAccessManager>> nams;
@@ -128,8 +155,9 @@ std::vector<double> deliver(const std::vector<Json> &documents, int clients, int
         auto *timer = new QElapsedTimer();
         timer->start();
         ++running;
-        QNetworkReply *reply = nams[size_t(client)]->post(request(QStringLiteral("/rest/v1/rpc/registrar_venta"), token),
-                                                           QByteArray::fromStdString(Json{{"p_venta", documents[index]}}.dump()));
+        QNetworkReply *reply = nams[size_t(client)]->post(
+            request(QStringLiteral("/rest/v1/rpc/registrar_venta"), token),
+            QByteArray::fromStdString(Json{{"p_venta", documents[index]}}.dump()));
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, timer, client] {
             latencies.push_back(double(timer->nsecsElapsed()) / 1e6);
             delete timer;
@@ -178,7 +206,8 @@ void BM_RedeliveryCreatesNoRow(benchmark::State &state)
         QElapsedTimer wall;
         wall.start();
         deliver(docs, 8, &failures);
-        state.counters["redeliveries_per_s"] = double(docs.size()) / (double(wall.nsecsElapsed()) / 1e9);
+        state.counters["redeliveries_per_s"] =
+            double(docs.size()) / (double(wall.nsecsElapsed()) / 1e9);
         const std::string after = g_world->db->scalar("SELECT count(*) FROM ventas");
         state.counters["new_rows"] = std::stod(after) - std::stod(before);
         state.counters["failures"] = failures;
@@ -189,8 +218,11 @@ BENCHMARK(BM_RedeliveryCreatesNoRow)->Iterations(1)->UseRealTime()->Unit(benchma
 void BM_Select500ProductsWithStock(benchmark::State &state)
 {
     QNetworkAccessManager nam;
-    const QString path = QStringLiteral("/rest/v1/productos?select=id,nombre,precio,inventario(existencia,sucursal_id)"
-                                        "&tenant_id=eq.%1&inventario.sucursal_id=eq.%2&order=nombre&limit=500").arg(QLatin1String(kTenant), QLatin1String(kBranch));
+    const QString path =
+        QStringLiteral(
+            "/rest/v1/productos?select=id,nombre,precio,inventario(existencia,sucursal_id)"
+            "&tenant_id=eq.%1&inventario.sucursal_id=eq.%2&order=nombre&limit=500")
+            .arg(QLatin1String(kTenant), QLatin1String(kBranch));
     size_t rows = 0;
     for (auto _ : state) {
         QNetworkReply *reply = nam.get(request(path, g_world->tokens[0]));
@@ -202,7 +234,11 @@ void BM_Select500ProductsWithStock(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_Select500ProductsWithStock)->Repetitions(5)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Select500ProductsWithStock)
+    ->Repetitions(5)
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
     ->ReportAggregatesOnly(true);
 
 } // namespace

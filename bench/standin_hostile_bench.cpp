@@ -1,6 +1,7 @@
-// Figures of the stand-in gateway under hostile clients: one business's 500-product read (p99) while 24 clients
-// of another business send the largest query trees the limits allow, and the growth of the gateway's memory
-// after 100 refused 300 MB bodies. Needs the private PostgreSQL of `./dev test`; skips otherwise.
+// Figures of the stand-in gateway under hostile clients: one business's 500-product read (p99)
+// while 24 clients of another business send the largest query trees the limits allow, and the
+// growth of the gateway's memory after 100 refused 300 MB bodies. Needs the private PostgreSQL of
+// `./dev test`; skips otherwise.
 #include "gateway/gateway.h"
 #include "testdatabase.h"
 
@@ -66,15 +67,20 @@ QByteArray wait(QNetworkReply *reply)
 
 QString signIn(QNetworkAccessManager &nam, const char *email)
 {
-    const QByteArray body = QByteArray::fromStdString(Json{{"email", email}, {"password", "Clave12345"}}.dump());
-    const QByteArray answer = wait(nam.post(request(QStringLiteral("/auth/v1/token?grant_type=password"), g_world->gateway->anonKey()), body));
-    return QString::fromStdString(Json::parse(answer.toStdString(), nullptr, false).value("access_token", ""));
+    const QByteArray body =
+        QByteArray::fromStdString(Json{{"email", email}, {"password", "Clave12345"}}.dump());
+    const QByteArray answer = wait(nam.post(
+        request(QStringLiteral("/auth/v1/token?grant_type=password"), g_world->gateway->anonKey()),
+        body));
+    return QString::fromStdString(
+        Json::parse(answer.toStdString(), nullptr, false).value("access_token", ""));
 }
 
 bool setUp()
 {
     if (!TestSupport::databaseAvailable()) {
-        std::fprintf(stderr, "standin_hostile_bench: no PostgreSQL (PGHOST unset); run it under the cluster of ./dev test\n");
+        std::fprintf(stderr, "standin_hostile_bench: no PostgreSQL (PGHOST unset); run it under "
+                             "the cluster of ./dev test\n");
         return false;
     }
     g_world = new World;
@@ -82,20 +88,31 @@ bool setUp()
     const std::string victim = kVictim, attacker = kAttacker, branch = kVictimBranch;
     g_world->db->exec(
         "INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) VALUES "
-        "('f1000000-0000-4000-8000-00000000000a', 'victima@prueba.test', crypt('Clave12345', gen_salt('bf', 4)), now()),"
-        "('f2000000-0000-4000-8000-00000000000a', 'atacante@prueba.test', crypt('Clave12345', gen_salt('bf', 4)), now());"
-        "INSERT INTO tenants (id, nombre, giro_negocio) VALUES ('" + victim + "', 'Víctima', 'abarrotes'), ('" + attacker +
+        "('f1000000-0000-4000-8000-00000000000a', 'victima@prueba.test', crypt('Clave12345', "
+        "gen_salt('bf', 4)), now()),"
+        "('f2000000-0000-4000-8000-00000000000a', 'atacante@prueba.test', crypt('Clave12345', "
+        "gen_salt('bf', 4)), now());"
+        "INSERT INTO tenants (id, nombre, giro_negocio) VALUES ('" +
+        victim + "', 'Víctima', 'abarrotes'), ('" + attacker +
         "', 'Atacante', 'abarrotes');"
-        "INSERT INTO tenant_usuarios (tenant_id, usuario_id, rol, titular) VALUES ('" + victim +
-        "', 'f1000000-0000-4000-8000-00000000000a', 'admin', true), ('" + attacker + "', 'f2000000-0000-4000-8000-00000000000a', 'admin', true);"
-        "INSERT INTO sucursales (id, tenant_id, nombre) VALUES ('" + branch + "', '" + victim + "', 'Centro');"
+        "INSERT INTO tenant_usuarios (tenant_id, usuario_id, rol, titular) VALUES ('" +
+        victim + "', 'f1000000-0000-4000-8000-00000000000a', 'admin', true), ('" + attacker +
+        "', 'f2000000-0000-4000-8000-00000000000a', 'admin', true);"
+        "INSERT INTO sucursales (id, tenant_id, nombre) VALUES ('" +
+        branch + "', '" + victim +
+        "', 'Centro');"
         "INSERT INTO productos (tenant_id, nombre, precio) SELECT t, 'Producto ' || i, 10 + i % 50 "
-        "FROM generate_series(1, 500) i, (VALUES ('" + victim + "'::uuid), ('" + attacker + "'::uuid)) AS v(t);"
-        "INSERT INTO inventario (producto_id, sucursal_id, tenant_id, existencia) SELECT id, '" + branch + "', tenant_id, 100 "
-        "FROM productos WHERE tenant_id = '" + victim + "';");
+        "FROM generate_series(1, 500) i, (VALUES ('" +
+        victim + "'::uuid), ('" + attacker +
+        "'::uuid)) AS v(t);"
+        "INSERT INTO inventario (producto_id, sucursal_id, tenant_id, existencia) SELECT id, '" +
+        branch +
+        "', tenant_id, 100 "
+        "FROM productos WHERE tenant_id = '" +
+        victim + "';");
     g_world->dir = std::make_unique<QTemporaryDir>();
-    g_world->gateway = std::make_unique<StandIn::Gateway>(
-        StandIn::GatewayOptions{QString::fromStdString(g_world->db->conninfo()), g_world->dir->path(), 8});
+    g_world->gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
+        QString::fromStdString(g_world->db->conninfo()), g_world->dir->path(), 8});
     g_world->port = g_world->gateway->listen();
     QNetworkAccessManager nam;
     g_world->victimToken = signIn(nam, "victima@prueba.test");
@@ -117,8 +134,8 @@ void serveUntil(Done done)
     loop.exec();
 }
 
-// The largest query string the limits allow: a select 16 embeds deep near its length bound and an `or`
-// tree 16 levels deep full of leaves near its own.
+// The largest query string the limits allow: a select 16 embeds deep near its length bound and an
+// `or` tree 16 levels deep full of leaves near its own.
 QByteArray largestTarget()
 {
     QByteArray select = "*";
@@ -130,7 +147,8 @@ QByteArray largestTarget()
     while (leaves.size() < 15900)
         leaves += "nombre.eq.x" + QByteArray::number(leaves.size()) + ",";
     leaves.chop(1);
-    return "/rest/v1/productos?select=" + select + "&or=(" + QByteArray("or(").repeated(15) + leaves + QByteArray(")").repeated(15) + ")";
+    return "/rest/v1/productos?select=" + select + "&or=(" + QByteArray("or(").repeated(15) +
+           leaves + QByteArray(")").repeated(15) + ")";
 }
 
 // A blocking client of its own thread: sends `request` until `stop`, reading each answer.
@@ -155,7 +173,8 @@ void hammer(const QByteArray &request, const std::atomic<bool> &stop, std::atomi
             continue;
         }
         const qsizetype at = in.toLower().indexOf("content-length:");
-        const qsizetype length = at < 0 ? 0 : in.mid(at + 15, in.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+        const qsizetype length =
+            at < 0 ? 0 : in.mid(at + 15, in.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
         while (in.size() < end + 4 + length && s.waitForReadyRead(30000))
             in += s.readAll();
         ++answered;
@@ -165,10 +184,12 @@ void hammer(const QByteArray &request, const std::atomic<bool> &stop, std::atomi
 void BM_Select500WhileLargestQueryTreesArrive(benchmark::State &state)
 {
     const QByteArray target = largestTarget();
-    const QByteArray attack = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + g_world->gateway->anonKey().toUtf8() +
-                              "\r\nAuthorization: Bearer " + g_world->attackerToken.toUtf8() + "\r\n\r\n";
-    const QString path = QStringLiteral("/rest/v1/productos?select=id,nombre,precio,inventario(existencia,sucursal_id)"
-                                        "&order=nombre&limit=500");
+    const QByteArray attack = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
+                              g_world->gateway->anonKey().toUtf8() + "\r\nAuthorization: Bearer " +
+                              g_world->attackerToken.toUtf8() + "\r\n\r\n";
+    const QString path = QStringLiteral(
+        "/rest/v1/productos?select=id,nombre,precio,inventario(existencia,sucursal_id)"
+        "&order=nombre&limit=500");
     QNetworkAccessManager nam;
     for (auto _ : state) {
         std::atomic<bool> stop = false;
@@ -184,7 +205,9 @@ void BM_Select500WhileLargestQueryTreesArrive(benchmark::State &state)
         for (int i = 0; i < 500; ++i) {
             QElapsedTimer t;
             t.start();
-            rows = Json::parse(wait(nam.get(request(path, g_world->victimToken))).toStdString(), nullptr, false).size();
+            rows = Json::parse(wait(nam.get(request(path, g_world->victimToken))).toStdString(),
+                               nullptr, false)
+                       .size();
             latencies.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         stop = true;
@@ -199,7 +222,10 @@ void BM_Select500WhileLargestQueryTreesArrive(benchmark::State &state)
         state.counters["target_bytes"] = double(target.size());
     }
 }
-BENCHMARK(BM_Select500WhileLargestQueryTreesArrive)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Select500WhileLargestQueryTreesArrive)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 double residentMb()
 {
@@ -209,17 +235,21 @@ double residentMb()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// One client that announces (or streams, chunked) a 300 MB body without an apikey and keeps sending.
+// One client that announces (or streams, chunked) a 300 MB body without an apikey and keeps
+// sending.
 void sendHugeBody(bool chunked)
 {
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), g_world->port);
     if (!s.waitForConnected(2000))
         return;
-    s.write(chunked ? QByteArray("POST /rest/v1/productos HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n")
-                    : QByteArray("POST /rest/v1/productos HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 314572800\r\n\r\n"));
+    s.write(chunked ? QByteArray("POST /rest/v1/productos HTTP/1.1\r\nHost: "
+                                 "127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n")
+                    : QByteArray("POST /rest/v1/productos HTTP/1.1\r\nHost: "
+                                 "127.0.0.1\r\nContent-Length: 314572800\r\n\r\n"));
     const QByteArray megabyte(1024 * 1024, 'x');
-    const QByteArray piece = chunked ? QByteArray::number(megabyte.size(), 16) + "\r\n" + megabyte + "\r\n" : megabyte;
+    const QByteArray piece =
+        chunked ? QByteArray::number(megabyte.size(), 16) + "\r\n" + megabyte + "\r\n" : megabyte;
     for (int sent = 0; sent < 300 && s.state() == QAbstractSocket::ConnectedState; ++sent) {
         s.write(piece);
         if (!s.waitForBytesWritten(2000))
@@ -250,7 +280,10 @@ void BM_MemoryAfter100Refused300MbBodies(benchmark::State &state)
         state.counters["rss_growth_mb"] = residentMb() - before;
     }
 }
-BENCHMARK(BM_MemoryAfter100Refused300MbBodies)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryAfter100Refused300MbBodies)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -47,7 +47,8 @@ QString keptRows(int seed)
 {
     QString rows = u"["_s;
     for (int i = 0; rows.size() < kValueSize - 200; ++i)
-        rows += uR"({"id":"%1-%2","nombre":"Café de olla \"grande\"","precio":%3,"activo":true},)"_s.arg(seed)
+        rows += uR"({"id":"%1-%2","nombre":"Café de olla \"grande\"","precio":%3,"activo":true},)"_s
+                    .arg(seed)
                     .arg(i)
                     .arg(i * 1.5);
     rows.chop(1);
@@ -117,19 +118,21 @@ void BM_SetTextReturnsIdle(benchmark::State &state)
 }
 BENCHMARK(BM_SetTextReturnsIdle)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
 
-// setText returning while the worker holds a snapshot of the 20 MB for a write (the values are shared,
-// so this change copies only the table of entries, not the texts).
+// setText returning while the worker holds a snapshot of the 20 MB for a write (the values are
+// shared, so this change copies only the table of entries, not the texts).
 void BM_SetTextReturnsWhileWriting(benchmark::State &state)
 {
     auto store = fixture().open();
     std::vector<double> micros;
     int i = 0;
     for (auto _ : state) {
-        auto first = store->setText(u"cache:productos:%1"_s.arg(i++ % kValues), fixture().values[1]);
+        auto first =
+            store->setText(u"cache:productos:%1"_s.arg(i++ % kValues), fixture().values[1]);
         QCoreApplication::processEvents(); // the write timer fires: the write is under way
         QElapsedTimer timer;
         timer.start();
-        auto second = store->setText(u"cache:productos:%1"_s.arg(i++ % kValues), fixture().values[2]);
+        auto second =
+            store->setText(u"cache:productos:%1"_s.arg(i++ % kValues), fixture().values[2]);
         const double us = double(timer.nsecsElapsed()) / 1000.0;
         state.SetIterationTime(us / 1e6);
         micros.push_back(us);
@@ -138,7 +141,10 @@ void BM_SetTextReturnsWhileWriting(benchmark::State &state)
     }
     reportMedian(state, std::move(micros));
 }
-BENCHMARK(BM_SetTextReturnsWhileWriting)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetTextReturnsWhileWriting)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMicrosecond);
 
 QCoro::Task<> awaitAll(std::vector<QCoro::Task<>> tasks)
 {
@@ -155,7 +161,8 @@ void BM_BurstOf100SetsOnDisk(benchmark::State &state)
         const int before = store->writesDone();
         std::vector<QCoro::Task<>> sets;
         for (int i = 0; i < 100; ++i)
-            sets.push_back(store->setText(u"cache:productos:%1"_s.arg(i), fixture().values[size_t(i % 3)]));
+            sets.push_back(
+                store->setText(u"cache:productos:%1"_s.arg(i), fixture().values[size_t(i % 3)]));
         runTask(awaitAll(std::move(sets)), std::chrono::minutes(1));
         writes = store->writesDone() - before;
     }
@@ -175,7 +182,8 @@ void BM_OneAwaitedSetOnDisk(benchmark::State &state)
 }
 BENCHMARK(BM_OneAwaitedSetOnDisk)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// The same bytes written plainly (open, write, close; with fsync when the argument is 1), for the ratio.
+// The same bytes written plainly (open, write, close; with fsync when the argument is 1), for the
+// ratio.
 void BM_PlainWriteOfTheSameBytes(benchmark::State &state)
 {
     QFile source(fixture().path);
@@ -193,7 +201,11 @@ void BM_PlainWriteOfTheSameBytes(benchmark::State &state)
     }
     state.counters["bytes"] = double(bytes.size());
 }
-BENCHMARK(BM_PlainWriteOfTheSameBytes)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteOfTheSameBytes)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // Opening the store: read and parse the 20 MB document (on the worker) until load() completes.
 void BM_Load20MB(benchmark::State &state)

@@ -14,9 +14,13 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local stand-in of the hosted backend"));
     parser.addHelpOption();
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("libpq connection string"), QStringLiteral("conninfo"));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("data folder"), QStringLiteral("dir"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("port to listen on"), QStringLiteral("port"), QStringLiteral("54321"));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("libpq connection string"),
+                                      QStringLiteral("conninfo"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("data folder"),
+                                  QStringLiteral("dir"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("port to listen on"),
+                                  QStringLiteral("port"), QStringLiteral("54321"));
     parser.addOptions({database, data, port});
     parser.process(app);
     if (!parser.isSet(database) || !parser.isSet(data)) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The backend's function, parameter and role names and the local-store keys that more than one place of
-// core uses, exactly as the backend and the store hold them.
+// The backend's function, parameter and role names and the local-store keys that more than one
+// place of core uses, exactly as the backend and the store hold them.
 namespace Core::Wire {
 
 // Roles of a member in a business (the `rol` of a business row).

@@ -77,7 +77,8 @@ enum class PromotionScope { All, Product, Service, Category };
 enum class PaymentMethod { Cash, Card, Transfer, Credit };
 
 namespace detail {
-template <typename E, std::size_t N> struct WireTable
+template <typename E, std::size_t N>
+struct WireTable
 {
     std::array<std::pair<E, const char *>, N> entries;
 
@@ -125,7 +126,8 @@ inline constexpr WireTable<PaymentMethod, 4> paymentMethods{{{
     {PaymentMethod::Credit, "credito"},
 }}};
 
-template <typename E> constexpr const auto &wireTable()
+template <typename E>
+constexpr const auto &wireTable()
 {
     if constexpr (std::is_same_v<E, LineKind>)
         return lineKinds;
@@ -157,7 +159,8 @@ inline constexpr const char *toWire(PaymentMethod v)
 
 // The enum value stored as `text`, or nothing for a value this program does not know:
 // fromWire<LineKind>(u"cita").
-template <typename E> std::optional<E> fromWire(QStringView text)
+template <typename E>
+std::optional<E> fromWire(QStringView text)
 {
     return detail::wireTable<E>().fromWire(text);
 }

@@ -16,7 +16,8 @@ public:
     // A session for `userId` as the session JSON (used by /verify and the edge functions).
     Json issueSession(PgConnection &c, const QString &userId, const QString &method);
     // A one-time token of `type` for the user; yields the token (only its hash is stored).
-    QString makeOneTimeToken(PgConnection &c, const QString &userId, const QString &type, int lifetimeSeconds,
+    QString makeOneTimeToken(PgConnection &c, const QString &userId, const QString &type,
+                             int lifetimeSeconds,
                              const std::optional<QString> &flowStateId = std::nullopt);
     Json userJson(PgConnection &c, const QString &userId);
 
@@ -32,9 +33,10 @@ private:
     HttpResponse verifyLink(const HttpRequest &request, PgConnection &c);
     HttpResponse user(const HttpRequest &request, const Json &body, PgConnection &c);
     HttpResponse logout(const HttpRequest &request, PgConnection &c);
-    QString accessToken(const Json &user, const QString &sessionId, const Json &amr, qint64 *expiresAt);
-    Json sessionFor(PgConnection &c, const QString &userId, const QString &sessionId, const QString &refreshToken,
-                    const Json &amr);
+    QString accessToken(const Json &user, const QString &sessionId, const Json &amr,
+                        qint64 *expiresAt);
+    Json sessionFor(PgConnection &c, const QString &userId, const QString &sessionId,
+                    const QString &refreshToken, const Json &amr);
     Context &m_ctx;
 };
 

@@ -65,7 +65,8 @@ Result verify(const QByteArray &token, const QByteArray &secret, qint64 now)
     Result r;
     const QList<QByteArray> parts = token.split('.');
     if (token.isEmpty() || parts.size() != 3) {
-        r.message = QStringLiteral("Expected 3 parts in JWT; got %1").arg(token.isEmpty() ? 0 : parts.size());
+        r.message = QStringLiteral("Expected 3 parts in JWT; got %1")
+                        .arg(token.isEmpty() ? 0 : parts.size());
         return r;
     }
     const auto header = unBase64Url(parts[0]);
@@ -99,12 +100,14 @@ Result verify(const QByteArray &token, const QByteArray &secret, qint64 now)
             return r;
         }
     }
-    if (claims.contains("nbf") && claims["nbf"].is_number() && claims["nbf"].get<double>() - skew > double(now)) {
+    if (claims.contains("nbf") && claims["nbf"].is_number() &&
+        claims["nbf"].get<double>() - skew > double(now)) {
         r.verdict = Verdict::NotYetValid;
         r.message = QStringLiteral("JWT not yet valid");
         return r;
     }
-    if (claims.contains("iat") && claims["iat"].is_number() && claims["iat"].get<double>() - skew > double(now)) {
+    if (claims.contains("iat") && claims["iat"].is_number() &&
+        claims["iat"].get<double>() - skew > double(now)) {
         r.verdict = Verdict::NotYetValid;
         r.message = QStringLiteral("JWT issued at future");
         return r;

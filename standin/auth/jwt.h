@@ -14,7 +14,7 @@ struct Result
 {
     Verdict verdict = Verdict::Malformed;
     nlohmann::ordered_json claims;
-    QString message;   // the service's text for a refusal ("JWT expired", ...)
+    QString message; // the service's text for a refusal ("JWT expired", ...)
 };
 
 // HS256 only; any other `alg` (including "none") is refused.

@@ -18,7 +18,8 @@ public:
 
 private:
     HttpResponse verificationCode(const HttpRequest &r, const Json &body, PgConnection &c);
-    HttpResponse users(const HttpRequest &r, const Caller &caller, const Json &body, PgConnection &c);
+    HttpResponse users(const HttpRequest &r, const Caller &caller, const Json &body,
+                       PgConnection &c);
     Context &m_ctx;
     AuthService &m_auth;
 };

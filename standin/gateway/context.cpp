@@ -6,7 +6,10 @@
 
 namespace StandIn {
 
-qint64 Context::now() const { return QDateTime::currentSecsSinceEpoch(); }
+qint64 Context::now() const
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 static bool sameKey(const QByteArray &a, const QByteArray &b)
 {
@@ -23,17 +26,25 @@ CallerResult Context::callerFromToken(const QByteArray &token) const
     CallerResult r;
     const Jwt::Result v = Jwt::verify(token, jwtSecret, now());
     switch (v.verdict) {
-    case Jwt::Verdict::Ok: break;
-    case Jwt::Verdict::Malformed: r.failure = CallerFailure::Malformed; break;
-    case Jwt::Verdict::BadSignature: r.failure = CallerFailure::BadSignature; break;
+    case Jwt::Verdict::Ok:
+        break;
+    case Jwt::Verdict::Malformed:
+        r.failure = CallerFailure::Malformed;
+        break;
+    case Jwt::Verdict::BadSignature:
+        r.failure = CallerFailure::BadSignature;
+        break;
     case Jwt::Verdict::Expired:
-    case Jwt::Verdict::NotYetValid: r.failure = CallerFailure::Expired; break;
+    case Jwt::Verdict::NotYetValid:
+        r.failure = CallerFailure::Expired;
+        break;
     }
     r.message = v.message;
     if (r.failure != CallerFailure::None)
         return r;
     const QString role = jsonString(v.claims, "role");
-    if (role != QStringLiteral("anon") && role != QStringLiteral("authenticated") && role != QStringLiteral("service_role")) {
+    if (role != QStringLiteral("anon") && role != QStringLiteral("authenticated") &&
+        role != QStringLiteral("service_role")) {
         r.failure = CallerFailure::BadSignature;
         r.message = QStringLiteral("JWT role is not allowed");
         return r;
@@ -91,11 +102,12 @@ void Context::applyCaller(PgConnection &c, const Caller &caller, const HttpReque
         path = request->path;
     }
     c.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-           "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
+           "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', "
+           "$1, true), "
            "set_config('request.headers', $4, true), set_config('request.method', $5, true), "
            "set_config('request.path', $6, true), set_config('TimeZone', 'UTC', true)",
-           {caller.role.toStdString(), caller.claims.dump(), caller.userId.toStdString(), headers.dump(),
-            method.toStdString(), path.toStdString()});
+           {caller.role.toStdString(), caller.claims.dump(), caller.userId.toStdString(),
+            headers.dump(), method.toStdString(), path.toStdString()});
 }
 
 GatewayError callerError(const CallerResult &r, Service service)
@@ -113,13 +125,15 @@ GatewayError callerError(const CallerResult &r, Service service)
     case Service::Rest:
         e.code = r.failure == CallerFailure::Expired ? u"PGRST303"_qs : u"PGRST301"_qs;
         e.headers.emplace_back("WWW-Authenticate",
-                               "Bearer error=\"invalid_token\", error_description=\"" + r.message.toUtf8() + "\"");
+                               "Bearer error=\"invalid_token\", error_description=\"" +
+                                   r.message.toUtf8() + "\"");
         break;
     case Service::Auth:
     case Service::AuthLegacy:
         e.status = 403;
         e.code = QStringLiteral("bad_jwt");
-        e.message = QStringLiteral("invalid JWT: unable to parse or verify signature, ") + r.message;
+        e.message =
+            QStringLiteral("invalid JWT: unable to parse or verify signature, ") + r.message;
         break;
     case Service::Storage:
         e.status = 403;

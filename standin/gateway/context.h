@@ -19,7 +19,7 @@ struct Caller
 {
     QString role = QStringLiteral("anon");
     Json claims = Json::object();
-    bool userToken = false;     // a user's access token (not one of the project keys)
+    bool userToken = false; // a user's access token (not one of the project keys)
     QString userId;
     QString sessionId;
 };

@@ -35,21 +35,24 @@ bool writePrivateFile(const QString &path, const QByteArray &data, bool ownerOnl
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    f.setPermissions(ownerOnly ? (QFile::ReadOwner | QFile::WriteOwner)
-                               : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    f.setPermissions(
+        ownerOnly ? (QFile::ReadOwner | QFile::WriteOwner)
+                  : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     return f.write(data) == data.size();
 }
 } // namespace
 
 Gateway::Gateway(GatewayOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_ctx(std::make_unique<Context>(m_options.dataFolder))
+    : QObject(parent), m_options(std::move(options)),
+      m_ctx(std::make_unique<Context>(m_options.dataFolder))
 {
-    // Large buffers (bodies, refused uploads being drained) are mapped on their own and go back to the
-    // system when freed, instead of staying in the heap after a burst of big requests.
+    // Large buffers (bodies, refused uploads being drained) are mapped on their own and go back to
+    // the system when freed, instead of staying in the heap after a burst of big requests.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QDir().mkpath(m_options.dataFolder);
     loadSecrets();
-    m_pool = std::make_unique<WorkerPool>(m_options.conninfo.toStdString(), std::max(1, m_options.workers));
+    m_pool = std::make_unique<WorkerPool>(m_options.conninfo.toStdString(),
+                                          std::max(1, m_options.workers));
     m_rest = std::make_unique<RestService>(*m_ctx);
     m_auth = std::make_unique<AuthService>(*m_ctx);
     m_storage = std::make_unique<StorageService>(*m_ctx);
@@ -57,7 +60,8 @@ Gateway::Gateway(GatewayOptions options, QObject *parent)
     m_server = new HttpServer(this);
     m_server->setLimits(m_options.http);
     m_realtime = std::make_unique<RealtimeService>(*m_ctx, m_options.conninfo, 2, this);
-    m_server->setHandler([this](HttpRequest r, QPointer<QTcpSocket> s) { onRequest(std::move(r), s); });
+    m_server->setHandler(
+        [this](HttpRequest r, QPointer<QTcpSocket> s) { onRequest(std::move(r), s); });
     m_server->setUpgradeFilter([this](const HttpRequest &r, QPointer<QTcpSocket> s) {
         return m_realtime->acceptUpgrade(r, s);
     });
@@ -99,11 +103,14 @@ void Gateway::loadSecrets()
         const QByteArray existing = readFile(dir + u'/' + file);
         if (!existing.isEmpty()) {
             const Jwt::Result v = Jwt::verify(existing, secret, m_ctx->now());
-            if (v.verdict == Jwt::Verdict::Ok && jsonString(v.claims, "role") == QLatin1String(role))
+            if (v.verdict == Jwt::Verdict::Ok &&
+                jsonString(v.claims, "role") == QLatin1String(role))
                 return QString::fromLatin1(existing);
         }
         const qint64 now = m_ctx->now();
-        const QByteArray key = Jwt::sign({{"iss", "vendalia-standin"}, {"role", role}, {"iat", now},
+        const QByteArray key = Jwt::sign({{"iss", "vendalia-standin"},
+                                          {"role", role},
+                                          {"iat", now},
                                           {"exp", now + 10LL * 365 * 24 * 3600}},
                                          secret);
         writePrivateFile(dir + u'/' + file, key, ownerOnly);
@@ -126,17 +133,50 @@ quint16 Gateway::listen(const QHostAddress &address, quint16 port)
     return p;
 }
 
-QString Gateway::baseUrl() const { return m_ctx->baseUrl; }
-QString Gateway::anonKey() const { return m_ctx->anonKey; }
-QString Gateway::serviceRoleKey() const { return m_ctx->serviceKey; }
-QString Gateway::lastMailBody(const QString &email) const { return m_ctx->mail.lastBody(email); }
-void Gateway::injectFault(const QString &pathPrefix, const Fault &fault) { m_faults[pathPrefix] = fault; }
-void Gateway::clearFaults() { m_faults.clear(); }
-void Gateway::dropRealtimeConnections() { m_realtime->dropAll(); }
-void Gateway::setHttpLimits(const HttpLimits &limits) { m_server->setLimits(limits); }
-HttpLimits Gateway::httpLimits() const { return m_server->limits(); }
-int Gateway::openConnections() const { return m_server->openConnections(); }
-void Gateway::setSignUpsConfirmedAtOnce(bool atOnce) { m_ctx->signUpsConfirmedAtOnce = atOnce; }
+QString Gateway::baseUrl() const
+{
+    return m_ctx->baseUrl;
+}
+QString Gateway::anonKey() const
+{
+    return m_ctx->anonKey;
+}
+QString Gateway::serviceRoleKey() const
+{
+    return m_ctx->serviceKey;
+}
+QString Gateway::lastMailBody(const QString &email) const
+{
+    return m_ctx->mail.lastBody(email);
+}
+void Gateway::injectFault(const QString &pathPrefix, const Fault &fault)
+{
+    m_faults[pathPrefix] = fault;
+}
+void Gateway::clearFaults()
+{
+    m_faults.clear();
+}
+void Gateway::dropRealtimeConnections()
+{
+    m_realtime->dropAll();
+}
+void Gateway::setHttpLimits(const HttpLimits &limits)
+{
+    m_server->setLimits(limits);
+}
+HttpLimits Gateway::httpLimits() const
+{
+    return m_server->limits();
+}
+int Gateway::openConnections() const
+{
+    return m_server->openConnections();
+}
+void Gateway::setSignUpsConfirmedAtOnce(bool atOnce)
+{
+    m_ctx->signUpsConfirmedAtOnce = atOnce;
+}
 
 void Gateway::runPeriodicJobs()
 {
@@ -147,7 +187,8 @@ void Gateway::runPeriodicJobs()
 void Gateway::setClockOffset(qint64 seconds)
 {
     PgConnection c(m_options.conninfo.toStdString());
-    c.exec("SELECT privado.fijar_desfase_reloj(make_interval(secs => $1::double precision))", {std::to_string(seconds)});
+    c.exec("SELECT privado.fijar_desfase_reloj(make_interval(secs => $1::double precision))",
+           {std::to_string(seconds)});
 }
 
 void Gateway::onRequest(HttpRequest request, QPointer<QTcpSocket> socket)
@@ -189,28 +230,38 @@ void Gateway::onRequest(HttpRequest request, QPointer<QTcpSocket> socket)
 void Gateway::serve(HttpRequest request, QPointer<QTcpSocket> socket)
 {
     if (request.bodyTooLarge) {
-        const GatewayError e(QStringLiteral("EntityTooLarge"), 413, QStringLiteral("Payload too large"));
-        HttpServer::respond(socket, render(e, request.path.startsWith(QStringLiteral("/storage/v1")) ? Service::Storage : Service::Gateway));
+        const GatewayError e(QStringLiteral("EntityTooLarge"), 413,
+                             QStringLiteral("Payload too large"));
+        HttpServer::respond(socket, render(e, request.path.startsWith(QStringLiteral("/storage/v1"))
+                                                  ? Service::Storage
+                                                  : Service::Gateway));
         return;
     }
     const bool head = request.method == "HEAD";
     const std::string key = fairnessKey(request);
     auto shared = std::make_shared<HttpRequest>(std::move(request));
-    m_pool->post([this, shared, socket, head](PgConnection &c) {
-        QElapsedTimer timer;
-        timer.start();
-        HttpResponse response;
-        try {
-            response = route(*shared, c);
-        } catch (const std::exception &) {
-            response = render(GatewayError(QStringLiteral("PGRST000"), 503, QStringLiteral("The service is unavailable")),
-                              Service::Gateway);
-        }
-        qCDebug(lcGateway) << shared->method << shared->path << response.status << timer.elapsed() << "ms";
-        QMetaObject::invokeMethod(this, [socket, response = std::move(response), head] {
-            HttpServer::respond(socket, response, head);
-        }, Qt::QueuedConnection);
-    }, key);
+    m_pool->post(
+        [this, shared, socket, head](PgConnection &c) {
+            QElapsedTimer timer;
+            timer.start();
+            HttpResponse response;
+            try {
+                response = route(*shared, c);
+            } catch (const std::exception &) {
+                response = render(GatewayError(QStringLiteral("PGRST000"), 503,
+                                               QStringLiteral("The service is unavailable")),
+                                  Service::Gateway);
+            }
+            qCDebug(lcGateway) << shared->method << shared->path << response.status
+                               << timer.elapsed() << "ms";
+            QMetaObject::invokeMethod(
+                this,
+                [socket, response = std::move(response), head] {
+                    HttpServer::respond(socket, response, head);
+                },
+                Qt::QueuedConnection);
+        },
+        key);
 }
 
 std::string Gateway::fairnessKey(const HttpRequest &r) const
@@ -239,12 +290,16 @@ HttpResponse Gateway::route(const HttpRequest &r, PgConnection &c)
     };
     const Service service = serviceOf();
     if (service == Service::Gateway)
-        return render(GatewayError({}, 404, QStringLiteral("no Route matched with those values")), Service::Gateway);
+        return render(GatewayError({}, 404, QStringLiteral("no Route matched with those values")),
+                      Service::Gateway);
     if (r.method == "OPTIONS") {
         HttpResponse ok = HttpResponse::empty(200);
         ok.setHeader("Access-Control-Allow-Origin", "*");
-        ok.setHeader("Access-Control-Allow-Headers", "authorization, x-client-info, apikey, content-type, prefer, range, accept-profile, content-profile, x-upsert");
-        ok.setHeader("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, HEAD, OPTIONS");
+        ok.setHeader("Access-Control-Allow-Headers",
+                     "authorization, x-client-info, apikey, content-type, prefer, range, "
+                     "accept-profile, content-profile, x-upsert");
+        ok.setHeader("Access-Control-Allow-Methods",
+                     "GET, POST, PUT, PATCH, DELETE, HEAD, OPTIONS");
         return ok;
     }
     const CallerResult who = m_ctx->resolveCaller(r);

@@ -31,20 +31,20 @@ class RealtimeService;
 
 struct GatewayOptions
 {
-    QString conninfo;         // libpq connection string of the database
-    QString dataFolder;       // settings (jwt_secret, anon_key), mail, stored objects
-    int workers = 8;          // database connections serving requests
-    HttpLimits http;          // sizes, time-outs and connection caps of the HTTP server
+    QString conninfo;   // libpq connection string of the database
+    QString dataFolder; // settings (jwt_secret, anon_key), mail, stored objects
+    int workers = 8;    // database connections serving requests
+    HttpLimits http;    // sizes, time-outs and connection caps of the HTTP server
 };
 
 // A test hook: what to do to requests whose path starts with a prefix.
 struct Fault
 {
-    int latencyMs = 0;                     // added before anything else happens
-    std::optional<int> status;             // answer this instead of serving the request
+    int latencyMs = 0;         // added before anything else happens
+    std::optional<int> status; // answer this instead of serving the request
     QByteArray body;
     QByteArray contentType = "application/json";
-    bool dropConnection = false;           // close the connection without an answer
+    bool dropConnection = false; // close the connection without an answer
 };
 
 // The local stand-in of the hosted backend: REST, auth, storage, edge functions and realtime on one
@@ -68,7 +68,8 @@ public:
     void clearFaults();
     void dropRealtimeConnections();
     void setHttpLimits(const HttpLimits &limits);
-    // Off: new accounts wait for the link mailed to them (as a hosted project with confirmations does).
+    // Off: new accounts wait for the link mailed to them (as a hosted project with confirmations
+    // does).
     void setSignUpsConfirmedAtOnce(bool atOnce);
     HttpLimits httpLimits() const;
     int openConnections() const;
@@ -81,7 +82,8 @@ private:
     void onRequest(HttpRequest request, QPointer<QTcpSocket> socket);
     void serve(HttpRequest request, QPointer<QTcpSocket> socket);
     HttpResponse route(const HttpRequest &request, PgConnection &c);
-    // Whose turn a request waits for in the worker pool: the signed-in user, else the client address.
+    // Whose turn a request waits for in the worker pool: the signed-in user, else the client
+    // address.
     std::string fairnessKey(const HttpRequest &request) const;
     void loadSecrets();
 

@@ -75,7 +75,8 @@ HttpResponse render(const GatewayError &e, Service service)
     case Service::Rest:
         body["code"] = e.code.toStdString();
         body["message"] = e.message.toStdString();
-        body["details"] = e.extra.contains("details") ? e.extra["details"] : optionalText(e.details);
+        body["details"] =
+            e.extra.contains("details") ? e.extra["details"] : optionalText(e.details);
         body["hint"] = optionalText(e.hint);
         break;
     case Service::Auth:

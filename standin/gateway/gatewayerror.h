@@ -16,7 +16,8 @@ using Json = nlohmann::ordered_json;
 // Which service's error shape a failure is rendered in.
 enum class Service { Gateway, Rest, Auth, AuthLegacy, Storage, Functions };
 
-// A refusal on its way to the client. Services throw it; render() turns it into the service's shape.
+// A refusal on its way to the client. Services throw it; render() turns it into the service's
+// shape.
 struct GatewayError : std::exception
 {
     QString code;
@@ -24,13 +25,15 @@ struct GatewayError : std::exception
     QString message;
     std::optional<QString> details;
     std::optional<QString> hint;
-    Json extra = Json::object();      // more keys of the body (auth `weak_password`, function `restantes`)
+    Json extra =
+        Json::object(); // more keys of the body (auth `weak_password`, function `restantes`)
     std::vector<std::pair<QByteArray, QByteArray>> headers;
 
     GatewayError() = default;
     GatewayError(QString c, int s, QString m, std::optional<QString> d = std::nullopt,
                  std::optional<QString> h = std::nullopt)
-        : code(std::move(c)), status(s), message(std::move(m)), details(std::move(d)), hint(std::move(h))
+        : code(std::move(c)), status(s), message(std::move(m)), details(std::move(d)),
+          hint(std::move(h))
     {
     }
     const char *what() const noexcept override { return "gateway error"; }
@@ -44,6 +47,6 @@ int httpStatusForSqlState(const QString &sqlstate, bool anonymous);
 HttpResponse render(const GatewayError &error, Service service);
 
 QByteArray toBytes(const Json &json);
-QString jsonString(const Json &j, const char *key);   // "" when absent or not a string
+QString jsonString(const Json &j, const char *key); // "" when absent or not a string
 
 } // namespace StandIn

@@ -14,7 +14,8 @@ std::optional<int> RateLimiter::check(const QString &key, int limit, int windowS
     return evaluate(key, limit, windowSeconds, false);
 }
 
-std::optional<int> RateLimiter::evaluate(const QString &key, int limit, int windowSeconds, bool record)
+std::optional<int> RateLimiter::evaluate(const QString &key, int limit, int windowSeconds,
+                                         bool record)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 windowMs = qint64(windowSeconds) * 1000;

@@ -43,7 +43,8 @@ int derivedConnectionCap()
     if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
         return 4096;
     // descriptors stay free for the database connections, the change feed and stored files
-    return int(std::clamp<rlim_t>(rl.rlim_cur > 256 ? rl.rlim_cur - 256 : rl.rlim_cur / 2, 16, 8192));
+    return int(
+        std::clamp<rlim_t>(rl.rlim_cur > 256 ? rl.rlim_cur - 256 : rl.rlim_cur / 2, 16, 8192));
 }
 
 HttpResponse plainError(int status, const char *message)
@@ -55,7 +56,8 @@ HttpResponse plainError(int status, const char *message)
 
 } // namespace
 
-// The state of one client connection: reads a request, hands it on, waits for its answer, then reads the next.
+// The state of one client connection: reads a request, hands it on, waits for its answer, then
+// reads the next.
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -71,7 +73,8 @@ public:
 
     static HttpConnection *of(QTcpSocket *socket)
     {
-        return socket ? socket->findChild<HttpConnection *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        return socket ? socket->findChild<HttpConnection *>(QString(), Qt::FindDirectChildrenOnly)
+                      : nullptr;
     }
 
     // The answer to the request being served.
@@ -120,7 +123,7 @@ private:
             return;
         }
         if (m_state == State::Busy)
-            return;   // the next request waits in the socket until this one is answered
+            return; // the next request waits in the socket until this one is answered
         const bool wasIdle = m_buf.isEmpty() && m_state == State::Head;
         m_buf += m_socket->readAll();
         if (wasIdle && !m_buf.isEmpty())
@@ -184,7 +187,8 @@ private:
             return false;
         }
         m_buf.remove(0, m_headBytes);
-        const bool expectsContinue = m_request.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0;
+        const bool expectsContinue =
+            m_request.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0;
         if (expectsContinue && (m_chunked || (m_remaining > 0 && m_remaining <= limits().maxBody)))
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
         if (m_chunked) {
@@ -282,18 +286,21 @@ private:
                 if (l != lengths.front())
                     return "Conflicting Content-Length values";
             const QByteArray &l = lengths.front();
-            if (l.isEmpty() || l.size() > 18 || !std::all_of(l.begin(), l.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            if (l.isEmpty() || l.size() > 18 ||
+                !std::all_of(l.begin(), l.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return "Malformed Content-Length";
             m_remaining = l.toLongLong();
             m_request.headers["content-length"] = l;
         }
         const QByteArray connection = m_request.header("connection").toLower();
-        m_closeAfter = connection.contains("close") || (http10 && !connection.contains("keep-alive"));
+        m_closeAfter =
+            connection.contains("close") || (http10 && !connection.contains("keep-alive"));
         m_request.remoteAddress = addressKey(m_socket->peerAddress());
         return nullptr;
     }
 
-    // Decodes a chunked body as it arrives; false when more bytes are needed or the connection ends.
+    // Decodes a chunked body as it arrives; false when more bytes are needed or the connection
+    // ends.
     bool readChunks()
     {
         for (;;) {
@@ -313,7 +320,9 @@ private:
                 sizeText = sizeText.trimmed();
                 bool ok = false;
                 const qint64 size = sizeText.size() <= 15 ? sizeText.toLongLong(&ok, 16) : -1;
-                if (!ok || size < 0 || !std::all_of(sizeText.begin(), sizeText.end(), [](char c) { return std::isxdigit(uchar(c)); })) {
+                if (!ok || size < 0 || !std::all_of(sizeText.begin(), sizeText.end(), [](char c) {
+                        return std::isxdigit(uchar(c));
+                    })) {
                     fail(400, "Malformed chunk");
                     return false;
                 }
@@ -406,15 +415,16 @@ private:
         finish(serialize(plainError(status, message)));
     }
 
-    // Answers that end the connection: the write side is shut once the answer is out, unread bytes are
-    // drained for a while so that the client can read the answer instead of a reset.
+    // Answers that end the connection: the write side is shut once the answer is out, unread bytes
+    // are drained for a while so that the client can read the answer instead of a reset.
     void startClosing()
     {
         m_state = State::Closing;
         m_buf.clear();
         m_timer->start(limits().lingerMs);
         auto shutWrite = [this] {
-            if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState)
+            if (m_socket->bytesToWrite() == 0 &&
+                m_socket->state() == QAbstractSocket::ConnectedState)
                 ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
         };
         connect(m_socket, &QTcpSocket::bytesWritten, this, shutWrite);
@@ -446,7 +456,8 @@ HttpServer::HttpServer(QObject *parent)
     m_limits.maxConnections = derivedConnectionCap();
     connect(m_tcp, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
     connect(m_tcp, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError e) {
-        // out of descriptors: stop accepting for a moment instead of spinning on the listening socket
+        // out of descriptors: stop accepting for a moment instead of spinning on the listening
+        // socket
         qCWarning(lcHttp) << "cannot accept a connection:" << e;
         m_tcp->pauseAccepting();
         QTimer::singleShot(200, m_tcp, [tcp = m_tcp] { tcp->resumeAccepting(); });
@@ -468,7 +479,10 @@ quint16 HttpServer::listen(const QHostAddress &address, quint16 port)
     return m_tcp->listen(address, port) ? m_tcp->serverPort() : 0;
 }
 
-bool HttpServer::hasPendingWebSocketConnections() const { return m_ws->hasPendingConnections(); }
+bool HttpServer::hasPendingWebSocketConnections() const
+{
+    return m_ws->hasPendingConnections();
+}
 
 std::unique_ptr<QWebSocket> HttpServer::nextPendingWebSocketConnection()
 {
@@ -519,7 +533,8 @@ void HttpServer::handOver(QTcpSocket *socket)
     m_ws->handleConnection(socket);
 }
 
-void HttpServer::respond(const QPointer<QTcpSocket> &socket, const HttpResponse &response, bool headOnly)
+void HttpServer::respond(const QPointer<QTcpSocket> &socket, const HttpResponse &response,
+                         bool headOnly)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;

@@ -14,12 +14,12 @@ namespace StandIn {
 struct HttpRequest
 {
     QByteArray method;
-    QString path;                                      // percent-decoded
-    std::vector<std::pair<QString, QString>> query;    // decoded, '+' read as a space
-    std::map<QByteArray, QByteArray> headers;          // lower-case names
+    QString path;                                   // percent-decoded
+    std::vector<std::pair<QString, QString>> query; // decoded, '+' read as a space
+    std::map<QByteArray, QByteArray> headers;       // lower-case names
     QByteArray body;
     QString remoteAddress;
-    bool bodyTooLarge = false;                         // announced or sent beyond the limit; `body` stays empty
+    bool bodyTooLarge = false; // announced or sent beyond the limit; `body` stays empty
 
     QByteArray header(const QByteArray &lowerName) const;
     bool hasHeader(const QByteArray &lowerName) const;

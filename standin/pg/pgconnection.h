@@ -33,7 +33,10 @@ public:
     int columns() const { return m_res ? PQnfields(m_res.get()) : 0; }
     bool isNull(int row, int col) const { return PQgetisnull(m_res.get(), row, col); }
     std::string text(int row, int col) const { return PQgetvalue(m_res.get(), row, col); }
-    QString qtext(int row, int col) const { return QString::fromUtf8(PQgetvalue(m_res.get(), row, col)); }
+    QString qtext(int row, int col) const
+    {
+        return QString::fromUtf8(PQgetvalue(m_res.get(), row, col));
+    }
     long long affected() const;
     PGresult *raw() const { return m_res.get(); }
 

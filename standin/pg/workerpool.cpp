@@ -11,7 +11,10 @@ WorkerPool::WorkerPool(std::string conninfo, int threads, int perKey)
         m_threads.emplace_back([this] { run(); });
 }
 
-WorkerPool::~WorkerPool() { stop(); }
+WorkerPool::~WorkerPool()
+{
+    stop();
+}
 
 void WorkerPool::stop()
 {
@@ -55,7 +58,7 @@ bool WorkerPool::take(Job &job, std::string &key)
         if (queue.empty())
             m_queues.erase(key);
         else
-            m_turns.push_back(key);   // its next job waits for the other keys' turns
+            m_turns.push_back(key); // its next job waits for the other keys' turns
         ++m_running[key];
         return true;
     }

@@ -14,9 +14,9 @@
 namespace StandIn {
 
 // A few worker threads, each with its own database connection, so a slow statement never blocks
-// the event loop or the other clients. Jobs carry the key of who sent them (a user, a client address):
-// one key holds at most `perKey` workers at a time and keys take turns, so one busy client can't take
-// every connection from the others.
+// the event loop or the other clients. Jobs carry the key of who sent them (a user, a client
+// address): one key holds at most `perKey` workers at a time and keys take turns, so one busy
+// client can't take every connection from the others.
 class WorkerPool
 {
 public:
@@ -36,7 +36,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::map<std::string, std::deque<Job>> m_queues;
-    std::deque<std::string> m_turns;           // keys with waiting jobs, in the order they take turns
+    std::deque<std::string> m_turns; // keys with waiting jobs, in the order they take turns
     std::map<std::string, int> m_running;
     std::vector<std::thread> m_threads;
     bool m_stopping = false;

@@ -11,8 +11,8 @@ namespace StandIn::RestQuery {
                        QStringLiteral("unexpected input"));
 }
 
-// Nesting and size bounds of `select` and logic trees. They keep the recursive parsers (which re-read the
-// text of each level) far from the stack's end and their work linear in practice.
+// Nesting and size bounds of `select` and logic trees. They keep the recursive parsers (which
+// re-read the text of each level) far from the stack's end and their work linear in practice.
 constexpr int kMaxNesting = 16;
 constexpr qsizetype kMaxSelectLength = 8 * 1024;
 constexpr qsizetype kMaxLogicLength = 16 * 1024;
@@ -226,11 +226,11 @@ std::vector<SelectNode> parseSelect(const QString &text)
 
 static const QStringList &knownOps()
 {
-    static const QStringList ops = {u"eq"_qs, u"neq"_qs, u"gt"_qs, u"gte"_qs, u"lt"_qs, u"lte"_qs,
-                                    u"like"_qs, u"ilike"_qs, u"match"_qs, u"imatch"_qs, u"in"_qs,
-                                    u"is"_qs, u"isdistinct"_qs, u"cs"_qs, u"cd"_qs, u"ov"_qs,
-                                    u"sl"_qs, u"sr"_qs, u"nxr"_qs, u"nxl"_qs, u"adj"_qs, u"fts"_qs,
-                                    u"plfts"_qs, u"phfts"_qs, u"wfts"_qs};
+    static const QStringList ops = {
+        u"eq"_qs,    u"neq"_qs,   u"gt"_qs,     u"gte"_qs, u"lt"_qs,  u"lte"_qs,        u"like"_qs,
+        u"ilike"_qs, u"match"_qs, u"imatch"_qs, u"in"_qs,  u"is"_qs,  u"isdistinct"_qs, u"cs"_qs,
+        u"cd"_qs,    u"ov"_qs,    u"sl"_qs,     u"sr"_qs,  u"nxr"_qs, u"nxl"_qs,        u"adj"_qs,
+        u"fts"_qs,   u"plfts"_qs, u"phfts"_qs,  u"wfts"_qs};
     return ops;
 }
 
@@ -316,7 +316,8 @@ Filter parseFilter(const FieldRef &field, const QString &text)
     if (!f.quantifier.isEmpty())
         f.list = parseList(f.value, u'{', u'}');
     if (op == QStringLiteral("is")) {
-        static const QStringList allowed = {u"null"_qs, u"not_null"_qs, u"true"_qs, u"false"_qs, u"unknown"_qs};
+        static const QStringList allowed = {u"null"_qs, u"not_null"_qs, u"true"_qs, u"false"_qs,
+                                            u"unknown"_qs};
         f.value = f.value.toLower();
         if (!allowed.contains(f.value))
             fail(QStringLiteral("filter"), text);
@@ -331,8 +332,8 @@ static LogicNode parseLogicItem(const QString &item)
 {
     QString t = item;
     bool negate = false;
-    if (t.startsWith(QStringLiteral("not.")) &&
-        (t.mid(4).startsWith(QStringLiteral("and(")) || t.mid(4).startsWith(QStringLiteral("or(")))) {
+    if (t.startsWith(QStringLiteral("not.")) && (t.mid(4).startsWith(QStringLiteral("and(")) ||
+                                                 t.mid(4).startsWith(QStringLiteral("or(")))) {
         negate = true;
         t = t.mid(4);
     }
@@ -357,7 +358,8 @@ static LogicNode parseLogicItem(const QString &item)
     leaf.leaf = true;
     QString opValue = t.mid(dot + 1);
     // a quoted value inside a tree: op."value" -> op.value (quotes and escapes removed)
-    const qsizetype opDot = opValue.indexOf(u'.', opValue.startsWith(QStringLiteral("not.")) ? 4 : 0);
+    const qsizetype opDot =
+        opValue.indexOf(u'.', opValue.startsWith(QStringLiteral("not.")) ? 4 : 0);
     if (opDot >= 0) {
         QString value = opValue.mid(opDot + 1);
         if (value.startsWith(u'"')) {

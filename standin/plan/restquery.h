@@ -12,7 +12,11 @@ namespace StandIn {
 struct FieldRef
 {
     QString name;
-    struct Step { QString key; bool asText; };
+    struct Step
+    {
+        QString key;
+        bool asText;
+    };
     std::vector<Step> path;
     QString outputName() const { return path.empty() ? name : path.back().key; }
 };
@@ -23,22 +27,25 @@ struct SelectNode
     QString alias;
     FieldRef field;
     QString cast;
-    QString relation;               // embed: target name
-    QString hint;                   // embed: `!hint`
+    QString relation; // embed: target name
+    QString hint;     // embed: `!hint`
     bool inner = false;
     std::vector<SelectNode> children;
-    QString key() const { return alias.isEmpty() ? (kind == Kind::Embed ? relation : field.outputName()) : alias; }
+    QString key() const
+    {
+        return alias.isEmpty() ? (kind == Kind::Embed ? relation : field.outputName()) : alias;
+    }
 };
 
 struct Filter
 {
     FieldRef field;
     bool negate = false;
-    QString op;                     // eq, neq, gt, ... in, is, like, ilike, ...
-    QString quantifier;             // "", any, all
-    QString config;                 // fts config
+    QString op;         // eq, neq, gt, ... in, is, like, ilike, ...
+    QString quantifier; // "", any, all
+    QString config;     // fts config
     QString value;
-    QStringList list;               // in.(…) and quantified {…} items
+    QStringList list; // in.(…) and quantified {…} items
 };
 
 struct LogicNode
@@ -54,7 +61,7 @@ struct OrderTerm
 {
     FieldRef field;
     bool desc = false;
-    int nulls = 0;                  // 0 unset, 1 first, 2 last
+    int nulls = 0; // 0 unset, 1 first, 2 last
 };
 
 // Grammar of the query string. Each function throws GatewayError PGRST100 on a malformed text.

@@ -58,11 +58,13 @@ qint64 parseCount(const QString &v, const char *what)
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
     if (!ok)
-        throw GatewayError(QStringLiteral("PGRST100"), 400,
-                           QStringLiteral("\"failed to parse %1 parameter (%2)\"").arg(QLatin1String(what), v),
-                           QStringLiteral("unexpected input"));
+        throw GatewayError(
+            QStringLiteral("PGRST100"), 400,
+            QStringLiteral("\"failed to parse %1 parameter (%2)\"").arg(QLatin1String(what), v),
+            QStringLiteral("unexpected input"));
     if (n < 0)
-        throw GatewayError(QStringLiteral("PGRST103"), 416, QStringLiteral("Requested range not satisfiable"),
+        throw GatewayError(QStringLiteral("PGRST103"), 416,
+                           QStringLiteral("Requested range not satisfiable"),
                            QStringLiteral("Limit and offset must be positive"));
     return n;
 }
@@ -99,10 +101,12 @@ Query parseQuery(const HttpRequest &r, const std::function<bool(const QString &)
                 negate = true;
                 parts.removeLast();
             }
-            q.logic.emplace_back(parts, RestQuery::parseLogic(value, last == QStringLiteral("or"), negate));
+            q.logic.emplace_back(
+                parts, RestQuery::parseLogic(value, last == QStringLiteral("or"), negate));
             q.hasRootFilter = q.hasRootFilter || parts.isEmpty();
         } else {
-            q.filters.emplace_back(parts, RestQuery::parseFilter(RestQuery::parseField(last), value));
+            q.filters.emplace_back(parts,
+                                   RestQuery::parseFilter(RestQuery::parseField(last), value));
             q.hasRootFilter = q.hasRootFilter || parts.isEmpty();
         }
     }
@@ -165,7 +169,8 @@ HttpResponse rowsResponse(int status, const Rows &rows, bool single, bool head =
 {
     if (single && rows.count != 1)
         throw notSingular(rows.count);
-    HttpResponse resp = HttpResponse::json(status, head ? QByteArray() : (single ? rows.first : rows.array));
+    HttpResponse resp =
+        HttpResponse::json(status, head ? QByteArray() : (single ? rows.first : rows.array));
     return resp;
 }
 
@@ -194,7 +199,8 @@ GatewayError fromPgError(const PgError &e, bool anonymous)
     if (e.sqlstate == QStringLiteral("PGRST")) {
         const Json m = Json::parse(e.message.toStdString(), nullptr, false);
         const Json d = Json::parse(e.details.value_or(QString()).toStdString(), nullptr, false);
-        if (m.is_object() && d.is_object() && d.contains("status") && d["status"].is_number_integer()) {
+        if (m.is_object() && d.is_object() && d.contains("status") &&
+            d["status"].is_number_integer()) {
             GatewayError g(jsonString(m, "code"), d["status"].get<int>(), jsonString(m, "message"));
             if (m.contains("details") && m["details"].is_string())
                 g.details = jsonString(m, "details");
@@ -203,15 +209,19 @@ GatewayError fromPgError(const PgError &e, bool anonymous)
             if (d.contains("headers") && d["headers"].is_object())
                 for (auto it = d["headers"].begin(); it != d["headers"].end(); ++it)
                     if (it.value().is_string())
-                        g.headers.emplace_back(QByteArray::fromStdString(it.key()),
-                                               QByteArray::fromStdString(it.value().get<std::string>()));
+                        g.headers.emplace_back(
+                            QByteArray::fromStdString(it.key()),
+                            QByteArray::fromStdString(it.value().get<std::string>()));
             return g;
         }
-        return GatewayError(QStringLiteral("PGRST121"), 500,
-                            QStringLiteral("Could not parse JSON in the \"RAISE SQLSTATE 'PGRST'\" error"));
+        return GatewayError(
+            QStringLiteral("PGRST121"), 500,
+            QStringLiteral("Could not parse JSON in the \"RAISE SQLSTATE 'PGRST'\" error"));
     }
-    GatewayError g(e.sqlstate, httpStatusForSqlState(e.sqlstate, anonymous), e.message, e.details, e.hint);
-    if (e.sqlstate == QStringLiteral("21000") && e.message.contains(QStringLiteral("requires a WHERE clause")))
+    GatewayError g(e.sqlstate, httpStatusForSqlState(e.sqlstate, anonymous), e.message, e.details,
+                   e.hint);
+    if (e.sqlstate == QStringLiteral("21000") &&
+        e.message.contains(QStringLiteral("requires a WHERE clause")))
         g.status = 400;
     return g;
 }
@@ -244,8 +254,9 @@ HttpResponse RestService::dispatch(const HttpRequest &r, const Caller &caller, P
         table = schema->table(rest);
     }
     if (!table || rest.isEmpty())
-        throw GatewayError(QStringLiteral("PGRST205"), 404,
-                           QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(rest));
+        throw GatewayError(
+            QStringLiteral("PGRST205"), 404,
+            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(rest));
     const Verb v{r, caller, c, *schema, *table};
     if (r.method == "GET" || r.method == "HEAD")
         return read(v);
@@ -253,17 +264,23 @@ HttpResponse RestService::dispatch(const HttpRequest &r, const Caller &caller, P
         return insert(v);
     if (r.method == "PATCH" || r.method == "DELETE")
         return modify(v);
-    throw GatewayError(QStringLiteral("PGRST117"), 405, QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(r.method)));
+    throw GatewayError(
+        QStringLiteral("PGRST117"), 405,
+        QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(r.method)));
 }
 
-// The function of `name` that the arguments select (named ones, or the whole body as one json argument).
-static const Function &resolveFunction(const std::vector<const Function *> &candidates, const QString &name,
-                                       const Json &args, const QStringList &keys, bool post)
+// The function of `name` that the arguments select (named ones, or the whole body as one json
+// argument).
+static const Function &resolveFunction(const std::vector<const Function *> &candidates,
+                                       const QString &name, const Json &args,
+                                       const QStringList &keys, bool post)
 {
     std::vector<const Function *> matches;
     for (const Function *f : candidates) {
         if (f->args.size() == 1 && f->args[0].name.isEmpty() &&
-            (f->args[0].type == QStringLiteral("json") || f->args[0].type == QStringLiteral("jsonb")) && post) {
+            (f->args[0].type == QStringLiteral("json") ||
+             f->args[0].type == QStringLiteral("jsonb")) &&
+            post) {
             matches.push_back(f);
             continue;
         }
@@ -293,21 +310,28 @@ static const Function &resolveFunction(const std::vector<const Function *> &cand
     if (matches.empty()) {
         QStringList sorted = keys;
         sorted.sort();
-        throw GatewayError(QStringLiteral("PGRST202"), 404,
-                           QStringLiteral("Could not find the function public.%1(%2) in the schema cache")
-                               .arg(name, sorted.join(QStringLiteral(", "))),
-                           QStringLiteral("Searched for the function public.%1 with parameters %2 or with a single unnamed json/jsonb parameter, but no matches were found in the schema cache.")
-                               .arg(name, sorted.join(QStringLiteral(", "))));
+        throw GatewayError(
+            QStringLiteral("PGRST202"), 404,
+            QStringLiteral("Could not find the function public.%1(%2) in the schema cache")
+                .arg(name, sorted.join(QStringLiteral(", "))),
+            QStringLiteral(
+                "Searched for the function public.%1 with parameters %2 or with a single unnamed "
+                "json/jsonb parameter, but no matches were found in the schema cache.")
+                .arg(name, sorted.join(QStringLiteral(", "))));
     }
     if (matches.size() > 1)
-        throw GatewayError(QStringLiteral("PGRST203"), 300,
-                           QStringLiteral("Could not choose the best candidate function between: public.%1").arg(name),
-                           std::nullopt,
-                           QStringLiteral("Try renaming the parameters or the function itself in the database so function overloading can be resolved"));
+        throw GatewayError(
+            QStringLiteral("PGRST203"), 300,
+            QStringLiteral("Could not choose the best candidate function between: public.%1")
+                .arg(name),
+            std::nullopt,
+            QStringLiteral("Try renaming the parameters or the function itself in the database so "
+                           "function overloading can be resolved"));
     return *matches.front();
 }
 
-HttpResponse RestService::callFunction(const HttpRequest &r, const Caller &caller, PgConnection &c, const QString &name)
+HttpResponse RestService::callFunction(const HttpRequest &r, const Caller &caller, PgConnection &c,
+                                       const QString &name)
 {
     const bool head = r.method == "HEAD";
     if (r.method != "GET" && r.method != "POST" && !head)
@@ -358,10 +382,12 @@ HttpResponse RestService::callFunction(const HttpRequest &r, const Caller &calle
         resp = HttpResponse::empty(204);
     } else if (!fn.returnsSet && !fn.returnsRow) {
         PgResult res = c.exec(Planner::callScalar(call).toStdString(), p.values());
-        resp = HttpResponse::json(200, res.isNull(0, 0) ? QByteArray("null") : QByteArray::fromStdString(res.text(0, 0)));
+        resp = HttpResponse::json(
+            200, res.isNull(0, 0) ? QByteArray("null") : QByteArray::fromStdString(res.text(0, 0)));
     } else if (!fn.returnsSet) {
         PgResult res = c.exec(Planner::callRow(call).toStdString(), p.values());
-        resp = HttpResponse::json(200, res.rows() ? QByteArray::fromStdString(res.text(0, 0)) : QByteArray("null"));
+        resp = HttpResponse::json(200, res.rows() ? QByteArray::fromStdString(res.text(0, 0))
+                                                  : QByteArray("null"));
     } else if (!fn.returnsRow) {
         resp = rowsResponse(200, runAggregate(c, Planner::callScalarSet(call), p), single, head);
     } else {
@@ -377,7 +403,8 @@ HttpResponse RestService::callFunction(const HttpRequest &r, const Caller &calle
             return false;
         };
         const Query q = parseQuery(r, isArg);
-        Scope root = planner.plan(pseudo, RestQuery::parseSelect(q.select), Planner::callRowSource(call));
+        Scope root =
+            planner.plan(pseudo, RestQuery::parseSelect(q.select), Planner::callRowSource(call));
         applyQuery(planner, root, q);
         const QString inner = planner.rowsQuery(root, p);
         resp = rowsResponse(200, runAggregate(c, Planner::aggregate(inner), p), single, head);
@@ -405,7 +432,8 @@ HttpResponse RestService::read(const Verb &v)
             root.offset = a;
             if (okB) {
                 if (b < a)
-                    throw GatewayError(QStringLiteral("PGRST103"), 416, QStringLiteral("Requested range not satisfiable"));
+                    throw GatewayError(QStringLiteral("PGRST103"), 416,
+                                       QStringLiteral("Requested range not satisfiable"));
                 root.limit = std::min<qint64>(root.limit.value_or(b - a + 1), b - a + 1);
             }
         }
@@ -416,15 +444,20 @@ HttpResponse RestService::read(const Verb &v)
     SqlParams p;
     const Rows rows = runAggregate(v.c, Planner::aggregate(planner.rowsQuery(root, p)), p);
     std::optional<long long> total;
-    if (prefer.count == QStringLiteral("exact") || prefer.count == QStringLiteral("planned") || prefer.count == QStringLiteral("estimated")) {
+    if (prefer.count == QStringLiteral("exact") || prefer.count == QStringLiteral("planned") ||
+        prefer.count == QStringLiteral("estimated")) {
         SqlParams cp;
-        total = std::atoll(v.c.exec(planner.countQuery(root, cp).toStdString(), cp.values()).text(0, 0).c_str());
+        total = std::atoll(
+            v.c.exec(planner.countQuery(root, cp).toStdString(), cp.values()).text(0, 0).c_str());
     }
     tx.commit();
     int status = 200;
     if (total && offset > 0 && offset >= *total && *total > 0)
-        throw GatewayError(QStringLiteral("PGRST103"), 416, QStringLiteral("Requested range not satisfiable"),
-                           QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(offset).arg(*total));
+        throw GatewayError(
+            QStringLiteral("PGRST103"), 416, QStringLiteral("Requested range not satisfiable"),
+            QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
+                .arg(offset)
+                .arg(*total));
     if (total && rows.count < *total)
         status = 206;
     HttpResponse resp = rowsResponse(status, rows, wantsSingle(r), r.method == "HEAD");
@@ -435,7 +468,8 @@ HttpResponse RestService::read(const Verb &v)
 static GatewayError unknownColumn(const QString &column, const Table &table)
 {
     return GatewayError(QStringLiteral("PGRST204"), 400,
-                        QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(column, table.name));
+                        QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
+                            .arg(column, table.name));
 }
 
 HttpResponse RestService::insert(const Verb &v)
@@ -497,7 +531,8 @@ HttpResponse RestService::insert(const Verb &v)
         it->second.push_back(row);
     }
     QStringList conflict;
-    const bool upsert = prefer.resolution == QStringLiteral("merge-duplicates") || prefer.resolution == QStringLiteral("ignore-duplicates");
+    const bool upsert = prefer.resolution == QStringLiteral("merge-duplicates") ||
+                        prefer.resolution == QStringLiteral("ignore-duplicates");
     if (upsert) {
         conflict = q.onConflict ? RestQuery::parseColumnsParam(*q.onConflict) : table.primaryKey;
         for (const QString &col : conflict)
@@ -510,8 +545,9 @@ HttpResponse RestService::insert(const Verb &v)
     for (const auto &[keys, groupRows] : groups) {
         SqlParams p;
         const QString rowsParam = keys.isEmpty() ? QString() : p.addBytes(groupRows.dump());
-        const QString sql = planner.insertStatement(root, keys, rowsParam, conflict,
-                                                    prefer.resolution == QStringLiteral("ignore-duplicates"));
+        const QString sql =
+            planner.insertStatement(root, keys, rowsParam, conflict,
+                                    prefer.resolution == QStringLiteral("ignore-duplicates"));
         // without keys every column takes its default: one statement per row
         const int repeats = keys.isEmpty() ? int(groupRows.size()) : 1;
         for (int i = 0; i < repeats; ++i) {
@@ -533,7 +569,8 @@ HttpResponse RestService::insert(const Verb &v)
         throw notSingular(total);
     tx.commit();
     const QByteArray array = u'[' + arrays.join(QStringLiteral(",")).toUtf8() + u']';
-    HttpResponse resp = representation ? HttpResponse::json(201, single ? first : array) : HttpResponse::empty(201);
+    HttpResponse resp =
+        representation ? HttpResponse::json(201, single ? first : array) : HttpResponse::empty(201);
     resp.setHeader("Content-Range", QStringLiteral("*/*").toUtf8());
     if (!prefer.resolution.isEmpty())
         resp.setHeader("Preference-Applied", ("resolution=" + prefer.resolution).toUtf8());
@@ -546,21 +583,22 @@ HttpResponse RestService::modify(const Verb &v)
     const bool patch = r.method == "PATCH";
     const Query q = parseQuery(r);
     if (!q.hasRootFilter)
-        throw GatewayError(QStringLiteral("21000"), 400,
-                           patch ? u"UPDATE requires a WHERE clause"_qs : u"DELETE requires a WHERE clause"_qs,
-                           std::nullopt,
-                           QStringLiteral("Add a filter so that not every row is changed."));
+        throw GatewayError(
+            QStringLiteral("21000"), 400,
+            patch ? u"UPDATE requires a WHERE clause"_qs : u"DELETE requires a WHERE clause"_qs,
+            std::nullopt, QStringLiteral("Add a filter so that not every row is changed."));
     Planner planner(v.schema);
     Scope root = planner.plan(v.table, RestQuery::parseSelect(q.select));
     applyQuery(planner, root, q);
-    // A condition on an embedded resource would restrict a read; a write cannot apply it, so rather than
-    // change rows it doesn't select, the write is refused.
+    // A condition on an embedded resource would restrict a read; a write cannot apply it, so rather
+    // than change rows it doesn't select, the write is refused.
     for (const Scope &e : root.embeds)
         if (e.inner || e.embedNull)
-            throw GatewayError(QStringLiteral("PGRST120"), 400,
-                               QStringLiteral("Filters on the '%1' embedded resource cannot apply to a write").arg(e.key),
-                               std::nullopt,
-                               QStringLiteral("Filter the rows to change by their own columns."));
+            throw GatewayError(
+                QStringLiteral("PGRST120"), 400,
+                QStringLiteral("Filters on the '%1' embedded resource cannot apply to a write")
+                    .arg(e.key),
+                std::nullopt, QStringLiteral("Filter the rows to change by their own columns."));
     const Prefer prefer = parsePrefer(r);
     const bool single = wantsSingle(r);
     const bool representation = prefer.returnMode == QStringLiteral("representation");
@@ -598,8 +636,9 @@ HttpResponse RestService::modify(const Verb &v)
     if (single && n != 1)
         throw notSingular(n);
     tx.commit();
-    HttpResponse resp = representation ? HttpResponse::json(200, single ? result.first : result.array)
-                                       : HttpResponse::empty(204);
+    HttpResponse resp = representation
+                            ? HttpResponse::json(200, single ? result.first : result.array)
+                            : HttpResponse::empty(204);
     resp.setHeader("Content-Range", contentRange(0, n, std::nullopt).toUtf8());
     return resp;
 }

@@ -24,10 +24,11 @@ private:
         const Table &table;
     };
     HttpResponse dispatch(const HttpRequest &request, const Caller &caller, PgConnection &c);
-    HttpResponse callFunction(const HttpRequest &request, const Caller &caller, PgConnection &c, const QString &name);
-    HttpResponse read(const Verb &v);      // GET, HEAD
-    HttpResponse insert(const Verb &v);    // POST (with upserts)
-    HttpResponse modify(const Verb &v);    // PATCH, DELETE
+    HttpResponse callFunction(const HttpRequest &request, const Caller &caller, PgConnection &c,
+                              const QString &name);
+    HttpResponse read(const Verb &v);   // GET, HEAD
+    HttpResponse insert(const Verb &v); // POST (with upserts)
+    HttpResponse modify(const Verb &v); // PATCH, DELETE
     Context &m_ctx;
 };
 

@@ -108,8 +108,9 @@ ORDER BY con.conname)");
             if (type == "p")
                 it->second.primaryKey = columns;
         } else {
-            s->foreignKeys.push_back({cons.qtext(i, 1), table, columns, cons.qtext(i, 3),
-                                      toList(nlohmann::json::parse(cons.text(i, 5), nullptr, false))});
+            s->foreignKeys.push_back(
+                {cons.qtext(i, 1), table, columns, cons.qtext(i, 3),
+                 toList(nlohmann::json::parse(cons.text(i, 5), nullptr, false))});
         }
     }
     // Unique indexes (not only constraints) also make a to-one relationship and an upsert target.

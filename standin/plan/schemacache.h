@@ -15,7 +15,7 @@ namespace StandIn {
 struct Column
 {
     QString name;
-    QString type;       // format_type text, from the catalog
+    QString type; // format_type text, from the catalog
     bool hasDefault = false;
 };
 
@@ -24,7 +24,7 @@ struct Table
     QString name;
     std::vector<Column> columns;
     QStringList primaryKey;
-    std::vector<QStringList> uniques;     // PK and UNIQUE constraints
+    std::vector<QStringList> uniques; // PK and UNIQUE constraints
     const Column *column(const QString &name) const;
     bool isUnique(const QStringList &cols) const;
 };
@@ -48,16 +48,16 @@ struct FunctionArg
 struct Function
 {
     QString name;
-    std::vector<FunctionArg> args;     // IN / INOUT / VARIADIC arguments
-    std::vector<Column> outColumns;    // OUT / TABLE columns, or the returned table's columns
+    std::vector<FunctionArg> args;  // IN / INOUT / VARIADIC arguments
+    std::vector<Column> outColumns; // OUT / TABLE columns, or the returned table's columns
     bool returnsSet = false;
     bool returnsVoid = false;
-    bool returnsRow = false;           // composite / record / TABLE result
+    bool returnsRow = false; // composite / record / TABLE result
     char volatility = 'v';
 };
 
-// What the REST service knows of schema `public`: tables and views with their columns, foreign keys,
-// and functions. Identifiers in SQL only ever come from here.
+// What the REST service knows of schema `public`: tables and views with their columns, foreign
+// keys, and functions. Identifiers in SQL only ever come from here.
 struct Schema
 {
     std::map<QString, Table> tables;

@@ -32,9 +32,15 @@ QString valueText(const Json &v)
 QString shortType(const QString &formatted)
 {
     static const std::pair<const char *, const char *> names[] = {
-        {"timestamp with time zone", "timestamptz"}, {"timestamp without time zone", "timestamp"},
-        {"integer", "int4"}, {"bigint", "int8"}, {"smallint", "int2"}, {"boolean", "bool"},
-        {"double precision", "float8"}, {"real", "float4"}, {"character varying", "varchar"},
+        {"timestamp with time zone", "timestamptz"},
+        {"timestamp without time zone", "timestamp"},
+        {"integer", "int4"},
+        {"bigint", "int8"},
+        {"smallint", "int2"},
+        {"boolean", "bool"},
+        {"double precision", "float8"},
+        {"real", "float4"},
+        {"character varying", "varchar"},
         {"time without time zone", "time"}};
     QString t = formatted;
     const bool array = t.endsWith(QStringLiteral("[]"));
@@ -54,7 +60,8 @@ constexpr qint64 kMaxMessageBytes = 64 * 1024;
 // Tables whose rows only managers may read (change events follow the same rule).
 bool managersOnly(const QString &table)
 {
-    return table == QStringLiteral("gastos_mensuales") || table == QStringLiteral("gastos_dia") || table == QStringLiteral("compras_insumos");
+    return table == QStringLiteral("gastos_mensuales") || table == QStringLiteral("gastos_dia") ||
+           table == QStringLiteral("compras_insumos");
 }
 
 } // namespace
@@ -71,7 +78,8 @@ bool parseChangeFilter(const QString &text, ChangeBinding &b)
         return false;
     const QString op = rest.left(dot);
     const QString value = rest.mid(dot + 1);
-    static const QStringList ops = {u"eq"_qs, u"neq"_qs, u"lt"_qs, u"lte"_qs, u"gt"_qs, u"gte"_qs, u"in"_qs};
+    static const QStringList ops = {u"eq"_qs, u"neq"_qs, u"lt"_qs, u"lte"_qs,
+                                    u"gt"_qs, u"gte"_qs, u"in"_qs};
     if (!ops.contains(op))
         return false;
     for (const QChar ch : column)
@@ -83,7 +91,9 @@ bool parseChangeFilter(const QString &text, ChangeBinding &b)
         if (!value.startsWith(u'(') || !value.endsWith(u')'))
             return false;
         for (const QString &item : value.mid(1, value.size() - 2).split(u','))
-            b.filterValues << (item.startsWith(u'"') && item.endsWith(u'"') && item.size() >= 2 ? item.mid(1, item.size() - 2) : item);
+            b.filterValues << (item.startsWith(u'"') && item.endsWith(u'"') && item.size() >= 2
+                                   ? item.mid(1, item.size() - 2)
+                                   : item);
         if (b.filterValues.size() > 100)
             return false;
     } else {
@@ -107,7 +117,10 @@ bool rowMatches(const ChangeBinding &b, const Json &row)
         return b.filterValues.contains(actual);
     bool okA = false, okB = false;
     const double x = actual.toDouble(&okA), y = b.filterValues.value(0).toDouble(&okB);
-    const int cmp = okA && okB ? (x < y ? -1 : x > y ? 1 : 0) : QString::compare(actual, b.filterValues.value(0));
+    const int cmp = okA && okB ? (x < y   ? -1
+                                  : x > y ? 1
+                                          : 0)
+                               : QString::compare(actual, b.filterValues.value(0));
     if (b.filterOp == QStringLiteral("lt"))
         return cmp < 0;
     if (b.filterOp == QStringLiteral("lte"))
@@ -117,9 +130,11 @@ bool rowMatches(const ChangeBinding &b, const Json &row)
     return cmp >= 0;
 }
 
-RealtimeService::RealtimeService(Context &context, QString conninfo, int checkWorkers, QObject *parent)
+RealtimeService::RealtimeService(Context &context, QString conninfo, int checkWorkers,
+                                 QObject *parent)
     : QObject(parent), m_ctx(context),
-      m_pool(std::make_unique<WorkerPool>(conninfo.toStdString(), std::max(1, checkWorkers), std::max(1, checkWorkers))),
+      m_pool(std::make_unique<WorkerPool>(conninfo.toStdString(), std::max(1, checkWorkers),
+                                          std::max(1, checkWorkers))),
       m_conninfo(std::move(conninfo))
 {
     m_retry = new QTimer(this);
@@ -227,7 +242,8 @@ void RealtimeService::adopt(std::unique_ptr<QWebSocket> owned)
         fake.headers["apikey"] = headerKey;
     client->caller = m_ctx.resolveCaller(fake, true).caller;
     const quint64 id = client->id;
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, id](const QString &t) { onText(id, t); });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, id](const QString &t) { onText(id, t); });
     connect(socket, &QWebSocket::disconnected, this, [this, id] {
         auto it = m_clients.find(id);
         if (it == m_clients.end())
@@ -247,21 +263,25 @@ void RealtimeService::dropAll()
         s->abort();
 }
 
-void RealtimeService::send(Client &client, const Json &joinRef, const Json &ref, const QString &topic,
-                           const QString &event, const Json &payload)
+void RealtimeService::send(Client &client, const Json &joinRef, const Json &ref,
+                           const QString &topic, const QString &event, const Json &payload)
 {
     Json frame;
     if (client.v2)
         frame = Json::array({joinRef, ref, topic.toStdString(), event.toStdString(), payload});
     else
-        frame = {{"topic", topic.toStdString()}, {"event", event.toStdString()}, {"payload", payload}, {"ref", ref}};
+        frame = {{"topic", topic.toStdString()},
+                 {"event", event.toStdString()},
+                 {"payload", payload},
+                 {"ref", ref}};
     client.socket->sendTextMessage(QString::fromStdString(frame.dump()));
 }
 
-void RealtimeService::reply(Client &client, const Json &joinRef, const Json &ref, const QString &topic,
-                            const QString &status, const Json &response)
+void RealtimeService::reply(Client &client, const Json &joinRef, const Json &ref,
+                            const QString &topic, const QString &status, const Json &response)
 {
-    send(client, joinRef, ref, topic, QStringLiteral("phx_reply"), {{"status", status.toStdString()}, {"response", response}});
+    send(client, joinRef, ref, topic, QStringLiteral("phx_reply"),
+         {{"status", status.toStdString()}, {"response", response}});
 }
 
 void RealtimeService::onText(quint64 clientId, const QString &text)
@@ -276,8 +296,10 @@ void RealtimeService::onText(quint64 clientId, const QString &text)
     if (frame.is_array() && frame.size() == 5) {
         joinRef = frame[0];
         ref = frame[1];
-        topic = frame[2].is_string() ? QString::fromStdString(frame[2].get<std::string>()) : QString();
-        event = frame[3].is_string() ? QString::fromStdString(frame[3].get<std::string>()) : QString();
+        topic =
+            frame[2].is_string() ? QString::fromStdString(frame[2].get<std::string>()) : QString();
+        event =
+            frame[3].is_string() ? QString::fromStdString(frame[3].get<std::string>()) : QString();
         payload = frame[4];
     } else if (frame.is_object()) {
         joinRef = frame.value("join_ref", Json(nullptr));
@@ -299,23 +321,28 @@ void RealtimeService::onText(quint64 clientId, const QString &text)
     }
     auto ch = client.channels.find(topic);
     if (ch == client.channels.end()) {
-        reply(client, joinRef, ref, topic, QStringLiteral("error"), {{"reason", "unmatched topic"}});
+        reply(client, joinRef, ref, topic, QStringLiteral("error"),
+              {{"reason", "unmatched topic"}});
         return;
     }
     if (event == QStringLiteral("phx_leave")) {
         const QString joined = ch->second.joinRef;
         client.channels.erase(ch);
         reply(client, joinRef, ref, topic, QStringLiteral("ok"), Json::object());
-        send(client, joined.toStdString(), joined.toStdString(), topic, QStringLiteral("phx_close"), Json::object());
+        send(client, joined.toStdString(), joined.toStdString(), topic, QStringLiteral("phx_close"),
+             Json::object());
         return;
     }
     if (event == QStringLiteral("access_token")) {
-        const CallerResult who = m_ctx.callerFromToken(jsonString(payload, "access_token").toUtf8());
+        const CallerResult who =
+            m_ctx.callerFromToken(jsonString(payload, "access_token").toUtf8());
         if (who.failure == CallerFailure::None) {
             ch->second.caller = who.caller;
         } else {
             send(client, ch->second.joinRef.toStdString(), nullptr, topic, QStringLiteral("system"),
-                 {{"extension", "postgres_changes"}, {"status", "error"}, {"message", who.message.toStdString()},
+                 {{"extension", "postgres_changes"},
+                  {"status", "error"},
+                  {"message", who.message.toStdString()},
                   {"channel", topic.mid(9).toStdString()}});
         }
         return;
@@ -324,7 +351,8 @@ void RealtimeService::onText(quint64 clientId, const QString &text)
         const Json message = payload;
         for (auto &[id, other] : m_clients) {
             auto oc = other->channels.find(topic);
-            if (oc == other->channels.end() || (other.get() == &client && !ch->second.broadcastSelf))
+            if (oc == other->channels.end() ||
+                (other.get() == &client && !ch->second.broadcastSelf))
                 continue;
             send(*other, nullptr, nullptr, topic, QStringLiteral("broadcast"), message);
         }
@@ -335,46 +363,55 @@ void RealtimeService::onText(quint64 clientId, const QString &text)
     reply(client, joinRef, ref, topic, QStringLiteral("ok"), Json::object());
 }
 
-void RealtimeService::join(Client &client, const Json &joinRef, const Json &ref, const QString &topic, const Json &payload)
+void RealtimeService::join(Client &client, const Json &joinRef, const Json &ref,
+                           const QString &topic, const Json &payload)
 {
     Channel ch;
     ch.topic = topic;
-    ch.joinRef = joinRef.is_string() ? QString::fromStdString(joinRef.get<std::string>())
-                                     : (ref.is_string() ? QString::fromStdString(ref.get<std::string>()) : QString());
+    ch.joinRef =
+        joinRef.is_string()
+            ? QString::fromStdString(joinRef.get<std::string>())
+            : (ref.is_string() ? QString::fromStdString(ref.get<std::string>()) : QString());
     ch.caller = client.caller;
     if (!topic.startsWith(QStringLiteral("realtime:"))) {
         reply(client, joinRef, ref, topic, QStringLiteral("error"), {{"reason", "Invalid topic"}});
         return;
     }
     if (client.channels.size() >= kMaxChannels && !client.channels.count(topic)) {
-        reply(client, joinRef, ref, topic, QStringLiteral("error"), {{"reason", "Too many channels"}});
+        reply(client, joinRef, ref, topic, QStringLiteral("error"),
+              {{"reason", "Too many channels"}});
         return;
     }
     const QString token = jsonString(payload, "access_token");
     if (!token.isEmpty()) {
         const CallerResult who = m_ctx.callerFromToken(token.toUtf8());
         if (who.failure != CallerFailure::None) {
-            QString reason = who.failure == CallerFailure::Expired ? QStringLiteral("Token has expired")
-                                                                   : QStringLiteral("The token provided is not a valid JWT");
-            reply(client, joinRef, ref, topic, QStringLiteral("error"), {{"reason", reason.toStdString()}});
+            QString reason = who.failure == CallerFailure::Expired
+                                 ? QStringLiteral("Token has expired")
+                                 : QStringLiteral("The token provided is not a valid JWT");
+            reply(client, joinRef, ref, topic, QStringLiteral("error"),
+                  {{"reason", reason.toStdString()}});
             return;
         }
         ch.caller = who.caller;
     }
-    const Json config = payload.is_object() ? payload.value("config", Json::object()) : Json::object();
+    const Json config =
+        payload.is_object() ? payload.value("config", Json::object()) : Json::object();
     if (config.contains("broadcast") && config["broadcast"].is_object()) {
         ch.broadcastSelf = config["broadcast"].value("self", false);
         ch.broadcastAck = config["broadcast"].value("ack", false);
     }
     Json echoed = Json::array();
-    if (config.contains("postgres_changes") && config["postgres_changes"].is_array() && !config["postgres_changes"].empty()) {
+    if (config.contains("postgres_changes") && config["postgres_changes"].is_array() &&
+        !config["postgres_changes"].empty()) {
         if (ch.caller.role == QStringLiteral("anon")) {
             reply(client, joinRef, ref, topic, QStringLiteral("error"),
                   {{"reason", "Table changes need a signed-in user's access token"}});
             return;
         }
         if (config["postgres_changes"].size() > kMaxBindings) {
-            reply(client, joinRef, ref, topic, QStringLiteral("error"), {{"reason", "Too many postgres_changes bindings"}});
+            reply(client, joinRef, ref, topic, QStringLiteral("error"),
+                  {{"reason", "Too many postgres_changes bindings"}});
             return;
         }
         for (const Json &entry : config["postgres_changes"]) {
@@ -402,7 +439,9 @@ void RealtimeService::join(Client &client, const Json &joinRef, const Json &ref,
     reply(client, joinRef, ref, topic, QStringLiteral("ok"), {{"postgres_changes", echoed}});
     if (!ch.bindings.empty())
         send(client, ch.joinRef.toStdString(), nullptr, topic, QStringLiteral("system"),
-             {{"extension", "postgres_changes"}, {"status", "ok"}, {"message", "Subscribed to PostgreSQL"},
+             {{"extension", "postgres_changes"},
+              {"status", "ok"},
+              {"message", "Subscribed to PostgreSQL"},
               {"channel", topic.mid(9).toStdString()}});
 }
 
@@ -436,17 +475,22 @@ void RealtimeService::dispatchChange(const QByteArray &raw)
             Channel &ch = chIt->second;
             std::vector<qint64> ids;
             for (const ChangeBinding &b : ch.bindings) {
-                if ((b.event != QStringLiteral("*") && b.event.toUpper() != type) || b.schema != jsonString(change, "schema") ||
+                if ((b.event != QStringLiteral("*") && b.event.toUpper() != type) ||
+                    b.schema != jsonString(change, "schema") ||
                     (!b.table.isEmpty() && b.table != table) || !rowMatches(b, row))
                     continue;
                 ids.push_back(b.id);
             }
-            if (!ids.empty() && ch.caller.claims.contains("exp") && ch.caller.claims["exp"].is_number() &&
+            if (!ids.empty() && ch.caller.claims.contains("exp") &&
+                ch.caller.claims["exp"].is_number() &&
                 ch.caller.claims["exp"].get<double>() < double(now)) {
                 send(*client, ch.joinRef.toStdString(), nullptr, ch.topic, QStringLiteral("system"),
-                     {{"extension", "postgres_changes"}, {"status", "error"}, {"message", "Token has expired"},
+                     {{"extension", "postgres_changes"},
+                      {"status", "error"},
+                      {"message", "Token has expired"},
                       {"channel", ch.topic.mid(9).toStdString()}});
-                send(*client, ch.joinRef.toStdString(), ch.joinRef.toStdString(), ch.topic, QStringLiteral("phx_close"), Json::object());
+                send(*client, ch.joinRef.toStdString(), ch.joinRef.toStdString(), ch.topic,
+                     QStringLiteral("phx_close"), Json::object());
                 chIt = client->channels.erase(chIt);
                 continue;
             }
@@ -468,7 +512,8 @@ void RealtimeService::dispatchChange(const QByteArray &raw)
     auto oldCopy = std::make_shared<Json>(oldRecord);
     QPointer<RealtimeService> self(this);
     Context *ctx = &m_ctx;
-    m_pool->post([self, ctx, candidates, shared, recordCopy, oldCopy, table, type, tenant, rowId](PgConnection &c) {
+    m_pool->post([self, ctx, candidates, shared, recordCopy, oldCopy, table, type, tenant,
+                  rowId](PgConnection &c) {
         std::shared_ptr<const Schema> schema;
         try {
             schema = ctx->schema.get(c);
@@ -480,22 +525,27 @@ void RealtimeService::dispatchChange(const QByteArray &raw)
             return;
         Json columns = Json::array();
         for (const Column &col : t->columns)
-            columns.push_back({{"name", col.name.toStdString()}, {"type", shortType(col.type).toStdString()}});
+            columns.push_back(
+                {{"name", col.name.toStdString()}, {"type", shortType(col.type).toStdString()}});
         (*shared)["columns"] = columns;
         if (type != QStringLiteral("DELETE"))
             (*shared)["record"] = *recordCopy;
         if (type != QStringLiteral("INSERT"))
             (*shared)["old_record"] = oldCopy->is_null() ? Json::object() : *oldCopy;
         auto handOn = [&self, &shared](const Candidate &cand) {
-            QMetaObject::invokeMethod(self.data(), [self, cand, shared] {
-                if (self)
-                    self->deliver(cand.client, cand.topic, cand.joinRef, cand.ids, *shared);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, cand, shared] {
+                    if (self)
+                        self->deliver(cand.client, cand.topic, cand.joinRef, cand.ids, *shared);
+                },
+                Qt::QueuedConnection);
         };
         // one check per distinct caller, however many channels and bindings it holds
         std::map<std::string, bool> verdicts;
         for (const Candidate &cand : *candidates) {
-            const std::string who = cand.caller.role.toStdString() + '|' + cand.caller.claims.dump();
+            const std::string who =
+                cand.caller.role.toStdString() + '|' + cand.caller.claims.dump();
             if (auto known = verdicts.find(who); known != verdicts.end()) {
                 if (known->second)
                     handOn(cand);
@@ -507,13 +557,18 @@ void RealtimeService::dispatchChange(const QByteArray &raw)
                 ctx->applyCaller(c, cand.caller, nullptr);
                 if (type == QStringLiteral("DELETE")) {
                     if (!tenant.isEmpty()) {
-                        PgResult r = c.exec("SELECT privado.mi_rol($1::uuid)", {tenant.toStdString()});
-                        const std::string role = r.rows() && !r.isNull(0, 0) ? r.text(0, 0) : std::string();
-                        allowed = !role.empty() && (!managersOnly(table) || role == "admin" || role == "gerente");
+                        PgResult r =
+                            c.exec("SELECT privado.mi_rol($1::uuid)", {tenant.toStdString()});
+                        const std::string role =
+                            r.rows() && !r.isNull(0, 0) ? r.text(0, 0) : std::string();
+                        allowed = !role.empty() &&
+                                  (!managersOnly(table) || role == "admin" || role == "gerente");
                     }
                 } else if (!rowId.isEmpty() && t->column(QStringLiteral("id"))) {
-                    PgResult r = c.exec(("SELECT 1 FROM public." + quoteIdent(t->name) + " WHERE id = $1").toStdString(),
-                                        {rowId.toStdString()});
+                    PgResult r =
+                        c.exec(("SELECT 1 FROM public." + quoteIdent(t->name) + " WHERE id = $1")
+                                   .toStdString(),
+                               {rowId.toStdString()});
                     allowed = r.rows() > 0;
                 }
                 tx.commit();
@@ -542,7 +597,8 @@ void RealtimeService::deliver(quint64 clientId, const QString &topic, const QStr
     Json idList = Json::array();
     for (qint64 id : ids)
         idList.push_back(id);
-    send(*it->second, nullptr, nullptr, topic, QStringLiteral("postgres_changes"), {{"ids", idList}, {"data", data}});
+    send(*it->second, nullptr, nullptr, topic, QStringLiteral("postgres_changes"),
+         {{"ids", idList}, {"data", data}});
 }
 
 } // namespace StandIn

@@ -26,13 +26,13 @@ class WorkerPool;
 struct ChangeBinding
 {
     qint64 id = 0;
-    QString event;          // *, INSERT, UPDATE, DELETE
+    QString event; // *, INSERT, UPDATE, DELETE
     QString schema;
-    QString table;          // empty = every table
-    QString filterColumn;   // empty = no filter
+    QString table;        // empty = every table
+    QString filterColumn; // empty = no filter
     QString filterOp;
     QStringList filterValues;
-    Json requested;         // the entry as the client sent it
+    Json requested; // the entry as the client sent it
 };
 
 // Parses `col=op.value` (eq, neq, lt, lte, gt, gte, in.(a,b)); false when malformed.
@@ -41,14 +41,17 @@ bool parseChangeFilter(const QString &text, ChangeBinding &binding);
 bool rowMatches(const ChangeBinding &binding, const Json &row);
 
 // /realtime/v1/websocket: the channel protocol over WebSockets, fed by LISTEN realtime_changes.
-// Each change reaches a subscriber only after a read check run as that subscriber. A socket joins a bounded
-// number of channels; table changes are for signed-in users only (the anonymous role reads no table).
+// Each change reaches a subscriber only after a read check run as that subscriber. A socket joins a
+// bounded number of channels; table changes are for signed-in users only (the anonymous role reads
+// no table).
 class RealtimeService : public QObject
 {
     Q_OBJECT
 public:
-    // Delivery checks run on `checkWorkers` database connections of their own, never on the ones serving REST.
-    RealtimeService(Context &context, QString conninfo, int checkWorkers = 2, QObject *parent = nullptr);
+    // Delivery checks run on `checkWorkers` database connections of their own, never on the ones
+    // serving REST.
+    RealtimeService(Context &context, QString conninfo, int checkWorkers = 2,
+                    QObject *parent = nullptr);
     ~RealtimeService() override;
 
     void start();
@@ -76,16 +79,17 @@ private:
     };
 
     void onText(quint64 clientId, const QString &text);
-    void send(Client &client, const Json &joinRef, const Json &ref, const QString &topic, const QString &event,
+    void send(Client &client, const Json &joinRef, const Json &ref, const QString &topic,
+              const QString &event, const Json &payload);
+    void reply(Client &client, const Json &joinRef, const Json &ref, const QString &topic,
+               const QString &status, const Json &response);
+    void join(Client &client, const Json &joinRef, const Json &ref, const QString &topic,
               const Json &payload);
-    void reply(Client &client, const Json &joinRef, const Json &ref, const QString &topic, const QString &status,
-               const Json &response);
-    void join(Client &client, const Json &joinRef, const Json &ref, const QString &topic, const Json &payload);
     void connectListener();
     void readNotifications();
     void dispatchChange(const QByteArray &payload);
-    void deliver(quint64 clientId, const QString &topic, const QString &joinRef, const std::vector<qint64> &ids,
-                 const Json &data);
+    void deliver(quint64 clientId, const QString &topic, const QString &joinRef,
+                 const std::vector<qint64> &ids, const Json &data);
 
     Context &m_ctx;
     std::unique_ptr<WorkerPool> m_pool;

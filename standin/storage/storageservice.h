@@ -19,12 +19,14 @@ public:
 
 private:
     HttpResponse dispatch(const HttpRequest &request, const Caller &caller, PgConnection &c);
-    HttpResponse upload(const HttpRequest &r, const Caller &caller, PgConnection &c, const QString &bucket,
-                        const QString &name, bool upsert);
-    HttpResponse download(const HttpRequest &r, const Caller &caller, PgConnection &c, const QString &bucket,
-                          const QString &name, bool head);
-    HttpResponse list(const HttpRequest &r, const Caller &caller, PgConnection &c, const QString &bucket);
-    HttpResponse remove(const HttpRequest &r, const Caller &caller, PgConnection &c, const QString &bucket);
+    HttpResponse upload(const HttpRequest &r, const Caller &caller, PgConnection &c,
+                        const QString &bucket, const QString &name, bool upsert);
+    HttpResponse download(const HttpRequest &r, const Caller &caller, PgConnection &c,
+                          const QString &bucket, const QString &name, bool head);
+    HttpResponse list(const HttpRequest &r, const Caller &caller, PgConnection &c,
+                      const QString &bucket);
+    HttpResponse remove(const HttpRequest &r, const Caller &caller, PgConnection &c,
+                        const QString &bucket);
     HttpResponse move(const HttpRequest &r, const Caller &caller, PgConnection &c);
     void checkBucket(PgConnection &c, const QString &bucket) const;
     void checkObjectName(const QString &bucket, const QString &name) const;

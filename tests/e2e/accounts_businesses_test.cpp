@@ -28,7 +28,10 @@ protected:
         auto *screen = qobject_cast<Core::Ui::MyBusinessesScreen *>(navigator()->home());
         return screen ? screen->completedLoads() : -1;
     }
-    Core::Ui::HomeShell *shell() const { return qobject_cast<Core::Ui::HomeShell *>(navigator()->currentPage()); }
+    Core::Ui::HomeShell *shell() const
+    {
+        return qobject_cast<Core::Ui::HomeShell *>(navigator()->currentPage());
+    }
 };
 
 TEST_F(AccountsBusinesses, ANewBusinessFromABusinessTypeIsListed)
@@ -100,7 +103,8 @@ TEST_F(AccountsBusinesses, SeveralRegistersAreOfferedByNameWithTheirBranch)
     ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }, 10s));
     EXPECT_EQ(shell()->session()->registerId(), u"d0000000-0000-4000-8000-0000000000c2"_s);
 
-    // Back on the businesses screen (which reads the list again), dismissing the question opens nothing.
+    // Back on the businesses screen (which reads the list again), dismissing the question opens
+    // nothing.
     const int loads = completedLoads();
     navigator()->pop();
     ASSERT_TRUE(waitUntil([&] { return completedLoads() == loads + 1; }, 10s));
@@ -137,7 +141,8 @@ TEST_F(AccountsBusinesses, KeptCopiesStandInWhenTheBackendCannotBeReached)
     restart();
     ASSERT_TRUE(waitForHome(Home::Businesses));
     ASSERT_TRUE(waitForWidget(u"businessRow0"_s));
-    EXPECT_EQ(driver->find(u"businessRow0"_s)->findChild<QLabel *>(u"businessName"_s)->text(), u"Abarrotes Demo"_s);
+    EXPECT_EQ(driver->find(u"businessRow0"_s)->findChild<QLabel *>(u"businessName"_s)->text(),
+              u"Abarrotes Demo"_s);
     driver->click(u"businessRow0"_s);
     ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }, 15s));
     EXPECT_EQ(shell()->session()->registerId(), u"d0000000-0000-4000-8000-0000000000c1"_s);
@@ -153,7 +158,8 @@ TEST_F(AccountsBusinesses, NothingKeptAndNoBackendShowsTheNetworkSentence)
     restart();
     ASSERT_TRUE(waitForHome(Home::Businesses));
     ASSERT_TRUE(waitForWidget(u"businessesFailure"_s));
-    EXPECT_EQ(driver->text(u"businessesFailure"_s), u"Sin conexión con el servidor. Revisa tu internet."_s);
+    EXPECT_EQ(driver->text(u"businessesFailure"_s),
+              u"Sin conexión con el servidor. Revisa tu internet."_s);
     EXPECT_FALSE(driver->isShown(u"usersButton"_s));
     EXPECT_TRUE(driver->isShown(u"signOutButton"_s));
 }

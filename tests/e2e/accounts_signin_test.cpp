@@ -24,11 +24,13 @@ TEST_F(AccountsSignIn, SignUpWithARuleBreakingPasswordSendsNothing)
     driver->type(u"signInPassword"_s, u"solo-letras"_s);
     driver->click(u"signInSignUp"_s);
     EXPECT_TRUE(waitForNotice(u"La contraseña debe tener al menos un número."_s));
-    EXPECT_EQ(db->scalar("SELECT count(*) FROM auth.users WHERE email = 'nueva@vendalia.local'"), "0");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM auth.users WHERE email = 'nueva@vendalia.local'"),
+              "0");
     EXPECT_EQ(home(), Home::SignIn);
 }
 
-// The stand-in confirms new accounts at once, so a sign-up ends signed in on an empty businesses list.
+// The stand-in confirms new accounts at once, so a sign-up ends signed in on an empty businesses
+// list.
 TEST_F(AccountsSignIn, SignUpCreatesTheAccountAndShowsTheEmptyBusinesses)
 {
     ASSERT_TRUE(waitForWidget(u"signInEmail"_s));
@@ -36,7 +38,8 @@ TEST_F(AccountsSignIn, SignUpCreatesTheAccountAndShowsTheEmptyBusinesses)
     driver->type(u"signInPassword"_s, u"Tienda2024abc"_s);
     driver->click(u"signInSignUp"_s);
     ASSERT_TRUE(waitForHome(Home::Businesses));
-    EXPECT_EQ(db->scalar("SELECT count(*) FROM auth.users WHERE email = 'nueva@vendalia.local'"), "1");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM auth.users WHERE email = 'nueva@vendalia.local'"),
+              "1");
     ASSERT_TRUE(waitForWidget(u"businessesEmpty"_s));
     EXPECT_EQ(driver->text(u"businessesEmpty"_s), u"Aún no tienes negocios. Crea el primero."_s);
     EXPECT_TRUE(driver->isShown(u"newBusinessButton"_s));
@@ -53,9 +56,9 @@ TEST_F(AccountsSignIn, WrongPasswordShowsTheSentenceAndLeavesNothingPending)
     EXPECT_TRUE(driver->find(u"signInSubmit"_s)->isEnabled());
 }
 
-// A sign-in with a valid password reaches the businesses and offers to remember the address, in lower
-// case and without blanks; "Salir" then closes everything, drops the kept copies and keeps the
-// remembered address, which the e-mail field suggests from then on.
+// A sign-in with a valid password reaches the businesses and offers to remember the address, in
+// lower case and without blanks; "Salir" then closes everything, drops the kept copies and keeps
+// the remembered address, which the e-mail field suggests from then on.
 TEST_F(AccountsSignIn, SignInRemembersTheAddressAndSignOutClearsTheKeptCopies)
 {
     signIn(u"  Demo@Vendalia.local "_s, kDemoPassword);
@@ -63,13 +66,15 @@ TEST_F(AccountsSignIn, SignInRemembersTheAddressAndSignOutClearsTheKeptCopies)
     EXPECT_FALSE(run->context().passwordChange.value());
     EXPECT_TRUE(run->context().inactivityLock.enabled());
     answerRememberOffer(u"rememberYes"_s);
-    ASSERT_TRUE(waitUntil([&] { return run->store().getTextList(u"login:correos"_s).has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return run->store().getTextList(u"login:correos"_s).has_value(); }));
     EXPECT_EQ(*run->store().getTextList(u"login:correos"_s), QStringList{kDemoEmail});
     ASSERT_TRUE(waitForWidget(u"businessRow0"_s));
     TestSupport::runTask(run->store().setTextList(u"outbox:pendientes"_s, {u"{}"_s}));
     ASSERT_TRUE(waitUntil([&] {
         const QStringList keys = run->store().keys();
-        return std::any_of(keys.begin(), keys.end(), [](const QString &k) { return k.startsWith(u"cache:"); });
+        return std::any_of(keys.begin(), keys.end(),
+                           [](const QString &k) { return k.startsWith(u"cache:"); });
     }));
 
     driver->click(u"signOutButton"_s);
@@ -77,7 +82,8 @@ TEST_F(AccountsSignIn, SignInRemembersTheAddressAndSignOutClearsTheKeptCopies)
     EXPECT_FALSE(run->context().inactivityLock.enabled());
     EXPECT_TRUE(waitUntil([&] {
         const QStringList keys = run->store().keys();
-        return std::none_of(keys.begin(), keys.end(), [](const QString &k) { return k.startsWith(u"cache:"); });
+        return std::none_of(keys.begin(), keys.end(),
+                            [](const QString &k) { return k.startsWith(u"cache:"); });
     }));
     EXPECT_TRUE(run->store().contains(u"outbox:pendientes"_s));
     EXPECT_TRUE(run->store().contains(u"login:correos"_s));
@@ -107,14 +113,16 @@ TEST_F(AccountsSignIn, ForcedChangeChecksRulesAndAnswersAndThenSaves)
     ASSERT_TRUE(waitForHome(Home::PasswordChange));
 
     restart();
-    ASSERT_TRUE(waitForHome(Home::PasswordChange)) << "the required change was skipped by a restart";
+    ASSERT_TRUE(waitForHome(Home::PasswordChange))
+        << "the required change was skipped by a restart";
 
     // Rules and the repetition are checked before anything is sent.
     ASSERT_TRUE(waitForWidget(u"newPassword"_s));
     driver->type(u"newPassword"_s, u"nueve1234"_s);
     driver->type(u"repeatPassword"_s, u"nueve1234"_s);
     driver->click(u"passwordChangeSave"_s);
-    EXPECT_EQ(driver->text(u"passwordChangeError"_s), u"La contraseña debe tener al menos 10 caracteres."_s);
+    EXPECT_EQ(driver->text(u"passwordChangeError"_s),
+              u"La contraseña debe tener al menos 10 caracteres."_s);
     driver->type(u"newPassword"_s, u"Mostrador2024"_s);
     driver->type(u"repeatPassword"_s, u"Mostrador2025"_s);
     driver->click(u"passwordChangeSave"_s);
@@ -124,12 +132,14 @@ TEST_F(AccountsSignIn, ForcedChangeChecksRulesAndAnswersAndThenSaves)
     // The backend finding the password weak keeps the user here with the flag set.
     StandIn::Fault weak;
     weak.status = 422;
-    weak.body = R"({"code":422,"error_code":"weak_password","msg":"Password is known to be weak and easy to guess, please choose a different one.","weak_password":{"reasons":["pwned"]}})";
+    weak.body =
+        R"({"code":422,"error_code":"weak_password","msg":"Password is known to be weak and easy to guess, please choose a different one.","weak_password":{"reasons":["pwned"]}})";
     gateway->injectFault(u"/auth/v1/user"_s, weak);
     driver->type(u"repeatPassword"_s, u"Mostrador2024"_s);
     driver->click(u"passwordChangeSave"_s);
     ASSERT_TRUE(waitForWidget(u"passwordChangeError"_s));
-    EXPECT_EQ(driver->text(u"passwordChangeError"_s), u"Esa contraseña es muy fácil de adivinar. Elige otra."_s);
+    EXPECT_EQ(driver->text(u"passwordChangeError"_s),
+              u"Esa contraseña es muy fácil de adivinar. Elige otra."_s);
     EXPECT_TRUE(run->context().passwordChange.value());
     gateway->clearFaults();
 
@@ -138,7 +148,8 @@ TEST_F(AccountsSignIn, ForcedChangeChecksRulesAndAnswersAndThenSaves)
     EXPECT_TRUE(waitForNotice(u"Contraseña actualizada."_s));
     EXPECT_FALSE(run->context().passwordChange.value());
     const QString userId = run->backend().auth().currentUser()->id;
-    EXPECT_TRUE(waitUntil([&] { return !run->store().contains(Core::Ui::pendingPasswordChangeKey(userId)); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return !run->store().contains(Core::Ui::pendingPasswordChangeKey(userId)); }));
 
     restart();
     EXPECT_TRUE(waitForHome(Home::Businesses));
@@ -177,7 +188,8 @@ TEST_F(AccountsSignIn, EmailedCodeSignsInToTheForcedChange)
     driver->type(u"repeatPassword"_s, kDemoPassword);
     driver->click(u"passwordChangeSave"_s);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"passwordChangeError"_s); }));
-    EXPECT_EQ(driver->text(u"passwordChangeError"_s), u"La contraseña nueva debe ser distinta de la anterior."_s);
+    EXPECT_EQ(driver->text(u"passwordChangeError"_s),
+              u"La contraseña nueva debe ser distinta de la anterior."_s);
 
     driver->type(u"newPassword"_s, u"Caja2024nueva"_s);
     driver->type(u"repeatPassword"_s, u"Caja2024nueva"_s);

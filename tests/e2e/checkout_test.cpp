@@ -56,8 +56,8 @@ Sale::CartLine catalogProduct(const char *id, double price, double quantity)
     return line;
 }
 
-// The demo business signed in against the stand-in on its own database, with the checkout's run part
-// installed in the application context, and a sale screen stand-in in a shown frame.
+// The demo business signed in against the stand-in on its own database, with the checkout's run
+// part installed in the application context, and a sale screen stand-in in a shown frame.
 class CheckoutEndToEnd : public ::testing::Test
 {
 protected:
@@ -72,12 +72,12 @@ protected:
         Backend::BackendOptions options;
         options.auth.autoRefresh = false;
         backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{QUrl(gateway->baseUrl()), gateway->anonKey()}, *store, Core::systemClock(),
-            nullptr, options);
+            Backend::BackendSettings{QUrl(gateway->baseUrl()), gateway->anonKey()}, *store,
+            Core::systemClock(), nullptr, options);
         runTask(backend->auth().signInWithPassword(u"demo@vendalia.local"_s, u"Demo12345678"_s));
         lock = std::make_unique<Core::InactivityLock>(Core::systemClock());
-        app = std::make_unique<Core::Ui::AppContext>(
-            Core::Ui::AppContext{Core::systemClock(), *store, *backend, passwordChange, *lock, false, {}, {}});
+        app = std::make_unique<Core::Ui::AppContext>(Core::Ui::AppContext{
+            Core::systemClock(), *store, *backend, passwordChange, *lock, false, {}, {}});
         support = Sale::Ui::CheckoutSupport::install(*app);
 
         frame = std::make_unique<Core::Ui::MainFrame>();
@@ -89,7 +89,9 @@ protected:
         driver = std::make_unique<TestSupport::WidgetDriver>(frame.get());
         cart = std::make_unique<Sale::Cart>(Core::systemClock());
         host = std::make_shared<FakeHost>(cart.get(), screen);
-        Core::Json row = {{"tenant_id", Tenant}, {"nombre", "Abarrotes Demo"}, {"rol", "admin"},
+        Core::Json row = {{"tenant_id", Tenant},
+                          {"nombre", "Abarrotes Demo"},
+                          {"rol", "admin"},
                           {"configuracion", Core::Json::object()}};
         session = std::make_shared<Core::BusinessSession>(row, QString::fromLatin1(Branch),
                                                           QString::fromLatin1(Register));
@@ -110,8 +112,8 @@ protected:
 
     void startGateway(quint16 port)
     {
-        gateway = std::make_unique<StandIn::Gateway>(
-            StandIn::GatewayOptions{QString::fromStdString(db->conninfo()), dir.filePath(u"gateway"_s)});
+        gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
+            QString::fromStdString(db->conninfo()), dir.filePath(u"gateway"_s)});
         ASSERT_NE(gateway->listen(QHostAddress::LocalHost, port), 0);
     }
     quint16 gatewayPort() const { return quint16(QUrl(gateway->baseUrl()).port()); }
@@ -127,8 +129,9 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return driver->isShown(u"saleDoneDialog"_s); }, 20s));
         return finished;
     }
-    static QCoro::Task<> track(std::function<QCoro::Task<>(std::shared_ptr<Sale::CheckoutHost>)> flow,
-                               std::shared_ptr<FakeHost> host, std::shared_ptr<bool> finished)
+    static QCoro::Task<>
+    track(std::function<QCoro::Task<>(std::shared_ptr<Sale::CheckoutHost>)> flow,
+          std::shared_ptr<FakeHost> host, std::shared_ptr<bool> finished)
     {
         auto run = flow(std::move(host));
         co_await run;
@@ -139,7 +142,10 @@ protected:
     {
         return db->scalar("SELECT count(*) FROM public.ventas WHERE id = '" + id + "'");
     }
-    QString notice() const { return frame->notices()->isShowing() ? frame->notices()->text() : QString(); }
+    QString notice() const
+    {
+        return frame->notices()->isShowing() ? frame->notices()->text() : QString();
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<TestSupport::TestDatabase> db;
@@ -168,19 +174,25 @@ TEST_F(CheckoutEndToEnd, CashSaleIsStoredWithLinesPaymentAndStock)
     driver->click(u"saleDoneOk"_s);
     ASSERT_TRUE(waitUntil([&] { return *finished; }));
 
-    const std::string id = db->scalar("SELECT id FROM public.ventas WHERE tenant_id = '"s + Tenant + "'");
+    const std::string id =
+        db->scalar("SELECT id FROM public.ventas WHERE tenant_id = '"s + Tenant + "'");
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(db->scalar("SELECT total FROM public.ventas WHERE id = '" + id + "'"), "56");
     EXPECT_EQ(db->scalar("SELECT caja_id FROM public.ventas WHERE id = '" + id + "'"), Register);
-    EXPECT_EQ(db->scalar("SELECT count(*) FROM public.venta_detalle WHERE venta_id = '" + id + "'"), "2");
-    EXPECT_EQ(db->scalar("SELECT metodo || ' ' || monto FROM public.venta_pagos WHERE venta_id = '" + id + "'"),
-              "efectivo 100");
-    EXPECT_EQ(db->scalar("SELECT existencia FROM public.inventario WHERE producto_id = '"s + Water + "'"), "34");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM public.venta_detalle WHERE venta_id = '" + id + "'"),
+              "2");
+    EXPECT_EQ(
+        db->scalar("SELECT metodo || ' ' || monto FROM public.venta_pagos WHERE venta_id = '" + id +
+                   "'"),
+        "efectivo 100");
+    EXPECT_EQ(
+        db->scalar("SELECT existencia FROM public.inventario WHERE producto_id = '"s + Water + "'"),
+        "34");
     EXPECT_TRUE(cart->cartIsEmpty());
 }
 
-// The gateway goes down mid-sale: the sale is queued; once it is back, the shell's delivery stores it
-// exactly once and says so.
+// The gateway goes down mid-sale: the sale is queued; once it is back, the shell's delivery stores
+// it exactly once and says so.
 TEST_F(CheckoutEndToEnd, SaleQueuedWhileDownArrivesOnce)
 {
     cart->addCartLine(catalogProduct(Water, 12, 1));
@@ -192,7 +204,9 @@ TEST_F(CheckoutEndToEnd, SaleQueuedWhileDownArrivesOnce)
     ASSERT_TRUE(waitUntil([&] { return *finished; }));
     ASSERT_EQ(app->pendingOfflineSales(), 1);
     const std::string id =
-        Core::text(Sale::readJsonList(*store, QString::fromLatin1(Sale::PendingSalesKey)).at(0), "id").toStdString();
+        Core::text(Sale::readJsonList(*store, QString::fromLatin1(Sale::PendingSalesKey)).at(0),
+                   "id")
+            .toStdString();
 
     startGateway(port);
     runTask(app->deliverOfflineQueue(screen), 20s);
@@ -205,14 +219,15 @@ TEST_F(CheckoutEndToEnd, SaleQueuedWhileDownArrivesOnce)
     EXPECT_EQ(rows(id), "1");
 }
 
-// One sale sent twice at once, and a sale whose answer came too late and was then sent again from the
-// queue: the backend keeps one sale per id.
+// One sale sent twice at once, and a sale whose answer came too late and was then sent again from
+// the queue: the backend keeps one sale per id.
 TEST_F(CheckoutEndToEnd, RepeatedDeliveriesStoreOneSale)
 {
     cart->addCartLine(catalogProduct(Rice, 32, 1));
     const Sale::PaymentLine cash{Sale::PaymentMethod::Cash, 32, std::nullopt, std::nullopt};
-    const Core::Json twice = Sale::buildSalePayload(*cart, QString::fromLatin1(Register), {cash},
-                                                    QString::fromLatin1(Branch), Core::systemClock().now());
+    const Core::Json twice =
+        Sale::buildSalePayload(*cart, QString::fromLatin1(Register), {cash},
+                               QString::fromLatin1(Branch), Core::systemClock().now());
     auto first = Sale::registerSale(*backend, twice);
     auto second = Sale::registerSale(*backend, twice);
     runTask(std::move(first), 20s);
@@ -222,8 +237,9 @@ TEST_F(CheckoutEndToEnd, RepeatedDeliveriesStoreOneSale)
     StandIn::Fault slow;
     slow.latencyMs = 600;
     gateway->injectFault(u"/rest/v1/rpc/registrar_venta"_s, slow);
-    Core::Json late = Sale::buildSalePayload(*cart, QString::fromLatin1(Register), {cash},
-                                             QString::fromLatin1(Branch), Core::systemClock().now());
+    Core::Json late =
+        Sale::buildSalePayload(*cart, QString::fromLatin1(Register), {cash},
+                               QString::fromLatin1(Branch), Core::systemClock().now());
     EXPECT_THROW(runTask(Sale::registerSale(*backend, late, 100ms)), Core::TimeoutError);
     late["origen"] = "offline";
     EXPECT_TRUE(runTask(support->queue().enqueueOfflineSale(late)));
@@ -239,14 +255,16 @@ TEST_F(CheckoutEndToEnd, RefusedQueuedSaleIsListedUntilAcknowledged)
 {
     const Sale::PaymentLine cash{Sale::PaymentMethod::Cash, 22, std::nullopt, std::nullopt};
     cart->addCartLine(catalogProduct(Gone, 22, 1));
-    Core::Json refused = Sale::buildSalePayload(*cart, QString::fromLatin1(Register), {cash},
-                                                QString::fromLatin1(Branch), Core::systemClock().now());
+    Core::Json refused =
+        Sale::buildSalePayload(*cart, QString::fromLatin1(Register), {cash},
+                               QString::fromLatin1(Branch), Core::systemClock().now());
     refused["origen"] = "offline";
     cart->clearCart();
     cart->addCartLine(catalogProduct(Water, 12, 1));
-    Core::Json fine = Sale::buildSalePayload(*cart, QString::fromLatin1(Register),
-                                             {{Sale::PaymentMethod::Cash, 12, std::nullopt, std::nullopt}},
-                                             QString::fromLatin1(Branch), Core::systemClock().now());
+    Core::Json fine =
+        Sale::buildSalePayload(*cart, QString::fromLatin1(Register),
+                               {{Sale::PaymentMethod::Cash, 12, std::nullopt, std::nullopt}},
+                               QString::fromLatin1(Branch), Core::systemClock().now());
     fine["origen"] = "offline";
     runTask(support->queue().enqueueOfflineSale(refused));
     runTask(support->queue().enqueueOfflineSale(fine));
@@ -268,22 +286,30 @@ TEST_F(CheckoutEndToEnd, RefusedQueuedSaleIsListedUntilAcknowledged)
 // cashier's save changes nothing and is not reported as saved.
 TEST_F(CheckoutEndToEnd, PaymentMethodsAreSavedIntoTheConfiguration)
 {
-    db->exec("UPDATE public.tenants SET configuracion = '{\"ticket\": {\"pie\": \"Gracias\"}}' WHERE id = '"s +
-             Tenant + "'");
+    db->exec(
+        "UPDATE public.tenants SET configuracion = '{\"ticket\": {\"pie\": \"Gracias\"}}' WHERE id = '"s +
+        Tenant + "'");
     Core::Json row = session->businessRow();
     row["configuracion"] = Core::Json::parse(R"({"ticket":{"pie":"Gracias"}})");
-    auto manager = std::make_shared<Core::BusinessSession>(row, QString::fromLatin1(Branch), QString::fromLatin1(Register));
-    const Core::Json changes = Core::Json::parse(R"({"cobro":{"efectivo_completo":false,"tarjeta":true}})");
+    auto manager = std::make_shared<Core::BusinessSession>(row, QString::fromLatin1(Branch),
+                                                           QString::fromLatin1(Register));
+    const Core::Json changes =
+        Core::Json::parse(R"({"cobro":{"efectivo_completo":false,"tarjeta":true}})");
     EXPECT_TRUE(runTask(Sale::Ui::savePaymentMethodSettings(screen, *backend, manager, changes)));
-    EXPECT_EQ(db->scalar("SELECT configuracion::text FROM public.tenants WHERE id = '"s + Tenant + "'"),
-              R"({"cobro": {"tarjeta": true, "efectivo_completo": false}, "ticket": {"pie": "Gracias"}})");
+    EXPECT_EQ(
+        db->scalar("SELECT configuracion::text FROM public.tenants WHERE id = '"s + Tenant + "'"),
+        R"({"cobro": {"tarjeta": true, "efectivo_completo": false}, "ticket": {"pie": "Gracias"}})");
     EXPECT_EQ(notice(), u"Formas de pago guardadas"_s);
 
-    db->exec("UPDATE public.tenant_usuarios SET rol = 'cajero' WHERE tenant_id = '"s + Tenant + "'");
+    db->exec("UPDATE public.tenant_usuarios SET rol = 'cajero' WHERE tenant_id = '"s + Tenant +
+             "'");
     const Core::Json other = Core::Json::parse(R"({"cobro":{"credito":false}})");
     EXPECT_FALSE(runTask(Sale::Ui::savePaymentMethodSettings(screen, *backend, manager, other)));
-    EXPECT_EQ(db->scalar("SELECT configuracion -> 'cobro' ->> 'credito' FROM public.tenants WHERE id = '"s + Tenant + "'"),
-              "");
+    EXPECT_EQ(
+        db->scalar(
+            "SELECT configuracion -> 'cobro' ->> 'credito' FROM public.tenants WHERE id = '"s +
+            Tenant + "'"),
+        "");
 }
 
 } // namespace

@@ -5,11 +5,11 @@
 #include "core/session/passwordchangeflag.h"
 #include "core/store/localstore.h"
 #include "core/ui/app/apprun.h"
+#include "core/ui/app/rootview.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/noticebar.h"
-#include "core/ui/app/rootview.h"
 
 #include "support.h"
 #include "testdatabase.h"
@@ -35,8 +35,8 @@ inline const QString kDemoEmail = QStringLiteral("demo@vendalia.local");
 inline const QString kDemoPassword = QStringLiteral("Demo12345678");
 inline const char *const kDemoTenant = "d0000000-0000-4000-8000-0000000000a1";
 
-// The whole program as the runner starts it (AppRun in a shown host window), against the stand-in on
-// its own database. restart() starts the program again on the same device data.
+// The whole program as the runner starts it (AppRun in a shown host window), against the stand-in
+// on its own database. restart() starts the program again on the same device data.
 class AccountsApp : public ::testing::Test
 {
 protected:
@@ -44,14 +44,14 @@ protected:
     {
         REQUIRE_DATABASE();
         db = std::make_unique<TestSupport::TestDatabase>();
-        gateway = std::make_unique<StandIn::Gateway>(
-            StandIn::GatewayOptions{QString::fromStdString(db->conninfo()), dir.filePath(QStringLiteral("gateway"))});
+        gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
+            QString::fromStdString(db->conninfo()), dir.filePath(QStringLiteral("gateway"))});
         ASSERT_NE(gateway->listen(), 0);
         start();
     }
 
-    // In a safe order: the screens close; the stand-in goes, so requests still open fail at once; their
-    // callers finish; only then the program's objects go.
+    // In a safe order: the screens close; the stand-in goes, so requests still open fail at once;
+    // their callers finish; only then the program's objects go.
     void TearDown() override
     {
         driver.reset();
@@ -59,7 +59,8 @@ protected:
             delete run->rootView();
         gateway.reset();
         if (run && run->started() && run->backend().requestsInFlight() > 0) {
-            EXPECT_TRUE(TestSupport::waitUntil([&] { return run->backend().requestsInFlight() == 0; }, 10s));
+            EXPECT_TRUE(TestSupport::waitUntil(
+                [&] { return run->backend().requestsInFlight() == 0; }, 10s));
             TestSupport::spin(20ms);
         }
         run.reset();
@@ -95,10 +96,16 @@ protected:
     }
 
     Home home() const { return run->rootView()->home(); }
-    bool waitForHome(Home wanted) { return TestSupport::waitUntil([&] { return home() == wanted; }, 10s); }
+    bool waitForHome(Home wanted)
+    {
+        return TestSupport::waitUntil([&] { return home() == wanted; }, 10s);
+    }
     Core::Ui::MainFrame *frame() const { return run->rootView()->frame(); }
     Core::Ui::Navigator *navigator() const { return run->rootView()->navigator(); }
-    QString notice() const { return frame()->notices()->isShowing() ? frame()->notices()->text() : QString(); }
+    QString notice() const
+    {
+        return frame()->notices()->isShowing() ? frame()->notices()->text() : QString();
+    }
     bool waitForNotice(const QString &text)
     {
         return TestSupport::waitUntil([&] { return notice() == text; }, 10s);
@@ -126,9 +133,10 @@ protected:
     // A user whose password predates the rules (8 characters).
     QString addLegacyUser()
     {
-        db->exec("INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) VALUES "
-                 "('e0000000-0000-4000-8000-000000000001', 'vieja@vendalia.local', "
-                 "crypt('corta123', gen_salt('bf', 4)), now())");
+        db->exec(
+            "INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) VALUES "
+            "('e0000000-0000-4000-8000-000000000001', 'vieja@vendalia.local', "
+            "crypt('corta123', gen_salt('bf', 4)), now())");
         return QStringLiteral("vieja@vendalia.local");
     }
 

@@ -38,11 +38,14 @@ TEST_F(PinLockFlow, CreatesThePinThenUnlocksWithItOnTheDevice)
     EXPECT_FALSE(frame->lockLayer()->isVisible());
     EXPECT_TRUE(pinOnBackend());
     EXPECT_TRUE(pinOnDevice());
-    const QString record = store->getText(Core::pinRecordKey(QString::fromLatin1(DemoUserId))).value_or(QString());
+    const QString record =
+        store->getText(Core::pinRecordKey(QString::fromLatin1(DemoUserId))).value_or(QString());
     EXPECT_FALSE(record.contains(u"2468"_s)) << "only the salted hash is kept";
     runTask(store->flush());
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-    EXPECT_FALSE(QFileInfo(store->filePath()).permissions() & others) << "the record's file is the owner's only";
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_FALSE(QFileInfo(store->filePath()).permissions() & others)
+        << "the record's file is the owner's only";
 
     ASSERT_EQ(lockAndWait(), PinLockMode::Pin);
     EXPECT_EQ(driver->text(u"lockTitle"_s), u"Caja bloqueada"_s);
@@ -64,7 +67,8 @@ TEST_F(PinLockFlow, TheBackendCountsWrongPinsThenThePasswordUnlocks)
     ASSERT_EQ(lockAndWait(), PinLockMode::Pin);
     for (const char *left : {"4", "3", "2", "1"}) {
         SCOPED_TRACE(left);
-        EXPECT_EQ(attempt(u"0000"_s), u"PIN incorrecto. Te quedan %1 intentos."_s.arg(QLatin1String(left)));
+        EXPECT_EQ(attempt(u"0000"_s),
+                  u"PIN incorrecto. Te quedan %1 intentos."_s.arg(QLatin1String(left)));
         EXPECT_EQ(host->screen()->mode(), PinLockMode::Pin);
     }
     EXPECT_EQ(attempt(u"0000"_s), u"Demasiados intentos. Escribe tu contraseña."_s);

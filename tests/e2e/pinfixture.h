@@ -8,14 +8,14 @@
 #include "core/store/localstore.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
-#include "core/ui/lock/lockscreenhost.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
-#include "core/ui/lock/pinlockscreen.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/lock/lockscreenhost.h"
+#include "core/ui/lock/pinlockscreen.h"
 
-#include "sessionfakes.h"
 #include "fakeclock.h"
+#include "sessionfakes.h"
 #include "support.h"
 #include "testapp.h"
 #include "testdatabase.h"
@@ -60,7 +60,8 @@ protected:
             idle = timer.get();
             return timer;
         };
-        world = std::make_unique<TestSupport::TestApp>(QUrl(gateway->baseUrl()), std::move(options));
+        world =
+            std::make_unique<TestSupport::TestApp>(QUrl(gateway->baseUrl()), std::move(options));
         store = &world->store();
         backend = &world->backend();
         lock = &world->lock();
@@ -82,8 +83,8 @@ protected:
         lock->setEnabled(true);
     }
 
-    // The screens close; the stand-in goes, so requests still open fail at once; their callers finish
-    // before the client and what they use go.
+    // The screens close; the stand-in goes, so requests still open fail at once; their callers
+    // finish before the client and what they use go.
     void TearDown() override
     {
         driver.reset();
@@ -122,9 +123,13 @@ protected:
 
     bool pinOnBackend() const
     {
-        return db->scalar("SELECT count(*) FROM privado.pines WHERE usuario_id = '"s + DemoUserId + "'") == "1";
+        return db->scalar("SELECT count(*) FROM privado.pines WHERE usuario_id = '"s + DemoUserId +
+                          "'") == "1";
     }
-    bool pinOnDevice() const { return store->contains(Core::pinRecordKey(QString::fromLatin1(DemoUserId))); }
+    bool pinOnDevice() const
+    {
+        return store->contains(Core::pinRecordKey(QString::fromLatin1(DemoUserId)));
+    }
 
     void definePinOnBackend(const QString &pin)
     {

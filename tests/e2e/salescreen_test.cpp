@@ -20,7 +20,8 @@ namespace {
 class SaleScreenStandIn : public AccountsApp
 {
 protected:
-    // Signs in as the demo account and opens the demo store at its one register: the sale tab shows.
+    // Signs in as the demo account and opens the demo store at its one register: the sale tab
+    // shows.
     Sale::SaleScreen *openDemoStore()
     {
         run->context().tabScreens[Core::HomeTabKey::Sale] = Sale::saleTabFactory(run->context());
@@ -54,7 +55,8 @@ TEST_F(SaleScreenStandIn, DemoCatalogLoadsAndAScanAndAWeighedTileMakeTheTicket)
 
     // A product sold by the kilo found by name, weighed by the amount to charge.
     TestSupport::DialogAnswers answers;
-    answers.submitForm({{u"Cantidad en kg (ej. 0.750)"_s, QString()}, {u"o importe a cobrar ($)"_s, u"80"_s}});
+    answers.submitForm(
+        {{u"Cantidad en kg (ej. 0.750)"_s, QString()}, {u"o importe a cobrar ($)"_s, u"80"_s}});
     driver->type(u"saleSearchField"_s, u"queso fresco"_s);
     driver->press(u"saleSearchField"_s, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return driver->tryFind(u"lineTitle1"_s) != nullptr; }));

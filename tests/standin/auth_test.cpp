@@ -14,8 +14,9 @@ class AuthTest : public StandInTest
 protected:
     Reply signIn(const char *email, const char *password)
     {
-        return http().post(QStringLiteral("/auth/v1/token?grant_type=password"), {{"email", email}, {"password", password}},
-                           {}, {{"X-Supabase-Api-Version", "2024-01-01"}});
+        return http().post(QStringLiteral("/auth/v1/token?grant_type=password"),
+                           {{"email", email}, {"password", password}}, {},
+                           {{"X-Supabase-Api-Version", "2024-01-01"}});
     }
     // The e-mailed link flows need accounts that wait for their confirmation mail.
     struct MailedConfirmation
@@ -25,7 +26,8 @@ protected:
     };
     Reply refresh(const std::string &token)
     {
-        return http().post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), {{"refresh_token", token}}, {},
+        return http().post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+                           {{"refresh_token", token}}, {},
                            {{"X-Supabase-Api-Version", "2024-01-01"}});
     }
 };
@@ -43,7 +45,8 @@ TEST_F(AuthTest, PasswordSignInGivesASessionWhoseTokenRunsAsTheUser)
     EXPECT_EQ(me.status, 200);
     EXPECT_EQ(me.json()["id"], Ids::adminA);
 
-    for (const auto &[email, password] : {std::pair{"admin.a@prueba.test", "Equivocada123"}, std::pair{"nadie@prueba.test", "Clave12345"}}) {
+    for (const auto &[email, password] : {std::pair{"admin.a@prueba.test", "Equivocada123"},
+                                          std::pair{"nadie@prueba.test", "Clave12345"}}) {
         const Reply bad = signIn(email, password);
         EXPECT_EQ(bad.status, 400);
         EXPECT_EQ(bad.json()["code"], "invalid_credentials");
@@ -81,23 +84,34 @@ TEST_F(AuthTest, LogoutLocalRevokesOnlyThatSession)
 
 TEST_F(AuthTest, PasswordChangeRefusesSameAndWeakPasswords)
 {
-    const Reply created = http().post(QStringLiteral("/auth/v1/signup"), {{"email", "nuevo@prueba.test"}, {"password", "Primera123"}},
+    const Reply created = http().post(QStringLiteral("/auth/v1/signup"),
+                                      {{"email", "nuevo@prueba.test"}, {"password", "Primera123"}},
                                       {}, {{"X-Supabase-Api-Version", "2024-01-01"}});
     ASSERT_EQ(created.status, 200) << created.body.toStdString();
     const QString token = QString::fromStdString(created.json()["access_token"].get<std::string>());
-    struct Case { const char *password; int status; const char *code; };
-    const Case cases[] = {{"Primera123", 422, "same_password"}, {"corta1", 422, "weak_password"},
-                          {"sinnumerosaqui", 422, "weak_password"}, {"Segunda456", 200, ""}};
+    struct Case
+    {
+        const char *password;
+        int status;
+        const char *code;
+    };
+    const Case cases[] = {{"Primera123", 422, "same_password"},
+                          {"corta1", 422, "weak_password"},
+                          {"sinnumerosaqui", 422, "weak_password"},
+                          {"Segunda456", 200, ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.password);
-        const Reply r = http().send("PUT", QStringLiteral("/auth/v1/user"), QByteArray::fromStdString(Json{{"password", c.password}}.dump()),
-                                    token, {{"X-Supabase-Api-Version", "2024-01-01"}});
+        const Reply r =
+            http().send("PUT", QStringLiteral("/auth/v1/user"),
+                        QByteArray::fromStdString(Json{{"password", c.password}}.dump()), token,
+                        {{"X-Supabase-Api-Version", "2024-01-01"}});
         EXPECT_EQ(r.status, c.status) << r.body.toStdString();
         if (*c.code)
             EXPECT_EQ(r.json()["code"], c.code);
     }
     EXPECT_EQ(signIn("nuevo@prueba.test", "Segunda456").status, 200);
-    const Reply again = http().post(QStringLiteral("/auth/v1/signup"), {{"email", "NUEVO@prueba.test"}, {"password", "Otra123456"}},
+    const Reply again = http().post(QStringLiteral("/auth/v1/signup"),
+                                    {{"email", "NUEVO@prueba.test"}, {"password", "Otra123456"}},
                                     {}, {{"X-Supabase-Api-Version", "2024-01-01"}});
     EXPECT_EQ(again.status, 422);
     EXPECT_EQ(again.json()["code"], "user_already_exists");
@@ -105,10 +119,16 @@ TEST_F(AuthTest, PasswordChangeRefusesSameAndWeakPasswords)
 
 TEST_F(AuthTest, SignUpConfirmedAtOnceMailsNoConfirmation)
 {
-    const QByteArray challenge = QCryptographicHash::hash(QByteArray(64, 'c'), QCryptographicHash::Sha256)
-                                     .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    struct Case { const char *email; bool pkce; };
-    for (const Case &c : {Case{"directo@prueba.test", false}, Case{"directo.pkce@prueba.test", true}}) {
+    const QByteArray challenge =
+        QCryptographicHash::hash(QByteArray(64, 'c'), QCryptographicHash::Sha256)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    struct Case
+    {
+        const char *email;
+        bool pkce;
+    };
+    for (const Case &c :
+         {Case{"directo@prueba.test", false}, Case{"directo.pkce@prueba.test", true}}) {
         SCOPED_TRACE(c.email);
         Json body = {{"email", c.email}, {"password", "Directo12345"}};
         if (c.pkce)
@@ -125,14 +145,19 @@ TEST_F(AuthTest, PkceSignUpLinkExchangesOnceWithTheVerifier)
 {
     const MailedConfirmation confirmation;
     const QByteArray verifier = QByteArray(112, 'a');
-    const QByteArray challenge = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
-                                     .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    const Reply signup = http().post(QStringLiteral("/auth/v1/signup?redirect_to=") + enc(QStringLiteral("http://localhost:9/cb")),
-                                     {{"email", "pkce@prueba.test"}, {"password", "Pkce123456"},
-                                      {"code_challenge", challenge.toStdString()}, {"code_challenge_method", "s256"}});
+    const QByteArray challenge =
+        QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const Reply signup = http().post(QStringLiteral("/auth/v1/signup?redirect_to=") +
+                                         enc(QStringLiteral("http://localhost:9/cb")),
+                                     {{"email", "pkce@prueba.test"},
+                                      {"password", "Pkce123456"},
+                                      {"code_challenge", challenge.toStdString()},
+                                      {"code_challenge_method", "s256"}});
     ASSERT_EQ(signup.status, 200) << signup.body.toStdString();
     const QString mail = gateway().lastMailBody(QStringLiteral("pkce@prueba.test"));
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(/auth/v1/verify\\?\\S+)")).match(mail);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("(/auth/v1/verify\\?\\S+)")).match(mail);
     ASSERT_TRUE(m.hasMatch()) << mail.toStdString();
     const Reply link = http().get(m.captured(1));
     ASSERT_EQ(link.status, 303);
@@ -141,12 +166,14 @@ TEST_F(AuthTest, PkceSignUpLinkExchangesOnceWithTheVerifier)
     const QString code = QUrlQuery(location).queryItemValue(QStringLiteral("code"));
     ASSERT_FALSE(code.isEmpty());
     const Headers v2 = {{"X-Supabase-Api-Version", "2024-01-01"}};
-    const Reply wrong = http().post(QStringLiteral("/auth/v1/token?grant_type=pkce"),
-                                    {{"auth_code", code.toStdString()}, {"code_verifier", std::string(112, 'b')}}, {}, v2);
+    const Reply wrong = http().post(
+        QStringLiteral("/auth/v1/token?grant_type=pkce"),
+        {{"auth_code", code.toStdString()}, {"code_verifier", std::string(112, 'b')}}, {}, v2);
     EXPECT_EQ(wrong.json()["code"], "bad_code_verifier");
     // a failed exchange uses up the flow state: sign-up again for a fresh code is the client's path
-    const Reply after = http().post(QStringLiteral("/auth/v1/token?grant_type=pkce"),
-                                    {{"auth_code", code.toStdString()}, {"code_verifier", verifier.toStdString()}}, {}, v2);
+    const Reply after = http().post(
+        QStringLiteral("/auth/v1/token?grant_type=pkce"),
+        {{"auth_code", code.toStdString()}, {"code_verifier", verifier.toStdString()}}, {}, v2);
     EXPECT_EQ(after.status, 404);
     EXPECT_EQ(after.json()["code"], "flow_state_not_found");
     EXPECT_EQ(http().get(m.captured(1)).header("location").contains("otp_expired"), true);
@@ -156,16 +183,24 @@ TEST_F(AuthTest, PkceExchangeSucceedsWithTheRightVerifier)
 {
     const MailedConfirmation confirmation;
     const QByteArray verifier = QByteArray(64, 'z');
-    const QByteArray challenge = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
-                                     .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    ASSERT_EQ(http().post(QStringLiteral("/auth/v1/signup"), {{"email", "pkce2@prueba.test"}, {"password", "Pkce123456"},
-                                                             {"code_challenge", challenge.toStdString()}}).status, 200);
+    const QByteArray challenge =
+        QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    ASSERT_EQ(
+        http()
+            .post(QStringLiteral("/auth/v1/signup"), {{"email", "pkce2@prueba.test"},
+                                                      {"password", "Pkce123456"},
+                                                      {"code_challenge", challenge.toStdString()}})
+            .status,
+        200);
     const QString mail = gateway().lastMailBody(QStringLiteral("pkce2@prueba.test"));
-    const QString target = QRegularExpression(QStringLiteral("(/auth/v1/verify\\?\\S+)")).match(mail).captured(1);
+    const QString target =
+        QRegularExpression(QStringLiteral("(/auth/v1/verify\\?\\S+)")).match(mail).captured(1);
     const QUrl location(QString::fromUtf8(http().get(target).header("location")));
     const QString code = QUrlQuery(location).queryItemValue(QStringLiteral("code"));
-    const Reply ok = http().post(QStringLiteral("/auth/v1/token?grant_type=pkce"),
-                                 {{"auth_code", code.toStdString()}, {"code_verifier", verifier.toStdString()}});
+    const Reply ok =
+        http().post(QStringLiteral("/auth/v1/token?grant_type=pkce"),
+                    {{"auth_code", code.toStdString()}, {"code_verifier", verifier.toStdString()}});
     ASSERT_EQ(ok.status, 200) << ok.body.toStdString();
     EXPECT_EQ(ok.json()["user"]["email"], "pkce2@prueba.test");
 }
@@ -173,10 +208,16 @@ TEST_F(AuthTest, PkceExchangeSucceedsWithTheRightVerifier)
 TEST_F(AuthTest, UserEndpointRefusesMissingAndForgedTokens)
 {
     const Headers v2 = {{"X-Supabase-Api-Version", "2024-01-01"}};
-    EXPECT_EQ(http().get(QStringLiteral("/auth/v1/user"), {}, {{"X-Supabase-Api-Version", "2024-01-01"}, {"Authorization", QByteArray()}}).status, 403);
-    const Reply forged = http().get(QStringLiteral("/auth/v1/user"),
-                                    signedToken({{"sub", Ids::adminA}, {"role", "authenticated"}, {"exp", 4102444800}},
-                                                "a-different-secret-of-at-least-thirty-two-bytes"), v2);
+    EXPECT_EQ(http()
+                  .get(QStringLiteral("/auth/v1/user"), {},
+                       {{"X-Supabase-Api-Version", "2024-01-01"}, {"Authorization", QByteArray()}})
+                  .status,
+              403);
+    const Reply forged = http().get(
+        QStringLiteral("/auth/v1/user"),
+        signedToken({{"sub", Ids::adminA}, {"role", "authenticated"}, {"exp", 4102444800}},
+                    "a-different-secret-of-at-least-thirty-two-bytes"),
+        v2);
     EXPECT_EQ(forged.status, 403);
     EXPECT_EQ(forged.json()["code"], "bad_jwt");
 }

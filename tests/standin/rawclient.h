@@ -13,13 +13,13 @@ namespace StandInTests {
 
 struct RawResponse
 {
-    int status = 0;                              // 0: no complete answer (closed or timed out)
-    std::map<QByteArray, QByteArray> headers;    // lower-case names
+    int status = 0;                           // 0: no complete answer (closed or timed out)
+    std::map<QByteArray, QByteArray> headers; // lower-case names
     QByteArray body;
 };
 
-// A blocking HTTP/1.1 client over a plain socket, for byte-exact requests. It blocks, so it runs on a
-// thread of its own (offThread) while the gateway's event loop keeps running.
+// A blocking HTTP/1.1 client over a plain socket, for byte-exact requests. It blocks, so it runs on
+// a thread of its own (offThread) while the gateway's event loop keeps running.
 class RawClient
 {
 public:
@@ -32,7 +32,8 @@ public:
     bool send(const QByteArray &bytes);
     // Reads one answer (framed by Content-Length).
     RawResponse read(int timeoutMs = 10000);
-    // Whether the server closes the connection within the time (all bytes up to then are discarded).
+    // Whether the server closes the connection within the time (all bytes up to then are
+    // discarded).
     bool closedWithin(int timeoutMs);
 
 private:

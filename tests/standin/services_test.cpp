@@ -17,10 +17,12 @@ class ServicesTest : public StandInTest
 protected:
     QString admin() { return tokenFor("admin.a@prueba.test"); }
     QString adminB() { return tokenFor("admin.b@prueba.test"); }
-    Reply upload(const QString &path, const QByteArray &bytes, const QString &token, const char *mime = "image/jpeg")
+    Reply upload(const QString &path, const QByteArray &bytes, const QString &token,
+                 const char *mime = "image/jpeg")
     {
-        return http().send("POST", u"/storage/v1/object/fotos-catalogo/"_qs + path, bytes, token,
-                           {{"Content-Type", mime}, {"x-upsert", "true"}, {"cache-control", "max-age=60"}});
+        return http().send(
+            "POST", u"/storage/v1/object/fotos-catalogo/"_qs + path, bytes, token,
+            {{"Content-Type", mime}, {"x-upsert", "true"}, {"cache-control", "max-age=60"}});
     }
 };
 
@@ -31,119 +33,205 @@ TEST_F(ServicesTest, StorageRoundTripInsideTheOwnBusinessFolder)
     const Reply up = upload(a + QStringLiteral("/foto_producto_cafe.jpg"), bytes, admin());
     ASSERT_EQ(up.status, 200) << up.body.toStdString();
     EXPECT_EQ(up.json()["Key"], ("fotos-catalogo/" + a + "/foto_producto_cafe.jpg").toStdString());
-    const Reply down = http().get(u"/storage/v1/object/fotos-catalogo/"_qs + a + QStringLiteral("/foto_producto_cafe.jpg"), admin());
+    const Reply down = http().get(u"/storage/v1/object/fotos-catalogo/"_qs + a +
+                                      QStringLiteral("/foto_producto_cafe.jpg"),
+                                  admin());
     EXPECT_EQ(down.status, 200);
     EXPECT_EQ(down.body, bytes);
     const Reply list = http().post(u"/storage/v1/object/list/fotos-catalogo"_qs,
-                                   {{"prefix", a.toStdString()}, {"limit", 1000}, {"offset", 0},
-                                    {"sortBy", {{"column", "name"}, {"order", "asc"}}}}, admin());
+                                   {{"prefix", a.toStdString()},
+                                    {"limit", 1000},
+                                    {"offset", 0},
+                                    {"sortBy", {{"column", "name"}, {"order", "asc"}}}},
+                                   admin());
     ASSERT_EQ(list.status, 200) << list.body.toStdString();
     ASSERT_EQ(list.json().size(), 1u);
     EXPECT_EQ(list.json()[0]["name"], "foto_producto_cafe.jpg");
-    const Reply moved = http().post(u"/storage/v1/object/move"_qs,
-                                    {{"bucketId", "fotos-catalogo"}, {"sourceKey", (a + QStringLiteral("/foto_producto_cafe.jpg")).toStdString()},
-                                     {"destinationKey", (a + QStringLiteral("/foto_producto_cafe2.jpg")).toStdString()}}, admin());
+    const Reply moved = http().post(
+        u"/storage/v1/object/move"_qs,
+        {{"bucketId", "fotos-catalogo"},
+         {"sourceKey", (a + QStringLiteral("/foto_producto_cafe.jpg")).toStdString()},
+         {"destinationKey", (a + QStringLiteral("/foto_producto_cafe2.jpg")).toStdString()}},
+        admin());
     EXPECT_EQ(moved.status, 200) << moved.body.toStdString();
-    const Reply removed = http().send("DELETE", u"/storage/v1/object/fotos-catalogo"_qs,
-                                      QByteArray::fromStdString(Json{{"prefixes", {(a + QStringLiteral("/foto_producto_cafe2.jpg")).toStdString()}}}.dump()),
-                                      admin());
+    const Reply removed = http().send(
+        "DELETE", u"/storage/v1/object/fotos-catalogo"_qs,
+        QByteArray::fromStdString(
+            Json{{"prefixes", {(a + QStringLiteral("/foto_producto_cafe2.jpg")).toStdString()}}}
+                .dump()),
+        admin());
     EXPECT_EQ(removed.status, 200);
     EXPECT_EQ(removed.json().size(), 1u);
-    EXPECT_EQ(http().get(u"/storage/v1/object/fotos-catalogo/"_qs + a + QStringLiteral("/foto_producto_cafe2.jpg"), admin()).json()["statusCode"], "404");
+    EXPECT_EQ(http()
+                  .get(u"/storage/v1/object/fotos-catalogo/"_qs + a +
+                           QStringLiteral("/foto_producto_cafe2.jpg"),
+                       admin())
+                  .json()["statusCode"],
+              "404");
 }
 
 TEST_F(ServicesTest, StorageRefusesOtherBusinessesBadPathsAndWrongFiles)
 {
     const QString a = QString::fromLatin1(Ids::tenantA);
     ASSERT_EQ(upload(a + QStringLiteral("/foto_producto_pan.jpg"), "jpeg", admin()).status, 200);
-    struct Case { const char *name; QString path; QByteArray bytes; const char *mime; bool asB; const char *statusCode; };
+    struct Case
+    {
+        const char *name;
+        QString path;
+        QByteArray bytes;
+        const char *mime;
+        bool asB;
+        const char *statusCode;
+    };
     const Case cases[] = {
-        {"other business reads", a + QStringLiteral("/foto_producto_pan.jpg"), {}, nullptr, true, "403"},
-        {"other business writes", a + QStringLiteral("/foto_producto_x.jpg"), "x", "image/jpeg", true, "403"},
-        {"parent segment", a + QStringLiteral("/..%2F..%2Fjwt_secret.jpg"), "x", "image/jpeg", false, "400"},
-        {"dot segments", u"..%2F"_qs + a + QStringLiteral("/x.jpg"), "x", "image/jpeg", false, "400"},
+        {"other business reads",
+         a + QStringLiteral("/foto_producto_pan.jpg"),
+         {},
+         nullptr,
+         true,
+         "403"},
+        {"other business writes", a + QStringLiteral("/foto_producto_x.jpg"), "x", "image/jpeg",
+         true, "403"},
+        {"parent segment", a + QStringLiteral("/..%2F..%2Fjwt_secret.jpg"), "x", "image/jpeg",
+         false, "400"},
+        {"dot segments", u"..%2F"_qs + a + QStringLiteral("/x.jpg"), "x", "image/jpeg", false,
+         "400"},
         {"not a tenant folder", u"otra/foto.jpg"_qs, "x", "image/jpeg", false, "400"},
-        {"too large", a + QStringLiteral("/foto_producto_grande.jpg"), QByteArray(204801, 'x'), "image/jpeg", false, "413"},
-        {"wrong type", a + QStringLiteral("/foto_producto_png.jpg"), "x", "image/png", false, "415"},
+        {"too large", a + QStringLiteral("/foto_producto_grande.jpg"), QByteArray(204801, 'x'),
+         "image/jpeg", false, "413"},
+        {"wrong type", a + QStringLiteral("/foto_producto_png.jpg"), "x", "image/png", false,
+         "415"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString token = c.asB ? adminB() : admin();
-        const Reply r = c.mime ? upload(c.path, c.bytes, token, c.mime)
-                               : http().get(u"/storage/v1/object/fotos-catalogo/"_qs + c.path, token);
+        const Reply r = c.mime
+                            ? upload(c.path, c.bytes, token, c.mime)
+                            : http().get(u"/storage/v1/object/fotos-catalogo/"_qs + c.path, token);
         EXPECT_EQ(r.status, 400) << r.body.toStdString();
         EXPECT_EQ(r.json().value("statusCode", ""), c.statusCode);
     }
-    const Reply listB = http().post(u"/storage/v1/object/list/fotos-catalogo"_qs, {{"prefix", a.toStdString()}}, adminB());
+    const Reply listB = http().post(u"/storage/v1/object/list/fotos-catalogo"_qs,
+                                    {{"prefix", a.toStdString()}}, adminB());
     EXPECT_TRUE(listB.json().empty());
-    const Reply removeB = http().send("DELETE", u"/storage/v1/object/fotos-catalogo"_qs,
-                                      QByteArray::fromStdString(Json{{"prefixes", {(a + QStringLiteral("/foto_producto_pan.jpg")).toStdString()}}}.dump()), adminB());
+    const Reply removeB = http().send(
+        "DELETE", u"/storage/v1/object/fotos-catalogo"_qs,
+        QByteArray::fromStdString(
+            Json{{"prefixes", {(a + QStringLiteral("/foto_producto_pan.jpg")).toStdString()}}}
+                .dump()),
+        adminB());
     EXPECT_TRUE(removeB.json().empty());
-    EXPECT_EQ(http().get(u"/storage/v1/object/fotos-catalogo/"_qs + a + QStringLiteral("/foto_producto_pan.jpg")).status, 400);   // anonymous
+    EXPECT_EQ(http()
+                  .get(u"/storage/v1/object/fotos-catalogo/"_qs + a +
+                       QStringLiteral("/foto_producto_pan.jpg"))
+                  .status,
+              400); // anonymous
     // leave the folder as found: the round-trip case lists it
     http().send("DELETE", u"/storage/v1/object/fotos-catalogo"_qs,
-                QByteArray::fromStdString(Json{{"prefixes", {(a + QStringLiteral("/foto_producto_pan.jpg")).toStdString()}}}.dump()), admin());
+                QByteArray::fromStdString(Json{
+                    {"prefixes", {(a + QStringLiteral("/foto_producto_pan.jpg")).toStdString()}}}
+                                              .dump()),
+                admin());
 }
 
 TEST_F(ServicesTest, CodeSignInFlowAndItsRefusals)
 {
-    const Json ask = {{"accion", "olvido"}, {"correo", " Caja.A@prueba.test "}, {"dispositivo", "equipo-1"}, {"nombre", "Windows · caja"}};
+    const Json ask = {{"accion", "olvido"},
+                      {"correo", " Caja.A@prueba.test "},
+                      {"dispositivo", "equipo-1"},
+                      {"nombre", "Windows · caja"}};
     const Reply sent = http().post(u"/functions/v1/codigo-verificacion"_qs, ask);
     ASSERT_EQ(sent.status, 200) << sent.body.toStdString();
     EXPECT_EQ(http().post(u"/functions/v1/codigo-verificacion"_qs, ask).status, 429);
-    const Reply unknown = http().post(u"/functions/v1/codigo-verificacion"_qs,
-                                      {{"accion", "olvido"}, {"correo", "nadie@prueba.test"}, {"dispositivo", "equipo-1"}});
-    EXPECT_EQ(unknown.status, 200);   // no account enumeration
-    EXPECT_EQ(http().post(u"/functions/v1/codigo-verificacion"_qs, {{"accion", "olvido"}, {"correo", "nada"}}).json()["error"],
+    const Reply unknown = http().post(
+        u"/functions/v1/codigo-verificacion"_qs,
+        {{"accion", "olvido"}, {"correo", "nadie@prueba.test"}, {"dispositivo", "equipo-1"}});
+    EXPECT_EQ(unknown.status, 200); // no account enumeration
+    EXPECT_EQ(http()
+                  .post(u"/functions/v1/codigo-verificacion"_qs,
+                        {{"accion", "olvido"}, {"correo", "nada"}})
+                  .json()["error"],
               "Escribe un correo válido.");
-    const QString code = QRegularExpression(QStringLiteral("(\\d{6})")).match(gateway().lastMailBody(u"caja.a@prueba.test"_qs)).captured(1);
+    const QString code = QRegularExpression(QStringLiteral("(\\d{6})"))
+                             .match(gateway().lastMailBody(u"caja.a@prueba.test"_qs))
+                             .captured(1);
     ASSERT_EQ(code.size(), 6);
     const QString wrongCode = code == QStringLiteral("000000") ? u"111111"_qs : u"000000"_qs;
-    const Reply wrong = http().post(u"/functions/v1/codigo-verificacion"_qs,
-                                    {{"accion", "entrar"}, {"correo", "caja.a@prueba.test"}, {"codigo", wrongCode.toStdString()},
-                                     {"dispositivo", "equipo-1"}});
+    const Reply wrong =
+        http().post(u"/functions/v1/codigo-verificacion"_qs, {{"accion", "entrar"},
+                                                              {"correo", "caja.a@prueba.test"},
+                                                              {"codigo", wrongCode.toStdString()},
+                                                              {"dispositivo", "equipo-1"}});
     EXPECT_EQ(wrong.status, 400);
     EXPECT_EQ(wrong.json()["error"], "Código incorrecto.");
     EXPECT_EQ(wrong.json()["restantes"], 4);
-    const Reply otherDevice = http().post(u"/functions/v1/codigo-verificacion"_qs,
-                                          {{"accion", "entrar"}, {"correo", "caja.a@prueba.test"}, {"codigo", code.toStdString()},
-                                           {"dispositivo", "equipo-2"}});
+    const Reply otherDevice =
+        http().post(u"/functions/v1/codigo-verificacion"_qs, {{"accion", "entrar"},
+                                                              {"correo", "caja.a@prueba.test"},
+                                                              {"codigo", code.toStdString()},
+                                                              {"dispositivo", "equipo-2"}});
     EXPECT_EQ(otherDevice.json()["error"], "El código venció o no es válido. Pide uno nuevo.");
-    const Reply ok = http().post(u"/functions/v1/codigo-verificacion"_qs,
-                                 {{"accion", "entrar"}, {"correo", "caja.a@prueba.test"}, {"codigo", code.toStdString()},
-                                  {"dispositivo", "equipo-1"}});
+    const Reply ok =
+        http().post(u"/functions/v1/codigo-verificacion"_qs, {{"accion", "entrar"},
+                                                              {"correo", "caja.a@prueba.test"},
+                                                              {"codigo", code.toStdString()},
+                                                              {"dispositivo", "equipo-1"}});
     ASSERT_EQ(ok.status, 200) << ok.body.toStdString();
     const Json verify = {{"type", "magiclink"}, {"token_hash", ok.json()["token_hash"]}};
     const Reply session = http().post(u"/auth/v1/verify"_qs, verify);
     ASSERT_EQ(session.status, 200) << session.body.toStdString();
     EXPECT_EQ(session.json()["user"]["id"], Ids::cashierA);
-    EXPECT_EQ(http().post(u"/auth/v1/verify"_qs, verify, {}, {{"X-Supabase-Api-Version", "2024-01-01"}}).json()["code"], "otp_expired");
-    EXPECT_EQ(http().post(u"/functions/v1/codigo-verificacion"_qs, {{"accion", "otra"}}).json()["error"], "Acción no válida.");
+    EXPECT_EQ(
+        http()
+            .post(u"/auth/v1/verify"_qs, verify, {}, {{"X-Supabase-Api-Version", "2024-01-01"}})
+            .json()["code"],
+        "otp_expired");
+    EXPECT_EQ(
+        http().post(u"/functions/v1/codigo-verificacion"_qs, {{"accion", "otra"}}).json()["error"],
+        "Acción no válida.");
 }
 
 TEST_F(ServicesTest, TeamAccountsOnlyByTheBusinessAdmin)
 {
-    const Json body = {{"tenant_id", Ids::tenantA}, {"correo", "nueva.caja@prueba.test"}, {"password", "Caja123456"}, {"rol", "cajero"}};
+    const Json body = {{"tenant_id", Ids::tenantA},
+                       {"correo", "nueva.caja@prueba.test"},
+                       {"password", "Caja123456"},
+                       {"rol", "cajero"}};
     EXPECT_EQ(http().post(u"/functions/v1/usuarios"_qs, body).status, 401);
-    EXPECT_EQ(http().post(u"/functions/v1/usuarios"_qs, body, adminB()).json()["error"], "Solo el correo maestro puede crear usuarios.");
-    EXPECT_EQ(http().post(u"/functions/v1/usuarios"_qs, body, tokenFor("caja.a@prueba.test")).status, 403);
+    EXPECT_EQ(http().post(u"/functions/v1/usuarios"_qs, body, adminB()).json()["error"],
+              "Solo el correo maestro puede crear usuarios.");
+    EXPECT_EQ(
+        http().post(u"/functions/v1/usuarios"_qs, body, tokenFor("caja.a@prueba.test")).status,
+        403);
     Json weak = body;
     weak["password"] = "corta";
-    EXPECT_EQ(http().post(u"/functions/v1/usuarios"_qs, weak, admin()).json()["error"], "La contraseña debe tener al menos 10 caracteres.");
+    EXPECT_EQ(http().post(u"/functions/v1/usuarios"_qs, weak, admin()).json()["error"],
+              "La contraseña debe tener al menos 10 caracteres.");
     const Reply ok = http().post(u"/functions/v1/usuarios"_qs, body, admin());
     ASSERT_EQ(ok.status, 200) << ok.body.toStdString();
     EXPECT_EQ(http().post(u"/functions/v1/usuarios"_qs, body, admin()).status, 409);
-    EXPECT_EQ(db().scalar("SELECT rol FROM tenant_usuarios WHERE usuario_id = '" + ok.json()["usuario_id"].get<std::string>() + "'"), "cajero");
-    EXPECT_EQ(http().post(u"/functions/v1/usuarios"_qs, body, signedToken({{"role", "authenticated"}}, "x-other-secret-x-other-secret-x-other")).status, 401);
+    EXPECT_EQ(db().scalar("SELECT rol FROM tenant_usuarios WHERE usuario_id = '" +
+                          ok.json()["usuario_id"].get<std::string>() + "'"),
+              "cajero");
+    EXPECT_EQ(
+        http()
+            .post(u"/functions/v1/usuarios"_qs, body,
+                  signedToken({{"role", "authenticated"}}, "x-other-secret-x-other-secret-x-other"))
+            .status,
+        401);
 }
 
 TEST_F(ServicesTest, RegistrarVentaIsIdempotentOverHttp)
 {
     const std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    const Json sale = {{"p_venta", {{"id", id}, {"sucursal_id", Ids::branchA}, {"caja_id", Ids::registerA}, {"origen", "online"},
-                                    {"creado_en", "2025-06-01T16:00:00.000Z"},
-                                    {"lineas", {{{"producto_id", Ids::breadA}, {"cantidad", 2}}}},
-                                    {"pagos", {{{"metodo", "efectivo"}, {"monto", 50}}}}}}};
+    const Json sale = {{"p_venta",
+                        {{"id", id},
+                         {"sucursal_id", Ids::branchA},
+                         {"caja_id", Ids::registerA},
+                         {"origen", "online"},
+                         {"creado_en", "2025-06-01T16:00:00.000Z"},
+                         {"lineas", {{{"producto_id", Ids::breadA}, {"cantidad", 2}}}},
+                         {"pagos", {{{"metodo", "efectivo"}, {"monto", 50}}}}}}};
     const Reply first = http().post(u"/rest/v1/rpc/registrar_venta"_qs, sale, admin());
     ASSERT_EQ(first.status, 200) << first.body.toStdString();
     const Reply second = http().post(u"/rest/v1/rpc/registrar_venta"_qs, sale, admin());
@@ -155,8 +243,8 @@ TEST_F(ServicesTest, RegistrarVentaIsIdempotentOverHttp)
     EXPECT_EQ(db().scalar("SELECT count(*) FROM venta_detalle WHERE venta_id = '" + id + "'"), "1");
 }
 
-// A slow query and a client that stops halfway through its request hold up nobody else: every request's
-// SQL runs on the connection pool, never on the event loop that serves the sockets.
+// A slow query and a client that stops halfway through its request hold up nobody else: every
+// request's SQL runs on the connection pool, never on the event loop that serves the sockets.
 TEST_F(ServicesTest, ASlowRequestDoesNotHoldUpTheOthers)
 {
     db().exec("CREATE OR REPLACE FUNCTION public.espera_lenta() RETURNS integer LANGUAGE sql "
@@ -167,7 +255,8 @@ TEST_F(ServicesTest, ASlowRequestDoesNotHoldUpTheOthers)
     QTcpSocket stalled;
     stalled.connectToHost(base.host(), quint16(base.port()));
     ASSERT_TRUE(stalled.waitForConnected(3000));
-    stalled.write("POST /rest/v1/rpc/espera_lenta HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"p_");
+    stalled.write(
+        "POST /rest/v1/rpc/espera_lenta HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"p_");
     stalled.flush();
 
     QNetworkAccessManager nam;
@@ -192,12 +281,21 @@ TEST_F(ServicesTest, RealtimeDeliversChangesOnlyToMembers)
 {
     auto connectAs = [&](const QString &token, const char *topic, std::vector<QString> *inbox) {
         auto *ws = new QWebSocket();
-        QObject::connect(ws, &QWebSocket::textMessageReceived, ws, [inbox](const QString &m) { inbox->push_back(m); });
-        ws->open(QUrl(gateway().baseUrl().replace(u"http"_qs, u"ws"_qs) + u"/realtime/v1/websocket?apikey="_qs + http().key() + u"&vsn=2.0.0"_qs));
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return ws->state() == QAbstractSocket::ConnectedState; }, 5s));
-        const Json join = Json::array({"1", "1", topic, "phx_join",
-                                       {{"config", {{"postgres_changes", {{{"event", "*"}, {"schema", "public"}, {"table", "gastos_dia"}}}}}},
-                                        {"access_token", token.toStdString()}}});
+        QObject::connect(ws, &QWebSocket::textMessageReceived, ws,
+                         [inbox](const QString &m) { inbox->push_back(m); });
+        ws->open(QUrl(gateway().baseUrl().replace(u"http"_qs, u"ws"_qs) +
+                      u"/realtime/v1/websocket?apikey="_qs + http().key() + u"&vsn=2.0.0"_qs));
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] { return ws->state() == QAbstractSocket::ConnectedState; }, 5s));
+        const Json join =
+            Json::array({"1",
+                         "1",
+                         topic,
+                         "phx_join",
+                         {{"config",
+                           {{"postgres_changes",
+                             {{{"event", "*"}, {"schema", "public"}, {"table", "gastos_dia"}}}}}},
+                          {"access_token", token.toStdString()}}});
         ws->sendTextMessage(QString::fromStdString(join.dump()));
         EXPECT_TRUE(TestSupport::waitUntil([&] { return !inbox->empty(); }, 5s));
         return ws;
@@ -205,7 +303,8 @@ TEST_F(ServicesTest, RealtimeDeliversChangesOnlyToMembers)
     std::vector<QString> inboxA, inboxB, inboxCashier;
     QWebSocket *a = connectAs(admin(), "realtime:balance", &inboxA);
     QWebSocket *b = connectAs(adminB(), "realtime:balance", &inboxB);
-    QWebSocket *cashier = connectAs(tokenFor("caja.a@prueba.test"), "realtime:balance", &inboxCashier);
+    QWebSocket *cashier =
+        connectAs(tokenFor("caja.a@prueba.test"), "realtime:balance", &inboxCashier);
     const Json reply = Json::parse(inboxA.at(0).toStdString());
     EXPECT_EQ(reply[3], "phx_reply");
     EXPECT_EQ(reply[4]["status"], "ok");
@@ -221,19 +320,21 @@ TEST_F(ServicesTest, RealtimeDeliversChangesOnlyToMembers)
         return n;
     };
     const std::string expense = "e0000000-0000-4000-8000-000000000001";
-    db().exec("INSERT INTO gastos_dia (id, tenant_id, nombre, monto) VALUES ('" + expense + "', '" + Ids::tenantA + "', 'Luz', 100)");
+    db().exec("INSERT INTO gastos_dia (id, tenant_id, nombre, monto) VALUES ('" + expense + "', '" +
+              Ids::tenantA + "', 'Luz', 100)");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return changes(inboxA) == 1; }, 5s));
     db().exec("DELETE FROM gastos_dia WHERE id = '" + expense + "'");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return changes(inboxA) == 2; }, 5s));
     TestSupport::spin(300ms);
     EXPECT_EQ(changes(inboxB), 0);
-    EXPECT_EQ(changes(inboxCashier), 0);   // day expenses are for managers only
+    EXPECT_EQ(changes(inboxCashier), 0); // day expenses are for managers only
     for (const QString &m : inboxA)
         if (m.contains(u"\"postgres_changes\",{\"ids\""_qs)) {
             const Json ev = Json::parse(m.toStdString());
             EXPECT_EQ(ev[4]["ids"][0], bindingId);
             EXPECT_EQ(ev[4]["data"]["table"], "gastos_dia");
-            const Json &row = ev[4]["data"]["type"] == "DELETE" ? ev[4]["data"]["old_record"] : ev[4]["data"]["record"];
+            const Json &row = ev[4]["data"]["type"] == "DELETE" ? ev[4]["data"]["old_record"]
+                                                                : ev[4]["data"]["record"];
             EXPECT_EQ(row["id"], expense);
         }
     for (QWebSocket *ws : {a, b, cashier})
@@ -246,16 +347,27 @@ TEST_F(ServicesTest, RealtimeDeliversChangesOnlyToMembers)
 TEST_F(ServicesTest, RealtimeRefusesMissingKeysAndExpiredTokens)
 {
     QWebSocket ws;
-    ws.open(QUrl(gateway().baseUrl().replace(u"http"_qs, u"ws"_qs) + u"/realtime/v1/websocket?vsn=2.0.0"_qs));
+    ws.open(QUrl(gateway().baseUrl().replace(u"http"_qs, u"ws"_qs) +
+                 u"/realtime/v1/websocket?vsn=2.0.0"_qs));
     TestSupport::spin(300ms);
     EXPECT_NE(ws.state(), QAbstractSocket::ConnectedState);
     std::vector<QString> inbox;
     QWebSocket ok;
-    QObject::connect(&ok, &QWebSocket::textMessageReceived, &ok, [&](const QString &m) { inbox.push_back(m); });
-    ok.open(QUrl(gateway().baseUrl().replace(u"http"_qs, u"ws"_qs) + u"/realtime/v1/websocket?apikey="_qs + http().key() + u"&vsn=2.0.0"_qs));
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return ok.state() == QAbstractSocket::ConnectedState; }, 5s));
-    const QString expired = signedToken({{"sub", Ids::adminA}, {"role", "authenticated"}, {"exp", 1000}});
-    ok.sendTextMessage(QString::fromStdString(Json::array({"1", "1", "realtime:x", "phx_join", {{"config", Json::object()}, {"access_token", expired.toStdString()}}}).dump()));
+    QObject::connect(&ok, &QWebSocket::textMessageReceived, &ok,
+                     [&](const QString &m) { inbox.push_back(m); });
+    ok.open(QUrl(gateway().baseUrl().replace(u"http"_qs, u"ws"_qs) +
+                 u"/realtime/v1/websocket?apikey="_qs + http().key() + u"&vsn=2.0.0"_qs));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return ok.state() == QAbstractSocket::ConnectedState; }, 5s));
+    const QString expired =
+        signedToken({{"sub", Ids::adminA}, {"role", "authenticated"}, {"exp", 1000}});
+    ok.sendTextMessage(QString::fromStdString(
+        Json::array({"1",
+                     "1",
+                     "realtime:x",
+                     "phx_join",
+                     {{"config", Json::object()}, {"access_token", expired.toStdString()}}})
+            .dump()));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !inbox.empty(); }, 5s));
     EXPECT_EQ(Json::parse(inbox[0].toStdString())[4]["status"], "error");
     ok.close();

@@ -18,7 +18,10 @@ std::unique_ptr<StandIn::Gateway> StandInTest::s_gateway;
 std::unique_ptr<Http> StandInTest::s_http;
 std::map<std::string, QString> StandInTest::s_tokens;
 
-Json Reply::json() const { return Json::parse(body.toStdString(), nullptr, false); }
+Json Reply::json() const
+{
+    return Json::parse(body.toStdString(), nullptr, false);
+}
 
 QByteArray Reply::header(const QByteArray &name) const
 {
@@ -26,14 +29,18 @@ QByteArray Reply::header(const QByteArray &name) const
     return it == headers.end() ? QByteArray() : it->second;
 }
 
-QString enc(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString enc(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
-Reply Http::send(const QByteArray &method, const QString &target, const QByteArray &body, const QString &token,
-                 const Headers &headers) const
+Reply Http::send(const QByteArray &method, const QString &target, const QByteArray &body,
+                 const QString &token, const Headers &headers) const
 {
     static QNetworkAccessManager *nam = new QNetworkAccessManager();
     QNetworkRequest req(QUrl::fromEncoded((m_base + target).toUtf8(), QUrl::StrictMode));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::ManualRedirectPolicy);
     req.setRawHeader("apikey", m_key.toUtf8());
     req.setRawHeader("Authorization", "Bearer " + (token.isEmpty() ? m_key : token).toUtf8());
     if (!body.isEmpty() || method == "POST" || method == "PATCH")
@@ -105,7 +112,8 @@ void StandInTest::SetUpTestSuite()
     s_db = std::make_unique<TestSupport::TestDatabase>();
     s_db->exec(kFixture);
     s_dir = std::make_unique<QTemporaryDir>();
-    s_gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{QString::fromStdString(s_db->conninfo()), s_dir->path(), 4});
+    s_gateway = std::make_unique<StandIn::Gateway>(
+        StandIn::GatewayOptions{QString::fromStdString(s_db->conninfo()), s_dir->path(), 4});
     s_gateway->listen();
     s_http = std::make_unique<Http>(s_gateway->baseUrl(), s_gateway->anonKey());
     s_tokens.clear();

@@ -23,7 +23,7 @@ struct Reply
 {
     int status = 0;
     QByteArray body;
-    std::map<QByteArray, QByteArray> headers;   // lower-case names
+    std::map<QByteArray, QByteArray> headers; // lower-case names
     Json json() const;
     QByteArray header(const QByteArray &name) const;
 };
@@ -42,7 +42,8 @@ public:
     {
         return send("GET", target, {}, token, headers);
     }
-    Reply post(const QString &target, const Json &body, const QString &token = {}, const Headers &headers = {}) const
+    Reply post(const QString &target, const Json &body, const QString &token = {},
+               const Headers &headers = {}) const
     {
         return send("POST", target, QByteArray::fromStdString(body.dump()), token, headers);
     }
@@ -53,7 +54,8 @@ private:
     QString m_key;
 };
 
-QString enc(const QString &value);   // percent-encodes a query value (also ',' '(' ')' stay data-safe)
+QString
+enc(const QString &value); // percent-encodes a query value (also ',' '(' ')' stay data-safe)
 
 // Two businesses A and B with a branch each, users of several roles, a few products with stock.
 namespace Ids {

@@ -49,7 +49,10 @@ protected:
     }
 
     Core::PasswordChangeFlag &flag() { return world->passwordChange(); }
-    QString notice() const { return frame->notices()->isShowing() ? frame->notices()->text() : QString(); }
+    QString notice() const
+    {
+        return frame->notices()->isShowing() ? frame->notices()->text() : QString();
+    }
     int requestsTo(const QByteArray &path) const
     {
         int n = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
-// A shown main frame with the run's objects a checkout needs: a loaded store in its own folder, a fake
-// clock, a backend client over a scripted server, the application context, the offline queue and a
-// sale screen stand-in (a widget of the frame and a fake CheckoutHost over it).
+// A shown main frame with the run's objects a checkout needs: a loaded store in its own folder, a
+// fake clock, a backend client over a scripted server, the application context, the offline queue
+// and a sale screen stand-in (a widget of the frame and a fake CheckoutHost over it).
 
 #include "core/backend/backend.h"
 #include "core/session/businesssession.h"
@@ -18,8 +18,8 @@
 #include "sale/checkout/checkouthost.h"
 #include "sale/outbox/offlinesalequeue.h"
 
-#include "salefixtures.h"
 #include "fakeclock.h"
+#include "salefixtures.h"
 #include "scriptedserver.h"
 #include "support.h"
 #include "widgetdriver.h"
@@ -68,7 +68,8 @@ private:
     QPointer<QWidget> m_widget;
 };
 
-inline Core::SharedBusinessSession businessSession(const char *configuration = R"({})", const char *role = "admin")
+inline Core::SharedBusinessSession businessSession(const char *configuration = R"({})",
+                                                   const char *role = "admin")
 {
     Core::Json row = {{"tenant_id", "t1"}, {"nombre", "Abarrotes Lupita"}, {"rol", role}};
     row["configuracion"] = Core::Json::parse(configuration);
@@ -81,13 +82,15 @@ protected:
     void SetUp() override
     {
         Core::Ui::installTheme();
-        store = std::make_unique<Core::LocalStore>(dir.filePath(QStringLiteral("device/store.json")));
+        store =
+            std::make_unique<Core::LocalStore>(dir.filePath(QStringLiteral("device/store.json")));
         TestSupport::runTask(store->load());
         lock = std::make_unique<Core::InactivityLock>(clock);
         Backend::BackendOptions options;
         options.auth.autoRefresh = false;
         backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{server.url(), QStringLiteral("anon-key")}, *store, clock, nullptr, options);
+            Backend::BackendSettings{server.url(), QStringLiteral("anon-key")}, *store, clock,
+            nullptr, options);
         app = std::make_unique<Core::Ui::AppContext>(
             Core::Ui::AppContext{clock, *store, *backend, passwordChange, *lock, false, {}, {}});
         queue = std::make_unique<Sale::OfflineSaleQueue>(*store, *backend, clock);
@@ -105,20 +108,28 @@ protected:
         driver = std::make_unique<TestSupport::WidgetDriver>(frame.get());
     }
 
-    // Widgets first; requests still open fail once the server goes, while their callers' objects exist.
+    // Widgets first; requests still open fail once the server goes, while their callers' objects
+    // exist.
     void TearDown() override
     {
         driver.reset();
         frame.reset();
         server.close();
         if (backend && backend->requestsInFlight() > 0) {
-            EXPECT_TRUE(TestSupport::waitUntil([this] { return backend->requestsInFlight() == 0; }));
+            EXPECT_TRUE(
+                TestSupport::waitUntil([this] { return backend->requestsInFlight() == 0; }));
         }
         TestSupport::spin(30ms);
     }
 
-    bool waitFor(const QString &name) { return TestSupport::waitUntil([&] { return driver->isShown(name); }); }
-    QString notice() const { return frame->notices()->isShowing() ? frame->notices()->text() : QString(); }
+    bool waitFor(const QString &name)
+    {
+        return TestSupport::waitUntil([&] { return driver->isShown(name); });
+    }
+    QString notice() const
+    {
+        return frame->notices()->isShowing() ? frame->notices()->text() : QString();
+    }
 
     // Every later write of the store fails: a file stands where its folder was.
     void breakStoreFolder()

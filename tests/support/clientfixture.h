@@ -22,7 +22,8 @@ struct ClientFixture
         Backend::BackendSettings settings;
         settings.endpoint = server.url();
         settings.apiKey = QStringLiteral("anon-key");
-        backend = std::make_unique<Backend::BackendClient>(settings, store, clock, nullptr, options);
+        backend =
+            std::make_unique<Backend::BackendClient>(settings, store, clock, nullptr, options);
         TestSupport::runTask(store.load());
     }
 

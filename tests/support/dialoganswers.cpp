@@ -41,12 +41,13 @@ DialogAnswers &DialogAnswers::showNext()
     return *this;
 }
 
-std::optional<std::optional<Core::Ui::FormResult>> DialogAnswers::formAnswer(const QString &title,
-                                                                             const Core::Ui::FormFields &)
+std::optional<std::optional<Core::Ui::FormResult>>
+DialogAnswers::formAnswer(const QString &title, const Core::Ui::FormFields &)
 {
     m_asked.append(u"form: "_s + title);
     if (m_queue.isEmpty()) {
-        ADD_FAILURE() << "form dialog \"" << title.toStdString() << "\" shown with no answer queued";
+        ADD_FAILURE() << "form dialog \"" << title.toStdString()
+                      << "\" shown with no answer queued";
         return std::optional<Core::Ui::FormResult>();
     }
     const Answer answer = m_queue.takeFirst();

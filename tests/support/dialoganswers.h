@@ -30,8 +30,8 @@ public:
     const QStringList &asked() const { return m_asked; }
     qsizetype pending() const { return m_queue.size(); }
 
-    std::optional<std::optional<Core::Ui::FormResult>> formAnswer(const QString &title,
-                                                                  const Core::Ui::FormFields &fields) override;
+    std::optional<std::optional<Core::Ui::FormResult>>
+    formAnswer(const QString &title, const Core::Ui::FormFields &fields) override;
     std::optional<bool> confirmAnswer(const QString &message) override;
 
 private:

@@ -60,9 +60,15 @@ void ScriptedServer::close()
         socket->abort();
 }
 
-quint16 ScriptedServer::port() const { return m_server->serverPort(); }
+quint16 ScriptedServer::port() const
+{
+    return m_server->serverPort();
+}
 
-QUrl ScriptedServer::url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(port())); }
+QUrl ScriptedServer::url() const
+{
+    return QUrl(u"http://127.0.0.1:%1"_s.arg(port()));
+}
 
 void ScriptedServer::onConnection()
 {
@@ -144,7 +150,8 @@ void ScriptedServer::respond(QTcpSocket *socket, const RecordedRequest &request)
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
         for (const auto &[name, value] : reply.headers)
             out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.announcedLength.value_or(reply.body.size())) + "\r\n\r\n";
+        out += "Content-Length: " +
+               QByteArray::number(reply.announcedLength.value_or(reply.body.size())) + "\r\n\r\n";
         if (reply.chunkSize <= 0) {
             out += reply.body;
             guard->write(out);
@@ -159,8 +166,10 @@ void ScriptedServer::respond(QTcpSocket *socket, const RecordedRequest &request)
             }
         }
         if (reply.announcedLength) {
-            const std::chrono::milliseconds last(
-                reply.chunkSize > 0 ? reply.chunkPause.count() * (reply.body.size() / reply.chunkSize + 1) : 0);
+            const std::chrono::milliseconds last(reply.chunkSize > 0
+                                                     ? reply.chunkPause.count() *
+                                                           (reply.body.size() / reply.chunkSize + 1)
+                                                     : 0);
             QTimer::singleShot(last, guard, [guard] {
                 if (guard)
                     guard->disconnectFromHost();

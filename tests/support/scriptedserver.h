@@ -20,7 +20,8 @@ class QTcpSocket;
 
 namespace TestSupport {
 
-// One scripted answer: status, headers, body, an optional delay, or a connection closed without any reply.
+// One scripted answer: status, headers, body, an optional delay, or a connection closed without any
+// reply.
 struct ScriptedReply
 {
     int status = 200;
@@ -28,7 +29,8 @@ struct ScriptedReply
     QByteArray body;
     std::chrono::milliseconds delay{0};
     bool closeWithoutReply = false;
-    // When set, sent as Content-Length instead of the body's size (then the connection closes after the body).
+    // When set, sent as Content-Length instead of the body's size (then the connection closes after
+    // the body).
     std::optional<qint64> announcedLength = std::nullopt;
     // When above 0, the body goes out in pieces of this size, `chunkPause` apart.
     int chunkSize = 0;
@@ -48,9 +50,9 @@ struct ScriptedReply
 struct RecordedRequest
 {
     QByteArray method;
-    QByteArray target; // raw request target: path and query exactly as sent
-    QByteArray path;   // before '?', still percent-encoded
-    QByteArray query;  // after '?', still percent-encoded
+    QByteArray target;                        // raw request target: path and query exactly as sent
+    QByteArray path;                          // before '?', still percent-encoded
+    QByteArray query;                         // after '?', still percent-encoded
     std::map<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
 
@@ -60,8 +62,8 @@ struct RecordedRequest
     bool hasQueryKey(const QString &key) const;
 };
 
-// A loopback HTTP/1.1 server for client tests: answers requests from a queue of scripted replies (then from
-// a handler, when one is set) and records every request it got.
+// A loopback HTTP/1.1 server for client tests: answers requests from a queue of scripted replies
+// (then from a handler, when one is set) and records every request it got.
 class ScriptedServer : public QObject
 {
     Q_OBJECT
@@ -69,7 +71,10 @@ public:
     using Handler = std::function<ScriptedReply(const RecordedRequest &)>;
 
     explicit ScriptedServer(std::vector<ScriptedReply> replies = {});
-    explicit ScriptedServer(ScriptedReply reply) : ScriptedServer(std::vector<ScriptedReply>{std::move(reply)}) {}
+    explicit ScriptedServer(ScriptedReply reply)
+        : ScriptedServer(std::vector<ScriptedReply>{std::move(reply)})
+    {
+    }
     ~ScriptedServer() override;
 
     void enqueue(ScriptedReply reply) { m_queue.push_back(std::move(reply)); }

@@ -18,7 +18,7 @@ namespace SessionTests {
 class ManualIdleTimer final : public Core::IdleTimer
 {
 public:
-    explicit ManualIdleTimer(TestSupport::FakeClock &clock) : m_clock(clock) { }
+    explicit ManualIdleTimer(TestSupport::FakeClock &clock) : m_clock(clock) {}
     void start(std::chrono::milliseconds delay, std::function<void()> onExpiry) override
     {
         m_due = m_clock.now().addMSecs(delay.count());
@@ -55,8 +55,8 @@ inline Core::Json businessRow(const char *role, const char *configurationJson = 
 
 inline std::shared_ptr<Core::BusinessSession> sessionOf(Core::Json row)
 {
-    return std::make_shared<Core::BusinessSession>(
-        std::move(row), QStringLiteral("s-1"), QStringLiteral("c-1"));
+    return std::make_shared<Core::BusinessSession>(std::move(row), QStringLiteral("s-1"),
+                                                   QStringLiteral("c-1"));
 }
 
 } // namespace SessionTests

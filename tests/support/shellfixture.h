@@ -1,22 +1,22 @@
 #pragma once
 
 // The whole-run objects a home shell and the lock layer need, for widget tests: a loaded temporary
-// store, a fake clock with an idle timer the test moves, a backend client whose server is gone (every
-// call fails at once as "no connection"), and the application context over them.
+// store, a fake clock with an idle timer the test moves, a backend client whose server is gone
+// (every call fails at once as "no connection"), and the application context over them.
 
+#include "core/async/completion.h"
 #include "core/backend/backend.h"
 #include "core/session/businesssession.h"
 #include "core/session/inactivitylock.h"
 #include "core/session/passwordchangeflag.h"
 #include "core/store/localstore.h"
 #include "core/ui/app/appcontext.h"
-#include "core/async/completion.h"
 
-#include "sessionfakes.h"
 #include "fakeclock.h"
-#include "testapp.h"
 #include "scriptedserver.h"
+#include "sessionfakes.h"
 #include "support.h"
+#include "testapp.h"
 
 #include <QTemporaryDir>
 
@@ -33,8 +33,9 @@ inline QUrl closedPortUrl()
 // The whole-run objects of TestApp with a manual idle timer and no backend listening.
 struct ShellWorld
 {
-    ShellWorld() : world(closedPortUrl(), options(&idle)), store(world.store()), lock(&world.lock()),
-                   app(&world.context())
+    ShellWorld()
+        : world(closedPortUrl(), options(&idle)), store(world.store()), lock(&world.lock()),
+          app(&world.context())
     {
     }
 
@@ -59,8 +60,9 @@ struct ShellWorld
 };
 
 // Opens the shell of `session` above `context` and records when the opening's await ends.
-inline QCoro::Task<> openShellAndMark(Core::Ui::AppContext &app, Core::SharedBusinessSession session,
-                                      QWidget *context, std::shared_ptr<bool> closed)
+inline QCoro::Task<> openShellAndMark(Core::Ui::AppContext &app,
+                                      Core::SharedBusinessSession session, QWidget *context,
+                                      std::shared_ptr<bool> closed)
 {
     auto opened = Core::Ui::openHomeShell(app, std::move(session), context);
     co_await opened;

@@ -44,26 +44,29 @@ public:
 struct StandInShift
 {
     StandInShift()
-        : gateway({QString::fromStdString(db.conninfo()), data.path()}), store(data.filePath(QStringLiteral("store.json")))
+        : gateway({QString::fromStdString(db.conninfo()), data.path()}),
+          store(data.filePath(QStringLiteral("store.json")))
     {
         gateway.listen();
         TestSupport::runTask(store.load());
         Backend::BackendOptions o;
         o.auth.autoRefresh = false;
         backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{QUrl(gateway.baseUrl()), gateway.anonKey()}, store, clock, nullptr, o);
-        TestSupport::runTask(backend->auth().signInWithPassword(QStringLiteral("demo@vendalia.local"),
-                                                                QStringLiteral("Demo12345678")));
+            Backend::BackendSettings{QUrl(gateway.baseUrl()), gateway.anonKey()}, store, clock,
+            nullptr, o);
+        TestSupport::runTask(backend->auth().signInWithPassword(
+            QStringLiteral("demo@vendalia.local"), QStringLiteral("Demo12345678")));
         app = std::make_unique<Core::Ui::AppContext>(
             Core::Ui::AppContext{clock, store, *backend, passwordChange, lock, false, {}, {}});
     }
 
     Core::SharedBusinessSession session(const char *role, bool withRegister = true) const
     {
-        Core::Json row = {{"tenant_id", kTenant},
-                          {"nombre", "Abarrotes Demo"},
-                          {"rol", role},
-                          {"configuracion", {{"ticket", {{"ancho", 58}, {"pie", "Vuelva pronto"}}}}}};
+        Core::Json row = {
+            {"tenant_id", kTenant},
+            {"nombre", "Abarrotes Demo"},
+            {"rol", role},
+            {"configuracion", {{"ticket", {{"ancho", 58}, {"pie", "Vuelva pronto"}}}}}};
         return std::make_shared<Core::BusinessSession>(
             row, QString::fromLatin1(kBranch),
             withRegister ? std::optional<QString>(QString::fromLatin1(kRegister)) : std::nullopt);
@@ -81,14 +84,16 @@ struct StandInShift
             {"creado_en", Core::toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))},
             {"lineas", Core::Json::array({{{"producto_id", product}, {"cantidad", quantity}}})},
             {"pagos", Core::Json::array({{{"metodo", method}, {"monto", paid}}})}};
-        TestSupport::runTask(backend->rpc(QStringLiteral("registrar_venta"), Core::Json{{"p_venta", sale}}));
+        TestSupport::runTask(
+            backend->rpc(QStringLiteral("registrar_venta"), Core::Json{{"p_venta", sale}}));
         return id;
     }
 
     std::string openShiftState() const
     {
-        return db.scalar(std::string("SELECT count(*) FROM turnos WHERE estado = 'abierto' AND caja_id = '") + kRegister
-                         + "'");
+        return db.scalar(
+            std::string("SELECT count(*) FROM turnos WHERE estado = 'abierto' AND caja_id = '") +
+            kRegister + "'");
     }
 
     TestSupport::TestDatabase db;

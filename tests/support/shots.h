@@ -10,7 +10,10 @@ namespace TestSupport {
 
 // Screenshot programs (`./dev shots`) write their pictures into VENDALIA_SHOTS_DIR; without it they
 // skip. A picture is for people to look at, never compared by a test.
-inline QString shotsFolder() { return qEnvironmentVariable("VENDALIA_SHOTS_DIR"); }
+inline QString shotsFolder()
+{
+    return qEnvironmentVariable("VENDALIA_SHOTS_DIR");
+}
 
 inline void saveShot(QWidget &widget, const QString &name)
 {

@@ -20,7 +20,10 @@
 
 // gtest prints QString as raw UTF-16 otherwise.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace TestSupport {
@@ -57,7 +60,8 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<TaskState<T>> state)
 } // namespace detail
 
 // Runs a task to completion in a local event loop and returns its value or rethrows its failure.
-// Throws std::runtime_error when the task is not done within `timeout` (a watchdog, not a measurement).
+// Throws std::runtime_error when the task is not done within `timeout` (a watchdog, not a
+// measurement).
 template <typename T>
 T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 15s)
 {
@@ -84,7 +88,8 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 15s)
 // Runs the event loop until `condition` holds or `timeout` passes; yields whether it held. Between
 // checks the thread sleeps in the event loop (woken by the next event, or by a short tick to check
 // again), so an idle wait costs no CPU.
-inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 10s)
+inline bool waitUntil(const std::function<bool()> &condition,
+                      std::chrono::milliseconds timeout = 10s)
 {
     const QDeadlineTimer deadline(timeout);
     QTimer tick; // wakes the loop to check again when no event comes
@@ -95,8 +100,8 @@ inline bool waitUntil(const std::function<bool()> &condition, std::chrono::milli
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // What the step that made the condition true queued (a child widget shown on the next turn of the
-    // loop, a deferred delete) is delivered before the caller looks.
+    // What the step that made the condition true queued (a child widget shown on the next turn of
+    // the loop, a deferred delete) is delivered before the caller looks.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return true;
 }

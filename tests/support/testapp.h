@@ -22,18 +22,18 @@ namespace TestSupport {
 struct TestAppOptions
 {
     QString apiKey = QStringLiteral("anon-key");
-    QDateTime now;                              // the fake clock's start (invalid: FakeClock's own)
+    QDateTime now; // the fake clock's start (invalid: FakeClock's own)
     // Makes the lock's idle timer over the app's clock (none: the lock's own timer).
     std::function<std::unique_ptr<Core::IdleTimer>(FakeClock &)> idleTimer;
-    bool autoRefresh = false;                   // the session's automatic refresh
+    bool autoRefresh = false; // the session's automatic refresh
 };
 
 // The objects of one program run, wired as the program wires them, for a test: a loaded local store
 // in a folder of its own, a fake clock, the backend client against `backendUrl` (the stand-in or a
 // scripted server), the inactivity lock, the password-change flag and the AppContext over them.
-// Close the screens and the server first; then finish() (the destructor calls it) lets every request
-// still in flight end while everything it uses exists, and the objects go in one order: context, lock,
-// backend, store (which writes what is pending).
+// Close the screens and the server first; then finish() (the destructor calls it) lets every
+// request still in flight end while everything it uses exists, and the objects go in one order:
+// context, lock, backend, store (which writes what is pending).
 class TestApp
 {
 public:
@@ -44,18 +44,22 @@ public:
         runTask(m_store->load());
         Backend::BackendOptions backendOptions;
         backendOptions.auth.autoRefresh = options.autoRefresh;
-        m_backend = std::make_unique<Backend::BackendClient>(Backend::BackendSettings{backendUrl, options.apiKey},
-                                                             *m_store, m_clock, nullptr, backendOptions);
-        m_lock = std::make_unique<Core::InactivityLock>(m_clock, options.idleTimer ? options.idleTimer(m_clock)
-                                                                                    : std::unique_ptr<Core::IdleTimer>());
-        m_context.reset(new Core::Ui::AppContext{m_clock, *m_store, *m_backend, m_passwordChange, *m_lock, false, {}, {}});
+        m_backend = std::make_unique<Backend::BackendClient>(
+            Backend::BackendSettings{backendUrl, options.apiKey}, *m_store, m_clock, nullptr,
+            backendOptions);
+        m_lock = std::make_unique<Core::InactivityLock>(
+            m_clock,
+            options.idleTimer ? options.idleTimer(m_clock) : std::unique_ptr<Core::IdleTimer>());
+        m_context.reset(new Core::Ui::AppContext{
+            m_clock, *m_store, *m_backend, m_passwordChange, *m_lock, false, {}, {}});
     }
 
     TestApp(const TestApp &) = delete;
     TestApp &operator=(const TestApp &) = delete;
     ~TestApp() { finish(); }
 
-    // Waits until no request is in flight, then lets the late resumes run; safe to call more than once.
+    // Waits until no request is in flight, then lets the late resumes run; safe to call more than
+    // once.
     void finish()
     {
         if (m_finished)

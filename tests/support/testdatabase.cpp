@@ -1,7 +1,7 @@
 #include "testdatabase.h"
 
-#include <QRandomGenerator>
 #include <QCoreApplication>
+#include <QRandomGenerator>
 
 #include <libpq-fe.h>
 
@@ -11,9 +11,13 @@ using namespace Qt::StringLiterals;
 
 namespace TestSupport {
 
-bool databaseAvailable() { return !qEnvironmentVariable("PGHOST").isEmpty(); }
+bool databaseAvailable()
+{
+    return !qEnvironmentVariable("PGHOST").isEmpty();
+}
 
-static void run(const std::string &conninfo, const std::string &sql, std::string *firstValue = nullptr)
+static void run(const std::string &conninfo, const std::string &sql,
+                std::string *firstValue = nullptr)
 {
     PGconn *conn = PQconnectdb(conninfo.c_str());
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -30,15 +34,15 @@ static void run(const std::string &conninfo, const std::string &sql, std::string
         throw std::runtime_error(message);
     }
     if (firstValue)
-        *firstValue = (status == PGRES_TUPLES_OK && PQntuples(res) > 0) ? PQgetvalue(res, 0, 0) : "";
+        *firstValue =
+            (status == PGRES_TUPLES_OK && PQntuples(res) > 0) ? PQgetvalue(res, 0, 0) : "";
     PQclear(res);
     PQfinish(conn);
 }
 
 TestDatabase::TestDatabase(const QString &templateName)
 {
-    m_name = u"t_%1_%2"_s
-                 .arg(QCoreApplication::applicationPid())
+    m_name = u"t_%1_%2"_s.arg(QCoreApplication::applicationPid())
                  .arg(QRandomGenerator::global()->generate64(), 0, 16);
     run("dbname=postgres", "CREATE DATABASE \"" + m_name.toStdString() + "\" TEMPLATE \"" +
                                templateName.toStdString() + "\"");
@@ -47,15 +51,22 @@ TestDatabase::TestDatabase(const QString &templateName)
 TestDatabase::~TestDatabase()
 {
     try {
-        run("dbname=postgres", "DROP DATABASE IF EXISTS \"" + m_name.toStdString() + "\" WITH (FORCE)");
+        run("dbname=postgres",
+            "DROP DATABASE IF EXISTS \"" + m_name.toStdString() + "\" WITH (FORCE)");
     } catch (const std::exception &) {
         // a database left behind lives in the throwaway cluster only
     }
 }
 
-std::string TestDatabase::conninfo() const { return "dbname=" + m_name.toStdString(); }
+std::string TestDatabase::conninfo() const
+{
+    return "dbname=" + m_name.toStdString();
+}
 
-void TestDatabase::exec(const std::string &sql) const { run(conninfo(), sql); }
+void TestDatabase::exec(const std::string &sql) const
+{
+    run(conninfo(), sql);
+}
 
 std::string TestDatabase::scalar(const std::string &sql) const
 {

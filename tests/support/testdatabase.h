@@ -12,17 +12,17 @@ namespace TestSupport {
 bool databaseAvailable();
 
 // Database tests fail when CI is set and no server is up, and are skipped otherwise.
-#define REQUIRE_DATABASE()                                                                       \
-    do {                                                                                         \
-        if (!::TestSupport::databaseAvailable()) {                                               \
-            if (qEnvironmentVariableIsSet("CI"))                                                 \
-                FAIL() << "CI is set but no PostgreSQL is up (PGHOST is empty)";                 \
-            GTEST_SKIP() << "no PostgreSQL (run through ./dev test)";                            \
-        }                                                                                        \
+#define REQUIRE_DATABASE()                                                                         \
+    do {                                                                                           \
+        if (!::TestSupport::databaseAvailable()) {                                                 \
+            if (qEnvironmentVariableIsSet("CI"))                                                   \
+                FAIL() << "CI is set but no PostgreSQL is up (PGHOST is empty)";                   \
+            GTEST_SKIP() << "no PostgreSQL (run through ./dev test)";                              \
+        }                                                                                          \
     } while (false)
 
-// A fresh database made from the template built out of standin/sql (`standin_template`), dropped when
-// the object goes. Each test file (or test) that changes data gets its own.
+// A fresh database made from the template built out of standin/sql (`standin_template`), dropped
+// when the object goes. Each test file (or test) that changes data gets its own.
 class TestDatabase
 {
 public:

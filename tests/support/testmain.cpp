@@ -9,9 +9,10 @@
 
 using namespace Qt::StringLiterals;
 
-// Test main: the offscreen platform unless one is chosen (discovery runs without ctest's environment),
-// a private runtime folder, and QStandardPaths' test mode under a home folder of this process alone, so
-// no test touches the user's real folders and tests running in parallel never share a data folder.
+// Test main: the offscreen platform unless one is chosen (discovery runs without ctest's
+// environment), a private runtime folder, and QStandardPaths' test mode under a home folder of this
+// process alone, so no test touches the user's real folders and tests running in parallel never
+// share a data folder.
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -20,7 +21,8 @@ int main(int argc, char **argv)
     std::unique_ptr<QTemporaryDir> runtime;
     if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
         runtime = std::make_unique<QTemporaryDir>();
-        QFile::setPermissions(runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(runtime->path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime->path().toUtf8());
     }
     QTemporaryDir home;

@@ -84,5 +84,4 @@ protected:
     std::shared_ptr<FakeInstaller::Log> m_log = std::make_shared<FakeInstaller::Log>();
 };
 
-
 } // namespace TestSupport

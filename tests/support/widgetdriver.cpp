@@ -30,7 +30,8 @@ QWidget *WidgetDriver::find(const QString &name) const
     QWidget *w = tryFind(name);
     if (!w) {
         const bool hidden = m_root && !m_root->findChildren<QWidget *>(name).isEmpty();
-        ADD_FAILURE() << "widget \"" << name.toStdString() << "\" " << (hidden ? "is not shown" : "does not exist");
+        ADD_FAILURE() << "widget \"" << name.toStdString() << "\" "
+                      << (hidden ? "is not shown" : "does not exist");
     }
     return w;
 }
@@ -110,7 +111,8 @@ bool WidgetDriver::choose(const QString &name, const QString &text)
     }
     const int index = combo->findText(text);
     if (index < 0) {
-        ADD_FAILURE() << "\"" << name.toStdString() << "\" has no entry \"" << text.toStdString() << "\"";
+        ADD_FAILURE() << "\"" << name.toStdString() << "\" has no entry \"" << text.toStdString()
+                      << "\"";
         return false;
     }
     combo->setCurrentIndex(index);

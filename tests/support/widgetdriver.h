@@ -8,8 +8,8 @@
 namespace TestSupport {
 
 // Drives real widgets by objectName below a root widget, the way a user would: clicks, typing and
-// keys. Every step fails the test clearly (ADD_FAILURE) when the widget is missing, hidden or disabled,
-// and then returns false instead of acting.
+// keys. Every step fails the test clearly (ADD_FAILURE) when the widget is missing, hidden or
+// disabled, and then returns false instead of acting.
 class WidgetDriver
 {
 public:

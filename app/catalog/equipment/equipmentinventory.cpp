@@ -23,94 +23,83 @@ using Rows = std::initializer_list<EquipmentTemplateRow>;
 const std::map<std::string_view, QList<EquipmentTemplateRow>> &templateTable()
 {
     static const std::map<std::string_view, QList<EquipmentTemplateRow>> table{
-        {"abarrotes",
-         Rows{{"Refrigerador de bebidas 2 puertas", "Imbera", 28000, 1},
-              {"Congelador horizontal", "Torrey", 12500, 1},
-              {"Báscula electrónica 40 kg", "Torrey", 2300, 1},
-              {"Anaquel metálico 5 niveles", "Genérico", 1800, 6},
-              {"Lector de código de barras", "Honeywell", 1500, 1},
-              {"Impresora de tickets 80 mm", "Epson", 3500, 1},
-              {"Cajón de dinero", "Epson", 1200, 1},
-              {"Canastilla de plástico", "Genérico", 90, 10}}},
-        {"papeleria",
-         Rows{{"Fotocopiadora multifuncional", "Ricoh", 45000, 1},
-              {"Engargoladora", "GBC", 2500, 1},
-              {"Enmicadora", "Fellowes", 1800, 1},
-              {"Guillotina de papel", "Dahle", 1400, 1},
-              {"Computadora de escritorio", "HP", 12000, 1},
-              {"Impresora láser a color", "Brother", 7500, 1},
-              {"Vitrina de exhibición", "Genérico", 4200, 2}}},
-        {"farmacia",
-         Rows{{"Refrigerador para medicamentos", "Torrey", 15000, 1},
-              {"Anaquel para medicamentos", "Genérico", 2500, 8},
-              {"Termohigrómetro", "Steren", 450, 2},
-              {"Báscula con estadímetro", "Bame", 4800, 1},
-              {"Baumanómetro digital", "Omron", 900, 1},
-              {"Vitrina mostrador", "Genérico", 6000, 2}}},
-        {"consultorio",
-         Rows{{"Escritorio médico", "Genérico", 4500, 1},
-              {"Mesa de exploración", "Pisa", 9000, 1},
-              {"Baumanómetro aneroide", "Welch Allyn", 1800, 1},
-              {"Estetoscopio", "Littmann", 2800, 1},
-              {"Báscula clínica", "Bame", 4800, 1},
-              {"Estuche de diagnóstico", "Riester", 5500, 1},
-              {"Esterilizador", "Felisa", 7000, 1}}},
-        {"escuela_manejo",
-         Rows{{"Automóvil de prácticas doble pedal", "Nissan", 280000, 2},
-              {"Conos de señalización", "Genérico", 60, 20},
-              {"Simulador de manejo", "Genérico", 35000, 1},
-              {"Proyector para aula", "Epson", 9500, 1},
-              {"Pizarrón blanco", "Alfra", 1500, 1},
-              {"Sillas de aula", "Genérico", 450, 15}}},
-        {"alberca",
-         Rows{{"Bomba de filtrado", "Hayward", 14000, 1},
-              {"Filtro de arena", "Pentair", 12000, 1},
-              {"Calentador solar", "Genérico", 25000, 1},
-              {"Tablas de natación", "Speedo", 180, 20},
-              {"Flotadores tipo churro", "Genérico", 80, 20},
-              {"Silla de salvavidas", "Genérico", 8000, 1},
-              {"Aro salvavidas", "Genérico", 650, 2},
-              {"Botiquín de primeros auxilios", "Genérico", 900, 1}}},
-        {"barberia",
-         Rows{{"Silla de barbero", "Belmont", 12000, 3},
-              {"Máquina cortadora", "Wahl", 2200, 3},
-              {"Rasuradora de acabado", "Andis", 1500, 3},
-              {"Secadora de cabello", "BaBylissPRO", 1800, 2},
-              {"Espejo de pared", "Genérico", 1500, 3},
-              {"Esterilizador UV", "Genérico", 1200, 1},
-              {"Tijeras profesionales", "Jaguar", 900, 4},
-              {"Capa de corte", "Genérico", 150, 6}}},
-        {"spa",
-         Rows{{"Camilla de masaje", "Genérico", 5500, 2},
-              {"Vaporizador facial", "Genérico", 2500, 1},
-              {"Calentador de toallas", "Genérico", 2200, 1},
-              {"Juego de piedras calientes", "Genérico", 1500, 1},
-              {"Difusor de aromas", "Genérico", 600, 2},
-              {"Toallas", "Genérico", 120, 20},
-              {"Batas", "Genérico", 350, 10}}},
-        {"gimnasio",
-         Rows{{"Caminadora", "Life Fitness", 45000, 3},
-              {"Bicicleta fija", "Schwinn", 15000, 2},
-              {"Banco multiposición", "Genérico", 3500, 3},
-              {"Juego de mancuernas 2 a 25 kg", "Genérico", 18000, 1},
-              {"Rack de sentadillas", "Genérico", 12000, 1},
-              {"Discos olímpicos", "Genérico", 1200, 20},
-              {"Tapete de ejercicio", "Genérico", 250, 10}}},
-        {"comida_rapida",
-         Rows{{"Plancha para hamburguesas", "Coriat", 9500, 1},
-              {"Freidora de papas", "Migsa", 6500, 1},
-              {"Refrigerador vertical", "Imbera", 22000, 1},
-              {"Licuadora para malteadas", "Hamilton Beach", 3200, 1},
-              {"Mesa de acero inoxidable", "Genérico", 4500, 2},
-              {"Vitrina de dulces y botanas", "Genérico", 3800, 1},
-              {"Mesas y sillas para clientes", "Genérico", 1800, 4}}},
-        {"autolavado",
-         Rows{{"Hidrolavadora", "Kärcher", 9000, 2},
-              {"Aspiradora industrial", "Truper", 4500, 2},
-              {"Compresor de aire", "Truper", 6500, 1},
-              {"Pulidora", "Makita", 3200, 1},
-              {"Cubetas", "Genérico", 90, 6},
-              {"Toallas de microfibra", "Genérico", 45, 30}}},
+        {"abarrotes", Rows{{"Refrigerador de bebidas 2 puertas", "Imbera", 28000, 1},
+                           {"Congelador horizontal", "Torrey", 12500, 1},
+                           {"Báscula electrónica 40 kg", "Torrey", 2300, 1},
+                           {"Anaquel metálico 5 niveles", "Genérico", 1800, 6},
+                           {"Lector de código de barras", "Honeywell", 1500, 1},
+                           {"Impresora de tickets 80 mm", "Epson", 3500, 1},
+                           {"Cajón de dinero", "Epson", 1200, 1},
+                           {"Canastilla de plástico", "Genérico", 90, 10}}},
+        {"papeleria", Rows{{"Fotocopiadora multifuncional", "Ricoh", 45000, 1},
+                           {"Engargoladora", "GBC", 2500, 1},
+                           {"Enmicadora", "Fellowes", 1800, 1},
+                           {"Guillotina de papel", "Dahle", 1400, 1},
+                           {"Computadora de escritorio", "HP", 12000, 1},
+                           {"Impresora láser a color", "Brother", 7500, 1},
+                           {"Vitrina de exhibición", "Genérico", 4200, 2}}},
+        {"farmacia", Rows{{"Refrigerador para medicamentos", "Torrey", 15000, 1},
+                          {"Anaquel para medicamentos", "Genérico", 2500, 8},
+                          {"Termohigrómetro", "Steren", 450, 2},
+                          {"Báscula con estadímetro", "Bame", 4800, 1},
+                          {"Baumanómetro digital", "Omron", 900, 1},
+                          {"Vitrina mostrador", "Genérico", 6000, 2}}},
+        {"consultorio", Rows{{"Escritorio médico", "Genérico", 4500, 1},
+                             {"Mesa de exploración", "Pisa", 9000, 1},
+                             {"Baumanómetro aneroide", "Welch Allyn", 1800, 1},
+                             {"Estetoscopio", "Littmann", 2800, 1},
+                             {"Báscula clínica", "Bame", 4800, 1},
+                             {"Estuche de diagnóstico", "Riester", 5500, 1},
+                             {"Esterilizador", "Felisa", 7000, 1}}},
+        {"escuela_manejo", Rows{{"Automóvil de prácticas doble pedal", "Nissan", 280000, 2},
+                                {"Conos de señalización", "Genérico", 60, 20},
+                                {"Simulador de manejo", "Genérico", 35000, 1},
+                                {"Proyector para aula", "Epson", 9500, 1},
+                                {"Pizarrón blanco", "Alfra", 1500, 1},
+                                {"Sillas de aula", "Genérico", 450, 15}}},
+        {"alberca", Rows{{"Bomba de filtrado", "Hayward", 14000, 1},
+                         {"Filtro de arena", "Pentair", 12000, 1},
+                         {"Calentador solar", "Genérico", 25000, 1},
+                         {"Tablas de natación", "Speedo", 180, 20},
+                         {"Flotadores tipo churro", "Genérico", 80, 20},
+                         {"Silla de salvavidas", "Genérico", 8000, 1},
+                         {"Aro salvavidas", "Genérico", 650, 2},
+                         {"Botiquín de primeros auxilios", "Genérico", 900, 1}}},
+        {"barberia", Rows{{"Silla de barbero", "Belmont", 12000, 3},
+                          {"Máquina cortadora", "Wahl", 2200, 3},
+                          {"Rasuradora de acabado", "Andis", 1500, 3},
+                          {"Secadora de cabello", "BaBylissPRO", 1800, 2},
+                          {"Espejo de pared", "Genérico", 1500, 3},
+                          {"Esterilizador UV", "Genérico", 1200, 1},
+                          {"Tijeras profesionales", "Jaguar", 900, 4},
+                          {"Capa de corte", "Genérico", 150, 6}}},
+        {"spa", Rows{{"Camilla de masaje", "Genérico", 5500, 2},
+                     {"Vaporizador facial", "Genérico", 2500, 1},
+                     {"Calentador de toallas", "Genérico", 2200, 1},
+                     {"Juego de piedras calientes", "Genérico", 1500, 1},
+                     {"Difusor de aromas", "Genérico", 600, 2},
+                     {"Toallas", "Genérico", 120, 20},
+                     {"Batas", "Genérico", 350, 10}}},
+        {"gimnasio", Rows{{"Caminadora", "Life Fitness", 45000, 3},
+                          {"Bicicleta fija", "Schwinn", 15000, 2},
+                          {"Banco multiposición", "Genérico", 3500, 3},
+                          {"Juego de mancuernas 2 a 25 kg", "Genérico", 18000, 1},
+                          {"Rack de sentadillas", "Genérico", 12000, 1},
+                          {"Discos olímpicos", "Genérico", 1200, 20},
+                          {"Tapete de ejercicio", "Genérico", 250, 10}}},
+        {"comida_rapida", Rows{{"Plancha para hamburguesas", "Coriat", 9500, 1},
+                               {"Freidora de papas", "Migsa", 6500, 1},
+                               {"Refrigerador vertical", "Imbera", 22000, 1},
+                               {"Licuadora para malteadas", "Hamilton Beach", 3200, 1},
+                               {"Mesa de acero inoxidable", "Genérico", 4500, 2},
+                               {"Vitrina de dulces y botanas", "Genérico", 3800, 1},
+                               {"Mesas y sillas para clientes", "Genérico", 1800, 4}}},
+        {"autolavado", Rows{{"Hidrolavadora", "Kärcher", 9000, 2},
+                            {"Aspiradora industrial", "Truper", 4500, 2},
+                            {"Compresor de aire", "Truper", 6500, 1},
+                            {"Pulidora", "Makita", 3200, 1},
+                            {"Cubetas", "Genérico", 90, 6},
+                            {"Toallas de microfibra", "Genérico", 45, 30}}},
     };
     return table;
 }
@@ -151,13 +140,15 @@ EquipmentList starterEquipment(const QString &businessType)
     return list;
 }
 
-QCoro::Task<EquipmentList> loadEquipmentInventory(Core::LocalStore &store, const Core::BusinessSession &session)
+QCoro::Task<EquipmentList> loadEquipmentInventory(Core::LocalStore &store,
+                                                  const Core::BusinessSession &session)
 {
     return loadEquipmentInventory(store, Core::tenantId(session),
                                   Core::text(session.businessRow(), "giro_negocio"));
 }
 
-QCoro::Task<EquipmentList> loadEquipmentInventory(Core::LocalStore &store, QString tenantId, QString businessType)
+QCoro::Task<EquipmentList> loadEquipmentInventory(Core::LocalStore &store, QString tenantId,
+                                                  QString businessType)
 {
     const QString key = equipmentInventoryKey(tenantId);
     if (const std::optional<QString> stored = store.getText(key)) {
@@ -180,7 +171,8 @@ QCoro::Task<> saveEquipmentInventory(Core::LocalStore &store, const Core::Busine
     return saveEquipmentInventory(store, Core::tenantId(session), std::move(articles));
 }
 
-QCoro::Task<> saveEquipmentInventory(Core::LocalStore &store, QString tenantId, EquipmentList articles)
+QCoro::Task<> saveEquipmentInventory(Core::LocalStore &store, QString tenantId,
+                                     EquipmentList articles)
 {
     Core::Json list = Core::Json::array();
     for (EquipmentArticle &article : articles)
@@ -207,8 +199,8 @@ EquipmentList consumeReplacedArticles(const EquipmentList &articles, const Consu
     return result;
 }
 
-QCoro::Task<> decrementLocalArticles(Core::LocalStore &store, QString tenantId, QString businessType,
-                                     ConsumptionMap consumed)
+QCoro::Task<> decrementLocalArticles(Core::LocalStore &store, QString tenantId,
+                                     QString businessType, ConsumptionMap consumed)
 {
     if (consumed.isEmpty())
         co_return;
@@ -240,22 +232,24 @@ QString equipmentSummary(const EquipmentList &articles)
     double value = 0;
     for (const EquipmentArticle &article : articles)
         value += Core::number(article, "precio") * Core::number(article, "cantidad");
-    return QString::number(articles.size()) + u" artículos · valor "_s + Core::formatMoney(value)
-           + u" · guardado solo en este equipo"_s;
+    return QString::number(articles.size()) + u" artículos · valor "_s + Core::formatMoney(value) +
+           u" · guardado solo en este equipo"_s;
 }
 
 EquipmentList withArticleStored(EquipmentList articles, const EquipmentArticle &article)
 {
     const QString id = Core::text(article, "id");
-    const auto same = std::find_if(articles.begin(), articles.end(),
-                                   [&](const EquipmentArticle &a) { return Core::text(a, "id") == id; });
+    const auto same =
+        std::find_if(articles.begin(), articles.end(),
+                     [&](const EquipmentArticle &a) { return Core::text(a, "id") == id; });
     if (same != articles.end())
         *same = article;
     else
         articles.append(article);
-    std::stable_sort(articles.begin(), articles.end(), [](const EquipmentArticle &a, const EquipmentArticle &b) {
-        return Core::text(a, "nombre").toLower() < Core::text(b, "nombre").toLower();
-    });
+    std::stable_sort(
+        articles.begin(), articles.end(), [](const EquipmentArticle &a, const EquipmentArticle &b) {
+            return Core::text(a, "nombre").toLower() < Core::text(b, "nombre").toLower();
+        });
     return articles;
 }
 

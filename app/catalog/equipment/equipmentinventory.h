@@ -2,11 +2,11 @@
 
 #include "core/json/row.h"
 
-#include <QHash>
-#include <QSet>
-#include <QList>
-#include <QString>
 #include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
 
 namespace Core {
 class BusinessSession;
@@ -15,9 +15,9 @@ class LocalStore;
 
 namespace Catalog {
 
-// The business's own articles (furniture, appliances, tools, consumables), kept on this device only:
-// one list per business in the local store, each article a JSON object with `id`, `nombre`, `marca`,
-// `precio`, `cantidad`, `notas` and, when it has a picture, `imagen`.
+// The business's own articles (furniture, appliances, tools, consumables), kept on this device
+// only: one list per business in the local store, each article a JSON object with `id`, `nombre`,
+// `marca`, `precio`, `cantidad`, `notas` and, when it has a picture, `imagen`.
 using EquipmentArticle = Core::Json;
 using EquipmentList = QList<EquipmentArticle>;
 // Article id -> quantity charged in a sale.
@@ -42,24 +42,30 @@ EquipmentList starterEquipment(const QString &businessType);
 
 // The stored list of the session's business. The first read of a business stores and yields its
 // starter list. Fails with a LocalError when the stored value is not a JSON list.
-QCoro::Task<EquipmentList> loadEquipmentInventory(Core::LocalStore &store, const Core::BusinessSession &session);
-QCoro::Task<EquipmentList> loadEquipmentInventory(Core::LocalStore &store, QString tenantId, QString businessType);
+QCoro::Task<EquipmentList> loadEquipmentInventory(Core::LocalStore &store,
+                                                  const Core::BusinessSession &session);
+QCoro::Task<EquipmentList> loadEquipmentInventory(Core::LocalStore &store, QString tenantId,
+                                                  QString businessType);
 
 // Replaces the stored list with `articles`; completes when it is on disk.
 QCoro::Task<> saveEquipmentInventory(Core::LocalStore &store, const Core::BusinessSession &session,
                                      EquipmentList articles);
-QCoro::Task<> saveEquipmentInventory(Core::LocalStore &store, QString tenantId, EquipmentList articles);
+QCoro::Task<> saveEquipmentInventory(Core::LocalStore &store, QString tenantId,
+                                     EquipmentList articles);
 
-// A new list with the charged quantities taken off: what is left is rounded to a whole number (halves
-// away from zero); an article with nothing left is dropped; ids not in the list are ignored.
-EquipmentList consumeReplacedArticles(const EquipmentList &articles, const ConsumptionMap &consumed);
+// A new list with the charged quantities taken off: what is left is rounded to a whole number
+// (halves away from zero); an article with nothing left is dropped; ids not in the list are
+// ignored.
+EquipmentList consumeReplacedArticles(const EquipmentList &articles,
+                                      const ConsumptionMap &consumed);
 
-// After a completed sale: lowers the stored list by the charged quantities and deletes the pictures of
-// the articles that were used up. Nothing happens for an empty map.
-QCoro::Task<> decrementLocalArticles(Core::LocalStore &store, QString tenantId, QString businessType,
-                                     ConsumptionMap consumed);
+// After a completed sale: lowers the stored list by the charged quantities and deletes the pictures
+// of the articles that were used up. Nothing happens for an empty map.
+QCoro::Task<> decrementLocalArticles(Core::LocalStore &store, QString tenantId,
+                                     QString businessType, ConsumptionMap consumed);
 
-// The articles whose name and brand, joined by a blank, contain `search` (case-insensitive), in order.
+// The articles whose name and brand, joined by a blank, contain `search` (case-insensitive), in
+// order.
 EquipmentList filterEquipment(const EquipmentList &articles, const QString &search);
 
 // N + " artículos · valor " + money(Σ precio × cantidad) + " · guardado solo en este equipo".

@@ -93,7 +93,8 @@ std::optional<QString> catalogFormMessage(const CatalogSection &section, const F
     return std::nullopt;
 }
 
-Core::Json catalogValues(const CatalogSection &section, const Core::Json *row, const FormTexts &form)
+Core::Json catalogValues(const CatalogSection &section, const Core::Json *row,
+                         const FormTexts &form)
 {
     Core::Json values = Core::Json::object();
     bool anyInAtributos = false;

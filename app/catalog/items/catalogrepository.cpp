@@ -8,8 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog {
 
-// The lists are read page by page: a hosted server caps the rows of one answer, and a partial set of
-// names would compute wrong photo names and rename photos that should stay.
+// The lists are read page by page: a hosted server caps the rows of one answer, and a partial set
+// of names would compute wrong photo names and rename photos that should stay.
 QCoro::Task<Core::Json> BackendCatalogRepository::loadRows(CatalogSection section)
 {
     const QString tenant = Core::tenantId(*section.session);
@@ -41,7 +41,11 @@ QCoro::Task<QStringList> BackendCatalogRepository::activeNames(QString table, QS
 {
     std::function<Backend::Query()> build = [table, tenantId] {
         Backend::Query query(table);
-        query.select(u"nombre"_s).eq(u"tenant_id"_s, tenantId).eq(u"activo"_s, true).order(u"nombre"_s).order(u"id"_s);
+        query.select(u"nombre"_s)
+            .eq(u"tenant_id"_s, tenantId)
+            .eq(u"activo"_s, true)
+            .order(u"nombre"_s)
+            .order(u"id"_s);
         return query;
     };
     const Core::Json rows = co_await Backend::fetchAllPages(m_backend, std::move(build));
@@ -81,18 +85,23 @@ QCoro::Task<bool> BackendCatalogRepository::hasStockMovements(QString productId)
     co_return rows.is_array() && !rows.empty();
 }
 
-QCoro::Task<IdTextMap> BackendCatalogRepository::loadCatalogPhotos(QString tenantId, IdTextMap productNames,
+QCoro::Task<IdTextMap> BackendCatalogRepository::loadCatalogPhotos(QString tenantId,
+                                                                   IdTextMap productNames,
                                                                    IdTextMap serviceNames)
 {
-    co_return co_await m_photos.loadCatalogPhotos(std::move(tenantId), std::move(productNames), std::move(serviceNames));
+    co_return co_await m_photos.loadCatalogPhotos(std::move(tenantId), std::move(productNames),
+                                                  std::move(serviceNames));
 }
 
-QCoro::Task<> BackendCatalogRepository::updateItemPhoto(QString tenantId, QString kind, IdTextMap names, QString itemId,
-                                                        QString name, std::optional<QString> oldPhoto,
+QCoro::Task<> BackendCatalogRepository::updateItemPhoto(QString tenantId, QString kind,
+                                                        IdTextMap names, QString itemId,
+                                                        QString name,
+                                                        std::optional<QString> oldPhoto,
                                                         std::optional<QString> newPhoto)
 {
-    co_await m_photos.updateItemPhoto(std::move(tenantId), std::move(kind), std::move(names), std::move(itemId),
-                                      std::move(name), std::move(oldPhoto), std::move(newPhoto));
+    co_await m_photos.updateItemPhoto(std::move(tenantId), std::move(kind), std::move(names),
+                                      std::move(itemId), std::move(name), std::move(oldPhoto),
+                                      std::move(newPhoto));
 }
 
 QCoro::Task<> BackendCatalogRepository::deleteCloudPhoto(QString tenantId, QString fileName)

@@ -40,9 +40,12 @@ public:
     virtual QCoro::Task<bool> hasStockMovements(QString productId) = 0;
 
     // Photos: see CatalogPhotoSync.
-    virtual QCoro::Task<IdTextMap> loadCatalogPhotos(QString tenantId, IdTextMap productNames, IdTextMap serviceNames) = 0;
-    virtual QCoro::Task<> updateItemPhoto(QString tenantId, QString kind, IdTextMap names, QString itemId, QString name,
-                                          std::optional<QString> oldPhoto, std::optional<QString> newPhoto) = 0;
+    virtual QCoro::Task<IdTextMap> loadCatalogPhotos(QString tenantId, IdTextMap productNames,
+                                                     IdTextMap serviceNames) = 0;
+    virtual QCoro::Task<> updateItemPhoto(QString tenantId, QString kind, IdTextMap names,
+                                          QString itemId, QString name,
+                                          std::optional<QString> oldPhoto,
+                                          std::optional<QString> newPhoto) = 0;
     virtual QCoro::Task<> deleteCloudPhoto(QString tenantId, QString fileName) = 0;
 };
 
@@ -61,9 +64,11 @@ public:
     QCoro::Task<> update(QString table, QString id, Core::Json values) override;
     QCoro::Task<> remove(QString table, QString id) override;
     QCoro::Task<bool> hasStockMovements(QString productId) override;
-    QCoro::Task<IdTextMap> loadCatalogPhotos(QString tenantId, IdTextMap productNames, IdTextMap serviceNames) override;
-    QCoro::Task<> updateItemPhoto(QString tenantId, QString kind, IdTextMap names, QString itemId, QString name,
-                                  std::optional<QString> oldPhoto, std::optional<QString> newPhoto) override;
+    QCoro::Task<IdTextMap> loadCatalogPhotos(QString tenantId, IdTextMap productNames,
+                                             IdTextMap serviceNames) override;
+    QCoro::Task<> updateItemPhoto(QString tenantId, QString kind, IdTextMap names, QString itemId,
+                                  QString name, std::optional<QString> oldPhoto,
+                                  std::optional<QString> newPhoto) override;
     QCoro::Task<> deleteCloudPhoto(QString tenantId, QString fileName) override;
 
 private:

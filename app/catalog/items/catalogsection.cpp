@@ -73,7 +73,8 @@ QString productSubtitle(const CatalogSection &section, const Core::Json &row)
     if (isJsonTrue(member(row, "inventariable"))) {
         const double stock = branchStock(row, section.session->branchId());
         const double minimum = Core::toDouble(member(row, "existencia_minima"));
-        parts << u"Existencia "_s + numberWithPoint(stock) + u" · mín. "_s + numberWithPoint(minimum);
+        parts << u"Existencia "_s + numberWithPoint(stock) + u" · mín. "_s +
+                     numberWithPoint(minimum);
     } else {
         parts << u"Sin inventario"_s;
     }
@@ -141,7 +142,8 @@ QString CatalogSection::subtitle(const Core::Json &row) const
     case SectionId::Products:
         return productSubtitle(*this, row);
     case SectionId::Categories:
-        return isJsonFalse(member(row, "activo")) ? u"Inactiva"_s : u"Se elige al dar de alta un producto"_s;
+        return isJsonFalse(member(row, "activo")) ? u"Inactiva"_s
+                                                  : u"Se elige al dar de alta un producto"_s;
     case SectionId::Services:
         return serviceSubtitle(row);
     case SectionId::Memberships:
@@ -154,7 +156,8 @@ bool CatalogSection::isLowOnStock(const Core::Json &row) const
 {
     if (!hasLowStockTest || !isJsonTrue(member(row, "inventariable")))
         return false;
-    return branchStock(row, session->branchId()) <= Core::toDouble(member(row, "existencia_minima"));
+    return branchStock(row, session->branchId()) <=
+           Core::toDouble(member(row, "existencia_minima"));
 }
 
 QString CatalogSection::photoKind() const
@@ -171,10 +174,12 @@ CatalogSection catalogSection(SectionId id, const Core::SharedBusinessSession &s
         s.selectList = u"id, nombre, precio, atributos, activo"_s;
         CatalogField size = field(u"Tamaño (opcional)"_s, u"tamano"_s);
         size.inAtributos = true;
-        CatalogField options = field(u"Opciones de preparado (separadas por coma)"_s, u"opciones"_s);
+        CatalogField options =
+            field(u"Opciones de preparado (separadas por coma)"_s, u"opciones"_s);
         options.inAtributos = true;
         options.commaList = true;
-        s.fields = {field(u"Nombre"_s, u"nombre"_s), numericField(u"Costo"_s, u"precio"_s), size, options};
+        s.fields = {field(u"Nombre"_s, u"nombre"_s), numericField(u"Costo"_s, u"precio"_s), size,
+                    options};
         s.insertDefaults = {{"inventariable", false}};
         s.atributosDefaults = {{"menu", true}};
         s.menuFilter = MenuFilter::OnlyMenu;
@@ -184,8 +189,9 @@ CatalogSection catalogSection(SectionId id, const Core::SharedBusinessSession &s
     }
     case SectionId::Products: {
         s.table = u"productos"_s;
-        s.selectList = u"id, nombre, codigo_barras, categoria, unidad, precio, costo, existencia_minima, "
-                       u"inventariable, activo, atributos, inventario(existencia, sucursal_id)"_s;
+        s.selectList =
+            u"id, nombre, codigo_barras, categoria, unidad, precio, costo, existencia_minima, "
+            u"inventariable, activo, atributos, inventario(existencia, sucursal_id)"_s;
         CatalogField third;
         if (Core::isGroceryBusiness(*session)) {
             third = field(u"Marca"_s, u"marca"_s);
@@ -196,8 +202,10 @@ CatalogSection catalogSection(SectionId id, const Core::SharedBusinessSession &s
             third.optionsTable = u"categorias"_s;
         }
         CatalogField unit = field(u"Se vende por"_s, u"unidad"_s);
-        unit.fixedChoices = QList<std::pair<QString, Core::Json>>{
-            {u"Pieza"_s, "pieza"}, {u"Kilo (kg)"_s, "kg"}, {u"Litro"_s, "litro"}, {u"Metro"_s, "metro"}};
+        unit.fixedChoices = QList<std::pair<QString, Core::Json>>{{u"Pieza"_s, "pieza"},
+                                                                  {u"Kilo (kg)"_s, "kg"},
+                                                                  {u"Litro"_s, "litro"},
+                                                                  {u"Metro"_s, "metro"}};
         s.fields = {field(u"Nombre"_s, u"nombre"_s),
                     field(u"Código de barras"_s, u"codigo_barras"_s),
                     third,
@@ -205,7 +213,8 @@ CatalogSection catalogSection(SectionId id, const Core::SharedBusinessSession &s
                     numericField(u"Precio (por pieza, kilo, litro o metro)"_s, u"precio"_s),
                     numericField(u"Costo"_s, u"costo"_s),
                     numericField(u"Existencia mínima"_s, u"existencia_minima"_s)};
-        s.menuFilter = Core::isModuleOn(*session, "menu") ? MenuFilter::ExcludeMenu : MenuFilter::None;
+        s.menuFilter =
+            Core::isModuleOn(*session, "menu") ? MenuFilter::ExcludeMenu : MenuFilter::None;
         s.deletable = true;
         s.hasPhotos = true;
         s.hasLowStockTest = true;
@@ -222,22 +231,29 @@ CatalogSection catalogSection(SectionId id, const Core::SharedBusinessSession &s
         s.selectList = u"id, nombre, duracion_minutos, precio, categoria, atributos, activo"_s;
         CatalogField atRegister = field(u"Aparece en caja"_s, u"en_caja"_s);
         atRegister.inAtributos = true;
-        atRegister.fixedChoices = QList<std::pair<QString, Core::Json>>{{u"Sí"_s, true}, {u"No"_s, false}};
+        atRegister.fixedChoices =
+            QList<std::pair<QString, Core::Json>>{{u"Sí"_s, true}, {u"No"_s, false}};
         CatalogField editable = field(u"Precio editable en caja"_s, u"precio_editable"_s);
         editable.inAtributos = true;
-        editable.fixedChoices = QList<std::pair<QString, Core::Json>>{{u"No"_s, false}, {u"Sí"_s, true}};
-        s.fields = {field(u"Nombre"_s, u"nombre"_s), field(u"Categoría"_s, u"categoria"_s),
-                    numericField(u"Duración (min)"_s, u"duracion_minutos"_s), numericField(u"Precio"_s, u"precio"_s),
-                    atRegister, editable};
+        editable.fixedChoices =
+            QList<std::pair<QString, Core::Json>>{{u"No"_s, false}, {u"Sí"_s, true}};
+        s.fields = {field(u"Nombre"_s, u"nombre"_s),
+                    field(u"Categoría"_s, u"categoria"_s),
+                    numericField(u"Duración (min)"_s, u"duracion_minutos"_s),
+                    numericField(u"Precio"_s, u"precio"_s),
+                    atRegister,
+                    editable};
         s.hasPhotos = true;
         break;
     }
     case SectionId::Memberships:
         s.table = u"membresias"_s;
         s.selectList = u"id, nombre, tipo, duracion_dias, sesiones_incluidas, precio, activo"_s;
-        s.fields = {field(u"Nombre"_s, u"nombre"_s), field(u"Tipo (vigencia o sesiones)"_s, u"tipo"_s),
+        s.fields = {field(u"Nombre"_s, u"nombre"_s),
+                    field(u"Tipo (vigencia o sesiones)"_s, u"tipo"_s),
                     numericField(u"Días de vigencia"_s, u"duracion_dias"_s),
-                    numericField(u"Sesiones incluidas"_s, u"sesiones_incluidas"_s), numericField(u"Precio"_s, u"precio"_s)};
+                    numericField(u"Sesiones incluidas"_s, u"sesiones_incluidas"_s),
+                    numericField(u"Precio"_s, u"precio"_s)};
         break;
     }
     return s;
@@ -246,7 +262,8 @@ CatalogSection catalogSection(SectionId id, const Core::SharedBusinessSession &s
 QList<CatalogTabEntry> catalogTabEntries(const Core::SharedBusinessSession &session)
 {
     const Core::BusinessSession &b = *session;
-    const bool sellsProducts = Core::isModuleOn(b, "inventario") || Core::isModuleOn(b, "venta_rapida");
+    const bool sellsProducts =
+        Core::isModuleOn(b, "inventario") || Core::isModuleOn(b, "venta_rapida");
     const bool grocery = Core::isGroceryBusiness(b);
     QList<CatalogTabEntry> entries;
     auto generic = [&](QString label, SectionId id) {

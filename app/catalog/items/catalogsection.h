@@ -15,8 +15,8 @@ namespace Catalog {
 // One input of a section's editor form, in form order.
 struct CatalogField
 {
-    QString label;                 // shown in the form, the result's key and the name in messages
-    QString key;                   // table column, or key inside `atributos`
+    QString label; // shown in the form, the result's key and the name in messages
+    QString key;   // table column, or key inside `atributos`
     bool numeric = false;
     std::optional<QString> optionsTable; // active `nombre` values of that table are the choices
     bool inAtributos = false;

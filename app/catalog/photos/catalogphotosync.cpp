@@ -27,7 +27,8 @@ namespace {
 
 constexpr qint64 listingMaxAgeMs = 120 * 1000;
 constexpr int listingPageSize = 1000;
-constexpr int listingMaxPages = 200; // 200,000 objects: beyond that the listing counts as incomplete
+constexpr int listingMaxPages =
+    200; // 200,000 objects: beyond that the listing counts as incomplete
 constexpr int downloadGroupSize = 4;
 
 const QString pendingKey = u"fotos_catalogo:pendientes"_s;
@@ -104,9 +105,10 @@ bool isTransientPhotoFailure(const std::exception &failure)
     return false;
 }
 
-CatalogPhotoSync::CatalogPhotoSync(Core::LocalStore &store, PhotoBucket &bucket, Core::Clock &clock, Options options,
-                                   QObject *parent)
-    : QObject(parent), m_store(store), m_bucket(bucket), m_clock(clock), m_options(std::move(options))
+CatalogPhotoSync::CatalogPhotoSync(Core::LocalStore &store, PhotoBucket &bucket, Core::Clock &clock,
+                                   Options options, QObject *parent)
+    : QObject(parent), m_store(store), m_bucket(bucket), m_clock(clock),
+      m_options(std::move(options))
 {
     if (m_options.folderRoot.isEmpty())
         m_options.folderRoot = Core::catalogPhotoFolder();
@@ -116,7 +118,8 @@ CatalogPhotoSync::~CatalogPhotoSync() = default;
 
 CatalogPhotoSync &CatalogPhotoSync::of(Backend::BackendClient &backend, Core::Clock &clock)
 {
-    if (auto *existing = backend.findChild<CatalogPhotoSync *>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *existing =
+            backend.findChild<CatalogPhotoSync *>(QString(), Qt::FindDirectChildrenOnly))
         return *existing;
     auto bucket = std::make_unique<BackendPhotoBucket>(backend);
     auto *sync = new CatalogPhotoSync(backend.store(), *bucket, clock, {}, &backend);
@@ -154,7 +157,8 @@ PhotoStamps CatalogPhotoSync::storedStamps(const QString &key) const
     if (!object || !object->is_object())
         return stamps;
     for (const auto &[name, stamp] : object->items())
-        stamps.insert(Core::fromStd(name), stamp.is_string() ? Core::fromStd(stamp.get<std::string>()) : QString());
+        stamps.insert(Core::fromStd(name),
+                      stamp.is_string() ? Core::fromStd(stamp.get<std::string>()) : QString());
     return stamps;
 }
 
@@ -189,8 +193,9 @@ QCoro::Task<IdTextMap> CatalogPhotoSync::loadCatalogPhotos(QString tenantId, IdT
     co_return IdTextMap();
 }
 
-QCoro::Task<> CatalogPhotoSync::updateItemPhoto(QString tenantId, QString kind, IdTextMap names, QString itemId,
-                                                QString name, std::optional<QString> oldPhoto,
+QCoro::Task<> CatalogPhotoSync::updateItemPhoto(QString tenantId, QString kind, IdTextMap names,
+                                                QString itemId, QString name,
+                                                std::optional<QString> oldPhoto,
                                                 std::optional<QString> newPhoto)
 {
     co_await m_queue.acquire();
@@ -243,8 +248,10 @@ QCoro::Task<IdTextMap> CatalogPhotoSync::syncCatalogPhotos(QString tenantId, IdT
     const auto choose = [&](const QString &kind, const IdTextMap &items) {
         for (auto it = items.begin(); it != items.end(); ++it) {
             const QString base = u"foto_"_s + kind + u'_' + photoSlug(it.value());
-            const QString longForm = base + u'_' + QString(it.key()).remove(u'-').left(8) + u".jpg"_s;
-            const bool haveLong = listing.stamps.contains(longForm) || QFileInfo::exists(folder + u'/' + longForm);
+            const QString longForm =
+                base + u'_' + QString(it.key()).remove(u'-').left(8) + u".jpg"_s;
+            const bool haveLong =
+                listing.stamps.contains(longForm) || QFileInfo::exists(folder + u'/' + longForm);
             finalNames.insert(it.key(), haveLong ? longForm : base + u".jpg"_s);
         }
     };
@@ -285,7 +292,8 @@ QCoro::Task<> CatalogPhotoSync::flushPendingPhotoOps()
                 QFile file(folderOf(tenant) + u'/' + fileName);
                 if (file.exists()) {
                     if (!file.open(QIODevice::ReadOnly))
-                        throw Core::LocalError(u"leer la foto"_s, file.fileName(), file.errorString());
+                        throw Core::LocalError(u"leer la foto"_s, file.fileName(),
+                                               file.errorString());
                     const QByteArray bytes = file.readAll();
                     ++m_calls.upload;
                     co_await m_bucket.upload(path, bytes);
@@ -317,7 +325,8 @@ QCoro::Task<CloudListing> CatalogPhotoSync::listCloudPhotos(QString tenantId)
                     break;
                 }
                 ++m_calls.list;
-                const Core::Json rows = co_await m_bucket.list(tenantId, listingPageSize, page * listingPageSize);
+                const Core::Json rows =
+                    co_await m_bucket.list(tenantId, listingPageSize, page * listingPageSize);
                 for (const auto &row : rows) {
                     const QString name = Core::text(row, "name");
                     if (!name.endsWith(u".jpg"_s))
@@ -344,7 +353,8 @@ QCoro::Task<CloudListing> CatalogPhotoSync::listCloudPhotos(QString tenantId)
     co_return stored;
 }
 
-QCoro::Task<PhotoStamps> CatalogPhotoSync::migrateLegacyPhotos(QString tenantId, IdTextMap names, PhotoStamps listing)
+QCoro::Task<PhotoStamps> CatalogPhotoSync::migrateLegacyPhotos(QString tenantId, IdTextMap names,
+                                                               PhotoStamps listing)
 {
     const std::optional<QString> text = m_store.getText(legacyKey(tenantId));
     if (!text)
@@ -375,8 +385,8 @@ QCoro::Task<PhotoStamps> CatalogPhotoSync::migrateLegacyPhotos(QString tenantId,
             failed = true;
             transient = isTransientPhotoFailure(failure) || m_uploadFailedTransiently;
         }
-        // A failed entry waits for the next run while the device is offline; otherwise it is dropped
-        // and its source stays where it is.
+        // A failed entry waits for the next run while the device is offline; otherwise it is
+        // dropped and its source stays where it is.
         if (failed && (transient || !(co_await online()))) {
             stopped = true;
             left[id] = reference;
@@ -389,13 +399,14 @@ QCoro::Task<PhotoStamps> CatalogPhotoSync::migrateLegacyPhotos(QString tenantId,
     co_return listing;
 }
 
-QCoro::Task<> CatalogPhotoSync::downloadChangedPhotos(QString tenantId, QString folder, CloudListing listing,
-                                                      QStringList wanted)
+QCoro::Task<> CatalogPhotoSync::downloadChangedPhotos(QString tenantId, QString folder,
+                                                      CloudListing listing, QStringList wanted)
 {
     PhotoStamps stamps = readDevicePhotoStamps(tenantId);
     QSet<QString> pendingNames;
     for (const QString &text : m_store.getTextList(pendingKey).value_or(QStringList()))
-        if (const std::optional<Core::Json> entry = Core::parseJson(text); entry && Core::text(*entry, "t") == tenantId)
+        if (const std::optional<Core::Json> entry = Core::parseJson(text);
+            entry && Core::text(*entry, "t") == tenantId)
             pendingNames.insert(Core::text(*entry, "nombre"));
 
     QStringList toFetch;
@@ -403,8 +414,8 @@ QCoro::Task<> CatalogPhotoSync::downloadChangedPhotos(QString tenantId, QString 
     for (const QString &name : wanted) {
         if (!listing.stamps.contains(name) || chosen.contains(name) || !isValidPhotoFileName(name))
             continue;
-        if (stamps.value(name) != listing.stamps.value(name) || !QFileInfo::exists(folder + u'/' + name)
-            || !stamps.contains(name)) {
+        if (stamps.value(name) != listing.stamps.value(name) ||
+            !QFileInfo::exists(folder + u'/' + name) || !stamps.contains(name)) {
             toFetch << name;
             chosen.insert(name);
         }
@@ -428,8 +439,8 @@ QCoro::Task<> CatalogPhotoSync::downloadChangedPhotos(QString tenantId, QString 
         }
     }
 
-    // Only a listing read to its last page may remove local copies: a partial one would delete photos
-    // that are still in the bucket.
+    // Only a listing read to its last page may remove local copies: a partial one would delete
+    // photos that are still in the bucket.
     if (listing.complete) {
         const QStringList files = QDir(folder).entryList(QDir::Files);
         for (const QString &name : files) {
@@ -455,18 +466,18 @@ QCoro::Task<std::optional<QByteArray>> CatalogPhotoSync::compressForUpload(QByte
     co_return std::nullopt;
 }
 
-QCoro::Task<> CatalogPhotoSync::uploadCatalogPhoto(QString tenantId, QString fileName, QString source,
-                                                   bool keepSourceOnFailure)
+QCoro::Task<> CatalogPhotoSync::uploadCatalogPhoto(QString tenantId, QString fileName,
+                                                   QString source, bool keepSourceOnFailure)
 {
     m_uploadFailedTransiently = false;
     const QString path = objectPath(tenantId, fileName);
     const QString target = folderOf(tenantId) + u'/' + fileName;
-    // The source is removed once its picture is safe in the bucket or queued for it; a source that is
-    // the synced copy itself is never removed.
+    // The source is removed once its picture is safe in the bucket or queued for it; a source that
+    // is the synced copy itself is never removed.
     bool sourceSafe = false;
     const auto dropSource = qScopeGuard([&] {
-        if ((sourceSafe || !keepSourceOnFailure)
-            && QFileInfo(source).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
+        if ((sourceSafe || !keepSourceOnFailure) &&
+            QFileInfo(source).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
             Core::deleteLocalPhoto(source, &m_store);
     });
 
@@ -486,9 +497,10 @@ QCoro::Task<> CatalogPhotoSync::uploadCatalogPhoto(QString tenantId, QString fil
     } catch (const std::exception &failure) {
         transient = isTransientPhotoFailure(failure);
         const auto *backend = dynamic_cast<const Core::BackendError *>(&failure);
-        failureMessage = backend && backend->httpStatus() == 413
-                             ? u"La foto pesa más de 200 KB."_s
-                             : u"No se pudo guardar la foto: "_s + Core::translateBackendError(failure);
+        failureMessage =
+            backend && backend->httpStatus() == 413
+                ? u"La foto pesa más de 200 KB."_s
+                : u"No se pudo guardar la foto: "_s + Core::translateBackendError(failure);
     }
     if (failureMessage) {
         const bool connected = !transient || co_await online();
@@ -530,7 +542,8 @@ QCoro::Task<> CatalogPhotoSync::removeCloudPhoto(QString tenantId, QString fileN
     co_await saveCloudPhotoListing(tenantId, listing.stamps);
 }
 
-QCoro::Task<> CatalogPhotoSync::renameItemPhotos(QString tenantId, IdTextMap oldNames, IdTextMap newNames)
+QCoro::Task<> CatalogPhotoSync::renameItemPhotos(QString tenantId, IdTextMap oldNames,
+                                                 IdTextMap newNames)
 {
     const QString folder = folderOf(tenantId);
     CloudListing listing = co_await listCloudPhotos(tenantId);
@@ -565,7 +578,8 @@ QCoro::Task<> CatalogPhotoSync::enqueuePhotoOp(QString tenantId, QString fileNam
     QStringList kept;
     for (const QString &text : pending) {
         const std::optional<Core::Json> entry = Core::parseJson(text);
-        if (entry && Core::text(*entry, "t") == tenantId && Core::text(*entry, "nombre") == fileName)
+        if (entry && Core::text(*entry, "t") == tenantId &&
+            Core::text(*entry, "nombre") == fileName)
             continue;
         kept << text;
     }
@@ -577,7 +591,8 @@ QCoro::Task<> CatalogPhotoSync::enqueuePhotoOp(QString tenantId, QString fileNam
     co_await m_store.setTextList(pendingKey, kept);
 }
 
-QCoro::Task<> CatalogPhotoSync::setDevicePhotoStamp(QString tenantId, QString fileName, std::optional<QString> stamp)
+QCoro::Task<> CatalogPhotoSync::setDevicePhotoStamp(QString tenantId, QString fileName,
+                                                    std::optional<QString> stamp)
 {
     PhotoStamps stamps = readDevicePhotoStamps(tenantId);
     if (stamp)

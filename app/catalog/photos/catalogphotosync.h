@@ -49,12 +49,12 @@ class CatalogPhotoSync final : public QObject
 public:
     struct Options
     {
-        QString folderRoot;                          // Core::catalogPhotoFolder() when empty
+        QString folderRoot;                             // Core::catalogPhotoFolder() when empty
         std::function<QCoro::Task<bool>()> hasInternet; // the connectivity probe when empty
     };
 
-    CatalogPhotoSync(Core::LocalStore &store, PhotoBucket &bucket, Core::Clock &clock, Options options = {},
-                     QObject *parent = nullptr);
+    CatalogPhotoSync(Core::LocalStore &store, PhotoBucket &bucket, Core::Clock &clock,
+                     Options options = {}, QObject *parent = nullptr);
     ~CatalogPhotoSync() override;
 
     // The run's instance for the backend client (made on first use, lives as long as the client).
@@ -65,12 +65,13 @@ public:
     QCoro::Task<IdTextMap> loadCatalogPhotos(QString tenantId, IdTextMap productNames = {},
                                              IdTextMap serviceNames = {});
 
-    // After an item's name or photo changed. `names` are the id -> name of every item of `kind` before
-    // the change; `name` is the item's name now. Renames the photos whose names changed (also of other
-    // items), uploads `newPhoto` and deletes the replaced or removed photo. Fails with the sentence to
-    // show.
-    QCoro::Task<> updateItemPhoto(QString tenantId, QString kind, IdTextMap names, QString itemId, QString name,
-                                  std::optional<QString> oldPhoto, std::optional<QString> newPhoto);
+    // After an item's name or photo changed. `names` are the id -> name of every item of `kind`
+    // before the change; `name` is the item's name now. Renames the photos whose names changed
+    // (also of other items), uploads `newPhoto` and deletes the replaced or removed photo. Fails
+    // with the sentence to show.
+    QCoro::Task<> updateItemPhoto(QString tenantId, QString kind, IdTextMap names, QString itemId,
+                                  QString name, std::optional<QString> oldPhoto,
+                                  std::optional<QString> newPhoto);
 
     // Deletes an item's photo here and in the bucket (queued when offline).
     QCoro::Task<> deleteCloudPhoto(QString tenantId, QString fileName);
@@ -91,17 +92,22 @@ public:
     const Calls &calls() const { return m_calls; }
 
 private:
-    QCoro::Task<IdTextMap> syncCatalogPhotos(QString tenantId, IdTextMap productNames, IdTextMap serviceNames);
+    QCoro::Task<IdTextMap> syncCatalogPhotos(QString tenantId, IdTextMap productNames,
+                                             IdTextMap serviceNames);
     QCoro::Task<> flushPendingPhotoOps();
     QCoro::Task<CloudListing> listCloudPhotos(QString tenantId);
-    QCoro::Task<PhotoStamps> migrateLegacyPhotos(QString tenantId, IdTextMap names, PhotoStamps listing);
-    QCoro::Task<> downloadChangedPhotos(QString tenantId, QString folder, CloudListing listing, QStringList wanted);
-    QCoro::Task<> uploadCatalogPhoto(QString tenantId, QString fileName, QString source, bool keepSourceOnFailure);
+    QCoro::Task<PhotoStamps> migrateLegacyPhotos(QString tenantId, IdTextMap names,
+                                                 PhotoStamps listing);
+    QCoro::Task<> downloadChangedPhotos(QString tenantId, QString folder, CloudListing listing,
+                                        QStringList wanted);
+    QCoro::Task<> uploadCatalogPhoto(QString tenantId, QString fileName, QString source,
+                                     bool keepSourceOnFailure);
     QCoro::Task<> removeCloudPhoto(QString tenantId, QString fileName);
     QCoro::Task<> renameItemPhotos(QString tenantId, IdTextMap oldNames, IdTextMap newNames);
     QCoro::Task<std::optional<QByteArray>> compressForUpload(QByteArray bytes);
     QCoro::Task<> enqueuePhotoOp(QString tenantId, QString fileName, QString action);
-    QCoro::Task<> setDevicePhotoStamp(QString tenantId, QString fileName, std::optional<QString> stamp);
+    QCoro::Task<> setDevicePhotoStamp(QString tenantId, QString fileName,
+                                      std::optional<QString> stamp);
     QCoro::Task<> saveCloudPhotoListing(QString tenantId, PhotoStamps listing);
     QCoro::Task<bool> online();
 
@@ -117,15 +123,17 @@ private:
     PhotoOpQueue m_queue;
     QHash<QString, qint64> m_lastListing; // tenant -> ms of its last bucket listing, for this run
     Calls m_calls;
-    bool m_uploadFailedTransiently = false; // the last upload failed but may succeed when tried again
+    bool m_uploadFailedTransiently =
+        false; // the last upload failed but may succeed when tried again
     std::unique_ptr<PhotoBucket> m_ownedBucket;
 };
 
 // Upload sizes tried in turn (longest side, JPEG quality) until one is at most this many bytes.
 inline constexpr qint64 maxCatalogPhotoBytes = 204800;
 
-// The pieces of a failure that decide whether a queued operation is tried again: no answer, a time-out,
-// a server failure or a refused sign-in may pass; anything else will fail the same way next time.
+// The pieces of a failure that decide whether a queued operation is tried again: no answer, a
+// time-out, a server failure or a refused sign-in may pass; anything else will fail the same way
+// next time.
 bool isTransientPhotoFailure(const std::exception &failure);
 
 } // namespace Catalog

@@ -18,8 +18,8 @@ class PhotoBucket
 {
 public:
     virtual ~PhotoBucket() = default;
-    // One page of objects under `prefix`, sorted by name: `name` (relative to the prefix), `updated_at`,
-    // `created_at`.
+    // One page of objects under `prefix`, sorted by name: `name` (relative to the prefix),
+    // `updated_at`, `created_at`.
     virtual QCoro::Task<Core::Json> list(QString prefix, int limit, int offset) = 0;
     virtual QCoro::Task<QByteArray> download(QString path) = 0;
     // A JPEG, overwriting what is there.

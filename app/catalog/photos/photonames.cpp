@@ -80,7 +80,8 @@ bool isValidTenantId(const QString &tenantId)
 
 bool isValidPhotoFileName(const QString &fileName)
 {
-    static const QRegularExpression pattern(u"^foto_(producto|servicio)_[a-z0-9]{1,60}(_[0-9a-f]{8})?\\.jpg$"_s);
+    static const QRegularExpression pattern(
+        u"^foto_(producto|servicio)_[a-z0-9]{1,60}(_[0-9a-f]{8})?\\.jpg$"_s);
     return pattern.match(fileName).hasMatch();
 }
 

@@ -12,8 +12,8 @@ namespace Catalog {
 // Item id -> name, or item id -> file name.
 using IdTextMap = QMap<QString, QString>;
 
-// The part of an item name used in its photo's file name: lower case, accents folded, only a-z and 0-9,
-// at most 60 characters; "sinnombre" when nothing is left.
+// The part of an item name used in its photo's file name: lower case, accents folded, only a-z and
+// 0-9, at most 60 characters; "sinnombre" when nothing is left.
 QString photoSlug(const QString &name);
 
 // The photo file name of every item of one kind ("producto" or "servicio"): the short form
@@ -24,8 +24,8 @@ IdTextMap photoFileNames(const QString &kind, const IdTextMap &names);
 // Each row's `id` to its `nombre` (the empty text when absent, the text form of another value).
 IdTextMap rowsToIdNameMap(const Core::Json &rows);
 
-// The file name a photo reference points at: for "nube:" the part after "/" up to "@", for a path its
-// last segment; nothing for no reference.
+// The file name a photo reference points at: for "nube:" the part after "/" up to "@", for a path
+// its last segment; nothing for no reference.
 std::optional<QString> photoFileNameOfRef(const std::optional<QString> &reference);
 
 // A tenant id that may become a folder or object-path segment: a lower-case UUID.

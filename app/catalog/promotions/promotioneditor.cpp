@@ -49,7 +49,8 @@ std::optional<qint64> wholeNumber(const QString &text)
 
 bool usesValueField(PromotionKind kind)
 {
-    return kind == PromotionKind::Percentage || kind == PromotionKind::SpecialPrice || kind == PromotionKind::Combo;
+    return kind == PromotionKind::Percentage || kind == PromotionKind::SpecialPrice ||
+           kind == PromotionKind::Combo;
 }
 
 } // namespace
@@ -61,21 +62,27 @@ bool PromotionEditorState::isExisting() const
 
 const std::vector<PromotionKind> &promotionKindsInOrder()
 {
-    static const std::vector<PromotionKind> kinds{PromotionKind::Percentage, PromotionKind::SpecialPrice,
-                                                  PromotionKind::TakeNPayM,  PromotionKind::Tiers,
-                                                  PromotionKind::Combo,      PromotionKind::Loyalty};
+    static const std::vector<PromotionKind> kinds{
+        PromotionKind::Percentage, PromotionKind::SpecialPrice, PromotionKind::TakeNPayM,
+        PromotionKind::Tiers,      PromotionKind::Combo,        PromotionKind::Loyalty};
     return kinds;
 }
 
 QString promotionKindLabel(PromotionKind kind)
 {
     switch (kind) {
-    case PromotionKind::Percentage: return u"Porcentaje de descuento"_s;
-    case PromotionKind::SpecialPrice: return u"Precio especial"_s;
-    case PromotionKind::TakeNPayM: return u"Lleva N, paga M (2x1, 3x2)"_s;
-    case PromotionKind::Tiers: return u"Mayoreo (precio por cantidad)"_s;
-    case PromotionKind::Combo: return u"Combo o paquete"_s;
-    case PromotionKind::Loyalty: return u"Lealtad: visita gratis"_s;
+    case PromotionKind::Percentage:
+        return u"Porcentaje de descuento"_s;
+    case PromotionKind::SpecialPrice:
+        return u"Precio especial"_s;
+    case PromotionKind::TakeNPayM:
+        return u"Lleva N, paga M (2x1, 3x2)"_s;
+    case PromotionKind::Tiers:
+        return u"Mayoreo (precio por cantidad)"_s;
+    case PromotionKind::Combo:
+        return u"Combo o paquete"_s;
+    case PromotionKind::Loyalty:
+        return u"Lealtad: visita gratis"_s;
     }
     return {};
 }
@@ -83,10 +90,14 @@ QString promotionKindLabel(PromotionKind kind)
 QString promotionScopeLabel(PromotionScope scope)
 {
     switch (scope) {
-    case PromotionScope::All: return u"Todo"_s;
-    case PromotionScope::Product: return u"Productos elegidos"_s;
-    case PromotionScope::Service: return u"Servicios elegidos"_s;
-    case PromotionScope::Category: return u"Categorías elegidas"_s;
+    case PromotionScope::All:
+        return u"Todo"_s;
+    case PromotionScope::Product:
+        return u"Productos elegidos"_s;
+    case PromotionScope::Service:
+        return u"Servicios elegidos"_s;
+    case PromotionScope::Category:
+        return u"Categorías elegidas"_s;
     }
     return {};
 }
@@ -114,11 +125,13 @@ PromotionEditorState prefillPromotionEditor(const Core::Json &initial)
     }
     state.tiers = tiers.join(u", "_s);
 
-    state.scope = Sale::fromWire<PromotionScope>(Core::maybeText(row, W::aplica).value_or(QString()))
-                      .value_or(PromotionScope::All);
+    state.scope =
+        Sale::fromWire<PromotionScope>(Core::maybeText(row, W::aplica).value_or(QString()))
+            .value_or(PromotionScope::All);
     if (row.contains(W::objetivos) && row[W::objetivos].is_array()) {
         for (const Core::Json &target : row[W::objetivos]) {
-            const QString id = target.is_string() ? Core::fromStd(target.get<std::string>()) : Core::fromStd(target.dump());
+            const QString id = target.is_string() ? Core::fromStd(target.get<std::string>())
+                                                  : Core::fromStd(target.dump());
             if (!state.targets.contains(id))
                 state.targets.append(id);
         }
@@ -234,7 +247,8 @@ QStringList validatePromotion(const PromotionEditorState &s)
         if (!isClockTime(s.fromTime) || !isClockTime(s.toTime))
             messages.append(u"Horario en formato HH:MM"_s);
         else if (!(s.fromTime < s.toTime))
-            messages.append(u"La hora de fin debe ser después del inicio (no puede cruzar la medianoche)"_s);
+            messages.append(
+                u"La hora de fin debe ser después del inicio (no puede cruzar la medianoche)"_s);
     }
     return messages;
 }
@@ -265,8 +279,10 @@ Core::Json buildPromotionResult(const PromotionEditorState &s)
             targets.push_back(Core::toStd(target));
     }
     result[W::objetivos] = targets;
-    result[W::fecha_inicio] = s.start ? Core::Json(Core::toStd(s.start->toString(kDateWire))) : Core::Json();
-    result[W::fecha_fin] = s.end ? Core::Json(Core::toStd(s.end->toString(kDateWire))) : Core::Json();
+    result[W::fecha_inicio] =
+        s.start ? Core::Json(Core::toStd(s.start->toString(kDateWire))) : Core::Json();
+    result[W::fecha_fin] =
+        s.end ? Core::Json(Core::toStd(s.end->toString(kDateWire))) : Core::Json();
     if (s.weekdays.empty()) {
         result[W::dias] = nullptr;
     } else {
@@ -280,15 +296,20 @@ Core::Json buildPromotionResult(const PromotionEditorState &s)
     return result;
 }
 
-TargetOptions promotionTargetOptions(const PromotionEditorState &state, const PromotionTargetLists &lists)
+TargetOptions promotionTargetOptions(const PromotionEditorState &state,
+                                     const PromotionTargetLists &lists)
 {
     if (state.kind == PromotionKind::Combo)
         return lists.products + lists.services;
     switch (state.scope) {
-    case PromotionScope::Product: return lists.products;
-    case PromotionScope::Service: return lists.services;
-    case PromotionScope::Category: return lists.categories;
-    case PromotionScope::All: break;
+    case PromotionScope::Product:
+        return lists.products;
+    case PromotionScope::Service:
+        return lists.services;
+    case PromotionScope::Category:
+        return lists.categories;
+    case PromotionScope::All:
+        break;
     }
     return {};
 }

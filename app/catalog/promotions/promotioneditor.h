@@ -89,10 +89,11 @@ Core::Json buildPromotionResult(const PromotionEditorState &state);
 
 // The options for the current kind and scope: products, services, categories, or for a combo the
 // products followed by the services; none for "todo".
-TargetOptions promotionTargetOptions(const PromotionEditorState &state, const PromotionTargetLists &lists);
+TargetOptions promotionTargetOptions(const PromotionEditorState &state,
+                                     const PromotionTargetLists &lists);
 
-// The targets button: "Elegir…" without targets, else the names of the chosen options in the options'
-// order (chosen ids no longer offered are left out).
+// The targets button: "Elegir…" without targets, else the names of the chosen options in the
+// options' order (chosen ids no longer offered are left out).
 QString promotionTargetsSummary(const PromotionEditorState &state, const TargetOptions &options);
 
 // Start defaults to today; end to the end date, else the start, else today.

@@ -21,7 +21,8 @@ const QString kPromotions = u"promociones"_s;
 const QString kTenant = u"tenant_id"_s;
 const QString kId = u"id"_s;
 
-// Active items of the tenant by name, then id: a total order, so paged reads neither skip nor repeat.
+// Active items of the tenant by name, then id: a total order, so paged reads neither skip nor
+// repeat.
 Backend::Query itemsQuery(const QString &table, const QString &tenantId)
 {
     Backend::Query query(table);
@@ -45,13 +46,17 @@ Backend::Query byId(const QString &promotionId)
 QCoro::Task<PromotionsData> PromotionsBackend::loadPromotions(QString tenantId)
 {
     Backend::Query promotions(kPromotions);
-    promotions.select(u"*"_s).eq(kTenant, tenantId).order(QString::fromLatin1(W::fecha_fin), Backend::Order::Descending);
+    promotions.select(u"*"_s)
+        .eq(kTenant, tenantId)
+        .order(QString::fromLatin1(W::fecha_fin), Backend::Order::Descending);
     auto readingPromotions = m_backend.run(std::move(promotions));
     const Core::Json promotionRows = co_await readingPromotions;
 
-    auto readingProducts = Backend::fetchAllPages(m_backend, [tenantId] { return itemsQuery(u"productos"_s, tenantId); });
+    auto readingProducts = Backend::fetchAllPages(
+        m_backend, [tenantId] { return itemsQuery(u"productos"_s, tenantId); });
     const Core::Json productRows = co_await readingProducts;
-    auto readingServices = Backend::fetchAllPages(m_backend, [tenantId] { return itemsQuery(u"servicios"_s, tenantId); });
+    auto readingServices = Backend::fetchAllPages(
+        m_backend, [tenantId] { return itemsQuery(u"servicios"_s, tenantId); });
     const Core::Json serviceRows = co_await readingServices;
 
     Backend::Query categories(u"categorias"_s);
@@ -67,7 +72,8 @@ QCoro::Task<PromotionsData> PromotionsBackend::loadPromotions(QString tenantId)
     co_return data;
 }
 
-QCoro::Task<> PromotionsBackend::savePromotion(QString tenantId, Core::Json initial, Core::Json result)
+QCoro::Task<> PromotionsBackend::savePromotion(QString tenantId, Core::Json initial,
+                                               Core::Json result)
 {
     const auto id = Core::maybeText(initial, W::id);
     Backend::Query query(kPromotions);
@@ -120,7 +126,8 @@ TargetOptions itemOptions(const Core::Json &rows)
     return options;
 }
 
-TargetOptions categoryOptions(const Core::Json &categories, const Core::Json &products, const Core::Json &services)
+TargetOptions categoryOptions(const Core::Json &categories, const Core::Json &products,
+                              const Core::Json &services)
 {
     std::set<QString> names; // QString's operator< compares UTF-16 code units: "Z" < "Á"
     const auto collect = [&names](const Core::Json &rows, const char *key) {

@@ -17,8 +17,8 @@ class BackendClient;
 
 namespace Catalog {
 
-// What the promotions screen shows and offers: every promotion of the tenant, newest end date first,
-// and the editor's target lists.
+// What the promotions screen shows and offers: every promotion of the tenant, newest end date
+// first, and the editor's target lists.
 struct PromotionsData
 {
     std::vector<Sale::PromotionRecord> promotions;
@@ -36,7 +36,8 @@ public:
 
     // Promotions, products, services and categories, one read after the other.
     QCoro::Task<PromotionsData> loadPromotions(QString tenantId);
-    // Inserts the editor's result (with the tenant) when `initial` has no id, else updates that row.
+    // Inserts the editor's result (with the tenant) when `initial` has no id, else updates that
+    // row.
     QCoro::Task<> savePromotion(QString tenantId, Core::Json initial, Core::Json result);
     QCoro::Task<> setPromotionActive(QString promotionId, bool active);
     // A promotion that other records refer to is switched off instead of deleted.
@@ -48,7 +49,8 @@ private:
 
 // Every category name of `categorias`, then every product's and service's `categoria`, each once
 // (case counts), in plain character-code order; each name is both id and name.
-TargetOptions categoryOptions(const Core::Json &categories, const Core::Json &products, const Core::Json &services);
+TargetOptions categoryOptions(const Core::Json &categories, const Core::Json &products,
+                              const Core::Json &services);
 // (`id`, `nombre`) of every row.
 TargetOptions itemOptions(const Core::Json &rows);
 

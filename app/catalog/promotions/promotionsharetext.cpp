@@ -12,18 +12,20 @@ namespace Catalog {
 QString promotionShareText(const Sale::PromotionRecord &promotion, const QString &whatsapp,
                            const NetworkAddresses &addresses)
 {
-    QString text = u"¡Promoción! "_s + promotion.name() + u": "_s + Sale::describePromotionKind(promotion);
+    QString text =
+        u"¡Promoción! "_s + promotion.name() + u": "_s + Sale::describePromotionKind(promotion);
     const QString schedule = Sale::describePromotionSchedule(promotion);
     if (!schedule.isEmpty())
         text += u" ("_s + schedule + u")"_s;
     text += u". Vigencia "_s + Sale::describePromotionValidity(promotion) + u". "_s;
     if (whatsapp.isEmpty())
         return text + u"Te esperamos."_s;
-    return text + u"Informes al WhatsApp: "_s + whatsapp + u" ("_s + addresses.whatsappShortHost + u"/"_s +
-           whatsappDigits(whatsapp) + u")"_s;
+    return text + u"Informes al WhatsApp: "_s + whatsapp + u" ("_s + addresses.whatsappShortHost +
+           u"/"_s + whatsappDigits(whatsapp) + u")"_s;
 }
 
-QString sharePictureFor(const Sale::PromotionRecord &promotion, const QMap<QString, QString> &photosById)
+QString sharePictureFor(const Sale::PromotionRecord &promotion,
+                        const QMap<QString, QString> &photosById)
 {
     for (const QString &target : promotion.promotionTargets()) {
         const QString photo = photosById.value(target);

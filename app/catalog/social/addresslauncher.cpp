@@ -35,8 +35,8 @@ QCoro::Task<bool> DesktopLauncher::canOpen(QUrl address)
         process->waitForFinished(1000);
         co_return false;
     }
-    co_return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0
-        && !process->readAllStandardOutput().trimmed().isEmpty();
+    co_return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0 &&
+        !process->readAllStandardOutput().trimmed().isEmpty();
 }
 
 bool DesktopLauncher::open(const QUrl &address)

@@ -49,7 +49,8 @@ QCoro::Task<> SocialLinksStore::saveSocialLinks(QString tenantId, SocialLinks li
     co_await writing;
 }
 
-SocialLinks socialLinksFromFields(const QString &whatsapp, const QString &facebook, const QString &instagram)
+SocialLinks socialLinksFromFields(const QString &whatsapp, const QString &facebook,
+                                  const QString &instagram)
 {
     SocialLinks links;
     const QString digits = onlyDigits(whatsapp);

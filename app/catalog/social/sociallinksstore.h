@@ -32,15 +32,17 @@ private:
 
 // What the social links dialog's three fields save: digits only for WhatsApp (left out when there
 // are none), the others trimmed (Instagram without "@"), each left out when empty.
-SocialLinks socialLinksFromFields(const QString &whatsapp, const QString &facebook, const QString &instagram);
+SocialLinks socialLinksFromFields(const QString &whatsapp, const QString &facebook,
+                                  const QString &instagram);
 
 // The WhatsApp field's state while typing: no digits is fine (nothing stored), 1 to 9 is an error.
 struct WhatsappFieldCheck
 {
     bool valid = true;
-    QString error;  // "Escribe al menos 10 dígitos"
-    QString help;   // "Enlace para compartir: …" from 10 digits on
+    QString error; // "Escribe al menos 10 dígitos"
+    QString help;  // "Enlace para compartir: …" from 10 digits on
 };
-WhatsappFieldCheck checkWhatsappField(const QString &typed, const NetworkAddresses &addresses = networkAddresses());
+WhatsappFieldCheck checkWhatsappField(const QString &typed,
+                                      const NetworkAddresses &addresses = networkAddresses());
 
 } // namespace Catalog

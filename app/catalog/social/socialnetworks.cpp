@@ -22,10 +22,14 @@ QString stored(const SocialLinks &links, const QString &key)
 QString networkValue(SocialNetwork network)
 {
     switch (network) {
-    case SocialNetwork::WhatsApp: return u"whatsapp"_s;
-    case SocialNetwork::WhatsAppBusiness: return u"whatsappBusiness"_s;
-    case SocialNetwork::Facebook: return u"facebook"_s;
-    case SocialNetwork::Instagram: return u"instagram"_s;
+    case SocialNetwork::WhatsApp:
+        return u"whatsapp"_s;
+    case SocialNetwork::WhatsAppBusiness:
+        return u"whatsappBusiness"_s;
+    case SocialNetwork::Facebook:
+        return u"facebook"_s;
+    case SocialNetwork::Instagram:
+        return u"instagram"_s;
     }
     return {};
 }
@@ -33,10 +37,14 @@ QString networkValue(SocialNetwork network)
 QString networkLabel(SocialNetwork network)
 {
     switch (network) {
-    case SocialNetwork::WhatsApp: return u"WhatsApp"_s;
-    case SocialNetwork::WhatsAppBusiness: return u"WhatsApp Business"_s;
-    case SocialNetwork::Facebook: return u"Facebook"_s;
-    case SocialNetwork::Instagram: return u"Instagram"_s;
+    case SocialNetwork::WhatsApp:
+        return u"WhatsApp"_s;
+    case SocialNetwork::WhatsAppBusiness:
+        return u"WhatsApp Business"_s;
+    case SocialNetwork::Facebook:
+        return u"Facebook"_s;
+    case SocialNetwork::Instagram:
+        return u"Instagram"_s;
     }
     return {};
 }
@@ -44,10 +52,14 @@ QString networkLabel(SocialNetwork network)
 QString networkStatusName(SocialNetwork network)
 {
     switch (network) {
-    case SocialNetwork::WhatsApp: return u"Estado de WhatsApp"_s;
-    case SocialNetwork::WhatsAppBusiness: return u"Estado de WhatsApp Business"_s;
-    case SocialNetwork::Facebook: return u"Historia de Facebook"_s;
-    case SocialNetwork::Instagram: return u"Historia de Instagram"_s;
+    case SocialNetwork::WhatsApp:
+        return u"Estado de WhatsApp"_s;
+    case SocialNetwork::WhatsAppBusiness:
+        return u"Estado de WhatsApp Business"_s;
+    case SocialNetwork::Facebook:
+        return u"Historia de Facebook"_s;
+    case SocialNetwork::Instagram:
+        return u"Historia de Instagram"_s;
     }
     return {};
 }
@@ -93,8 +105,8 @@ QString whatsappChatAddress(const QString &phone, const NetworkAddresses &addres
     return addresses.whatsappChat + u"/"_s + encodeUriComponent(whatsappDigits(phone));
 }
 
-ShareLinks socialShareLinks(SocialNetwork network, const SocialLinks &links, const QString &description,
-                            const NetworkAddresses &addresses)
+ShareLinks socialShareLinks(SocialNetwork network, const SocialLinks &links,
+                            const QString &description, const NetworkAddresses &addresses)
 {
     const QString text = encodeUriComponent(description);
     switch (network) {

@@ -44,10 +44,12 @@ struct ShareLinks
 // The addresses that open `network` at the business's account, carrying the description where the
 // network takes one. A stored value becomes part of an address only encoded, or as it is when it is
 // already a secure address on the network's own domain.
-ShareLinks socialShareLinks(SocialNetwork network, const SocialLinks &links, const QString &description,
+ShareLinks socialShareLinks(SocialNetwork network, const SocialLinks &links,
+                            const QString &description,
                             const NetworkAddresses &addresses = networkAddresses());
 
 // "https://wa.me/" + digits: the click-to-chat address the social links dialog shows as help.
-QString whatsappChatAddress(const QString &phone, const NetworkAddresses &addresses = networkAddresses());
+QString whatsappChatAddress(const QString &phone,
+                            const NetworkAddresses &addresses = networkAddresses());
 
 } // namespace Catalog

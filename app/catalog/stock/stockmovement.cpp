@@ -33,14 +33,18 @@ QString stockKindWire(StockMovementKind kind)
 
 QString stockFormTitle(StockMovementKind kind, const Core::Json &product)
 {
-    return (kind == StockMovementKind::Purchase ? u"Compra"_s : u"Ajuste"_s) + u" · "_s + Core::text(product, "nombre");
+    return (kind == StockMovementKind::Purchase ? u"Compra"_s : u"Ajuste"_s) + u" · "_s +
+           Core::text(product, "nombre");
 }
 
-QList<std::pair<QString, QString>> stockFormFields(StockMovementKind kind, const Core::Json &product)
+QList<std::pair<QString, QString>> stockFormFields(StockMovementKind kind,
+                                                   const Core::Json &product)
 {
     if (kind == StockMovementKind::Purchase)
-        return {{quantityPurchase, {}}, {unitCost, numberAsSent(product.is_object() && product.contains("costo")
-                                                                  ? product["costo"] : Core::Json())},
+        return {{quantityPurchase, {}},
+                {unitCost,
+                 numberAsSent(product.is_object() && product.contains("costo") ? product["costo"]
+                                                                               : Core::Json())},
                 {note, {}}};
     return {{quantityAdjustment, {}}, {note, {}}};
 }
@@ -52,10 +56,12 @@ QStringList stockNumericFields(StockMovementKind kind)
 }
 
 std::optional<Core::Json> stockMovementParams(StockMovementKind kind, const QString &productId,
-                                              const QString &branchId, const QMap<QString, QString> &form)
+                                              const QString &branchId,
+                                              const QMap<QString, QString> &form)
 {
     const bool purchase = kind == StockMovementKind::Purchase;
-    const std::optional<double> quantity = Core::parseAmount(form.value(purchase ? quantityPurchase : quantityAdjustment));
+    const std::optional<double> quantity =
+        Core::parseAmount(form.value(purchase ? quantityPurchase : quantityAdjustment));
     if (!quantity)
         return std::nullopt;
     const QString noteText = form.value(note).trimmed();
@@ -65,7 +71,8 @@ std::optional<Core::Json> stockMovementParams(StockMovementKind kind, const QStr
     params["p_cantidad"] = *quantity;
     params["p_tipo"] = Core::toStd(stockKindWire(kind));
     params["p_nota"] = noteText.isEmpty() ? Core::Json() : Core::Json(Core::toStd(noteText));
-    params["p_costo_unitario"] = purchase ? amountOrNull(Core::parseAmount(form.value(unitCost))) : Core::Json();
+    params["p_costo_unitario"] =
+        purchase ? amountOrNull(Core::parseAmount(form.value(unitCost))) : Core::Json();
     return params;
 }
 
@@ -102,8 +109,10 @@ QCoro::Task<Core::Json> loadPurchasableProducts(Backend::BackendClient &backend,
 
 QString purchaseTitle(const Core::Json &row)
 {
-    const Core::Json product = row.is_object() && row.contains("productos") ? row["productos"] : Core::Json();
-    return Core::text(product, "nombre") + u" · +"_s + numberWithPoint(Core::number(row, "cantidad")) + u" pz"_s;
+    const Core::Json product =
+        row.is_object() && row.contains("productos") ? row["productos"] : Core::Json();
+    return Core::text(product, "nombre") + u" · +"_s +
+           numberWithPoint(Core::number(row, "cantidad")) + u" pz"_s;
 }
 
 QString purchaseSubtitle(const Core::Json &row)
@@ -127,8 +136,10 @@ bool productMatchesSearch(const Core::Json &product, const QString &search)
     const QString wanted = search.trimmed().toLower();
     if (wanted.isEmpty())
         return true;
-    const Core::Json attrs = product.is_object() && product.contains("atributos") ? product["atributos"] : Core::Json();
-    const QString haystack = (Core::text(product, "nombre") + u' ' + Core::text(attrs, "marca")).toLower();
+    const Core::Json attrs =
+        product.is_object() && product.contains("atributos") ? product["atributos"] : Core::Json();
+    const QString haystack =
+        (Core::text(product, "nombre") + u' ' + Core::text(attrs, "marca")).toLower();
     return haystack.contains(wanted);
 }
 

@@ -27,12 +27,15 @@ QString stockKindWire(StockMovementKind kind); // "compra" / "ajuste"
 
 // Title and fields (label -> initial text) of the movement form for a product row.
 QString stockFormTitle(StockMovementKind kind, const Core::Json &product);
-QList<std::pair<QString, QString>> stockFormFields(StockMovementKind kind, const Core::Json &product);
+QList<std::pair<QString, QString>> stockFormFields(StockMovementKind kind,
+                                                   const Core::Json &product);
 QStringList stockNumericFields(StockMovementKind kind);
 
-// The parameters of `ajustar_inventario` for the filled form; nothing when the quantity is no number.
+// The parameters of `ajustar_inventario` for the filled form; nothing when the quantity is no
+// number.
 std::optional<Core::Json> stockMovementParams(StockMovementKind kind, const QString &productId,
-                                              const QString &branchId, const QMap<QString, QString> &form);
+                                              const QString &branchId,
+                                              const QMap<QString, QString> &form);
 
 // Records the movement.
 QCoro::Task<> adjustStock(Backend::BackendClient &backend, Core::Json params);

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// The rules of "Mis negocios": which of the user's businesses lead where, and what creating one sends.
+// The rules of "Mis negocios": which of the user's businesses lead where, and what creating one
+// sends.
 namespace Core {
 
 // The business row's `rol` is "admin" (the master account of that business).

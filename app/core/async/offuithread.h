@@ -23,7 +23,8 @@ signals:
     void fired();
 };
 
-template <typename T> struct StepOutcome
+template <typename T>
+struct StepOutcome
 {
     std::optional<T> value;
     std::exception_ptr error;
@@ -34,7 +35,8 @@ template <typename T> struct StepOutcome
 // Runs `work` on a thread of its own and resumes on the calling (UI) thread with its result, or
 // with its exception. For CPU-heavy steps (key derivation) that must not freeze the screen. `work`
 // must not touch UI-thread objects.
-template <typename F> QCoro::Task<std::invoke_result_t<F>> runOffUiThread(F work)
+template <typename F>
+QCoro::Task<std::invoke_result_t<F>> runOffUiThread(F work)
 {
     using T = std::invoke_result_t<F>;
     static_assert(!std::is_void_v<T>, "runOffUiThread: the work returns its result");
@@ -50,8 +52,8 @@ template <typename F> QCoro::Task<std::invoke_result_t<F>> runOffUiThread(F work
     detail::StepRelay relay;
     // Both connections exist before the thread starts, and the queued wake-up can only be delivered
     // once this coroutine waits, so the end of the work is never missed.
-    QObject::connect(
-        thread, &QThread::finished, &relay, &detail::StepRelay::fired, Qt::QueuedConnection);
+    QObject::connect(thread, &QThread::finished, &relay, &detail::StepRelay::fired,
+                     Qt::QueuedConnection);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
     co_await qCoro(&relay, &detail::StepRelay::fired);

@@ -19,7 +19,8 @@ namespace Backend {
 
 namespace detail {
 
-// The context of withTimeout's queued wake-up when the limit runs out (tests also hold work with it).
+// The context of withTimeout's queued wake-up when the limit runs out (tests also hold work with
+// it).
 class TimeoutLatch final : public QObject
 {
     Q_OBJECT
@@ -70,16 +71,16 @@ QCoro::Task<> finishInto(QCoro::Task<T> task, std::shared_ptr<TimeoutState<T>> s
         state->error = std::current_exception();
     }
     state->finished = true;
-    // At once, not from the event loop: when the work ends because its client is going away, the caller
-    // goes on while the objects it uses still exist.
+    // At once, not from the event loop: when the work ends because its client is going away, the
+    // caller goes on while the objects it uses still exist.
     state->wake();
 }
 
 } // namespace detail
 
-// Waits at most `limit` in all for `task` (a total limit, not Qt's silence timer). When the limit runs out
-// the caller gets Core::TimeoutError at once; the work goes on to its end unobserved and its late result
-// is dropped (nothing of it is returned or stored by this helper).
+// Waits at most `limit` in all for `task` (a total limit, not Qt's silence timer). When the limit
+// runs out the caller gets Core::TimeoutError at once; the work goes on to its end unobserved and
+// its late result is dropped (nothing of it is returned or stored by this helper).
 template <typename T>
 QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit)
 {
@@ -89,10 +90,11 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit)
         QTimer timer;
         timer.setSingleShot(true);
         detail::TimeoutState<T> *waiting = state.get();
-        // Queued, so the timer is not deleted inside its own signal; the latch outlives this call while the
-        // work still runs, and a wake-up left queued goes with it.
-        QObject::connect(&timer, &QTimer::timeout, &state->latch, [waiting] { waiting->wake(); },
-                         Qt::QueuedConnection);
+        // Queued, so the timer is not deleted inside its own signal; the latch outlives this call
+        // while the work still runs, and a wake-up left queued goes with it.
+        QObject::connect(
+            &timer, &QTimer::timeout, &state->latch, [waiting] { waiting->wake(); },
+            Qt::QueuedConnection);
         timer.start(limit);
         co_await detail::WakeOf<T>{*state};
     }

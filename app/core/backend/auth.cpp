@@ -1,7 +1,7 @@
 #include "core/backend/auth.h"
 
-#include "core/backend/replyfailure.h"
 #include "core/async/withtimeout.h"
+#include "core/backend/replyfailure.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/store/localstore.h"
@@ -43,7 +43,10 @@ std::optional<qint64> integer(const Core::Json &obj, const char *key)
 
 } // namespace
 
-QString AuthUser::nombre() const { return str(metadata, "nombre"); }
+QString AuthUser::nombre() const
+{
+    return str(metadata, "nombre");
+}
 
 std::optional<AuthUser> AuthUser::fromJson(const Core::Json &user)
 {
@@ -61,7 +64,8 @@ std::optional<AuthUser> AuthUser::fromJson(const Core::Json &user)
 
 std::optional<AuthSession> AuthSession::fromReply(const Core::Json &body, qint64 nowSeconds)
 {
-    if (!body.is_object() || str(body, "access_token").isEmpty() || str(body, "refresh_token").isEmpty())
+    if (!body.is_object() || str(body, "access_token").isEmpty() ||
+        str(body, "refresh_token").isEmpty())
         return std::nullopt;
     const std::optional<qint64> expiresIn = integer(body, "expires_in");
     std::optional<qint64> expiresAt = integer(body, "expires_at");
@@ -106,16 +110,18 @@ QString newCodeVerifier()
 
 QString codeChallenge(const QString &verifier)
 {
-    const QByteArray digest = QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QByteArray digest =
+        QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(
+        digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 } // namespace detail
 
-AuthClient::AuthClient(Transport &keyed, BackendSettings settings, Core::LocalStore &store, Core::Clock &clock,
-                       AuthOptions options, QObject *parent)
-    : QObject(parent), m_transport(keyed), m_settings(std::move(settings)), m_store(store), m_clock(clock),
-      m_options(options)
+AuthClient::AuthClient(Transport &keyed, BackendSettings settings, Core::LocalStore &store,
+                       Core::Clock &clock, AuthOptions options, QObject *parent)
+    : QObject(parent), m_transport(keyed), m_settings(std::move(settings)), m_store(store),
+      m_clock(clock), m_options(options)
 {
     qRegisterMetaType<Backend::AuthChange>();
     m_tick.setInterval(m_options.tickInterval);
@@ -140,7 +146,8 @@ void AuthClient::emitChange(AuthEvent event, bool byUser)
     Q_EMIT changed(change);
 }
 
-QCoro::Task<HttpResponse> AuthClient::call(QByteArray method, QString pathAndQuery, Core::Json body, QString bearer)
+QCoro::Task<HttpResponse> AuthClient::call(QByteArray method, QString pathAndQuery, Core::Json body,
+                                           QString bearer)
 {
     HttpRequest request;
     request.method = method;
@@ -150,7 +157,8 @@ QCoro::Task<HttpResponse> AuthClient::call(QByteArray method, QString pathAndQue
     request.setHeader("X-Supabase-Api-Version", "2024-01-01");
     request.bearer = bearer.isEmpty() ? m_settings.apiKey : bearer;
     if (!body.is_null())
-        request.body = QByteArray::fromStdString(body.dump(-1, ' ', false, Core::Json::error_handler_t::replace));
+        request.body = QByteArray::fromStdString(
+            body.dump(-1, ' ', false, Core::Json::error_handler_t::replace));
     std::optional<HttpResponse> response;
     QString unreachable;
     try {
@@ -202,7 +210,8 @@ QCoro::Task<AuthSession> AuthClient::adoptSession(HttpResponse response, AuthEve
     m_lastRefreshOk = true;
     if (m_options.autoRefresh)
         m_tick.start();
-    // A refresh while the stored session is being restored is part of the initial session, not news.
+    // A refresh while the stored session is being restored is part of the initial session, not
+    // news.
     if (m_initialised || event != AuthEvent::TokenRefreshed)
         emitChange(event);
     co_return *session;
@@ -239,7 +248,8 @@ QCoro::Task<AuthSession> AuthClient::signInWithPassword(QString email, QString p
     Core::Json body = Core::Json::object();
     body["email"] = email.trimmed().toStdString();
     body["password"] = password.toStdString();
-    HttpResponse response = co_await call("POST", u"/token?grant_type=password"_s, std::move(body), {});
+    HttpResponse response =
+        co_await call("POST", u"/token?grant_type=password"_s, std::move(body), {});
     co_return co_await adoptSession(std::move(response), AuthEvent::SignedIn);
 }
 
@@ -278,7 +288,8 @@ QCoro::Task<AuthSession> AuthClient::verifyTokenHash(QString tokenHash, QString 
 QCoro::Task<AuthSession> AuthClient::exchangeCodeForSession(QString authCode)
 {
     const QString key = QString::fromLatin1(kCodeVerifierKey);
-    const QString verifier = m_store.getText(key).value_or(QString()).section(QLatin1Char('/'), 0, 0);
+    const QString verifier =
+        m_store.getText(key).value_or(QString()).section(QLatin1Char('/'), 0, 0);
     if (verifier.isEmpty())
         throw Core::AuthError(u"No hay un inicio de sesión pendiente en este equipo."_s, 0,
                               u"pkce_verifier_missing"_s);
@@ -338,8 +349,8 @@ QCoro::Task<> AuthClient::signOut()
 
 QCoro::Task<> AuthClient::dropSession(bool emitSignedOut, bool byUser)
 {
-    // The client may go while the store writes (a sign-out whose request ended as the program closed);
-    // the store outlives it.
+    // The client may go while the store writes (a sign-out whose request ended as the program
+    // closed); the store outlives it.
     QPointer<AuthClient> self(this);
     Core::LocalStore &store = m_store;
     m_session.reset();
@@ -362,8 +373,9 @@ QCoro::Task<AuthClient::RefreshOutcome> AuthClient::doRefresh(QString refreshTok
     std::optional<HttpResponse> response;
     bool refused = false;
     try {
-        // A network that stalls instead of refusing must not hold up the start (or any later request):
-        // past the limit the refresh counts as unanswered and the stored session goes on, offline.
+        // A network that stalls instead of refusing must not hold up the start (or any later
+        // request): past the limit the refresh counts as unanswered and the stored session goes on,
+        // offline.
         auto sending = call("POST", u"/token?grant_type=refresh_token"_s, std::move(body), {});
         response = co_await withTimeout(std::move(sending), m_options.refreshLimit);
     } catch (const Core::TimeoutError &) {
@@ -416,7 +428,8 @@ QCoro::Task<bool> AuthClient::refreshSession()
 
 bool AuthClient::refreshDue() const
 {
-    return m_session && m_session->expiresAt - m_clock.nowMs() / 1000 < m_options.refreshMargin.count();
+    return m_session &&
+           m_session->expiresAt - m_clock.nowMs() / 1000 < m_options.refreshMargin.count();
 }
 
 QCoro::Task<> AuthClient::refreshIfDue()
@@ -440,15 +453,16 @@ void AuthClient::onTick()
 QCoro::Task<std::optional<QString>> AuthClient::accessToken()
 {
     if (m_session && refreshDue()) {
-        const bool pausing = !m_refreshing && !m_lastRefreshOk && m_lastFailedRefreshMs != 0 &&
-                             m_clock.nowMs() - m_lastFailedRefreshMs < qint64(m_options.retryPause.count()) * 1000;
+        const bool pausing =
+            !m_refreshing && !m_lastRefreshOk && m_lastFailedRefreshMs != 0 &&
+            m_clock.nowMs() - m_lastFailedRefreshMs < qint64(m_options.retryPause.count()) * 1000;
         if (!pausing)
             co_await refreshSession();
     }
     if (!m_session)
         co_return std::nullopt;
-    // A copy made here: QCoro 0.8 moves from an lvalue given to co_return when its type differs from the
-    // task's (it would empty the session's token).
+    // A copy made here: QCoro 0.8 moves from an lvalue given to co_return when its type differs
+    // from the task's (it would empty the session's token).
     co_return std::optional<QString>(m_session->accessToken);
 }
 

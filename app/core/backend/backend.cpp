@@ -10,7 +10,8 @@ namespace Backend {
 Q_LOGGING_CATEGORY(lcBackend, "vendalia.backend")
 
 BackendClient::BackendClient(BackendSettings settings, Core::LocalStore &store, Core::Clock &clock,
-                 std::unique_ptr<Transport> transport, BackendOptions options, QObject *parent)
+                             std::unique_ptr<Transport> transport, BackendOptions options,
+                             QObject *parent)
     : QObject(parent), m_settings(std::move(settings)), m_store(store),
       m_raw(transport ? std::move(transport) : std::make_unique<NetworkTransport>())
 {
@@ -21,10 +22,11 @@ BackendClient::BackendClient(BackendSettings settings, Core::LocalStore &store, 
     m_rest = std::make_unique<RestClient>(*m_keyed, m_settings.restUrl(), m_auth.get());
     m_storage = std::make_unique<StorageClient>(*m_keyed, m_settings.storageUrl());
     m_functions = std::make_unique<FunctionsClient>(*m_keyed, m_settings.functionsUrl());
-    m_realtime = std::make_unique<RealtimeClient>(m_settings.realtimeUrl(), m_settings.apiKey, options.realtime);
+    m_realtime = std::make_unique<RealtimeClient>(m_settings.realtimeUrl(), m_settings.apiKey,
+                                                  options.realtime);
     connect(m_auth.get(), &AuthClient::changed, this, [this](const AuthChange &change) {
-        m_realtime->setAccessToken(change.session ? std::optional<QString>(change.session->accessToken)
-                                                  : std::nullopt);
+        m_realtime->setAccessToken(
+            change.session ? std::optional<QString>(change.session->accessToken) : std::nullopt);
     });
 }
 
@@ -36,7 +38,10 @@ BackendClient::~BackendClient()
     m_auth->disconnect(this);
 }
 
-QCoro::Task<Core::Json> BackendClient::run(Query query) { co_return co_await m_rest->run(std::move(query)); }
+QCoro::Task<Core::Json> BackendClient::run(Query query)
+{
+    co_return co_await m_rest->run(std::move(query));
+}
 
 QCoro::Task<Core::Json> BackendClient::rpc(QString function, Core::Json params)
 {
@@ -52,8 +57,8 @@ QCoro::Task<> BackendClient::restoreSession()
     }
 }
 
-QCoro::Task<std::unique_ptr<BackendClient>> initBackendClient(BackendSettings settings, Core::LocalStore &store,
-                                                        Core::Clock &clock)
+QCoro::Task<std::unique_ptr<BackendClient>>
+initBackendClient(BackendSettings settings, Core::LocalStore &store, Core::Clock &clock)
 {
     co_await store.load();
     auto backend = std::make_unique<BackendClient>(std::move(settings), store, clock);

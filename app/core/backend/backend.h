@@ -28,17 +28,19 @@ struct BackendOptions
     RealtimeOptions realtime;
 };
 
-// The one backend client of the run (held by the AppContext): base URL, public key, the sign-in session and
-// the sub-clients. Every request goes through one transport that adds the credentials.
+// The one backend client of the run (held by the AppContext): base URL, public key, the sign-in
+// session and the sub-clients. Every request goes through one transport that adds the credentials.
 class BackendClient final : public QObject
 {
     Q_OBJECT
 public:
-    // `transport` is the raw HTTP transport; by default one over the client's own QNetworkAccessManager.
-    // Requests of its network transport still open when the client goes are aborted first, while every
-    // sub-client still exists: each waiting caller fails with Core::NetworkError before the destructor ends.
+    // `transport` is the raw HTTP transport; by default one over the client's own
+    // QNetworkAccessManager. Requests of its network transport still open when the client goes are
+    // aborted first, while every sub-client still exists: each waiting caller fails with
+    // Core::NetworkError before the destructor ends.
     BackendClient(BackendSettings settings, Core::LocalStore &store, Core::Clock &clock,
-            std::unique_ptr<Transport> transport = nullptr, BackendOptions options = {}, QObject *parent = nullptr);
+                  std::unique_ptr<Transport> transport = nullptr, BackendOptions options = {},
+                  QObject *parent = nullptr);
     ~BackendClient() override;
 
     const BackendSettings &settings() const { return m_settings; }
@@ -55,8 +57,8 @@ public:
     QCoro::Task<Core::Json> run(Query query);
     QCoro::Task<Core::Json> rpc(QString function, Core::Json params = Core::Json::object());
 
-    // Reads the stored session (see AuthClient::restoreSession); failures are logged, never passed on, so
-    // the program then starts signed out.
+    // Reads the stored session (see AuthClient::restoreSession); failures are logged, never passed
+    // on, so the program then starts signed out.
     QCoro::Task<> restoreSession();
 
     // Requests of the client's network transport still open (0 with another kind of transport).
@@ -75,8 +77,9 @@ private:
     std::unique_ptr<RealtimeClient> m_realtime;
 };
 
-// Start-up: opens the local store, builds the client from the settings and restores a stored session.
-QCoro::Task<std::unique_ptr<BackendClient>> initBackendClient(BackendSettings settings, Core::LocalStore &store,
-                                                        Core::Clock &clock);
+// Start-up: opens the local store, builds the client from the settings and restores a stored
+// session.
+QCoro::Task<std::unique_ptr<BackendClient>>
+initBackendClient(BackendSettings settings, Core::LocalStore &store, Core::Clock &clock);
 
 } // namespace Backend

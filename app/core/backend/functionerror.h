@@ -5,9 +5,10 @@
 
 namespace Backend {
 
-// An edge function answered with a status outside 200-299. Carries the status and the reply's decoded
-// body (JSON when it is JSON, else the text as a JSON string), and the platform's error name when the
-// platform itself answered (the "sb-error-code" header; empty for the function's own errors).
+// An edge function answered with a status outside 200-299. Carries the status and the reply's
+// decoded body (JSON when it is JSON, else the text as a JSON string), and the platform's error
+// name when the platform itself answered (the "sb-error-code" header; empty for the function's own
+// errors).
 class FunctionError final : public Core::Failure
 {
 public:

@@ -23,10 +23,12 @@ QCoro::Task<FunctionReply> FunctionsClient::invoke(QString name, Core::Json body
 {
     HttpRequest request;
     request.method = "POST";
-    request.url = QUrl::fromEncoded(m_base.toEncoded() + '/' + detail::encodeQueryComponent(name), QUrl::StrictMode);
+    request.url = QUrl::fromEncoded(m_base.toEncoded() + '/' + detail::encodeQueryComponent(name),
+                                    QUrl::StrictMode);
     request.setHeader("Content-Type", "application/json");
     request.setHeader("Accept", "application/json");
-    request.body = QByteArray::fromStdString(body.dump(-1, ' ', false, Core::Json::error_handler_t::replace));
+    request.body =
+        QByteArray::fromStdString(body.dump(-1, ' ', false, Core::Json::error_handler_t::replace));
     const HttpResponse response = co_await m_transport.send(std::move(request));
     FunctionReply reply{response.status, decode(response.body)};
     if (!response.ok())

@@ -15,8 +15,9 @@ struct FunctionReply
     Core::Json body; // decoded JSON, or the text as a JSON string, or null when empty
 };
 
-// Calls edge functions: POST <functions>/<name> with a JSON body. A 2xx reply gives status and body; any
-// other status fails with FunctionError (status and decoded body); no answer fails with Core::NetworkError.
+// Calls edge functions: POST <functions>/<name> with a JSON body. A 2xx reply gives status and
+// body; any other status fails with FunctionError (status and decoded body); no answer fails with
+// Core::NetworkError.
 class FunctionsClient
 {
 public:

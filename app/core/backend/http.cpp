@@ -2,7 +2,10 @@
 
 namespace Backend {
 
-static bool sameName(const QByteArray &a, const QByteArray &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+static bool sameName(const QByteArray &a, const QByteArray &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
 {

@@ -18,8 +18,8 @@ struct HttpRequest
     QUrl url;
     HeaderList headers;
     QByteArray body;
-    // The token for the Authorization header when the caller must choose it (the auth service's user
-    // endpoints); otherwise the transport decides (the session's token or the public key).
+    // The token for the Authorization header when the caller must choose it (the auth service's
+    // user endpoints); otherwise the transport decides (the session's token or the public key).
     std::optional<QString> bearer;
 
     void setHeader(const QByteArray &name, const QByteArray &value);

@@ -26,9 +26,9 @@ QByteArray encodeQueryComponent(const QString &text)
     out.reserve(utf8.size() + utf8.size() / 2);
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~' || c == ',' || c == '(' || c == ')' || c == '*' ||
-                          c == ':' || c == '!';
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                          c == ',' || c == '(' || c == ')' || c == '*' || c == ':' || c == '!';
         if (keep) {
             out.append(char(c));
         } else {
@@ -75,7 +75,10 @@ static bool identStart(QChar c)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
 }
 
-static bool identChar(QChar c) { return identStart(c) || (c.unicode() >= '0' && c.unicode() <= '9'); }
+static bool identChar(QChar c)
+{
+    return identStart(c) || (c.unicode() >= '0' && c.unicode() <= '9');
+}
 
 void checkColumn(const QString &column)
 {
@@ -127,7 +130,10 @@ Query Query::rpc(QString function, Core::Json params)
     return q;
 }
 
-void Query::addParam(QString key, QString value) { m_params.emplace_back(std::move(key), std::move(value)); }
+void Query::addParam(QString key, QString value)
+{
+    m_params.emplace_back(std::move(key), std::move(value));
+}
 
 Query &Query::select(const QString &columns)
 {
@@ -187,16 +193,26 @@ Query &Query::notNull(const QString &column)
 static const char *opText(Op op)
 {
     switch (op) {
-    case Op::Eq: return "eq.";
-    case Op::Neq: return "neq.";
-    case Op::Gt: return "gt.";
-    case Op::Gte: return "gte.";
-    case Op::Lt: return "lt.";
-    case Op::Lte: return "lte.";
-    case Op::Like: return "like.";
-    case Op::Ilike: return "ilike.";
-    case Op::IsNull: return "is.null";
-    case Op::NotNull: return "not.is.null";
+    case Op::Eq:
+        return "eq.";
+    case Op::Neq:
+        return "neq.";
+    case Op::Gt:
+        return "gt.";
+    case Op::Gte:
+        return "gte.";
+    case Op::Lt:
+        return "lt.";
+    case Op::Lte:
+        return "lte.";
+    case Op::Like:
+        return "like.";
+    case Op::Ilike:
+        return "ilike.";
+    case Op::IsNull:
+        return "is.null";
+    case Op::NotNull:
+        return "not.is.null";
     }
     return "eq.";
 }
@@ -232,7 +248,8 @@ Query &Query::order(const QString &column, Order direction, const QString &embed
         detail::checkColumn(embed);
     const QString key = embed.isEmpty() ? u"order"_s : embed + u".order"_s;
     const QString item =
-        column + (direction == Order::Ascending ? QLatin1String(".asc.nullslast") : QLatin1String(".desc.nullslast"));
+        column + (direction == Order::Ascending ? QLatin1String(".asc.nullslast")
+                                                : QLatin1String(".desc.nullslast"));
     for (auto &[k, v] : m_orders) {
         if (k == key) {
             v += QLatin1Char(',') + item;
@@ -362,7 +379,8 @@ QByteArray Query::encodedQuery() const
 HttpRequest Query::toRequest(const QUrl &restBase) const
 {
     if ((m_method == "PATCH" || m_method == "DELETE") && !m_hasFilter)
-        throw std::logic_error("refusing an update or delete without a filter on " + m_table.toStdString());
+        throw std::logic_error("refusing an update or delete without a filter on " +
+                               m_table.toStdString());
     HttpRequest r;
     r.method = m_method;
     QByteArray url = restBase.toEncoded();
@@ -377,7 +395,8 @@ HttpRequest Query::toRequest(const QUrl &restBase) const
         url.append(query);
     }
     r.url = QUrl::fromEncoded(url, QUrl::StrictMode);
-    r.setHeader("Accept", m_shape == Shape::Single ? "application/vnd.pgrst.object+json" : "application/json");
+    r.setHeader("Accept", m_shape == Shape::Single ? "application/vnd.pgrst.object+json"
+                                                   : "application/json");
     if (m_method == "GET") {
         r.setHeader("Accept-Profile", "public");
     } else {
@@ -389,7 +408,8 @@ HttpRequest Query::toRequest(const QUrl &restBase) const
         if (!prefer.isEmpty())
             r.setHeader("Prefer", prefer.join(u","_s).toUtf8());
         if (m_hasBody)
-            r.body = QByteArray::fromStdString(m_body.dump(-1, ' ', false, Core::Json::error_handler_t::replace));
+            r.body = QByteArray::fromStdString(
+                m_body.dump(-1, ' ', false, Core::Json::error_handler_t::replace));
         else if (m_method != "DELETE")
             r.body = "{}";
     }

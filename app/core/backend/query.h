@@ -10,9 +10,9 @@
 
 namespace Backend {
 
-// A value put into a filter, turned into its text form: texts as they are, numbers in their JSON form
-// (19.9 stays "19.9"), booleans "true"/"false". The builder quotes and percent-encodes it; callers never
-// paste values into query text.
+// A value put into a filter, turned into its text form: texts as they are, numbers in their JSON
+// form (19.9 stays "19.9"), booleans "true"/"false". The builder quotes and percent-encodes it;
+// callers never paste values into query text.
 class FilterValue
 {
 public:
@@ -39,14 +39,38 @@ struct Condition
     Op op = Op::Eq;
     QString value;
 
-    static Condition eq(QString column, FilterValue v) { return {std::move(column), Op::Eq, v.text()}; }
-    static Condition neq(QString column, FilterValue v) { return {std::move(column), Op::Neq, v.text()}; }
-    static Condition gt(QString column, FilterValue v) { return {std::move(column), Op::Gt, v.text()}; }
-    static Condition gte(QString column, FilterValue v) { return {std::move(column), Op::Gte, v.text()}; }
-    static Condition lt(QString column, FilterValue v) { return {std::move(column), Op::Lt, v.text()}; }
-    static Condition lte(QString column, FilterValue v) { return {std::move(column), Op::Lte, v.text()}; }
-    static Condition like(QString column, QString pattern) { return {std::move(column), Op::Like, std::move(pattern)}; }
-    static Condition ilike(QString column, QString pattern) { return {std::move(column), Op::Ilike, std::move(pattern)}; }
+    static Condition eq(QString column, FilterValue v)
+    {
+        return {std::move(column), Op::Eq, v.text()};
+    }
+    static Condition neq(QString column, FilterValue v)
+    {
+        return {std::move(column), Op::Neq, v.text()};
+    }
+    static Condition gt(QString column, FilterValue v)
+    {
+        return {std::move(column), Op::Gt, v.text()};
+    }
+    static Condition gte(QString column, FilterValue v)
+    {
+        return {std::move(column), Op::Gte, v.text()};
+    }
+    static Condition lt(QString column, FilterValue v)
+    {
+        return {std::move(column), Op::Lt, v.text()};
+    }
+    static Condition lte(QString column, FilterValue v)
+    {
+        return {std::move(column), Op::Lte, v.text()};
+    }
+    static Condition like(QString column, QString pattern)
+    {
+        return {std::move(column), Op::Like, std::move(pattern)};
+    }
+    static Condition ilike(QString column, QString pattern)
+    {
+        return {std::move(column), Op::Ilike, std::move(pattern)};
+    }
     static Condition isNull(QString column) { return {std::move(column), Op::IsNull, {}}; }
     static Condition notNull(QString column) { return {std::move(column), Op::NotNull, {}}; }
 };
@@ -55,7 +79,7 @@ enum class Order { Ascending, Descending };
 
 struct UpsertOptions
 {
-    QString onConflict;           // comma-separated columns of a unique key; empty = the primary key
+    QString onConflict; // comma-separated columns of a unique key; empty = the primary key
     bool ignoreDuplicates = false; // keep the existing row instead of merging
 };
 
@@ -67,9 +91,9 @@ enum class Shape {
 };
 
 // A table query or Postgres-function call as a plain value until it is sent: building it touches no
-// network, so the exact URL, headers and body can be checked. Filters, order and limit may be given for
-// an embedded resource with its name as prefix ("inventario.sucursal_id"). Column names must be plain
-// identifiers (optionally "tabla.col" or a JSON path); anything else is a programming error
+// network, so the exact URL, headers and body can be checked. Filters, order and limit may be given
+// for an embedded resource with its name as prefix ("inventario.sucursal_id"). Column names must be
+// plain identifiers (optionally "tabla.col" or a JSON path); anything else is a programming error
 // (std::invalid_argument) so input text can never reach the query as syntax.
 class Query
 {
@@ -77,8 +101,8 @@ public:
     explicit Query(QString table);
     static Query rpc(QString function, Core::Json params = Core::Json::object());
 
-    // Column list in the REST select syntax; whitespace outside double quotes is removed. On a write it
-    // asks for the written rows back.
+    // Column list in the REST select syntax; whitespace outside double quotes is removed. On a
+    // write it asks for the written rows back.
     Query &select(const QString &columns);
 
     Query &eq(const QString &column, FilterValue v) { return filter(column, "eq.", v.text()); }
@@ -88,8 +112,14 @@ public:
     Query &lt(const QString &column, FilterValue v) { return filter(column, "lt.", v.text()); }
     Query &lte(const QString &column, FilterValue v) { return filter(column, "lte.", v.text()); }
     // `*` in the pattern matches any text (the REST interface's wildcard).
-    Query &like(const QString &column, const QString &pattern) { return filter(column, "like.", pattern); }
-    Query &ilike(const QString &column, const QString &pattern) { return filter(column, "ilike.", pattern); }
+    Query &like(const QString &column, const QString &pattern)
+    {
+        return filter(column, "like.", pattern);
+    }
+    Query &ilike(const QString &column, const QString &pattern)
+    {
+        return filter(column, "ilike.", pattern);
+    }
     Query &in(const QString &column, const std::vector<FilterValue> &values);
     Query &in(const QString &column, const QStringList &values);
     Query &isNull(const QString &column);
@@ -98,7 +128,8 @@ public:
     Query &anyOf(const std::vector<Condition> &conditions, const QString &embed = {});
 
     // Adds a sort key; nulls always sort last.
-    Query &order(const QString &column, Order direction = Order::Ascending, const QString &embed = {});
+    Query &order(const QString &column, Order direction = Order::Ascending,
+                 const QString &embed = {});
     Query &limit(qint64 count, const QString &embed = {});
     Query &offset(qint64 first);
     // Rows first..last, both inclusive (offset=first, limit=last-first+1).
@@ -113,8 +144,8 @@ public:
     // DELETE of the filtered rows.
     Query &remove();
 
-    // Builds the request against the REST base (".../rest/v1"). Updates and deletes without a filter are
-    // refused (std::logic_error): they would touch every row.
+    // Builds the request against the REST base (".../rest/v1"). Updates and deletes without a
+    // filter are refused (std::logic_error): they would touch every row.
     HttpRequest toRequest(const QUrl &restBase) const;
     // The encoded query string ("select=id&tenant_id=eq.7"), for tests.
     QByteArray encodedQuery() const;
@@ -132,7 +163,8 @@ private:
     bool m_rpc = false;
     QByteArray m_method = "GET";
     std::vector<std::pair<QString, QString>> m_params; // decoded key/value; encoded when built
-    std::vector<std::pair<QString, QString>> m_orders; // key ("order" or "embed.order") → accumulated value
+    std::vector<std::pair<QString, QString>>
+        m_orders; // key ("order" or "embed.order") → accumulated value
     QString m_select;
     bool m_hasSelect = false;
     bool m_hasFilter = false;
@@ -144,14 +176,15 @@ private:
 };
 
 namespace detail {
-// Percent-encodes a query key or value as UTF-8: letters, digits and - . _ ~ , ( ) * : ! stay; everything
-// else, including + & = # % " \ and space, is %XX.
+// Percent-encodes a query key or value as UTF-8: letters, digits and - . _ ~ , ( ) * : ! stay;
+// everything else, including + & = # % " \ and space, is %XX.
 QByteArray encodeQueryComponent(const QString &text);
 // "…" with \ and " escaped, for items of in.(…) and or=(…).
 QString quoteItem(const QString &text);
 // The select list without whitespace outside double quotes.
 QString compactSelect(const QString &columns);
-// Throws std::invalid_argument unless `column` is an identifier, "tabla.col" or a JSON path of identifiers.
+// Throws std::invalid_argument unless `column` is an identifier, "tabla.col" or a JSON path of
+// identifiers.
 void checkColumn(const QString &column);
 } // namespace detail
 

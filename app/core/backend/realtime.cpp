@@ -55,7 +55,8 @@ RealtimeChannel::~RealtimeChannel()
 }
 
 RealtimeChannel &RealtimeChannel::onPostgresChanges(const QString &table, Listener listener,
-                                                    std::optional<RowFilter> filter, const QString &event)
+                                                    std::optional<RowFilter> filter,
+                                                    const QString &event)
 {
     detail::checkColumn(table);
     Binding b;
@@ -86,7 +87,9 @@ Core::Json RealtimeChannel::joinPayload(const std::optional<QString> &token) con
 {
     Core::Json changes = Core::Json::array();
     for (const Binding &b : m_bindings) {
-        Core::Json entry = {{"event", b.event.toStdString()}, {"schema", "public"}, {"table", b.table.toStdString()}};
+        Core::Json entry = {{"event", b.event.toStdString()},
+                            {"schema", "public"},
+                            {"table", b.table.toStdString()}};
         if (!b.filter.isEmpty())
             entry["filter"] = b.filter.toStdString();
         changes.push_back(std::move(entry));
@@ -125,7 +128,8 @@ void RealtimeChannel::handleJoinReply(const Core::Json &payload)
             if (jsonText(e, "table") != b.table || jsonText(e, "event") != b.event ||
                 jsonText(e, "filter") != b.filter) {
                 m_state = State::Errored;
-                Q_EMIT failed(u"mismatch between server and client bindings for postgres changes"_s);
+                Q_EMIT failed(
+                    u"mismatch between server and client bindings for postgres changes"_s);
                 if (m_client)
                     m_client->leave(this);
                 return;
@@ -161,8 +165,9 @@ void RealtimeChannel::handleChange(const Core::Json &payload)
     // Copy the listeners first: one of them may destroy this channel.
     std::vector<Listener> targets;
     for (const Binding &b : m_bindings) {
-        const bool idMatch = b.serverId ? std::find(ids.begin(), ids.end(), *b.serverId) != ids.end()
-                                        : b.table == change.table;
+        const bool idMatch = b.serverId
+                                 ? std::find(ids.begin(), ids.end(), *b.serverId) != ids.end()
+                                 : b.table == change.table;
         const bool eventMatch = b.event == QLatin1String("*") ||
                                 b.event.compare(change.eventType, Qt::CaseInsensitive) == 0;
         if (idMatch && eventMatch && b.listener)
@@ -180,8 +185,8 @@ void RealtimeChannel::markDisconnected()
     m_joinTimeout.stop();
 }
 
-// Without an answer to its join the channel would stay "joining" for good and its owner would never hear
-// of changes: leave that join (a late answer to it is then ignored) and try again later.
+// Without an answer to its join the channel would stay "joining" for good and its owner would never
+// hear of changes: leave that join (a late answer to it is then ignored) and try again later.
 void RealtimeChannel::joinTimedOut()
 {
     if (m_state != State::Joining || !m_wanted || !m_client || !m_client->isConnected())
@@ -202,8 +207,10 @@ void RealtimeChannel::scheduleRejoin()
 
 // ---- client ----
 
-RealtimeClient::RealtimeClient(QUrl websocketUrl, QString apiKey, RealtimeOptions options, QObject *parent)
-    : QObject(parent), m_url(std::move(websocketUrl)), m_apiKey(std::move(apiKey)), m_options(std::move(options))
+RealtimeClient::RealtimeClient(QUrl websocketUrl, QString apiKey, RealtimeOptions options,
+                               QObject *parent)
+    : QObject(parent), m_url(std::move(websocketUrl)), m_apiKey(std::move(apiKey)),
+      m_options(std::move(options))
 {
     m_heartbeat.setInterval(m_options.heartbeat);
     connect(&m_heartbeat, &QTimer::timeout, this, &RealtimeClient::onHeartbeat);
@@ -236,7 +243,8 @@ void RealtimeClient::setAccessToken(std::optional<QString> token)
     for (RealtimeChannel *c : m_channels)
         if (c->m_state == RealtimeChannel::State::Joined)
             push(c->m_topic, u"access_token"_s,
-                 Core::Json{{"access_token", m_token.value_or(m_apiKey).toStdString()}}, c->m_joinRef);
+                 Core::Json{{"access_token", m_token.value_or(m_apiKey).toStdString()}},
+                 c->m_joinRef);
 }
 
 bool RealtimeClient::isConnected() const
@@ -248,7 +256,8 @@ void RealtimeClient::ensureConnected()
 {
     if (isConnected() || m_connecting)
         return;
-    const bool anyWanted = std::any_of(m_channels.begin(), m_channels.end(), [](auto *c) { return c->m_wanted; });
+    const bool anyWanted =
+        std::any_of(m_channels.begin(), m_channels.end(), [](auto *c) { return c->m_wanted; });
     if (!anyWanted)
         return;
     if (!m_socket) {
@@ -290,13 +299,17 @@ void RealtimeClient::onDisconnected()
     if (!anyWanted)
         return;
     const auto &delays = m_options.reconnectDelays;
-    const auto delay = delays.empty() ? std::chrono::milliseconds(1000)
-                                      : delays[std::min<size_t>(m_reconnectAttempt, delays.size() - 1)];
+    const auto delay = delays.empty()
+                           ? std::chrono::milliseconds(1000)
+                           : delays[std::min<size_t>(m_reconnectAttempt, delays.size() - 1)];
     ++m_reconnectAttempt;
     m_reconnect.start(delay);
 }
 
-QString RealtimeClient::nextRef() { return QString::number(++m_ref); }
+QString RealtimeClient::nextRef()
+{
+    return QString::number(++m_ref);
+}
 
 void RealtimeClient::push(const QString &topic, const QString &event, const Core::Json &payload,
                           const std::optional<QString> &joinRef, QString ref)
@@ -334,13 +347,15 @@ void RealtimeClient::leave(RealtimeChannel *channel)
 void RealtimeClient::forget(RealtimeChannel *channel)
 {
     std::erase(m_channels, channel);
-    // Leave the socket open a moment longer is not needed: with no channel left there is nothing to hear.
+    // Leave the socket open a moment longer is not needed: with no channel left there is nothing to
+    // hear.
     QTimer::singleShot(0, this, &RealtimeClient::maybeDisconnect);
 }
 
 void RealtimeClient::maybeDisconnect()
 {
-    const bool anyWanted = std::any_of(m_channels.begin(), m_channels.end(), [](auto *c) { return c->m_wanted; });
+    const bool anyWanted =
+        std::any_of(m_channels.begin(), m_channels.end(), [](auto *c) { return c->m_wanted; });
     if (!anyWanted && m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
         m_reconnect.stop();
         m_socket->close();
@@ -350,15 +365,15 @@ void RealtimeClient::maybeDisconnect()
 void RealtimeClient::onHeartbeat()
 {
     if (!m_pendingHeartbeat.isEmpty()) {
-        // The last heartbeat got no answer: the connection is dead even if the socket does not know yet.
+        // The last heartbeat got no answer: the connection is dead even if the socket does not know
+        // yet.
         qCInfo(lcRealtime) << "heartbeat timeout; reconnecting";
         m_pendingHeartbeat.clear();
         m_socket->close(QWebSocketProtocol::CloseCodeNormal, u"heartbeat timeout"_s);
         return;
     }
     m_pendingHeartbeat = nextRef();
-    push(u"phoenix"_s, u"heartbeat"_s, Core::Json::object(), std::nullopt,
-         m_pendingHeartbeat);
+    push(u"phoenix"_s, u"heartbeat"_s, Core::Json::object(), std::nullopt, m_pendingHeartbeat);
 }
 
 void RealtimeClient::onText(const QString &text)
@@ -394,7 +409,8 @@ void RealtimeClient::onText(const QString &text)
                 c->m_state = RealtimeChannel::State::Errored;
                 c->scheduleRejoin();
             }
-        } else if (event == QLatin1String("system") && jsonText(payload, "status") == QLatin1String("error")) {
+        } else if (event == QLatin1String("system") &&
+                   jsonText(payload, "status") == QLatin1String("error")) {
             qCWarning(lcRealtime) << "channel" << topic << jsonText(payload, "message");
         }
     }

@@ -40,9 +40,10 @@ struct RowFilter
     FilterValue value;
 };
 
-// A realtime channel: listeners for Postgres changes of tables, joined on subscribe() and re-joined after
-// every reconnect. Changes made while it was not joined are not replayed, so `subscribed` is the moment to
-// read the current state again. Destroying the channel leaves it (keep it as a member of its user).
+// A realtime channel: listeners for Postgres changes of tables, joined on subscribe() and re-joined
+// after every reconnect. Changes made while it was not joined are not replayed, so `subscribed` is
+// the moment to read the current state again. Destroying the channel leaves it (keep it as a member
+// of its user).
 class RealtimeChannel final : public QObject
 {
     Q_OBJECT
@@ -52,8 +53,8 @@ public:
 
     ~RealtimeChannel() override;
 
-    // Listens to changes of `table` (schema "public"); `event` is "*", "INSERT", "UPDATE" or "DELETE".
-    // Listeners are fixed once subscribe() was called.
+    // Listens to changes of `table` (schema "public"); `event` is "*", "INSERT", "UPDATE" or
+    // "DELETE". Listeners are fixed once subscribe() was called.
     RealtimeChannel &onPostgresChanges(const QString &table, Listener listener,
                                        std::optional<RowFilter> filter = std::nullopt,
                                        const QString &event = QStringLiteral("*"));
@@ -100,19 +101,21 @@ private:
 struct RealtimeOptions
 {
     std::chrono::milliseconds heartbeat = std::chrono::seconds(25);
-    std::vector<std::chrono::milliseconds> reconnectDelays = {std::chrono::seconds(1), std::chrono::seconds(2),
-                                                              std::chrono::seconds(5), std::chrono::seconds(10)};
+    std::vector<std::chrono::milliseconds> reconnectDelays = {
+        std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(5),
+        std::chrono::seconds(10)};
     // A join the server leaves unanswered this long is abandoned (phx_leave) and tried again.
     std::chrono::milliseconds joinTimeout = std::chrono::seconds(10);
 };
 
-// The realtime connection (one WebSocket, protocol version 2.0.0): heartbeats, reconnects with re-join,
-// the access token for joins and token updates.
+// The realtime connection (one WebSocket, protocol version 2.0.0): heartbeats, reconnects with
+// re-join, the access token for joins and token updates.
 class RealtimeClient final : public QObject
 {
     Q_OBJECT
 public:
-    RealtimeClient(QUrl websocketUrl, QString apiKey, RealtimeOptions options = {}, QObject *parent = nullptr);
+    RealtimeClient(QUrl websocketUrl, QString apiKey, RealtimeOptions options = {},
+                   QObject *parent = nullptr);
     ~RealtimeClient() override;
 
     std::unique_ptr<RealtimeChannel> channel(const QString &name);

@@ -17,7 +17,8 @@ QString field(const Core::Json &body, const char *key)
         return {};
     if (it->is_string())
         return QString::fromStdString(it->get_ref<const std::string &>());
-    return QString::fromStdString(it->dump()); // PGRST201 details are a list; a legacy auth code is a number
+    return QString::fromStdString(
+        it->dump()); // PGRST201 details are a list; a legacy auth code is a number
 }
 
 QString bodySnippet(const QByteArray &body)
@@ -37,12 +38,13 @@ QString statusText(int status, const QString &message)
 
 bool isTransientCode(const QString &code)
 {
-    if (code.size() == 5 && (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("53")) ||
-                             code.startsWith(QLatin1String("57"))))
+    if (code.size() == 5 &&
+        (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("53")) ||
+         code.startsWith(QLatin1String("57"))))
         return true;
-    return code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("PGRST000") ||
-           code == QLatin1String("PGRST001") || code == QLatin1String("PGRST002") ||
-           code == QLatin1String("PGRST003");
+    return code == QLatin1String("40001") || code == QLatin1String("40P01") ||
+           code == QLatin1String("PGRST000") || code == QLatin1String("PGRST001") ||
+           code == QLatin1String("PGRST002") || code == QLatin1String("PGRST003");
 }
 
 RestFailure fromReply(int status, const QByteArray &body)
@@ -56,13 +58,15 @@ RestFailure fromReply(int status, const QByteArray &body)
     if (message.isEmpty() && shaped)
         message = field(*parsed, "error");
     if (status >= 500 || isTransientCode(code))
-        return Core::NetworkError(statusText(status, message.isEmpty() ? bodySnippet(body) : message));
+        return Core::NetworkError(
+            statusText(status, message.isEmpty() ? bodySnippet(body) : message));
     if (!shaped)
         // A proxy's or gateway's page: no service fields; keep its text as the message.
         return Core::BackendError(QString(), statusText(status, bodySnippet(body)), {}, {}, status);
     if (message.isEmpty())
         message = statusText(status, QString());
-    return Core::BackendError(code, message, field(*parsed, "details"), field(*parsed, "hint"), status);
+    return Core::BackendError(code, message, field(*parsed, "details"), field(*parsed, "hint"),
+                              status);
 }
 
 void throwRestFailure(int status, const QByteArray &body)
@@ -108,7 +112,8 @@ RestFailure storageFromReply(int status, const QByteArray &body)
     QString message = field(*parsed, "message");
     if (message.isEmpty())
         message = field(*parsed, "error");
-    return Core::BackendError(field(*parsed, "code"), message, field(*parsed, "error"), {}, realStatus);
+    return Core::BackendError(field(*parsed, "code"), message, field(*parsed, "error"), {},
+                              realStatus);
 }
 
 } // namespace Backend

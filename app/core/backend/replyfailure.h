@@ -26,7 +26,8 @@ bool isTransientCode(const QString &code);
 // "error_description" or "error".
 Core::AuthError authFromReply(int status, const QByteArray &body);
 
-// The storage service's refusal: the body's statusCode/code/message (its HTTP status is 400 for most).
+// The storage service's refusal: the body's statusCode/code/message (its HTTP status is 400 for
+// most).
 RestFailure storageFromReply(int status, const QByteArray &body);
 
 } // namespace Backend

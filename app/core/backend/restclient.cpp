@@ -29,8 +29,8 @@ QCoro::Task<Core::Json> RestClient::run(Query query)
     const HttpRequest request = query.toRequest(m_base);
     HttpResponse response = co_await m_transport.send(request);
     if (expiredToken(response) && m_auth && m_auth->session()) {
-        // The token ran out between the check and the request: refresh once and ask again (the gateway
-        // refused before running anything, so a retry cannot apply a write twice).
+        // The token ran out between the check and the request: refresh once and ask again (the
+        // gateway refused before running anything, so a retry cannot apply a write twice).
         const bool refreshed = co_await m_auth->refreshSession();
         if (refreshed)
             response = co_await m_transport.send(request);
@@ -49,9 +49,9 @@ QCoro::Task<Core::Json> RestClient::run(Query query)
     case Shape::Single:
         if (body->is_array()) { // a server that ignored the object Accept header
             if (body->size() != 1)
-                throw Core::BackendError(u"PGRST116"_s,
-                                         u"Cannot coerce the result to a single JSON object"_s,
-                                         u"The result contains %1 rows"_s.arg(body->size()), {}, 406);
+                throw Core::BackendError(
+                    u"PGRST116"_s, u"Cannot coerce the result to a single JSON object"_s,
+                    u"The result contains %1 rows"_s.arg(body->size()), {}, 406);
             co_return std::move((*body)[0]);
         }
         co_return std::move(*body);

@@ -13,7 +13,8 @@ QString BackendSettings::defaultStandinKeyFile()
 {
     if (!QCoreApplication::instance())
         return {};
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../.standin-data/gateway/anon_key"));
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("../.standin-data/gateway/anon_key"));
 }
 
 BackendSettings BackendSettings::fromBuildAndEnvironment(const QString &standinKeyFile)
@@ -27,7 +28,8 @@ BackendSettings BackendSettings::fromBuildAndEnvironment(const QString &standinK
         url = envUrl;
     if (!envKey.isEmpty())
         key = envKey;
-    if (key.isEmpty() && url == QString::fromUtf8(VENDALIA_DEFAULT_BACKEND_URL) && !standinKeyFile.isEmpty()) {
+    if (key.isEmpty() && url == QString::fromUtf8(VENDALIA_DEFAULT_BACKEND_URL) &&
+        !standinKeyFile.isEmpty()) {
         QFile file(standinKeyFile);
         if (file.size() < 4096 && file.open(QIODevice::ReadOnly))
             key = QString::fromUtf8(file.readAll()).trimmed();
@@ -37,7 +39,10 @@ BackendSettings BackendSettings::fromBuildAndEnvironment(const QString &standinK
     return s;
 }
 
-QString BackendSettings::projectRef() const { return endpoint.host().section(QLatin1Char('.'), 0, 0); }
+QString BackendSettings::projectRef() const
+{
+    return endpoint.host().section(QLatin1Char('.'), 0, 0);
+}
 
 QString BackendSettings::sessionStoreKey() const
 {
@@ -56,10 +61,22 @@ QUrl BackendSettings::service(const QString &path) const
     return u;
 }
 
-QUrl BackendSettings::restUrl() const { return service(u"/rest/v1"_s); }
-QUrl BackendSettings::authUrl() const { return service(u"/auth/v1"_s); }
-QUrl BackendSettings::storageUrl() const { return service(u"/storage/v1"_s); }
-QUrl BackendSettings::functionsUrl() const { return service(u"/functions/v1"_s); }
+QUrl BackendSettings::restUrl() const
+{
+    return service(u"/rest/v1"_s);
+}
+QUrl BackendSettings::authUrl() const
+{
+    return service(u"/auth/v1"_s);
+}
+QUrl BackendSettings::storageUrl() const
+{
+    return service(u"/storage/v1"_s);
+}
+QUrl BackendSettings::functionsUrl() const
+{
+    return service(u"/functions/v1"_s);
+}
 
 QUrl BackendSettings::realtimeUrl() const
 {

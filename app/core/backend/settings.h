@@ -6,23 +6,27 @@
 namespace Backend {
 
 // Where the program finds its backend: the project's endpoint and its public (anonymous-role) key.
-// Both are settings of the build; VENDALIA_BACKEND_URL and VENDALIA_BACKEND_KEY override them at run time.
+// Both are settings of the build; VENDALIA_BACKEND_URL and VENDALIA_BACKEND_KEY override them at
+// run time.
 struct BackendSettings
 {
     QUrl endpoint;
     QString apiKey;
 
-    // The build's settings, overridden by the environment variables when they are set and not empty.
-    // When no key is set and the endpoint is the build's default (the local stand-in), the key the
-    // stand-in wrote into its data folder is read from `standinKeyFile`.
-    static BackendSettings fromBuildAndEnvironment(const QString &standinKeyFile = defaultStandinKeyFile());
-    // ".standin-data/gateway/anon_key" in the folder above the program's own (the checkout the program
-    // was built in, where `./dev run` keeps the stand-in's data).
+    // The build's settings, overridden by the environment variables when they are set and not
+    // empty. When no key is set and the endpoint is the build's default (the local stand-in), the
+    // key the stand-in wrote into its data folder is read from `standinKeyFile`.
+    static BackendSettings
+    fromBuildAndEnvironment(const QString &standinKeyFile = defaultStandinKeyFile());
+    // ".standin-data/gateway/anon_key" in the folder above the program's own (the checkout the
+    // program was built in, where `./dev run` keeps the stand-in's data).
     static QString defaultStandinKeyFile();
 
-    // The first dot-separated label of the endpoint's host ("abcd" for abcd.example.co, "127" for 127.0.0.1).
+    // The first dot-separated label of the endpoint's host ("abcd" for abcd.example.co, "127" for
+    // 127.0.0.1).
     QString projectRef() const;
-    // "sb-" + project reference + "-auth-token": where the sign-in session is kept in the local store.
+    // "sb-" + project reference + "-auth-token": where the sign-in session is kept in the local
+    // store.
     QString sessionStoreKey() const;
 
     QUrl restUrl() const;      // <endpoint>/rest/v1

@@ -59,7 +59,8 @@ QCoro::Task<HttpResponse> StorageBucket::send(HttpRequest request)
 
 static QByteArray jsonBody(const Core::Json &body)
 {
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, Core::Json::error_handler_t::replace));
+    return QByteArray::fromStdString(
+        body.dump(-1, ' ', false, Core::Json::error_handler_t::replace));
 }
 
 QCoro::Task<> StorageBucket::upload(QString path, QByteArray bytes, UploadOptions options)
@@ -68,7 +69,8 @@ QCoro::Task<> StorageBucket::upload(QString path, QByteArray bytes, UploadOption
     request.method = "POST";
     request.url = objectUrl(u"/object/"_s, path);
     request.setHeader("Content-Type", options.contentType.toUtf8());
-    request.setHeader("cache-control", "max-age=" + QByteArray::number(options.cacheControlSeconds));
+    request.setHeader("cache-control",
+                      "max-age=" + QByteArray::number(options.cacheControlSeconds));
     request.setHeader("x-upsert", options.overwrite ? "true" : "false");
     request.body = std::move(bytes);
     co_await send(std::move(request));
@@ -119,7 +121,8 @@ QCoro::Task<QStringList> StorageBucket::remove(QStringList paths)
     request.body = jsonBody(Core::Json{{"prefixes", prefixes}});
     const HttpResponse response = co_await send(std::move(request));
     QStringList removed;
-    if (const std::optional<Core::Json> rows = Core::parseJson(response.body); rows && rows->is_array())
+    if (const std::optional<Core::Json> rows = Core::parseJson(response.body);
+        rows && rows->is_array())
         for (const auto &row : *rows)
             if (const std::optional<QString> name = Core::maybeText(row, "name"))
                 removed << *name;
@@ -134,8 +137,9 @@ QCoro::Task<> StorageBucket::move(QString from, QString to)
     request.method = "POST";
     request.url = QUrl::fromEncoded(m_base.toEncoded() + "/object/move", QUrl::StrictMode);
     request.setHeader("Content-Type", "application/json");
-    request.body = jsonBody(Core::Json{
-        {"bucketId", m_bucket.toStdString()}, {"sourceKey", from.toStdString()}, {"destinationKey", to.toStdString()}});
+    request.body = jsonBody(Core::Json{{"bucketId", m_bucket.toStdString()},
+                                       {"sourceKey", from.toStdString()},
+                                       {"destinationKey", to.toStdString()}});
     co_await send(std::move(request));
 }
 

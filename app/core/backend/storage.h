@@ -24,9 +24,10 @@ struct ListOptions
     int offset = 0;
 };
 
-// One bucket of the storage service. Object paths are "folder/name"; every segment is percent-encoded, and
-// empty, "." and ".." segments are refused (Core::PlainMessage), so a name can never leave its folder.
-// Answered refusals are Core::BackendError with the service's code ("NoSuchKey") and real status.
+// One bucket of the storage service. Object paths are "folder/name"; every segment is
+// percent-encoded, and empty, "." and ".." segments are refused (Core::PlainMessage), so a name can
+// never leave its folder. Answered refusals are Core::BackendError with the service's code
+// ("NoSuchKey") and real status.
 class StorageBucket
 {
 public:
@@ -56,8 +57,14 @@ private:
 class StorageClient
 {
 public:
-    StorageClient(Transport &keyed, QUrl storageBase) : m_transport(keyed), m_base(std::move(storageBase)) {}
-    StorageBucket from(const QString &bucket) const { return StorageBucket(m_transport, m_base, bucket); }
+    StorageClient(Transport &keyed, QUrl storageBase)
+        : m_transport(keyed), m_base(std::move(storageBase))
+    {
+    }
+    StorageBucket from(const QString &bucket) const
+    {
+        return StorageBucket(m_transport, m_base, bucket);
+    }
 
 private:
     Transport &m_transport;

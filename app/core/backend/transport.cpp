@@ -20,15 +20,19 @@ namespace Backend {
 
 namespace {
 
-// The body of a request that must reach the server at most once. The HTTP stack sends a request again on
-// its own when a connection closes before the answer's status line (a keep-alive connection the server
-// dropped, or a server that went away after reading the request); for that it rewinds the body. This body
-// cannot be rewound, so the stack ends the reply with ContentReSendError instead, and a sale or a token
-// refresh is never applied twice behind the caller's back.
+// The body of a request that must reach the server at most once. The HTTP stack sends a request
+// again on its own when a connection closes before the answer's status line (a keep-alive
+// connection the server dropped, or a server that went away after reading the request); for that it
+// rewinds the body. This body cannot be rewound, so the stack ends the reply with
+// ContentReSendError instead, and a sale or a token refresh is never applied twice behind the
+// caller's back.
 class SendOnceBody final : public QIODevice
 {
 public:
-    explicit SendOnceBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    explicit SendOnceBody(QByteArray bytes) : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
     qint64 size() const override { return m_bytes.size(); }
     bool reset() override { return false; }
     bool seek(qint64 pos) override { return pos == QIODevice::pos() && QIODevice::seek(pos); }
@@ -57,13 +61,16 @@ bool mayBeResent(const QByteArray &method)
 
 } // namespace
 
-// Waits for one reply. The end of the reply resumes the waiting send() from the event loop (a queued hop,
-// so callers never run inside the network stack's signal); abortAll() resumes it at once instead. While it
-// waits it is listed in the transport's m_waiting.
+// Waits for one reply. The end of the reply resumes the waiting send() from the event loop (a
+// queued hop, so callers never run inside the network stack's signal); abortAll() resumes it at
+// once instead. While it waits it is listed in the transport's m_waiting.
 class NetworkTransport::ReplyEnd
 {
 public:
-    ReplyEnd(NetworkTransport &transport, QNetworkReply *reply) : m_transport(transport), m_reply(reply) {}
+    ReplyEnd(NetworkTransport &transport, QNetworkReply *reply)
+        : m_transport(transport), m_reply(reply)
+    {
+    }
     ReplyEnd(const ReplyEnd &) = delete;
     ReplyEnd &operator=(const ReplyEnd &) = delete;
     ~ReplyEnd() { std::erase(m_transport.m_waiting, this); }
@@ -92,7 +99,9 @@ private:
         m_waiter = waiter;
         m_transport.m_waiting.push_back(this);
         // Queued to m_context: a wake-up still queued when this is gone is dropped with it.
-        QObject::connect(m_reply, &QNetworkReply::finished, &m_context, [this] { wake(); }, Qt::QueuedConnection);
+        QObject::connect(
+            m_reply, &QNetworkReply::finished, &m_context, [this] { wake(); },
+            Qt::QueuedConnection);
     }
 
     NetworkTransport &m_transport;
@@ -103,7 +112,10 @@ private:
 
 NetworkTransport::NetworkTransport() : m_manager(std::make_unique<QNetworkAccessManager>()) {}
 
-NetworkTransport::~NetworkTransport() { abortAll(); }
+NetworkTransport::~NetworkTransport()
+{
+    abortAll();
+}
 
 void NetworkTransport::abortAll()
 {
@@ -121,7 +133,8 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     if (m_closed)
         throw Core::NetworkError(u"Operation canceled"_s);
     QNetworkRequest req(request.url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : request.headers)
         req.setRawHeader(name, value);
     QNetworkReply *raw = nullptr;
@@ -135,7 +148,8 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
         raw = m_manager->sendCustomRequest(req, request.method, body);
         body->setParent(raw); // read until the reply ends; deleted with it
     }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        raw, [](QNetworkReply *r) { r->deleteLater(); });
     ReplyEnd ended(*this, reply.get());
     co_await ended;
 
@@ -166,10 +180,10 @@ KeyedTransport::KeyedTransport(Transport &inner, QString apiKey, TokenSource *to
 QCoro::Task<HttpResponse> KeyedTransport::send(HttpRequest request)
 {
     if (m_apiKey.isEmpty()) {
-        // A build without its public key reaches no backend: say so in words, before the backend answers
-        // in its own.
-        throw Core::PlainMessage(QStringLiteral(
-            "El programa no está configurado para conectarse al servidor: falta su clave de acceso."));
+        // A build without its public key reaches no backend: say so in words, before the backend
+        // answers in its own.
+        throw Core::PlainMessage(QStringLiteral("El programa no está configurado para conectarse "
+                                                "al servidor: falta su clave de acceso."));
     }
     QString token;
     if (request.bearer) {

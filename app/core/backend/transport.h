@@ -15,8 +15,8 @@ class QNetworkAccessManager;
 
 namespace Backend {
 
-// Sends one HTTP request. An answer of any status completes the task; no answer (connection refused,
-// reset, host not found, broken) fails it with Core::NetworkError.
+// Sends one HTTP request. An answer of any status completes the task; no answer (connection
+// refused, reset, host not found, broken) fails it with Core::NetworkError.
 class Transport
 {
 public:
@@ -25,8 +25,8 @@ public:
 };
 
 // The production transport over the client's one QNetworkAccessManager (lives for the whole run).
-// No request outlives it: what is still open when it goes (or at abortAll) is aborted, and the send()
-// waiting for it fails with Core::NetworkError before that call returns.
+// No request outlives it: what is still open when it goes (or at abortAll) is aborted, and the
+// send() waiting for it fails with Core::NetworkError before that call returns.
 class NetworkTransport final : public Transport
 {
 public:
@@ -36,8 +36,8 @@ public:
 
     // Requests sent whose send() has not resumed yet.
     int inFlight() const { return int(m_waiting.size()); }
-    // Aborts every open request and resumes its send() at once (each fails with Core::NetworkError); a
-    // send() after this fails at once without reaching the network.
+    // Aborts every open request and resumes its send() at once (each fails with
+    // Core::NetworkError); a send() after this fails at once without reaching the network.
     void abortAll();
 
 private:
@@ -47,8 +47,8 @@ private:
     bool m_closed = false;
 };
 
-// Where the Authorization header's token comes from: the signed-in user's access token (refreshed when
-// due), or nothing while nobody is signed in.
+// Where the Authorization header's token comes from: the signed-in user's access token (refreshed
+// when due), or nothing while nobody is signed in.
 class TokenSource
 {
 public:
@@ -56,8 +56,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> accessToken() = 0;
 };
 
-// The one place that adds the credentials: `apikey` on every request and `Authorization: Bearer` with the
-// request's own bearer, else the session's access token, else the public key.
+// The one place that adds the credentials: `apikey` on every request and `Authorization: Bearer`
+// with the request's own bearer, else the session's access token, else the public key.
 class KeyedTransport final : public Transport
 {
 public:

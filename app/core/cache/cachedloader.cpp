@@ -39,23 +39,26 @@ static bool isAnsweredRefusal(const std::exception_ptr &failure)
     }
 }
 
-QCoro::Task<Json> loadWithCache(LocalStore &store, QString key, RowsLoader loader, std::chrono::milliseconds limit)
+QCoro::Task<Json> loadWithCache(LocalStore &store, QString key, RowsLoader loader,
+                                std::chrono::milliseconds limit)
 {
     co_await store.load();
     std::exception_ptr failure;
     std::optional<Json> rows;
     try {
-        // The loader object lives as long as its task: a loader that outlasts the limit still runs on its
-        // own captures after this call has returned.
+        // The loader object lives as long as its task: a loader that outlasts the limit still runs
+        // on its own captures after this call has returned.
         auto keep = std::make_shared<RowsLoader>(std::move(loader));
-        auto load = [](std::shared_ptr<RowsLoader> f) -> QCoro::Task<Json> { co_return co_await (*f)(); }(keep);
+        auto load = [](std::shared_ptr<RowsLoader> f) -> QCoro::Task<Json> {
+            co_return co_await (*f)();
+        }(keep);
         rows = co_await Backend::withTimeout(std::move(load), limit);
     } catch (...) {
         failure = std::current_exception();
     }
     if (rows) {
-        // The fresh rows are the answer even when keeping their copy fails: a full disk must not turn a
-        // successful read into an error.
+        // The fresh rows are the answer even when keeping their copy fails: a full disk must not
+        // turn a successful read into an error.
         try {
             co_await store.setText(u"cache:"_s + key, dumpJson(*rows));
         } catch (const LocalError &) {

@@ -17,12 +17,13 @@ using RowsLoader = std::function<QCoro::Task<Json>()>;
 
 inline constexpr std::chrono::milliseconds kCachedLoadLimit = std::chrono::seconds(10);
 
-// A read that the local store can stand in for: runs `loader` with a total limit of 10 seconds and keeps
-// its rows under "cache:" + key. When the backend cannot be reached (network failure, time-out, the
-// unreachable auth variant, any failure that is not an answer), yields the kept copy instead, or passes the
-// failure on when there is none. An answered refusal (BackendError) or an auth refusal is passed on even
-// when a copy is kept: the copy must not hide the backend's answer. A late result after the limit is
-// dropped, never stored. A kept copy that cannot be decoded counts as absent.
+// A read that the local store can stand in for: runs `loader` with a total limit of 10 seconds and
+// keeps its rows under "cache:" + key. When the backend cannot be reached (network failure,
+// time-out, the unreachable auth variant, any failure that is not an answer), yields the kept copy
+// instead, or passes the failure on when there is none. An answered refusal (BackendError) or an
+// auth refusal is passed on even when a copy is kept: the copy must not hide the backend's answer.
+// A late result after the limit is dropped, never stored. A kept copy that cannot be decoded counts
+// as absent.
 QCoro::Task<Json> loadWithCache(LocalStore &store, QString key, RowsLoader loader,
                                 std::chrono::milliseconds limit = kCachedLoadLimit);
 

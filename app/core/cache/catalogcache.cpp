@@ -1,12 +1,12 @@
 #include "core/cache/catalogcache.h"
 
+#include "core/async/withtimeout.h"
 #include "core/backend/backend.h"
 #include "core/backend/fetchallpages.h"
-#include "core/async/withtimeout.h"
-#include "core/clock/clock.h"
-#include "core/errors/failures.h"
 #include "core/cache/catalogcachecopy.h"
 #include "core/cache/catalogcachememory.h"
+#include "core/clock/clock.h"
+#include "core/errors/failures.h"
 #include "core/store/localstore.h"
 
 #include <QLoggingCategory>
@@ -63,8 +63,8 @@ QString fullColumns(const CatalogSource &src)
     return q;
 }
 
-// What the worker thread makes of a load: the new kept copy, its text (when it is to be saved) and the rows
-// to yield, in name order.
+// What the worker thread makes of a load: the new kept copy, its text (when it is to be saved) and
+// the rows to yield, in name order.
 struct Prepared
 {
     detail::KeptCopyPtr copy;
@@ -74,15 +74,17 @@ struct Prepared
     Json rows;
 };
 
-// Stores the new kept copy and the sync record (one write of the store for both) and keeps the decoded copy
-// for the next call.
-QCoro::Task<> save(LocalStore &store, detail::CatalogMemory &memory, const Clock &clock, QString key, Prepared prepared,
-                   bool full, std::optional<std::string> mark, std::optional<SyncRecord> old)
+// Stores the new kept copy and the sync record (one write of the store for both) and keeps the
+// decoded copy for the next call.
+QCoro::Task<> save(LocalStore &store, detail::CatalogMemory &memory, const Clock &clock,
+                   QString key, Prepared prepared, bool full, std::optional<std::string> mark,
+                   std::optional<SyncRecord> old)
 {
     if (!mark && !full && old)
         mark = old->hasta;
     const std::string completo =
-        full || !old ? clock.now().toLocalTime().toString(Qt::ISODateWithMs).toStdString() : old->completo;
+        full || !old ? clock.now().toLocalTime().toString(Qt::ISODateWithMs).toStdString()
+                     : old->completo;
     Json record = Json::object();
     record["hasta"] = mark.value_or(kEpochMark);
     record["completo"] = completo;
@@ -93,7 +95,8 @@ QCoro::Task<> save(LocalStore &store, detail::CatalogMemory &memory, const Clock
     co_await recordWritten;
 }
 
-QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock, CatalogSource src)
+QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock,
+                           CatalogSource src)
 {
     auto build = [src] {
         ::Backend::Query q = syncedQuery(src);
@@ -121,22 +124,21 @@ QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store,
     Prepared prepared = co_await prepare;
     Json sorted = std::move(prepared.rows);
     std::optional<std::string> newest = prepared.newest;
-    auto saved = save(store, memory, clock, src.cacheKey, std::move(prepared), true, newest, std::nullopt);
+    auto saved =
+        save(store, memory, clock, src.cacheKey, std::move(prepared), true, newest, std::nullopt);
     co_await saved;
     co_return sorted;
 }
 
-QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock, CatalogSource src,
-                        detail::KeptCopyPtr kept, SyncRecord record)
+QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock,
+                        CatalogSource src, detail::KeptCopyPtr kept, SyncRecord record)
 {
     const QString mark = QString::fromStdString(record.hasta);
 
     // 1. Rows changed since the mark (switched-off rows too).
     auto buildChanged = [src, mark] {
         ::Backend::Query q = syncedQuery(src);
-        q.gt(u"actualizado_en"_s, mark)
-            .order(u"actualizado_en"_s)
-            .order(u"id"_s);
+        q.gt(u"actualizado_en"_s, mark).order(u"actualizado_en"_s).order(u"id"_s);
         return q;
     };
     auto fetchChanged = ::Backend::fetchAllPages(backend, buildChanged);
@@ -195,11 +197,13 @@ QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, co
         for (const auto &row : deleted)
             deletedIds.push_back(detail::idText(row));
 
-    // 4. Off the UI thread: the deletions, then the changed rows in order; the new copy's text and the rows
-    // in name order. With nothing changed the store already holds exactly this copy: no text, no write.
+    // 4. Off the UI thread: the deletions, then the changed rows in order; the new copy's text and
+    // the rows in name order. With nothing changed the store already holds exactly this copy: no
+    // text, no write.
     const std::optional<std::string> newest = detail::newestChange(changed);
     detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
-    std::function<Prepared()> job = [kept, deletedIds = std::move(deletedIds), changed = std::move(changed)]() {
+    std::function<Prepared()> job = [kept, deletedIds = std::move(deletedIds),
+                                     changed = std::move(changed)]() {
         const detail::AppliedDelta applied = detail::applyDelta(kept, deletedIds, changed);
         Prepared p;
         p.copy = applied.copy;
@@ -214,14 +218,15 @@ QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, co
     Prepared prepared = co_await prepare;
     Json sorted = std::move(prepared.rows);
     if (prepared.touched) {
-        auto saved = save(store, memory, clock, src.cacheKey, std::move(prepared), false, newest, record);
+        auto saved =
+            save(store, memory, clock, src.cacheKey, std::move(prepared), false, newest, record);
         co_await saved;
     }
     co_return sorted;
 }
 
-// The kept copy read at the start of a call: the one in memory when the store still holds the text it came
-// from, else decoded off the UI thread. Nothing when the text is not a JSON array.
+// The kept copy read at the start of a call: the one in memory when the store still holds the text
+// it came from, else decoded off the UI thread. Nothing when the text is not a JSON array.
 QCoro::Task<detail::KeptCopyPtr> readKept(LocalStore &store, QString key, QString text)
 {
     detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
@@ -233,7 +238,8 @@ QCoro::Task<detail::KeptCopyPtr> readKept(LocalStore &store, QString key, QStrin
     if (copy)
         detail::CatalogMemory::of(store).keep(key, text, copy);
     else
-        qCWarning(lcCatalog) << "the kept copy of" << key << "cannot be read; treating it as absent";
+        qCWarning(lcCatalog) << "the kept copy of" << key
+                             << "cannot be read; treating it as absent";
     co_return copy;
 }
 
@@ -274,8 +280,7 @@ FailureKind classify(const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const BackendError &e) {
-        static const QStringList missing = {u"42703"_s, u"42P01"_s,
-                                            u"PGRST200"_s, u"PGRST204"_s,
+        static const QStringList missing = {u"42703"_s, u"42P01"_s, u"PGRST200"_s, u"PGRST204"_s,
                                             u"PGRST205"_s};
         return missing.contains(e.code()) ? FailureKind::MissingInBackend : FailureKind::Final;
     } catch (const AuthError &e) {
@@ -298,7 +303,8 @@ void sortByName(Json &rows)
     keys.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i)
         keys.emplace_back(sortKeyOf(items[i]), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     Json::array_t sorted;
     sorted.reserve(items.size());
     for (const auto &k : keys)
@@ -317,8 +323,8 @@ std::optional<std::string> newestChange(const Json &rows)
 
 } // namespace detail
 
-QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock,
-                                   CatalogSource source, CatalogLimits limits)
+QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore &store,
+                                   const Clock &clock, CatalogSource source, CatalogLimits limits)
 {
     co_await store.load();
     detail::CatalogMemory::of(store).sweep();
@@ -327,12 +333,17 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
 
     bool recent = false;
     if (record) {
-        const QDateTime completo = QDateTime::fromString(QString::fromStdString(record->completo), Qt::ISODateWithMs);
+        const QDateTime completo =
+            QDateTime::fromString(QString::fromStdString(record->completo), Qt::ISODateWithMs);
         const qint64 age = completo.isValid() ? completo.msecsTo(clock.now()) : -1;
         // A "completo" in the future (the device clock went back) does not count as recent.
-        recent = age >= 0 && age < qint64(std::chrono::duration_cast<std::chrono::milliseconds>(limits.fullLoadEvery).count());
+        recent =
+            age >= 0 &&
+            age < qint64(std::chrono::duration_cast<std::chrono::milliseconds>(limits.fullLoadEvery)
+                             .count());
     }
-    // The kept copy is decoded (or found in memory) when a delta needs it, or later for the fallback.
+    // The kept copy is decoded (or found in memory) when a delta needs it, or later for the
+    // fallback.
     detail::KeptCopyPtr kept;
     bool keptRead = false;
     if (keptText && recent) {
@@ -362,7 +373,8 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
 
     switch (classify(failure)) {
     case FailureKind::MissingInBackend: {
-        qCInfo(lcCatalog) << "the backend lacks what the delta needs; plain read of" << source.cacheKey;
+        qCInfo(lcCatalog) << "the backend lacks what the delta needs; plain read of"
+                          << source.cacheKey;
         std::optional<Json> plainRows;
         try {
             auto plain = plainLoad(backend, source);
@@ -380,7 +392,8 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
         }
         if (classify(failure) != FailureKind::NoAnswer)
             std::rethrow_exception(failure);
-        break; // no answer to the plain read either: the kept copy below, in name order like fresh rows
+        break; // no answer to the plain read either: the kept copy below, in name order like fresh
+               // rows
     }
     case FailureKind::Final:
         std::rethrow_exception(failure);

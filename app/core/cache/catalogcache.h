@@ -31,19 +31,22 @@ struct CatalogSource
 struct CatalogLimits
 {
     std::chrono::milliseconds fullLoad = std::chrono::seconds(20);
-    std::chrono::milliseconds plainLoad = std::chrono::seconds(10); // loadWithCache's limit on the plain path
+    std::chrono::milliseconds plainLoad =
+        std::chrono::seconds(10); // loadWithCache's limit on the plain path
     std::chrono::hours fullLoadEvery = std::chrono::hours(20);
 };
 
-// The catalog of one table, kept in the local store ("cache:" + key) and brought up to date with only what
-// changed since the mark of its sync record ("sync:" + key: {"hasta", "completo"}): changed rows, products
-// whose branch stock changed, and rows listed in `catalogo_borrados`. A full load runs when there is no kept
-// copy or the last one is `fullLoadEvery` old (it goes on saving in the background past its limit). A
-// backend without the delta's columns or tables falls back to a plain cached read; when the backend cannot
-// be reached the kept copy serves. A sync record or kept copy that cannot be read counts as absent and
-// brings a full load. Rows come sorted by lower-case `nombre` in code-unit order.
-QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock,
-                                   CatalogSource source, CatalogLimits limits = {});
+// The catalog of one table, kept in the local store ("cache:" + key) and brought up to date with
+// only what changed since the mark of its sync record ("sync:" + key: {"hasta", "completo"}):
+// changed rows, products whose branch stock changed, and rows listed in `catalogo_borrados`. A full
+// load runs when there is no kept copy or the last one is `fullLoadEvery` old (it goes on saving in
+// the background past its limit). A backend without the delta's columns or tables falls back to a
+// plain cached read; when the backend cannot be reached the kept copy serves. A sync record or kept
+// copy that cannot be read counts as absent and brings a full load. Rows come sorted by lower-case
+// `nombre` in code-unit order.
+QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore &store,
+                                   const Clock &clock, CatalogSource source,
+                                   CatalogLimits limits = {});
 
 namespace detail {
 // Sorts by the lower-case text of `nombre` (missing → "null"), comparing UTF-16 code units.

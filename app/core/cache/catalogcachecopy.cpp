@@ -96,8 +96,9 @@ QString encodeKeptCopy(const KeptCopy &copy)
     // What dumpJson() writes for an array: "[", the compact rows separated by ",", "]".
     std::string text;
     text.reserve(copy.rows.size() * 256 + 2);
-    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
-                                              Json::error_handler_t::replace);
+    nlohmann::detail::serializer<Json> writer(
+        nlohmann::detail::output_adapter<char, std::string>(text), ' ',
+        Json::error_handler_t::replace);
     text.push_back('[');
     for (size_t i = 0; i < copy.rows.size(); ++i) {
         if (i)
@@ -146,7 +147,8 @@ std::optional<std::string> newestChange(const KeptCopy &copy)
     return newest;
 }
 
-AppliedDelta applyDelta(const KeptCopyPtr &old, const std::vector<std::string> &deletedIds, const Json &changed)
+AppliedDelta applyDelta(const KeptCopyPtr &old, const std::vector<std::string> &deletedIds,
+                        const Json &changed)
 {
     const size_t keptCount = old->rows.size();
     std::vector<KeptRowPtr> rows = old->rows;
@@ -171,8 +173,8 @@ AppliedDelta applyDelta(const KeptCopyPtr &old, const std::vector<std::string> &
     }
     if (changed.is_array()) {
         for (const Json &row : changed) {
-            const bool active = row.is_object() && row.contains("activo") && row["activo"].is_boolean() &&
-                                row["activo"].get<bool>();
+            const bool active = row.is_object() && row.contains("activo") &&
+                                row["activo"].is_boolean() && row["activo"].get<bool>();
             std::string id = idText(row);
             const auto pos = find(id);
             if (active) {
@@ -207,8 +209,9 @@ AppliedDelta applyDelta(const KeptCopyPtr &old, const std::vector<std::string> &
     }
     indexRows(*copy);
 
-    // Name order without a full sort: the untouched old rows are already in order (positions only shift
-    // down, so ties stay in stored order); the replaced and added rows are sorted and merged in.
+    // Name order without a full sort: the untouched old rows are already in order (positions only
+    // shift down, so ties stay in stored order); the replaced and added rows are sorted and merged
+    // in.
     std::vector<std::uint32_t> untouched;
     untouched.reserve(copy->rows.size());
     for (std::uint32_t p : old->byName)
@@ -221,7 +224,8 @@ AppliedDelta applyDelta(const KeptCopyPtr &old, const std::vector<std::string> &
     const ByName byName{&copy->rows};
     std::sort(fresh.begin(), fresh.end(), byName);
     copy->byName.resize(untouched.size() + fresh.size());
-    std::merge(untouched.begin(), untouched.end(), fresh.begin(), fresh.end(), copy->byName.begin(), byName);
+    std::merge(untouched.begin(), untouched.end(), fresh.begin(), fresh.end(), copy->byName.begin(),
+               byName);
     return {copy, true};
 }
 

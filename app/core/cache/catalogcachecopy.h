@@ -14,8 +14,8 @@
 
 namespace Core::detail {
 
-// One row of a kept catalog copy with what the sync needs of it. Immutable once made: versions of a copy
-// share their unchanged rows, and the rows are read from the worker thread.
+// One row of a kept catalog copy with what the sync needs of it. Immutable once made: versions of a
+// copy share their unchanged rows, and the rows are read from the worker thread.
 struct KeptRow
 {
     std::string id;  // `id` as text ("" for a row that is not an object or has none)
@@ -24,8 +24,8 @@ struct KeptRow
 };
 using KeptRowPtr = std::shared_ptr<const KeptRow>;
 
-// A decoded kept copy: the rows in stored order, the position of each id (the last row that carries it)
-// and the positions in name order (equal names in stored order). Immutable once built.
+// A decoded kept copy: the rows in stored order, the position of each id (the last row that carries
+// it) and the positions in name order (equal names in stored order). Immutable once built.
 struct KeptCopy
 {
     std::vector<KeptRowPtr> rows;
@@ -44,20 +44,22 @@ KeptCopyPtr decodeKeptCopy(const QString &text);
 QString encodeKeptCopy(const KeptCopy &copy);
 // A deep copy of the rows in name order.
 Json rowsByName(const KeptCopy &copy);
-// Raises `newest` to the row's `actualizado_en` text, or that of one of its embedded `inventario` rows,
-// when it is greater.
+// Raises `newest` to the row's `actualizado_en` text, or that of one of its embedded `inventario`
+// rows, when it is greater.
 void considerChanges(const Json &row, std::optional<std::string> &newest);
 // The greatest `actualizado_en` text among the rows and their embedded `inventario` rows.
 std::optional<std::string> newestChange(const KeptCopy &copy);
 
-// A delta applied to a kept copy: first the deleted ids leave, then the changed rows in order (a row whose
-// `activo` is exactly true replaces the row of its id or is added at the end; any other row removes its id).
-// `touched` tells whether anything was removed, replaced or added; when not, `copy` is the old copy.
+// A delta applied to a kept copy: first the deleted ids leave, then the changed rows in order (a
+// row whose `activo` is exactly true replaces the row of its id or is added at the end; any other
+// row removes its id). `touched` tells whether anything was removed, replaced or added; when not,
+// `copy` is the old copy.
 struct AppliedDelta
 {
     KeptCopyPtr copy;
     bool touched = false;
 };
-AppliedDelta applyDelta(const KeptCopyPtr &old, const std::vector<std::string> &deletedIds, const Json &changed);
+AppliedDelta applyDelta(const KeptCopyPtr &old, const std::vector<std::string> &deletedIds,
+                        const Json &changed);
 
 } // namespace Core::detail

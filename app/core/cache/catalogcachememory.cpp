@@ -9,13 +9,17 @@ using namespace Qt::StringLiterals;
 namespace Core::detail {
 
 namespace {
-QString keptKey(const QString &key) { return u"cache:"_s + key; }
+QString keptKey(const QString &key)
+{
+    return u"cache:"_s + key;
+}
 } // namespace
 
 CatalogMemory::CatalogMemory(LocalStore &store) : QObject(&store), m_store(store)
 {
-    // The store reports the end of each of its writes to itself as a queued call: a removal at sign-out
-    // (or any other change) is followed by one, so copies whose text went are let go soon after.
+    // The store reports the end of each of its writes to itself as a queued call: a removal at
+    // sign-out (or any other change) is followed by one, so copies whose text went are let go soon
+    // after.
     store.installEventFilter(this);
 }
 

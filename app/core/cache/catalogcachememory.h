@@ -19,12 +19,12 @@ class LocalStore;
 
 namespace Core::detail {
 
-// The decoded kept copies of one local store, by cache key, and the thread that decodes, applies and encodes
-// them so that the UI thread does not. A copy is used only while the store still holds the very text it was
-// decoded from or encoded to (the store's texts are implicitly shared, so this is a pointer comparison, with
-// a comparison of the texts as fallback). Copies whose text the store no longer holds (replaced by another
-// writer, or removed at sign-out) are let go at the next call and after each write of the store.
-// Lives as a child of its store; all calls on the UI thread.
+// The decoded kept copies of one local store, by cache key, and the thread that decodes, applies
+// and encodes them so that the UI thread does not. A copy is used only while the store still holds
+// the very text it was decoded from or encoded to (the store's texts are implicitly shared, so this
+// is a pointer comparison, with a comparison of the texts as fallback). Copies whose text the store
+// no longer holds (replaced by another writer, or removed at sign-out) are let go at the next call
+// and after each write of the store. Lives as a child of its store; all calls on the UI thread.
 class CatalogMemory final : public QObject
 {
 public:
@@ -33,27 +33,32 @@ public:
 
     // The copy decoded from `text`, when it is the one kept for `key`.
     KeptCopyPtr find(const QString &key, const QString &text);
-    // Keeps `copy` as the decoding of `text` for `key`, when the store holds that text under "cache:" + key.
+    // Keeps `copy` as the decoding of `text` for `key`, when the store holds that text under
+    // "cache:" + key.
     void keep(const QString &key, const QString &text, KeptCopyPtr copy);
     // Lets go of the copies whose text the store no longer holds.
     void sweep();
     // How many copies are kept (for tests).
     int size() const { return int(m_entries.size()); }
 
-    // Drops a reference on the worker thread, so that freeing a large copy does not cost the UI thread.
+    // Drops a reference on the worker thread, so that freeing a large copy does not cost the UI
+    // thread.
     template <typename T>
     void letGo(T &&value)
     {
         m_worker.post([v = std::forward<T>(value)]() mutable { v = {}; });
     }
 
-    // `co_await memory.run<R>(job)`: runs `job` on the worker thread and resumes on the UI thread with its
-    // result (or its exception). Name the awaiter before awaiting it.
+    // `co_await memory.run<R>(job)`: runs `job` on the worker thread and resumes on the UI thread
+    // with its result (or its exception). Name the awaiter before awaiting it.
     template <typename R>
     class Run
     {
     public:
-        Run(CatalogMemory &memory, std::function<R()> job) : m_memory(&memory), m_job(std::move(job)) {}
+        Run(CatalogMemory &memory, std::function<R()> job)
+            : m_memory(&memory), m_job(std::move(job))
+        {
+        }
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> handle)
         {
@@ -96,7 +101,8 @@ private:
         QString text;
         KeptCopyPtr copy;
     };
-    // Whether the store still holds `entry`'s text under the key (adopting the store's text when equal).
+    // Whether the store still holds `entry`'s text under the key (adopting the store's text when
+    // equal).
     bool current(const QString &key, Entry &entry);
 
     LocalStore &m_store;

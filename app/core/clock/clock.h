@@ -4,8 +4,8 @@
 
 namespace Core {
 
-// The one source of "now" for logic, so tests can set the time. Logic takes a Clock & and never reads
-// the wall clock itself.
+// The one source of "now" for logic, so tests can set the time. Logic takes a Clock & and never
+// reads the wall clock itself.
 class Clock
 {
 public:

@@ -8,8 +8,8 @@
 
 namespace Core {
 
-// Base of every failure the program raises on purpose. text() is a sentence or the backend's own words;
-// what() is its UTF-8 form.
+// Base of every failure the program raises on purpose. text() is a sentence or the backend's own
+// words; what() is its UTF-8 form.
 class Failure : public std::exception
 {
 public:
@@ -27,7 +27,8 @@ private:
 class BackendError final : public Failure
 {
 public:
-    BackendError(QString code, QString message, QString details = {}, QString hint = {}, int httpStatus = 0)
+    BackendError(QString code, QString message, QString details = {}, QString hint = {},
+                 int httpStatus = 0)
         : Failure(message), m_code(std::move(code)), m_message(std::move(message)),
           m_details(std::move(details)), m_hint(std::move(hint)), m_status(httpStatus)
     {
@@ -46,14 +47,14 @@ private:
     int m_status = 0;
 };
 
-// The authentication service refused a request. `unreachable()` marks the variant where the service could
-// not be reached or answered with a status of 500 or more.
+// The authentication service refused a request. `unreachable()` marks the variant where the service
+// could not be reached or answered with a status of 500 or more.
 class AuthError final : public Failure
 {
 public:
     AuthError(QString message, int httpStatus, QString code, bool unreachable = false)
-        : Failure(message), m_message(std::move(message)), m_status(httpStatus), m_code(std::move(code)),
-          m_unreachable(unreachable)
+        : Failure(message), m_message(std::move(message)), m_status(httpStatus),
+          m_code(std::move(code)), m_unreachable(unreachable)
     {
     }
     const QString &message() const { return m_message; }
@@ -104,8 +105,8 @@ class LocalError final : public Failure
 {
 public:
     LocalError(QString operation, QString path, QString reason)
-        : Failure(QStringLiteral("%1 (%2): %3").arg(operation, path, reason)), m_operation(std::move(operation)),
-          m_path(std::move(path))
+        : Failure(QStringLiteral("%1 (%2): %3").arg(operation, path, reason)),
+          m_operation(std::move(operation)), m_path(std::move(path))
     {
     }
     const QString &operation() const { return m_operation; }
@@ -116,8 +117,9 @@ private:
     QString m_path;
 };
 
-// True when the failure means "no answer": a network failure, a time-out or the unreachable variant of the
-// authentication error. Kept copies and the offline queue stand in only for these; an answered error is final.
+// True when the failure means "no answer": a network failure, a time-out or the unreachable variant
+// of the authentication error. Kept copies and the offline queue stand in only for these; an
+// answered error is final.
 bool isNoAnswer(const std::exception &failure);
 
 } // namespace Core

@@ -8,7 +8,10 @@ namespace Core {
 
 namespace {
 
-QString noConnectionSentence() { return u"Sin conexión con el servidor. Revisa tu internet."_s; }
+QString noConnectionSentence()
+{
+    return u"Sin conexión con el servidor. Revisa tu internet."_s;
+}
 
 QString backendSentence(const BackendError &error)
 {
@@ -21,8 +24,8 @@ QString backendSentence(const BackendError &error)
 
 QString authSentence(const AuthError &error)
 {
-    // The authentication service was not reached at all (refused, reset, timed out, unknown host): the
-    // HTTP client's own words would reach the user otherwise.
+    // The authentication service was not reached at all (refused, reset, timed out, unknown host):
+    // the HTTP client's own words would reach the user otherwise.
     if (error.unreachable() && error.httpStatus() == 0)
         return noConnectionSentence();
     if (error.message() == u"Invalid login credentials")
@@ -45,7 +48,8 @@ QString translateBackendError(const std::exception &failure)
 
     const auto *own = dynamic_cast<const Failure *>(&failure);
     const QString text = own ? own->text() : QString::fromUtf8(failure.what());
-    // A full local quota is recognised by its words, whatever raised it; it goes before the network test.
+    // A full local quota is recognised by its words, whatever raised it; it goes before the network
+    // test.
     if (text.contains(u"quota", Qt::CaseInsensitive))
         return u"El almacenamiento de este navegador está lleno. Borra los datos del sitio o usa la app de PC."_s;
     if (dynamic_cast<const NetworkError *>(&failure))

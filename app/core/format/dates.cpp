@@ -9,20 +9,25 @@ namespace Core {
 namespace {
 
 // Qt's locale data abbreviates differently ("ene.", "sept."), so the program keeps its own names.
-constexpr const char16_t *kMonths[12] = {u"enero", u"febrero", u"marzo",     u"abril",   u"mayo",      u"junio",
-                                         u"julio", u"agosto",  u"septiembre", u"octubre", u"noviembre", u"diciembre"};
+constexpr const char16_t *kMonths[12] = {u"enero",      u"febrero", u"marzo",     u"abril",
+                                         u"mayo",       u"junio",   u"julio",     u"agosto",
+                                         u"septiembre", u"octubre", u"noviembre", u"diciembre"};
 constexpr const char16_t *kMonthsShort[12] = {u"ene", u"feb", u"mar", u"abr", u"may", u"jun",
                                               u"jul", u"ago", u"sep", u"oct", u"nov", u"dic"};
 constexpr const char16_t *kWeekdays[7] = {u"lunes",   u"martes", u"miércoles", u"jueves",
                                           u"viernes", u"sábado", u"domingo"};
-constexpr const char16_t *kWeekdaysShort[7] = {u"lun", u"mar", u"mié", u"jue", u"vie", u"sáb", u"dom"};
+constexpr const char16_t *kWeekdaysShort[7] = {u"lun", u"mar", u"mié", u"jue",
+                                               u"vie", u"sáb", u"dom"};
 
 QString padded(int value, qsizetype width)
 {
     return u"%1"_s.arg(value, int(width), 10, QChar(u'0'));
 }
 
-bool isPatternLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isPatternLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 // One run of a pattern letter, e.g. "MMMM"; nothing for a letter this formatter does not know.
 std::optional<QString> field(QChar letter, qsizetype n, const QDate &date, const QTime &time)
@@ -119,7 +124,8 @@ QString weekdayName(int dayOfWeek, bool abbreviated)
 {
     if (dayOfWeek < 1 || dayOfWeek > 7)
         return {};
-    return QString::fromUtf16(abbreviated ? kWeekdaysShort[dayOfWeek - 1] : kWeekdays[dayOfWeek - 1]);
+    return QString::fromUtf16(abbreviated ? kWeekdaysShort[dayOfWeek - 1]
+                                          : kWeekdays[dayOfWeek - 1]);
 }
 
 QString formatDate(const QDateTime &when, QStringView pattern)

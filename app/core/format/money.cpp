@@ -10,7 +10,7 @@ double roundToCents(double amount)
 {
     // std::round rounds halves away from zero.
     const double r = std::round(amount * 100.0) / 100.0;
-    return r == 0.0 ? 0.0 : r;  // no "-0"
+    return r == 0.0 ? 0.0 : r; // no "-0"
 }
 
 QString formatMoney(double amount)

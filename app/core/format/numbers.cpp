@@ -12,11 +12,17 @@ namespace Core {
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
-// Spaces typed or pasted into an amount: the ASCII space and the other Unicode blanks (no-break space,
-// narrow no-break space) that copied amounts often carry as group separators.
-bool isBlank(QChar c) { return c.isSpace(); }
+// Spaces typed or pasted into an amount: the ASCII space and the other Unicode blanks (no-break
+// space, narrow no-break space) that copied amounts often carry as group separators.
+bool isBlank(QChar c)
+{
+    return c.isSpace();
+}
 
 QString clean(QStringView typed)
 {
@@ -32,8 +38,9 @@ QString clean(QStringView typed)
         return s;
     }
     const qsizetype lastComma = s.lastIndexOf(u',');
-    const bool thousandsAtEnd = lastComma >= 0 && lastComma == s.size() - 4 && isAsciiDigit(s[lastComma + 1]) &&
-                                isAsciiDigit(s[lastComma + 2]) && isAsciiDigit(s[lastComma + 3]);
+    const bool thousandsAtEnd = lastComma >= 0 && lastComma == s.size() - 4 &&
+                                isAsciiDigit(s[lastComma + 1]) && isAsciiDigit(s[lastComma + 2]) &&
+                                isAsciiDigit(s[lastComma + 3]);
     if (thousandsAtEnd)
         s.remove(u',');
     else if (s.count(u',') == 1)
@@ -129,7 +136,8 @@ double toDouble(const Json &value)
         return 0.0;
     if (value.is_number())
         return value.get<double>();
-    qCWarning(lcNumbers) << "toDouble: expected a number or null, got a value of kind" << value.type_name();
+    qCWarning(lcNumbers) << "toDouble: expected a number or null, got a value of kind"
+                         << value.type_name();
     return 0.0;
 }
 

@@ -31,7 +31,8 @@ QString key(const char *name)
 // The first lower-case UUID in `text`, or nothing.
 QString firstUuid(const QString &text)
 {
-    static const QRegularExpression uuid(u"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"_s);
+    static const QRegularExpression uuid(
+        u"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"_s);
     const QRegularExpressionMatch match = uuid.match(text);
     return match.hasMatch() ? match.captured(0) : QString();
 }
@@ -132,8 +133,8 @@ QCoro::Task<> LocalHousekeeping::purgeForeignBusinessCaches()
         qWarning("housekeeping: the businesses could not be read: %s", error.what());
         co_return;
     }
-    // The user's own keys (the businesses list "cache:negocios:" + user id) carry the user's id first:
-    // an offline start needs them.
+    // The user's own keys (the businesses list "cache:negocios:" + user id) carry the user's id
+    // first: an offline start needs them.
     kept.insert(*userId);
     QStringList foreign;
     for (const QString &name : m_store.keys()) {
@@ -152,20 +153,22 @@ QCoro::Task<> LocalHousekeeping::purgeForeignBusinessCaches()
 
 QCoro::Task<> LocalHousekeeping::purgeOldRejectedSales()
 {
-    const std::optional<QStringList> entries = m_store.getTextList(key(HousekeepingKeys::rejectedSales));
+    const std::optional<QStringList> entries =
+        m_store.getTextList(key(HousekeepingKeys::rejectedSales));
     if (!entries)
         co_return;
     const QDateTime limit = m_clock.now().addDays(-30);
     QStringList kept;
     for (const QString &entry : *entries) {
         const std::optional<Json> sale = parseJson(entry);
-        // An entry that cannot be read is kept as it is: dropping it would lose the sale, and failing
-        // here would stop every later daily run.
+        // An entry that cannot be read is kept as it is: dropping it would lose the sale, and
+        // failing here would stop every later daily run.
         if (!sale || !sale->is_object()) {
             kept << entry;
             continue;
         }
-        const QDateTime rejectedAt = QDateTime::fromString(text(*sale, "rechazada_en"), Qt::ISODateWithMs);
+        const QDateTime rejectedAt =
+            QDateTime::fromString(text(*sale, "rechazada_en"), Qt::ISODateWithMs);
         if (!rejectedAt.isValid() || rejectedAt > limit)
             kept << entry;
     }
@@ -234,15 +237,17 @@ QCoro::Task<> LocalHousekeeping::purgeOldTransferProofs()
     QStringList toSave = near;
     for (const QString &saleId : expired)
         toSave << fromStd((*proofs)[toStd(saleId)].get<std::string>());
-    const QString text = QString::number(expired.size() + near.size())
-                         + u" foto(s) de comprobantes de transferencia tienen casi 12 meses y se borrarán de "
-                           u"este equipo en 7 días."_s;
+    const QString text =
+        QString::number(expired.size() + near.size()) +
+        u" foto(s) de comprobantes de transferencia tienen casi 12 meses y se borrarán de "
+        u"este equipo en 7 días."_s;
     auto save = [self, toSave] {
         if (self)
             self->saveProofPhotosToFolder(toSave);
     };
     // The stamp starts the 7 days of the warning, so it is written only when someone could see it.
-    if (m_services.showActionNotice(text, std::chrono::seconds(15), u"Guardar en una carpeta"_s, save))
+    if (m_services.showActionNotice(text, std::chrono::seconds(15), u"Guardar en una carpeta"_s,
+                                    save))
         co_await m_store.setInteger(noticeKey, now.toMSecsSinceEpoch());
 }
 

@@ -2,11 +2,11 @@
 
 #include "core/json/row.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QCoroTask>
 
 #include <chrono>
 #include <functional>
@@ -17,8 +17,8 @@ namespace Core {
 class Clock;
 class LocalStore;
 
-// What housekeeping needs from the rest of the program. An empty member means the thing is not there
-// (nobody signed in, no notification bar).
+// What housekeeping needs from the rest of the program. An empty member means the thing is not
+// there (nobody signed in, no notification bar).
 struct HousekeepingServices
 {
     // The user's last pointer or key activity is less than 30 seconds old.
@@ -27,10 +27,10 @@ struct HousekeepingServices
     std::function<std::optional<QString>()> signedInUserId;
     // The signed-in user's businesses (`mis_negocios` rows).
     std::function<QCoro::Task<Json>()> myBusinesses;
-    // Shows `text` for `duration` in the root notification bar with an action button; false when there
-    // is no bar to show it in.
-    std::function<bool(const QString &text, std::chrono::milliseconds duration, const QString &actionLabel,
-                       std::function<void()> action)>
+    // Shows `text` for `duration` in the root notification bar with an action button; false when
+    // there is no bar to show it in.
+    std::function<bool(const QString &text, std::chrono::milliseconds duration,
+                       const QString &actionLabel, std::function<void()> action)>
         showActionNotice;
     // Shows `text` for 4 seconds in the root notification bar.
     std::function<void(const QString &text)> showNotice;
@@ -46,9 +46,9 @@ struct SavedPhotos
 };
 
 // The device's background tidying: kept copies of businesses the user no longer has, long-rejected
-// offline sales, year-old transfer-proof photos (after a warning) and pictures nothing refers to. Runs
-// its daily part at most every 20 hours and its weekly part at most every 7 days, never while the user
-// is working, and bounds its file work so a large folder is worked off over several runs.
+// offline sales, year-old transfer-proof photos (after a warning) and pictures nothing refers to.
+// Runs its daily part at most every 20 hours and its weekly part at most every 7 days, never while
+// the user is working, and bounds its file work so a large folder is worked off over several runs.
 class LocalHousekeeping final : public QObject
 {
     Q_OBJECT
@@ -59,15 +59,16 @@ public:
     static constexpr int maxFilesPerRun = 200;
     static constexpr std::chrono::milliseconds maxFileWork = std::chrono::seconds(2);
 
-    LocalHousekeeping(LocalStore &store, Clock &clock, HousekeepingServices services, QObject *parent = nullptr);
+    LocalHousekeeping(LocalStore &store, Clock &clock, HousekeepingServices services,
+                      QObject *parent = nullptr);
 
     // The start-up's entry: runs now when the user is idle, else tries again in 60 seconds.
     void runWhenIdle();
     // One run: the daily jobs when due, then the picture purge when that is due too. Never fails.
     QCoro::Task<> run();
 
-    // The daily jobs, in the order a run takes them. Each fails only when its stored document cannot be
-    // used; the run then ends without its stamp.
+    // The daily jobs, in the order a run takes them. Each fails only when its stored document
+    // cannot be used; the run then ends without its stamp.
     QCoro::Task<> purgeForeignBusinessCaches();
     QCoro::Task<> purgeOldRejectedSales();
     QCoro::Task<> purgeOldTransferProofs();
@@ -92,8 +93,8 @@ private:
     bool m_busy = false;
 };
 
-// Copies `paths` into `folder` under their own names; a name already taken gets " (2)", " (3)" … before
-// its extension, so nothing there is overwritten.
+// Copies `paths` into `folder` under their own names; a name already taken gets " (2)", " (3)" …
+// before its extension, so nothing there is overwritten.
 SavedPhotos copyPhotosToFolder(const QStringList &paths, const QString &folder);
 
 // Removes every kept copy of backend reads ("cache:" keys); the "sync:" records stay. Never fails.

@@ -4,13 +4,17 @@ namespace Core {
 
 std::optional<Json> parseJson(const QByteArray &utf8)
 {
-    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
+    Json value =
+        Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded())
         return std::nullopt;
     return value;
 }
 
-std::optional<Json> parseJson(const QString &text) { return parseJson(text.toUtf8()); }
+std::optional<Json> parseJson(const QString &text)
+{
+    return parseJson(text.toUtf8());
+}
 
 QString dumpJson(const Json &value)
 {
@@ -51,7 +55,10 @@ bool flag(const Json &row, const char *key)
     return v && v->is_boolean() && v->get<bool>();
 }
 
-bool has(const Json &row, const char *key) { return find(row, key) != nullptr; }
+bool has(const Json &row, const char *key)
+{
+    return find(row, key) != nullptr;
+}
 
 std::optional<QString> maybeText(const Json &row, const char *key)
 {

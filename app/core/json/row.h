@@ -8,13 +8,19 @@
 
 namespace Core {
 
-// Every record exchanged with the backend or kept in the local store. ordered_json keeps key order and
-// tells 5 from 5.0, which the client must keep as the backend sent them.
+// Every record exchanged with the backend or kept in the local store. ordered_json keeps key order
+// and tells 5 from 5.0, which the client must keep as the backend sent them.
 using Json = nlohmann::ordered_json;
 using Row = Json;
 
-inline std::string toStd(const QString &s) { return s.toStdString(); }
-inline QString fromStd(const std::string &s) { return QString::fromStdString(s); }
+inline std::string toStd(const QString &s)
+{
+    return s.toStdString();
+}
+inline QString fromStd(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
 
 // Parses JSON text; nothing when it is not valid JSON.
 std::optional<Json> parseJson(const QString &text);

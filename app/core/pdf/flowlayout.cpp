@@ -105,13 +105,15 @@ FlowLayout::FlowLayout(const QList<Row> &rows, qreal width, QPaintDevice *device
             const qreal cellWidth = cell.width == Cell::Width::Fill ? fillWidth : widths[i];
             auto layout = std::make_unique<QTextLayout>(layoutText(cell.text), cell.font, device);
             QTextOption option(cell.alignment);
-            option.setWrapMode(cell.width == Cell::Width::Natural ? QTextOption::NoWrap
-                                                                   : QTextOption::WrapAtWordBoundaryOrAnywhere);
+            option.setWrapMode(cell.width == Cell::Width::Natural
+                                   ? QTextOption::NoWrap
+                                   : QTextOption::WrapAtWordBoundaryOrAnywhere);
             layout->setTextOption(option);
             layout->setCacheEnabled(true);
             qreal y = 0;
             layout->beginLayout();
-            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            for (QTextLine line = layout->createLine(); line.isValid();
+                 line = layout->createLine()) {
                 line.setLineWidth(cellWidth);
                 line.setPosition(QPointF(0, y));
                 y += line.height();

@@ -42,8 +42,8 @@ struct Row
 
     Kind kind = Kind::Cells;
     QList<Cell> cells;
-    qreal height = 0;       // a gap's height
-    qreal cellSpacing = 4;  // between the cells of the row
+    qreal height = 0;      // a gap's height
+    qreal cellSpacing = 4; // between the cells of the row
 
     static Row text(QString text, QFont font, Qt::Alignment alignment = Qt::AlignLeft);
     static Row cells2(Cell left, Cell right); // `left` fills, `right` at its natural width
@@ -67,7 +67,10 @@ public:
     qreal height() const;
     // Rows [first, first + count) painted from `topLeft` down; yields the height they took.
     qreal paintRows(QPainter &painter, QPointF topLeft, int first, int count) const;
-    qreal paint(QPainter &painter, QPointF topLeft) const { return paintRows(painter, topLeft, 0, rowCount()); }
+    qreal paint(QPainter &painter, QPointF topLeft) const
+    {
+        return paintRows(painter, topLeft, 0, rowCount());
+    }
 
 private:
     struct Measured;

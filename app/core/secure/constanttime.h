@@ -5,8 +5,8 @@
 
 namespace Core {
 
-// Compares two byte strings in a time that depends only on their lengths, so a secret (a PIN hash, a
-// token's signature) cannot be found byte by byte from how long a wrong guess takes to refuse.
+// Compares two byte strings in a time that depends only on their lengths, so a secret (a PIN hash,
+// a token's signature) cannot be found byte by byte from how long a wrong guess takes to refuse.
 inline bool constantTimeEquals(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())

@@ -23,10 +23,11 @@ bool countsAsActivity(QEvent::Type type)
     }
 }
 
-ActivityFilter::ActivityFilter(
-    InactivityLock &lock, std::function<bool(QObject *)> inArea, QObject *parent)
+ActivityFilter::ActivityFilter(InactivityLock &lock, std::function<bool(QObject *)> inArea,
+                               QObject *parent)
     : QObject(parent), m_lock(lock), m_inArea(std::move(inArea))
-{ }
+{
+}
 
 bool ActivityFilter::eventFilter(QObject *watched, QEvent *event)
 {

@@ -23,7 +23,8 @@ class ActivityFilter final : public QObject
     Q_OBJECT
 public:
     explicit ActivityFilter(InactivityLock &lock,
-        std::function<bool(QObject *receiver)> inArea = {}, QObject *parent = nullptr);
+                            std::function<bool(QObject *receiver)> inArea = {},
+                            QObject *parent = nullptr);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -9,11 +9,12 @@ namespace Core {
 
 using namespace Qt::StringLiterals;
 
-BusinessSession::BusinessSession(
-    Json businessRow, QString branchId, std::optional<QString> registerId)
+BusinessSession::BusinessSession(Json businessRow, QString branchId,
+                                 std::optional<QString> registerId)
     : m_row(std::move(businessRow)), m_branchId(std::move(branchId)),
       m_registerId(std::move(registerId))
-{ }
+{
+}
 
 void BusinessSession::replaceConfiguration(Json document)
 {
@@ -46,7 +47,8 @@ bool isManagerOrAdmin(const BusinessSession &session)
 
 bool isManagerOrAdminRole(const QString &role)
 {
-    return role == QLatin1StringView(Wire::roleAdmin) || role == QLatin1StringView(Wire::roleManager);
+    return role == QLatin1StringView(Wire::roleAdmin) ||
+           role == QLatin1StringView(Wire::roleManager);
 }
 
 bool isMasterAccount(const BusinessSession &session)

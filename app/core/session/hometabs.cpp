@@ -42,8 +42,8 @@ HomeNavigation homeNavigationFor(QSize logicalWindowSize)
     return wide ? HomeNavigation::Rail : HomeNavigation::Drawer;
 }
 
-QString homeTitle(
-    const BusinessSession &session, const QString &tabLabel, HomeNavigation navigation)
+QString homeTitle(const BusinessSession &session, const QString &tabLabel,
+                  HomeNavigation navigation)
 {
     if (navigation == HomeNavigation::Drawer)
         return tabLabel;

@@ -54,8 +54,8 @@ HomeNavigation homeNavigationFor(QSize logicalWindowSize);
 
 // The title: business name, " · " and the tab's label with the rail; the label alone with the
 // drawer.
-QString homeTitle(
-    const BusinessSession &session, const QString &tabLabel, HomeNavigation navigation);
+QString homeTitle(const BusinessSession &session, const QString &tabLabel,
+                  HomeNavigation navigation);
 
 // The chip of sales waiting in the offline queue ("3 sin sincronizar"); nothing while none waits.
 std::optional<QString> pendingSalesChipText(int pendingCount);

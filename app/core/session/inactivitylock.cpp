@@ -11,7 +11,8 @@ InactivityLock::InactivityLock(Clock &clock, std::unique_ptr<IdleTimer> timer, Q
     : QObject(parent), m_clock(clock),
       m_timer(timer ? std::move(timer) : std::make_unique<QtIdleTimer>()),
       m_lastActivity(clock.now())
-{ }
+{
+}
 
 InactivityLock::~InactivityLock()
 {
@@ -54,8 +55,8 @@ void InactivityLock::setTimeoutMinutes(std::optional<double> minutes)
 {
     if (!minutes || std::isnan(*minutes))
         return;
-    const double clamped
-        = std::clamp(*minutes, double(MinTimeoutMinutes), double(MaxTimeoutMinutes));
+    const double clamped =
+        std::clamp(*minutes, double(MinTimeoutMinutes), double(MaxTimeoutMinutes));
     m_timeout = std::chrono::minutes(int(std::trunc(clamped)));
     touch();
 }

@@ -26,8 +26,8 @@ public:
     static constexpr int MaxTimeoutMinutes = 30;
 
     // `timer` defaults to a QtIdleTimer. Last activity starts at the clock's now.
-    explicit InactivityLock(
-        Clock &clock, std::unique_ptr<IdleTimer> timer = nullptr, QObject *parent = nullptr);
+    explicit InactivityLock(Clock &clock, std::unique_ptr<IdleTimer> timer = nullptr,
+                            QObject *parent = nullptr);
     ~InactivityLock() override;
 
     bool enabled() const { return m_enabled; }

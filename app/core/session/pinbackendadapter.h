@@ -13,7 +13,7 @@ namespace Core {
 class BackendPinAdapter final : public PinBackend
 {
 public:
-    explicit BackendPinAdapter(Backend::BackendClient &backend) : m_backend(backend) { }
+    explicit BackendPinAdapter(Backend::BackendClient &backend) : m_backend(backend) {}
 
     QCoro::Task<Json> callFunction(QString name, Json params) override;
     // Fails with the authentication service's refusal (a wrong password), or with a plain message

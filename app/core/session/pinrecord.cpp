@@ -2,8 +2,8 @@
 
 #include "core/secure/constanttime.h"
 
-#include "core/json/row.h"
 #include "core/async/offuithread.h"
+#include "core/json/row.h"
 #include "core/store/localstore.h"
 
 #include <QCryptographicHash>
@@ -21,8 +21,8 @@ QString pinRecordKey(const QString &userId)
 
 static QByteArray deriveKey(const QByteArray &pinUtf8, const QByteArray &salt)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, pinUtf8, salt, PinHashRounds, PinKeyBytes);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pinUtf8, salt,
+                                              PinHashRounds, PinKeyBytes);
 }
 
 QString hashPin(const QString &pin, const QByteArray &salt)
@@ -35,8 +35,8 @@ static std::optional<QByteArray> decodeBase64(const Json &record, const char *ke
     const std::optional<QString> value = maybeText(record, key);
     if (!value)
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(
-        value->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(value->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     return decoded.decoded;
@@ -44,7 +44,8 @@ static std::optional<QByteArray> decodeBase64(const Json &record, const char *ke
 
 PinRecords::PinRecords(LocalStore &store, QString userId)
     : m_store(store), m_key(pinRecordKey(userId))
-{ }
+{
+}
 
 bool PinRecords::hasRecord() const
 {
@@ -70,10 +71,11 @@ QCoro::Task<std::optional<bool>> PinRecords::verify(QString pin)
     const bool ok = constantTimeEquals(derived, *expected);
 
     const auto previous = record->find("fallos");
-    const qint64 failures = ok
-        ? 0
-        : (previous != record->end() && previous->is_number() ? qint64(previous->get<double>()) : 0)
-            + 1;
+    const qint64 failures =
+        ok ? 0
+           : (previous != record->end() && previous->is_number() ? qint64(previous->get<double>())
+                                                                 : 0) +
+                 1;
     (*record)["fallos"] = failures;
     if (failures >= PinLocalAttempts)
         co_await m_store.remove(m_key);

@@ -37,7 +37,8 @@ QCoro::Task<std::optional<bool>> askHasPin(PinBackend &backend, std::chrono::mil
         const Json answer = co_await limited;
         if (answer.is_boolean())
             co_return answer.get<bool>();
-    } catch (...) { }
+    } catch (...) {
+    }
     co_return std::nullopt;
 }
 
@@ -65,17 +66,19 @@ bool isValidNewPin(const QString &pin)
 }
 
 std::shared_ptr<PinUnlock> PinUnlock::create(PinBackend &backend, LocalStore &store,
-    InactivityLock &lock, QString userId, ErrorText errorText, Limits limits)
+                                             InactivityLock &lock, QString userId,
+                                             ErrorText errorText, Limits limits)
 {
-    return std::make_shared<PinUnlock>(
-        Private{}, backend, store, lock, std::move(userId), std::move(errorText), limits);
+    return std::make_shared<PinUnlock>(Private{}, backend, store, lock, std::move(userId),
+                                       std::move(errorText), limits);
 }
 
 PinUnlock::PinUnlock(const Private &, PinBackend &backend, LocalStore &store, InactivityLock &lock,
-    QString userId, ErrorText errorText, Limits limits)
+                     QString userId, ErrorText errorText, Limits limits)
     : m_backend(backend), m_lock(lock), m_records(store, std::move(userId)),
       m_errorText(std::move(errorText)), m_limits(limits)
-{ }
+{
+}
 
 QCoro::Task<PinLockMode> PinUnlock::checkPinConfigured()
 {
@@ -90,8 +93,8 @@ QCoro::Task<PinLockMode> PinUnlock::checkPinConfigured()
     co_return *hasPin ? PinLockMode::Pin : PinLockMode::Creating;
 }
 
-QCoro::Task<PinSubmitResult> PinUnlock::submitPin(
-    PinLockMode mode, QString mainText, QString repeatText)
+QCoro::Task<PinSubmitResult> PinUnlock::submitPin(PinLockMode mode, QString mainText,
+                                                  QString repeatText)
 {
     const auto keep = shared_from_this();
     if (m_busy)
@@ -165,8 +168,8 @@ QCoro::Task<PinSubmitResult> PinUnlock::checkPin(QString pin)
         m_lock.unlock();
         co_return PinSubmitResult{.unlocked = true, .mode = mode, .error = std::nullopt};
     }
-    const bool noPinLeft = answer.is_object() && answer.contains("tiene_pin")
-        && answer["tiene_pin"].is_boolean() && !answer["tiene_pin"].get<bool>();
+    const bool noPinLeft = answer.is_object() && answer.contains("tiene_pin") &&
+                           answer["tiene_pin"].is_boolean() && !answer["tiene_pin"].get<bool>();
     if (noPinLeft)
         co_return PinSubmitResult{
             .unlocked = false, .mode = PinLockMode::Password, .error = TooManyAttempts};

@@ -49,15 +49,17 @@ public:
 
     // `backend`, `store` (loaded) and `lock` are whole-run objects and outlive every attempt.
     static std::shared_ptr<PinUnlock> create(PinBackend &backend, LocalStore &store,
-        InactivityLock &lock, QString userId, ErrorText errorText, Limits limits);
+                                             InactivityLock &lock, QString userId,
+                                             ErrorText errorText, Limits limits);
     static std::shared_ptr<PinUnlock> create(PinBackend &backend, LocalStore &store,
-        InactivityLock &lock, QString userId, ErrorText errorText)
+                                             InactivityLock &lock, QString userId,
+                                             ErrorText errorText)
     {
         return create(backend, store, lock, std::move(userId), std::move(errorText), Limits{});
     }
 
     PinUnlock(const Private &, PinBackend &backend, LocalStore &store, InactivityLock &lock,
-        QString userId, ErrorText errorText, Limits limits);
+              QString userId, ErrorText errorText, Limits limits);
 
     // The mode the screen opens in: a PIN record on the device gives Pin mode; otherwise the
     // backend's `tengo_pin` decides (yes: Pin, no: Creating), and no answer within the limit gives

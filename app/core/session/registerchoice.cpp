@@ -31,16 +31,16 @@ static SharedBusinessSession sessionFor(Json businessRow, const Json &registerRo
         std::move(businessRow), text(registerRow, "sucursal_id"), std::move(registerId));
 }
 
-QCoro::Task<SharedBusinessSession> chooseRegister(
-    Json businessRow, Json registers, RegisterChooser chooser)
+QCoro::Task<SharedBusinessSession> chooseRegister(Json businessRow, Json registers,
+                                                  RegisterChooser chooser)
 {
     // The read asks for active registers only; a kept copy of an older read may still carry one
     // that was switched off since.
     QList<Json> active;
     if (registers.is_array()) {
         for (const Json &row : registers) {
-            const bool switchedOff
-                = row.is_object() && row.contains("activo") && row["activo"] == false;
+            const bool switchedOff =
+                row.is_object() && row.contains("activo") && row["activo"] == false;
             if (row.is_object() && !switchedOff)
                 active.append(row);
         }

@@ -23,15 +23,15 @@ QString registerOptionLabel(const Json &registerRow);
 // Asks which register this device is: shows a choice titled `title` with `options` in order and
 // yields the chosen index, or nothing when it was dismissed (or the asking screen is gone).
 // Supplied by the screen.
-using RegisterChooser
-    = std::function<QCoro::Task<std::optional<int>>(QString title, QStringList options)>;
+using RegisterChooser =
+    std::function<QCoro::Task<std::optional<int>>(QString title, QStringList options)>;
 
 // Picks the register of a business among its loaded active registers (rows of `cajas` with `id`,
 // `nombre`, `sucursal_id` and `sucursales`, ordered by name) and builds the session: none fails
 // with the plain message "El negocio no tiene cajas activas.", one is taken at once, several are
 // offered through `chooser` titled "¿Qué caja es este equipo?". Yields nothing when the choice was
 // dismissed.
-QCoro::Task<SharedBusinessSession> chooseRegister(
-    Json businessRow, Json registers, RegisterChooser chooser);
+QCoro::Task<SharedBusinessSession> chooseRegister(Json businessRow, Json registers,
+                                                  RegisterChooser chooser);
 
 } // namespace Core

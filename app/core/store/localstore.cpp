@@ -34,9 +34,10 @@ constexpr std::chrono::milliseconds kFirstRetryPause = 1s;
 constexpr std::chrono::milliseconds kLongestRetryPause = 60s;
 } // namespace
 
-// Memory is the truth while the program runs; the file follows it. Every change gets the next generation
-// number; a task awaiting a change resumes once a write whose snapshot includes that generation is on disk.
-// The values are implicitly shared, so handing a snapshot to the worker thread costs no copy of the data.
+// Memory is the truth while the program runs; the file follows it. Every change gets the next
+// generation number; a task awaiting a change resumes once a write whose snapshot includes that
+// generation is on disk. The values are implicitly shared, so handing a snapshot to the worker
+// thread costs no copy of the data.
 class LocalStore::Private
 {
 public:
@@ -74,13 +75,25 @@ public:
 
     Awaiter untilWritten(quint64 gen)
     {
-        return Awaiter{this, [](const Private *d, quint64 g) { return d->writtenGeneration >= g; },
-                       &Private::writeWaiters, gen, {}, false, kSaveOperation, {}};
+        return Awaiter{this,
+                       [](const Private *d, quint64 g) { return d->writtenGeneration >= g; },
+                       &Private::writeWaiters,
+                       gen,
+                       {},
+                       false,
+                       kSaveOperation,
+                       {}};
     }
     Awaiter untilLoaded()
     {
-        return Awaiter{this, [](const Private *d, quint64) { return d->loaded; }, &Private::loadWaiters, 0, {},
-                       false, kLoadOperation, {}};
+        return Awaiter{this,
+                       [](const Private *d, quint64) { return d->loaded; },
+                       &Private::loadWaiters,
+                       0,
+                       {},
+                       false,
+                       kLoadOperation,
+                       {}};
     }
 
     template <typename T>
@@ -92,7 +105,8 @@ public:
         if (const T *value = std::get_if<T>(&*it))
             return *value;
         // Each key has one kind; reading it as another is a mistake in the caller.
-        qCWarning(lcStore).noquote() << "key" << key << "was read as" << kind << "but holds another kind";
+        qCWarning(lcStore).noquote()
+            << "key" << key << "was read as" << kind << "but holds another kind";
         return std::nullopt;
     }
 
@@ -114,7 +128,8 @@ public:
 
     void schedule()
     {
-        if (closing || !loaded || writeInFlight || timer.isActive() || generation <= writtenGeneration)
+        if (closing || !loaded || writeInFlight || timer.isActive() ||
+            generation <= writtenGeneration)
             return;
         timer.start();
     }
@@ -128,13 +143,15 @@ public:
         const bool keepBackup = mainIsGood;
         LocalStore *store = q;
         // The kept encodings are touched by the worker alone (its jobs run one after the other).
-        worker.post([snapshot = values, snapshotVersions = versions, kept = encoded.get(), filePath = path,
-                     keepBackup, gen, store]() mutable {
-            const QByteArrayList parts = detail::encodeStoreDocument(snapshot, snapshotVersions, *kept);
+        worker.post([snapshot = values, snapshotVersions = versions, kept = encoded.get(),
+                     filePath = path, keepBackup, gen, store]() mutable {
+            const QByteArrayList parts =
+                detail::encodeStoreDocument(snapshot, snapshotVersions, *kept);
             snapshot = {};
             const QString failure = detail::writeStoreFile(filePath, parts, keepBackup);
             QMetaObject::invokeMethod(
-                store, [store, gen, failure] { store->d->writeFinished(gen, failure); }, Qt::QueuedConnection);
+                store, [store, gen, failure] { store->d->writeFinished(gen, failure); },
+                Qt::QueuedConnection);
         });
     }
 
@@ -152,14 +169,16 @@ public:
             retryPause = 0ms;
             timer.setInterval(0);
         } else {
-            // Memory keeps every value; the next write waits a growing pause, and one warning covers the
-            // whole streak of failures.
+            // Memory keeps every value; the next write waits a growing pause, and one warning
+            // covers the whole streak of failures.
             ++failedWrites;
             if (retryPause.count() == 0)
                 qCWarning(lcStore).noquote() << "the store could not be written:" << failure;
-            retryPause = retryPause.count() == 0 ? kFirstRetryPause : std::min(retryPause * 2, kLongestRetryPause);
+            retryPause = retryPause.count() == 0 ? kFirstRetryPause
+                                                 : std::min(retryPause * 2, kLongestRetryPause);
             timer.setInterval(retryPause);
-            // When the old main file already became the backup, there is no good main file any more.
+            // When the old main file already became the backup, there is no good main file any
+            // more.
             mainIsGood = mainIsGood && QFileInfo::exists(path);
             done = take(writeWaiters, gen);
             for (Awaiter *a : done) {
@@ -202,8 +221,9 @@ public:
         for (auto it = result.values.cbegin(); it != result.values.cend(); ++it) {
             if (touchedBeforeLoad.contains(it.key()))
                 continue;
-            const bool removed = std::any_of(prefixesRemovedBeforeLoad.cbegin(), prefixesRemovedBeforeLoad.cend(),
-                                             [&](const QString &p) { return it.key().startsWith(p); });
+            const bool removed =
+                std::any_of(prefixesRemovedBeforeLoad.cbegin(), prefixesRemovedBeforeLoad.cend(),
+                            [&](const QString &p) { return it.key().startsWith(p); });
             if (!removed) {
                 values.insert(it.key(), it.value());
                 versions.insert(it.key(), ++lastVersion);
@@ -222,15 +242,15 @@ public:
     static std::vector<Awaiter *> take(std::vector<Awaiter *> &queue, quint64 upTo)
     {
         std::vector<Awaiter *> taken;
-        auto keep = std::stable_partition(queue.begin(), queue.end(),
-                                          [upTo](const Awaiter *a) { return a->generation > upTo; });
+        auto keep = std::stable_partition(
+            queue.begin(), queue.end(), [upTo](const Awaiter *a) { return a->generation > upTo; });
         taken.assign(keep, queue.end());
         queue.erase(keep, queue.end());
         return taken;
     }
 
-    // Resumed last: a resumed task may change the store again (or even end it), so nothing of the store is
-    // touched after this.
+    // Resumed last: a resumed task may change the store again (or even end it), so nothing of the
+    // store is touched after this.
     static void resume(const std::vector<Awaiter *> &awaiters)
     {
         for (Awaiter *a : awaiters)
@@ -281,7 +301,8 @@ LocalStore::~LocalStore()
         const quint64 gen = d->generation;
         d->writeInFlight = true;
         const QString failure = detail::writeStoreFile(
-            d->path, detail::encodeStoreDocument(d->values, d->versions, *d->encoded), d->mainIsGood);
+            d->path, detail::encodeStoreDocument(d->values, d->versions, *d->encoded),
+            d->mainIsGood);
         d->writeFinished(gen, failure);
     }
     // A store closed before it could load: its waiting tasks fail rather than hang.
@@ -309,9 +330,15 @@ QCoro::Task<> LocalStore::load()
     co_await d->untilLoaded();
 }
 
-bool LocalStore::isLoaded() const { return d->loaded; }
+bool LocalStore::isLoaded() const
+{
+    return d->loaded;
+}
 
-std::optional<QString> LocalStore::getText(const QString &key) const { return d->get<QString>(key, "text"); }
+std::optional<QString> LocalStore::getText(const QString &key) const
+{
+    return d->get<QString>(key, "text");
+}
 
 std::optional<QString> LocalStore::valueAsText(const QString &key) const
 {
@@ -332,11 +359,20 @@ std::optional<QStringList> LocalStore::getTextList(const QString &key) const
     return d->get<QStringList>(key, "text list");
 }
 
-std::optional<qint64> LocalStore::getInteger(const QString &key) const { return d->get<qint64>(key, "integer"); }
+std::optional<qint64> LocalStore::getInteger(const QString &key) const
+{
+    return d->get<qint64>(key, "integer");
+}
 
-QStringList LocalStore::keys() const { return d->values.keys(); }
+QStringList LocalStore::keys() const
+{
+    return d->values.keys();
+}
 
-bool LocalStore::contains(const QString &key) const { return d->values.contains(key); }
+bool LocalStore::contains(const QString &key) const
+{
+    return d->values.contains(key);
+}
 
 QCoro::Task<> LocalStore::setText(const QString &key, QString value)
 {
@@ -388,10 +424,19 @@ QCoro::Task<> LocalStore::flush()
     co_await d->untilWritten(d->generation);
 }
 
-const QString &LocalStore::filePath() const { return d->path; }
+const QString &LocalStore::filePath() const
+{
+    return d->path;
+}
 
-int LocalStore::writesDone() const { return d->writes; }
+int LocalStore::writesDone() const
+{
+    return d->writes;
+}
 
-int LocalStore::writesFailed() const { return d->failedWrites; }
+int LocalStore::writesFailed() const
+{
+    return d->failedWrites;
+}
 
 } // namespace Core

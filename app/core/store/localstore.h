@@ -10,11 +10,12 @@
 
 namespace Core {
 
-// The device's one persistent key-value store: values of three kinds (text, list of texts, integer) kept
-// in memory and persisted as one JSON document in the application's support folder. Reads come from
-// memory; writes change memory at once and complete when a write containing them is on disk. Bursts of
-// writes are coalesced into one write done off the UI thread; the file is replaced atomically, the previous
-// good document is kept as a backup, and the file is readable by its owner only.
+// The device's one persistent key-value store: values of three kinds (text, list of texts, integer)
+// kept in memory and persisted as one JSON document in the application's support folder. Reads come
+// from memory; writes change memory at once and complete when a write containing them is on disk.
+// Bursts of writes are coalesced into one write done off the UI thread; the file is replaced
+// atomically, the previous good document is kept as a backup, and the file is readable by its owner
+// only.
 class LocalStore : public QObject
 {
     Q_OBJECT
@@ -26,10 +27,10 @@ public:
     // The store file of the running program inside the application's support folder.
     static QString defaultFilePath();
 
-    // Loads the persisted document (once; later calls return at once, calls made while the first load is
-    // under way wait for it). An unreadable document falls back to the backup; a bad file is moved aside
-    // and the store starts from what could be kept. Fails only when the folder cannot be used at all;
-    // the next call tries again.
+    // Loads the persisted document (once; later calls return at once, calls made while the first
+    // load is under way wait for it). An unreadable document falls back to the backup; a bad file
+    // is moved aside and the store starts from what could be kept. Fails only when the folder
+    // cannot be used at all; the next call tries again.
     QCoro::Task<> load();
     bool isLoaded() const;
 

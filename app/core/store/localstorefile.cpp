@@ -84,8 +84,8 @@ void makeOwnerOnly(const QString &path)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// Unreadable: there, but it could not be opened (another program may hold it for a moment). Bad: read,
-// and not a whole document.
+// Unreadable: there, but it could not be opened (another program may hold it for a moment). Bad:
+// read, and not a whole document.
 enum class FileState { Missing, Good, Bad, Unreadable };
 
 struct ReadFile
@@ -133,9 +133,11 @@ void moveAside(const QString &path)
     QString reason;
     if (replaceFile(path, target, &reason)) {
         makeOwnerOnly(target);
-        qCWarning(lcStoreFile).noquote() << "store file" << path << "cannot be read; kept aside as" << target;
+        qCWarning(lcStoreFile).noquote()
+            << "store file" << path << "cannot be read; kept aside as" << target;
     } else {
-        qCWarning(lcStoreFile).noquote() << "store file" << path << "cannot be read nor moved aside:" << reason;
+        qCWarning(lcStoreFile).noquote()
+            << "store file" << path << "cannot be read nor moved aside:" << reason;
     }
 }
 
@@ -185,7 +187,10 @@ bool decodeEntry(const nlohmann::json &entry, StoreValue *value)
 
 } // namespace
 
-QString backupPathOf(const QString &path) { return path + u".bak"_s; }
+QString backupPathOf(const QString &path)
+{
+    return path + u".bak"_s;
+}
 
 namespace {
 
@@ -238,12 +243,14 @@ QByteArrayList documentParts(QStringList keys, const EntryOf &entryOf)
 
 QByteArray encodeStoreDocument(const StoreValues &values)
 {
-    return documentParts(values.keys(), [&](const QString &key) {
-               return encodeEntry(key, *values.constFind(key));
-           }).join();
+    return documentParts(
+               values.keys(),
+               [&](const QString &key) { return encodeEntry(key, *values.constFind(key)); })
+        .join();
 }
 
-QByteArrayList encodeStoreDocument(const StoreValues &values, const StoreVersions &versions, EncodedEntries &kept)
+QByteArrayList encodeStoreDocument(const StoreValues &values, const StoreVersions &versions,
+                                   EncodedEntries &kept)
 {
     kept.byKey.removeIf([&values](const auto &entry) { return !values.contains(entry.key()); });
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -252,7 +259,8 @@ QByteArrayList encodeStoreDocument(const StoreValues &values, const StoreVersion
         if (found == kept.byKey.cend() || version == 0 || found->first != version)
             kept.byKey.insert(it.key(), {version, encodeEntry(it.key(), it.value())});
     }
-    return documentParts(values.keys(), [&](const QString &key) { return kept.byKey.value(key).second; });
+    return documentParts(values.keys(),
+                         [&](const QString &key) { return kept.byKey.value(key).second; });
 }
 
 DecodedStore decodeStoreDocument(const QByteArray &bytes)
@@ -264,15 +272,16 @@ DecodedStore decodeStoreDocument(const QByteArray &bytes)
         return result;
     }
     // Not in the exact layout the store writes: the general parser decides, and keeps what it can.
-    const nlohmann::json doc =
-        nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json doc = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr,
+                                                     /*allow_exceptions=*/false);
     if (doc.is_discarded() || !doc.is_object())
         return result;
     const auto version = doc.find("version");
     const auto values = doc.find("values");
     if (values == doc.end() || !values->is_object())
         return result;
-    bool good = version != doc.end() && version->is_number_integer() && version->get<int>() == kVersion;
+    bool good =
+        version != doc.end() && version->is_number_integer() && version->get<int>() == kVersion;
     result.values.reserve(qsizetype(values->size()));
     for (auto it = values->begin(); it != values->end(); ++it) {
         StoreValue value;
@@ -298,8 +307,8 @@ LoadedStore loadStoreFiles(const QString &path)
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    // A file that cannot be opened is neither used nor replaced: starting from the backup would drop the
-    // last write, and writing would overwrite a document that may be good.
+    // A file that cannot be opened is neither used nor replaced: starting from the backup would
+    // drop the last write, and writing would overwrite a document that may be good.
     QString reason;
     ReadFile main = readStoreFile(path, &reason);
     if (main.state == FileState::Unreadable) {
@@ -332,7 +341,8 @@ LoadedStore loadStoreFiles(const QString &path)
     result.values = main.decoded.values.isEmpty() ? std::move(backup.decoded.values)
                                                   : std::move(main.decoded.values);
     if (main.state != FileState::Missing || backup.state != FileState::Missing)
-        qCWarning(lcStoreFile) << "store starts with" << result.values.size() << "recovered entries";
+        qCWarning(lcStoreFile) << "store starts with" << result.values.size()
+                               << "recovered entries";
     return result;
 }
 
@@ -354,7 +364,7 @@ QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool ke
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    // Owner-only before the first byte: the store holds the sign-in session.
+        // Owner-only before the first byte: the store holds the sign-in session.
 #ifdef Q_OS_UNIX
     if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
         file.cancelWriting();
@@ -378,8 +388,8 @@ QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool ke
     }
 #endif
     if (keepBackup && QFileInfo::exists(path)) {
-        // The current main file is a good document; it becomes the backup. A crash before the rename below
-        // leaves no main file, and the next start reads the backup.
+        // The current main file is a good document; it becomes the backup. A crash before the
+        // rename below leaves no main file, and the next start reads the backup.
         QString reason;
         if (!replaceFile(path, backupPathOf(path), &reason))
             qCWarning(lcStoreFile).noquote() << "store backup could not be refreshed:" << reason;

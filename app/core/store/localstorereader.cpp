@@ -46,7 +46,10 @@ void appendUtf8(QByteArray &out, char32_t cp)
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &bytes) : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
+    explicit Reader(const QByteArray &bytes)
+        : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size())
+    {
+    }
 
     void skipBlanks()
     {
@@ -101,14 +104,30 @@ public:
             if (++m_p == m_end)
                 return false;
             switch (*m_p++) {
-            case '"': utf8.append('"'); break;
-            case '\\': utf8.append('\\'); break;
-            case '/': utf8.append('/'); break;
-            case 'b': utf8.append('\b'); break;
-            case 'f': utf8.append('\f'); break;
-            case 'n': utf8.append('\n'); break;
-            case 'r': utf8.append('\r'); break;
-            case 't': utf8.append('\t'); break;
+            case '"':
+                utf8.append('"');
+                break;
+            case '\\':
+                utf8.append('\\');
+                break;
+            case '/':
+                utf8.append('/');
+                break;
+            case 'b':
+                utf8.append('\b');
+                break;
+            case 'f':
+                utf8.append('\f');
+                break;
+            case 'n':
+                utf8.append('\n');
+                break;
+            case 'r':
+                utf8.append('\r');
+                break;
+            case 't':
+                utf8.append('\t');
+                break;
             case 'u': {
                 char32_t cp = 0;
                 if (!readHex4(&cp))
@@ -299,8 +318,8 @@ void appendJsonString(QByteArray &out, const QString &s)
     const QByteArray utf8 = s.toUtf8();
     const char *begin = utf8.constData();
     const char *end = begin + utf8.size();
-    // First count the room the escapes need, then fill the bytes in place: kept copies are full of quotes,
-    // and appending piece by piece would cost a call per quote.
+    // First count the room the escapes need, then fill the bytes in place: kept copies are full of
+    // quotes, and appending piece by piece would cost a call per quote.
     qsizetype extra = 0;
     for (const char *p = begin; p != end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
@@ -323,11 +342,21 @@ void appendJsonString(QByteArray &out, const QString &s)
             }
             *w++ = '\\';
             switch (c) {
-            case '"': *w++ = '"'; break;
-            case '\\': *w++ = '\\'; break;
-            case '\n': *w++ = 'n'; break;
-            case '\r': *w++ = 'r'; break;
-            case '\t': *w++ = 't'; break;
+            case '"':
+                *w++ = '"';
+                break;
+            case '\\':
+                *w++ = '\\';
+                break;
+            case '\n':
+                *w++ = 'n';
+                break;
+            case '\r':
+                *w++ = 'r';
+                break;
+            case '\t':
+                *w++ = 't';
+                break;
             default:
                 *w++ = 'u';
                 *w++ = '0';

@@ -6,10 +6,10 @@
 
 namespace Core::detail {
 
-// Fast reading of a store document in the layout the store writes (any whitespace, any key order inside an
-// entry). A big store is mostly long texts; this copies them in bulk instead of character by character.
-// Nothing when the bytes are not exactly such a document; the caller then uses the general JSON parser,
-// which decides whether the document is bad.
+// Fast reading of a store document in the layout the store writes (any whitespace, any key order
+// inside an entry). A big store is mostly long texts; this copies them in bulk instead of character
+// by character. Nothing when the bytes are not exactly such a document; the caller then uses the
+// general JSON parser, which decides whether the document is bad.
 std::optional<StoreValues> readStoreDocumentFast(const QByteArray &bytes);
 
 // Appends `s` as a JSON string literal (UTF-8, with the escapes JSON requires).

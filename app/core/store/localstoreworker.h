@@ -8,8 +8,9 @@
 
 namespace Core::detail {
 
-// One background thread that runs the local store's file jobs (load, serialise and write) in the order they
-// were posted, so the UI thread never waits for the disk. stop() runs the jobs already posted, then joins.
+// One background thread that runs the local store's file jobs (load, serialise and write) in the
+// order they were posted, so the UI thread never waits for the disk. stop() runs the jobs already
+// posted, then joins.
 class StoreWorker
 {
 public:

@@ -1,7 +1,7 @@
 #include "core/store/photostore.h"
 
-#include "core/errors/failures.h"
 #include "core/async/offuithread.h"
+#include "core/errors/failures.h"
 #include "core/format/uuid.h"
 #include "core/store/localstore.h"
 
@@ -41,8 +41,8 @@ std::optional<QString> canonicalFolder(const QString &path)
 
 bool isPlainName(const QString &name)
 {
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"."_s
-        && name != u".."_s && !name.contains(QChar(0));
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"."_s &&
+           name != u".."_s && !name.contains(QChar(0));
 }
 
 QCoro::Task<> removeQuietly(LocalStore *store, QString key)
@@ -93,8 +93,10 @@ std::optional<QByteArray> downscalePhotoNow(const QByteArray &bytes, int longest
     if (size.isEmpty())
         return std::nullopt;
 
-    const double scale = std::min(1.0, double(longestSide) / double(std::max(size.width(), size.height())));
-    const QSize target(std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale)));
+    const double scale =
+        std::min(1.0, double(longestSide) / double(std::max(size.width(), size.height())));
+    const QSize target(std::max(1, qRound(size.width() * scale)),
+                       std::max(1, qRound(size.height() * scale)));
 
     // Decoded again straight at the target size, so only small pixels are handled below.
     QBuffer buffer;
@@ -129,11 +131,13 @@ std::optional<QByteArray> downscalePhotoNow(const QByteArray &bytes, int longest
     return jpeg;
 }
 
-QCoro::Task<std::optional<QByteArray>> downscalePhoto(QByteArray bytes, int longestSide, int quality)
+QCoro::Task<std::optional<QByteArray>> downscalePhoto(QByteArray bytes, int longestSide,
+                                                      int quality)
 {
     if (bytes.size() > maxPhotoInputBytes || !isSupportedImage(bytes))
         co_return std::nullopt;
-    std::function<std::optional<QByteArray>()> work = [bytes = std::move(bytes), longestSide, quality] {
+    std::function<std::optional<QByteArray>()> work = [bytes = std::move(bytes), longestSide,
+                                                       quality] {
         return downscalePhotoNow(bytes, longestSide, quality);
     };
     auto scaling = runOffUiThread(std::move(work));

@@ -15,7 +15,8 @@ class Installer
 public:
     virtual ~Installer() = default;
     virtual bool isSupported() const = 0;
-    // Starts the installer at `path` with `arguments`, not waiting for it; false when it could not start.
+    // Starts the installer at `path` with `arguments`, not waiting for it; false when it could not
+    // start.
     virtual bool start(const QString &path, const QStringList &arguments) = 0;
     // Ends the program (exit code 0).
     virtual void quitProgram() = 0;

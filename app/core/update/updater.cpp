@@ -4,6 +4,7 @@
 #include "core/json/row.h"
 #include "core/update/installer.h"
 
+#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QCoroSignal>
 
 #include <algorithm>
 
@@ -63,8 +63,10 @@ QNetworkRequest updateRequest(const QUrl &url)
 {
     QNetworkRequest request(url);
     // Follows a redirect only when it stays as safe: https never moves to http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
     return request;
 }
 
@@ -149,7 +151,8 @@ std::optional<double> DownloadProgress::add(qint64 chunk)
 }
 
 Updater::Updater(Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_network(std::make_unique<QNetworkAccessManager>())
+    : QObject(parent), m_options(std::move(options)),
+      m_network(std::make_unique<QNetworkAccessManager>())
 {
     if (!m_options.installer)
         m_options.installer = platformInstaller();
@@ -173,7 +176,8 @@ QCoro::Task<std::optional<UpdateInfo>> Updater::fetchUpdateInfo()
         co_return std::nullopt;
     QPointer<Updater> self(this);
     const QString folder = m_options.folder;
-    const QUrl url(folder + u"/version.json?t="_s + QString::number(QDateTime::currentMSecsSinceEpoch()));
+    const QUrl url(folder + u"/version.json?t="_s +
+                   QString::number(QDateTime::currentMSecsSinceEpoch()));
     ReplyPtr reply(m_network->get(updateRequest(url)));
     QTimer limit;
     limit.setSingleShot(true);
@@ -181,12 +185,14 @@ QCoro::Task<std::optional<UpdateInfo>> Updater::fetchUpdateInfo()
     limit.start(m_options.checkTimeout);
     if (!reply->isFinished())
         co_await qCoro(reply.get(), &QNetworkReply::finished);
-    if (!self || !reply || reply->error() != QNetworkReply::NoError || statusOf(*reply.get()) != 200)
+    if (!self || !reply || reply->error() != QNetworkReply::NoError ||
+        statusOf(*reply.get()) != 200)
         co_return std::nullopt;
     co_return parseUpdateInfo(reply->readAll(), folder);
 }
 
-QCoro::Task<> Updater::downloadAndInstallUpdate(UpdateInfo info, std::function<void(double)> progress)
+QCoro::Task<> Updater::downloadAndInstallUpdate(UpdateInfo info,
+                                                std::function<void(double)> progress)
 {
     QPointer<Updater> self(this);
     if (!canInstall())
@@ -235,7 +241,8 @@ QCoro::Task<> Updater::downloadAndInstallUpdate(UpdateInfo info, std::function<v
     };
     if (status != 0 && status != 200) {
         discard();
-        throw PlainMessage(u"No se pudo descargar la actualización ("_s + QString::number(status) + u")."_s);
+        throw PlainMessage(u"No se pudo descargar la actualización ("_s + QString::number(status) +
+                           u")."_s);
     }
     if (raw->error() != QNetworkReply::NoError) {
         const QString reason = raw->errorString();

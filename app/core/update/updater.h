@@ -2,10 +2,10 @@
 
 #include "core/update/installer.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QCoroTask>
 
 #include <chrono>
 #include <functional>
@@ -37,7 +37,8 @@ bool compareVersions(const QString &candidate, const QString &current = builtInV
 // digits.digits.digits and whose `sha256` is a SHA-256 hex digest.
 std::optional<UpdateInfo> parseUpdateInfo(const QByteArray &body, const QString &folder);
 
-// The update folder is usable: an https address, or an http one on this machine when `allowLoopbackHttp`.
+// The update folder is usable: an https address, or an http one on this machine when
+// `allowLoopbackHttp`.
 bool isAllowedUpdateFolder(const QUrl &folder, bool allowLoopbackHttp);
 
 // Download progress from the chunks received: a fraction of the announced length, never above 1;
@@ -55,8 +56,8 @@ private:
 };
 
 // Finds and installs updates from the download site. Holds its own network access for the whole run
-// (it lives as long as the banner); the installer is written into a fresh private temporary folder and
-// started only when its length and SHA-256 match what the site announced.
+// (it lives as long as the banner); the installer is written into a fresh private temporary folder
+// and started only when its length and SHA-256 match what the site announced.
 class Updater final : public QObject
 {
     Q_OBJECT
@@ -66,7 +67,7 @@ public:
         QString folder = defaultUpdateFolder();
         QString currentVersion = builtInVersion();
         std::chrono::milliseconds checkTimeout = std::chrono::seconds(10);
-        bool allowLoopbackHttp = false; // tests' loopback server
+        bool allowLoopbackHttp = false;       // tests' loopback server
         std::unique_ptr<Installer> installer; // the platform's when not given
     };
 

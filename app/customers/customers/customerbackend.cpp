@@ -35,7 +35,8 @@ QCoro::Task<Core::Json> CustomerBackend::loadCustomers(QString tenantId)
     Core::RowsLoader loader = [backend, tenantId] {
         return Backend::fetchAllPages(*backend, [tenantId] { return allCustomersQuery(tenantId); });
     };
-    auto loading = Core::loadWithCache(m_backend.store(), customersCacheKey(tenantId), std::move(loader));
+    auto loading =
+        Core::loadWithCache(m_backend.store(), customersCacheKey(tenantId), std::move(loader));
     co_return co_await loading;
 }
 
@@ -53,23 +54,27 @@ QCoro::Task<Core::Json> CustomerBackend::saveCustomer(Core::Json record, std::op
 
 QCoro::Task<CustomerDetail> CustomerBackend::loadDetail(QString customerId)
 {
-    Backend::Query memberships = detailRead(u"cliente_membresias"_s, u"estado, sesiones_restantes, fecha_fin, membresias(nombre)"_s,
-                                            customerId, QString::fromLatin1(Wire::creado_en));
+    Backend::Query memberships = detailRead(
+        u"cliente_membresias"_s, u"estado, sesiones_restantes, fecha_fin, membresias(nombre)"_s,
+        customerId, QString::fromLatin1(Wire::creado_en));
     Backend::Query purchases = detailRead(u"ventas"_s, u"creado_en, total, estado"_s, customerId,
                                           QString::fromLatin1(Wire::creado_en));
     purchases.limit(kNewestRows);
-    Backend::Query appointments = detailRead(u"citas"_s, u"fecha_inicio, estado, servicios(nombre)"_s, customerId,
-                                             QString::fromLatin1(Wire::fecha_inicio));
+    Backend::Query appointments =
+        detailRead(u"citas"_s, u"fecha_inicio, estado, servicios(nombre)"_s, customerId,
+                   QString::fromLatin1(Wire::fecha_inicio));
     appointments.limit(kNewestRows);
     Backend::Query customer(u"clientes"_s);
     customer.select(u"*"_s).eq(QString::fromLatin1(Wire::id), customerId).single();
 
     // All four run at once.
-    QCoro::Task<Core::Json> reads[] = {m_backend.run(std::move(memberships)), m_backend.run(std::move(purchases)),
-                                       m_backend.run(std::move(appointments)), m_backend.run(std::move(customer))};
+    QCoro::Task<Core::Json> reads[] = {
+        m_backend.run(std::move(memberships)), m_backend.run(std::move(purchases)),
+        m_backend.run(std::move(appointments)), m_backend.run(std::move(customer))};
     std::exception_ptr failure;
     CustomerDetail detail;
-    Core::Json *into[] = {&detail.memberships, &detail.purchases, &detail.appointments, &detail.customer};
+    Core::Json *into[] = {&detail.memberships, &detail.purchases, &detail.appointments,
+                          &detail.customer};
     // Every read ends before the first failure is passed on.
     for (int i = 0; i < 4; ++i) {
         try {
@@ -84,12 +89,14 @@ QCoro::Task<CustomerDetail> CustomerBackend::loadDetail(QString customerId)
     co_return detail;
 }
 
-QCoro::Task<> CustomerBackend::registerPayment(QString customerId, double amount, std::optional<QString> registerId)
+QCoro::Task<> CustomerBackend::registerPayment(QString customerId, double amount,
+                                               std::optional<QString> registerId)
 {
     Core::Json params = Core::Json::object();
     params[Wire::p_cliente_id] = Core::toStd(customerId);
     params[Wire::p_monto] = amount;
-    params[Wire::p_caja_id] = registerId ? Core::Json(Core::toStd(*registerId)) : Core::Json(nullptr);
+    params[Wire::p_caja_id] =
+        registerId ? Core::Json(Core::toStd(*registerId)) : Core::Json(nullptr);
     auto paying = m_backend.rpc(u"abonar_cliente"_s, std::move(params));
     co_await paying;
 }

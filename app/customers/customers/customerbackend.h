@@ -41,7 +41,8 @@ public:
     // the four reads fails.
     QCoro::Task<CustomerDetail> loadDetail(QString customerId);
     // A payment on account, taken at the register when there is one.
-    QCoro::Task<> registerPayment(QString customerId, double amount, std::optional<QString> registerId);
+    QCoro::Task<> registerPayment(QString customerId, double amount,
+                                  std::optional<QString> registerId);
 
 private:
     Backend::BackendClient &m_backend;

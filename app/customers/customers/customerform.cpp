@@ -35,13 +35,20 @@ QString creditLimitShortHelp()
 
 QString creditLimitExplanation()
 {
-    return u"El límite de crédito es la cantidad máxima que un cliente puede deberle al negocio.\n\n"
-           u"Al cobrar, la forma de pago \"Crédito\" deja la venta a cuenta del cliente: se la lleva y paga "
-           u"después. Lo que debe se suma a su saldo, y el sistema no deja vender a crédito si con esa venta el "
-           u"saldo pasa del límite. Cuando el cliente paga, se registra un abono y su saldo baja.\n\n"
-           u"Ejemplo: a Doña Rosa le pones un límite de $1,000. El lunes compra $600 a crédito; ahora debe $600. "
-           u"El miércoles quiere llevarse $500 más, pero el sistema no lo permite porque debería $1,100. Si el "
-           u"viernes abona $300, su saldo baja a $300 y ya puede volver a comprar a crédito hasta $700.\n\n"
+    return u"El límite de crédito es la cantidad máxima que un cliente puede deberle al "
+           u"negocio.\n\n"
+           u"Al cobrar, la forma de pago \"Crédito\" deja la venta a cuenta del cliente: se la "
+           u"lleva y paga "
+           u"después. Lo que debe se suma a su saldo, y el sistema no deja vender a crédito si con "
+           u"esa venta el "
+           u"saldo pasa del límite. Cuando el cliente paga, se registra un abono y su saldo "
+           u"baja.\n\n"
+           u"Ejemplo: a Doña Rosa le pones un límite de $1,000. El lunes compra $600 a crédito; "
+           u"ahora debe $600. "
+           u"El miércoles quiere llevarse $500 más, pero el sistema no lo permite porque debería "
+           u"$1,100. Si el "
+           u"viernes abona $300, su saldo baja a $300 y ya puede volver a comprar a crédito hasta "
+           u"$700.\n\n"
            u"Con límite 0 el cliente no puede comprar a crédito; solo paga en el momento."_s;
 }
 
@@ -59,13 +66,15 @@ QList<CustomerFormField> customerFormFields(const Core::BusinessSession &session
                                     {phoneFieldLabel(), Core::text(r, Wire::telefono)},
                                     {emailFieldLabel(), Core::text(r, Wire::email)}};
     if (formShowsCreditLimit(session)) {
-        const QString limit = Core::has(r, Wire::limite_credito) ? Core::text(r, Wire::limite_credito) : u"0"_s;
+        const QString limit =
+            Core::has(r, Wire::limite_credito) ? Core::text(r, Wire::limite_credito) : u"0"_s;
         fields.append({creditLimitFieldLabel(), limit});
     }
     return fields;
 }
 
-CustomerFormOutcome customerRecordFromForm(const Core::BusinessSession &session, const QMap<QString, QString> &texts)
+CustomerFormOutcome customerRecordFromForm(const Core::BusinessSession &session,
+                                           const QMap<QString, QString> &texts)
 {
     const QString name = texts.value(nameFieldLabel()).trimmed();
     if (name.isEmpty())

@@ -46,8 +46,9 @@ struct FormNotice
 };
 using CustomerFormOutcome = std::variant<std::monostate, Core::Json, FormNotice>;
 
-// `texts`: label -> the field's trimmed text. The record holds `tenant_id`, `nombre`, `telefono` and
-// `email` (null when empty) and, only when the form showed it, `limite_credito`.
-CustomerFormOutcome customerRecordFromForm(const Core::BusinessSession &session, const QMap<QString, QString> &texts);
+// `texts`: label -> the field's trimmed text. The record holds `tenant_id`, `nombre`, `telefono`
+// and `email` (null when empty) and, only when the form showed it, `limite_credito`.
+CustomerFormOutcome customerRecordFromForm(const Core::BusinessSession &session,
+                                           const QMap<QString, QString> &texts);
 
 } // namespace Customers

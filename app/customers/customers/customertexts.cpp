@@ -41,7 +41,8 @@ QString customerLabelWord(const Core::BusinessSession &session)
     return u"cliente"_s;
 }
 
-QString customerFormTitle(const Core::BusinessSession &session, const std::optional<Core::Json> &row)
+QString customerFormTitle(const Core::BusinessSession &session,
+                          const std::optional<Core::Json> &row)
 {
     if (!row)
         return u"Nuevo "_s + customerLabelWord(session).toLower();
@@ -78,8 +79,8 @@ std::optional<QString> debtMark(const Core::Json &row)
 
 bool customerMatchesFilter(const Core::Json &row, const QString &filter)
 {
-    const QString haystack = (Core::text(row, Wire::nombre) + u' ' + Core::text(row, Wire::telefono) + u' '
-                              + Core::text(row, Wire::email))
+    const QString haystack = (Core::text(row, Wire::nombre) + u' ' +
+                              Core::text(row, Wire::telefono) + u' ' + Core::text(row, Wire::email))
                                  .toLower();
     return haystack.contains(filter.toLower());
 }
@@ -87,13 +88,14 @@ bool customerMatchesFilter(const Core::Json &row, const QString &filter)
 QString creditLine(const Core::Json &row)
 {
     const double limit = Core::maybeNumber(row, Wire::limite_credito).value_or(0.0);
-    return u"Crédito: debe "_s + Core::formatMoney(customerBalance(row)) + u" de "_s + Core::formatMoney(limit)
-           + u" · Puntos: "_s + storedNumber(row, Wire::puntos, u"0"_s);
+    return u"Crédito: debe "_s + Core::formatMoney(customerBalance(row)) + u" de "_s +
+           Core::formatMoney(limit) + u" · Puntos: "_s + storedNumber(row, Wire::puntos, u"0"_s);
 }
 
 QString membershipLine(const Core::Json &membership)
 {
-    QString line = joinedName(membership, Wire::membresias) + u" · "_s + Core::text(membership, Wire::estado);
+    QString line =
+        joinedName(membership, Wire::membresias) + u" · "_s + Core::text(membership, Wire::estado);
     if (Core::has(membership, Wire::sesiones_restantes))
         line += u" · quedan "_s + storedNumber(membership, Wire::sesiones_restantes);
     if (Core::has(membership, Wire::fecha_fin))
@@ -103,8 +105,8 @@ QString membershipLine(const Core::Json &membership)
 
 QString purchaseLine(const Core::Json &sale)
 {
-    QString line = localTimeText(Core::text(sale, Wire::creado_en)) + u" · "_s
-                   + Core::formatMoney(Core::maybeNumber(sale, Wire::total).value_or(0.0));
+    QString line = localTimeText(Core::text(sale, Wire::creado_en)) + u" · "_s +
+                   Core::formatMoney(Core::maybeNumber(sale, Wire::total).value_or(0.0));
     if (Core::text(sale, Wire::estado) == QLatin1String(Wire::cancelada))
         line += u" (cancelada)"_s;
     return line;
@@ -112,8 +114,9 @@ QString purchaseLine(const Core::Json &sale)
 
 QString appointmentLine(const Core::Json &appointment)
 {
-    return localTimeText(Core::text(appointment, Wire::fecha_inicio)) + u" · "_s
-           + joinedName(appointment, Wire::servicios) + u" · "_s + Core::text(appointment, Wire::estado);
+    return localTimeText(Core::text(appointment, Wire::fecha_inicio)) + u" · "_s +
+           joinedName(appointment, Wire::servicios) + u" · "_s +
+           Core::text(appointment, Wire::estado);
 }
 
 QString paymentFormTitle(const Core::Json &row)

@@ -18,7 +18,8 @@ namespace Customers {
 QString customerLabelWord(const Core::BusinessSession &session);
 
 // "Nuevo " + the word in lower case without a row; "Editar " + the row's name with one.
-QString customerFormTitle(const Core::BusinessSession &session, const std::optional<Core::Json> &row);
+QString customerFormTitle(const Core::BusinessSession &session,
+                          const std::optional<Core::Json> &row);
 
 // The present ones of `telefono` and `email`, joined by " · ".
 QString customerContactLine(const Core::Json &row);

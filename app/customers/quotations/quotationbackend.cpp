@@ -31,7 +31,8 @@ Backend::Query detailRead(const QString &id)
     return query;
 }
 
-Backend::Query catalogRead(const QString &table, const QString &columns, const QString &tenantId, const QString &q)
+Backend::Query catalogRead(const QString &table, const QString &columns, const QString &tenantId,
+                           const QString &q)
 {
     Backend::Query query(table);
     query.select(columns)
@@ -43,7 +44,7 @@ Backend::Query catalogRead(const QString &table, const QString &columns, const Q
 }
 
 // Waits for every task, then passes on the first failure.
-template<typename T, std::size_t N>
+template <typename T, std::size_t N>
 QCoro::Task<std::array<T, N>> awaitAll(std::array<QCoro::Task<T>, N> tasks)
 {
     std::array<T, N> results;
@@ -67,7 +68,9 @@ QCoro::Task<Core::Json> QuotationBackend::loadQuotations(QString tenantId)
 {
     auto loading = Backend::fetchAllPages(m_backend, [tenantId] {
         Backend::Query query(u"cotizaciones"_s);
-        query.select(u"id, folio, cliente_nombre, total, moneda, tipo_cambio, creado_en, vence_en, cobrada_en"_s)
+        query
+            .select(
+                u"id, folio, cliente_nombre, total, moneda, tipo_cambio, creado_en, vence_en, cobrada_en"_s)
             .eq(u"tenant_id"_s, tenantId)
             .order(u"creado_en"_s, Backend::Order::Descending)
             .order(u"id"_s);
@@ -94,15 +97,18 @@ QCoro::Task<Core::Json> QuotationBackend::searchCatalogItems(QString tenantId, Q
     const QString q = catalogSearchText(typed);
     // Both run at once.
     std::array<QCoro::Task<Core::Json>, 2> reads = {
-        m_backend.run(catalogRead(u"productos"_s, u"id, nombre, precio, categoria, descripcion"_s, tenantId, q)),
-        m_backend.run(catalogRead(u"servicios"_s, u"id, nombre, precio, categoria, descripcion, duracion_minutos"_s,
+        m_backend.run(catalogRead(u"productos"_s, u"id, nombre, precio, categoria, descripcion"_s,
+                                  tenantId, q)),
+        m_backend.run(catalogRead(u"servicios"_s,
+                                  u"id, nombre, precio, categoria, descripcion, duracion_minutos"_s,
                                   tenantId, q))};
     auto both = awaitAll(std::move(reads));
     const std::array<Core::Json, 2> rows = co_await both;
     co_return catalogResults(rows[0], rows[1]);
 }
 
-QCoro::Task<> QuotationBackend::loadStoredQuotation(std::shared_ptr<QuotationForm> form, QString quotationId)
+QCoro::Task<> QuotationBackend::loadStoredQuotation(std::shared_ptr<QuotationForm> form,
+                                                    QString quotationId)
 {
     std::array<QCoro::Task<Core::Json>, 2> reads = {m_backend.run(headerRead(quotationId)),
                                                     m_backend.run(detailRead(quotationId))};
@@ -111,11 +117,13 @@ QCoro::Task<> QuotationBackend::loadStoredQuotation(std::shared_ptr<QuotationFor
     readStoredQuotation(*form, rows[0], rows[1]);
 }
 
-QCoro::Task<> QuotationBackend::saveQuotation(std::shared_ptr<QuotationForm> form, Core::SharedBusinessSession session)
+QCoro::Task<> QuotationBackend::saveQuotation(std::shared_ptr<QuotationForm> form,
+                                              Core::SharedBusinessSession session)
 {
     Core::Json datos = quotationDatos(*form, *session);
     Core::Json params = {{"p_tenant", Core::toStd(Core::tenantId(*session))},
-                         {"p_id", form->quotationId ? Core::Json(Core::toStd(*form->quotationId)) : Core::Json(nullptr)},
+                         {"p_id", form->quotationId ? Core::Json(Core::toStd(*form->quotationId))
+                                                    : Core::Json(nullptr)},
                          {"p_datos", std::move(datos)},
                          {"p_lineas", quotationLines(*form)}};
     auto storing = m_backend.rpc(u"guardar_cotizacion"_s, std::move(params));
@@ -134,7 +142,8 @@ QCoro::Task<> QuotationBackend::saveQuotation(std::shared_ptr<QuotationForm> for
 
 QCoro::Task<Core::Json> QuotationBackend::reactivateQuotation(QString quotationId)
 {
-    auto reactivating = m_backend.rpc(u"reactivar_cotizacion"_s, Core::Json{{"p_id", Core::toStd(quotationId)}});
+    auto reactivating =
+        m_backend.rpc(u"reactivar_cotizacion"_s, Core::Json{{"p_id", Core::toStd(quotationId)}});
     co_await reactivating;
     auto reading = m_backend.run(headerRead(quotationId));
     co_return co_await reading;
@@ -163,7 +172,8 @@ QCoro::Task<QString> QuotationBackend::saveConceptToCatalog(QString table, Core:
     co_return Core::text(row, "id");
 }
 
-QCoro::Task<QuotationBackend::CartFill> QuotationBackend::readForCart(Core::Json quotationRow, bool withCustomer)
+QCoro::Task<QuotationBackend::CartFill> QuotationBackend::readForCart(Core::Json quotationRow,
+                                                                      bool withCustomer)
 {
     CartFill fill;
     auto lines = m_backend.run(detailRead(Core::text(quotationRow, "id")));
@@ -179,11 +189,13 @@ QCoro::Task<QuotationBackend::CartFill> QuotationBackend::readForCart(Core::Json
     co_return fill;
 }
 
-QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale::Cart> cart, Core::Json quotationRow)
+QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale::Cart> cart,
+                                 Core::Json quotationRow)
 {
     if (!cart)
         co_return;
-    const bool withCustomer = !Core::text(quotationRow, "cliente_id").isEmpty() && !cart->customer().has_value();
+    const bool withCustomer =
+        !Core::text(quotationRow, "cliente_id").isEmpty() && !cart->customer().has_value();
     QuotationBackend quotations(backend);
     auto reading = quotations.readForCart(quotationRow, withCustomer);
     QuotationBackend::CartFill fill = co_await reading;
@@ -192,7 +204,8 @@ QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale:
     if (fill.customer && !cart->customer())
         cart->setCustomer(std::move(fill.customer));
     cart->setQuotationId(Core::text(quotationRow, "id"));
-    cart->addCartLines(quotationCartLines(fill.detailRows, qint64(Core::number(quotationRow, "folio"))));
+    cart->addCartLines(
+        quotationCartLines(fill.detailRows, qint64(Core::number(quotationRow, "folio"))));
 }
 
 } // namespace Customers

@@ -37,9 +37,10 @@ public:
     // The header and its lines; the form is filled only when both reads succeeded.
     QCoro::Task<> loadStoredQuotation(std::shared_ptr<QuotationForm> form, QString quotationId);
     // Saves the form: header and lines, then its days of validity, then reads the row back as the
-    // form's stored row. The id is kept in the form as soon as the backend gives it, so a later save
-    // updates the same quotation even when a step after the first failed.
-    QCoro::Task<> saveQuotation(std::shared_ptr<QuotationForm> form, Core::SharedBusinessSession session);
+    // form's stored row. The id is kept in the form as soon as the backend gives it, so a later
+    // save updates the same quotation even when a step after the first failed.
+    QCoro::Task<> saveQuotation(std::shared_ptr<QuotationForm> form,
+                                Core::SharedBusinessSession session);
     // Valid again for 30 days; yields the row as it is now.
     QCoro::Task<Core::Json> reactivateQuotation(QString quotationId);
     QCoro::Task<> deleteQuotation(QString quotationId);
@@ -64,6 +65,7 @@ private:
 // Puts a stored quotation (`id`, `folio`, `cliente_id`) into the cart: its lines, its customer when
 // the cart has none, and its id. Everything is read first, so a failure leaves the cart as it was;
 // a cart gone meanwhile is left alone.
-QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale::Cart> cart, Core::Json quotationRow);
+QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale::Cart> cart,
+                                 Core::Json quotationRow);
 
 } // namespace Customers

@@ -16,7 +16,8 @@ struct QuotationControls
     bool chargeShown = false;     // "Cobrar" in the title bar
     bool reactivateShown = false; // "Reactivar"
     bool deleteShown = false;     // "Borrar cotización"
-    bool editShown = false;       // the customer search, "Elegir fecha", "Concepto libre", "Del catálogo", "Quitar"
+    bool editShown =
+        false; // the customer search, "Elegir fecha", "Concepto libre", "Del catálogo", "Quitar"
     bool saveShown = false, saveEnabled = false; // "Guardar y descargar PDF · Total …"
     bool chargeBottomShown = false;              // "Cobrar · …" for a user who cannot manage
 };

@@ -49,7 +49,8 @@ QString rateText(double rate)
 
 } // namespace
 
-QuotationForm newQuotationForm(const Core::BusinessSession &session, const QString &userName, const QString &userEmail)
+QuotationForm newQuotationForm(const Core::BusinessSession &session, const QString &userName,
+                               const QString &userEmail)
 {
     QuotationForm form;
     form.sellerRfc = Core::text(Core::businessConfiguration(session), "rfc");
@@ -57,7 +58,8 @@ QuotationForm newQuotationForm(const Core::BusinessSession &session, const QStri
     return form;
 }
 
-void readStoredQuotation(QuotationForm &form, const Core::Json &header, const Core::Json &detailRows)
+void readStoredQuotation(QuotationForm &form, const Core::Json &header,
+                         const Core::Json &detailRows)
 {
     form.storedRow = header;
     const QString customer = Core::text(header, "cliente_id");
@@ -72,8 +74,8 @@ void readStoredQuotation(QuotationForm &form, const Core::Json &header, const Co
     const QString currency = Core::text(header, "moneda");
     form.currency = currency.isEmpty() ? QString::fromLatin1(kPesos) : currency;
     form.exchangeRateText = rateText(Core::maybeNumber(header, "tipo_cambio").value_or(0.0));
-    form.withIva = header.is_object() && header.contains("con_iva") && header["con_iva"].is_boolean()
-                   && header["con_iva"].get<bool>();
+    form.withIva = header.is_object() && header.contains("con_iva") &&
+                   header["con_iva"].is_boolean() && header["con_iva"].get<bool>();
     form.validityDaysText = Core::has(header, "dias_vigencia")
                                 ? QString::number(qint64(Core::number(header, "dias_vigencia")))
                                 : u"30"_s;
@@ -167,9 +169,11 @@ bool canManageQuotations(const Core::BusinessSession &session)
     return Core::isManagerOrAdmin(session);
 }
 
-bool isQuotationReadOnly(const QuotationForm &form, const Core::BusinessSession &session, const QDateTime &now)
+bool isQuotationReadOnly(const QuotationForm &form, const Core::BusinessSession &session,
+                         const QDateTime &now)
 {
-    return isQuotationExpired(form, now) || isQuotationCharged(form) || !canManageQuotations(session);
+    return isQuotationExpired(form, now) || isQuotationCharged(form) ||
+           !canManageQuotations(session);
 }
 
 std::optional<QString> validateQuotation(const QuotationForm &form)
@@ -201,7 +205,8 @@ std::optional<QString> validateQuotation(const QuotationForm &form)
 Core::Json quotationDatos(const QuotationForm &form, const Core::BusinessSession &session)
 {
     return Core::Json{{"sucursal_id", Core::toStd(session.branchId())},
-                      {"cliente_id", form.customerId ? Core::Json(Core::toStd(*form.customerId)) : Core::Json(nullptr)},
+                      {"cliente_id", form.customerId ? Core::Json(Core::toStd(*form.customerId))
+                                                     : Core::Json(nullptr)},
                       {"cliente_nombre", Core::toStd(form.customerName)},
                       {"cliente_telefono", Core::toStd(form.phone)},
                       {"cliente_correo", Core::toStd(form.email)},

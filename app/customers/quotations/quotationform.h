@@ -41,9 +41,11 @@ struct QuotationForm
 
 // A new quotation's form: the seller RFC from the business's `rfc`, "Atendió" from the signed-in
 // user's name or, without one, the part of the e-mail address before its "@".
-QuotationForm newQuotationForm(const Core::BusinessSession &session, const QString &userName, const QString &userEmail);
+QuotationForm newQuotationForm(const Core::BusinessSession &session, const QString &userName,
+                               const QString &userEmail);
 // Puts a stored header and its detail rows (in `orden` order) into the form.
-void readStoredQuotation(QuotationForm &form, const Core::Json &header, const Core::Json &detailRows);
+void readStoredQuotation(QuotationForm &form, const Core::Json &header,
+                         const Core::Json &detailRows);
 
 // 1 for pesos; else the exchange-rate text read as an amount, 0 when it is no number.
 double exchangeRate(const QuotationForm &form);
@@ -57,8 +59,8 @@ QString displayQuotationAmount(const QuotationForm &form, double pesos);
 
 // The creation day (stored, or today for a new quotation) at local midnight.
 QDateTime creationDay(const QuotationForm &form, const QDateTime &now);
-// The creation day plus the validity in calendar days, at local midnight; none when the validity text
-// is not a whole number from 1 to 365.
+// The creation day plus the validity in calendar days, at local midnight; none when the validity
+// text is not a whole number from 1 to 365.
 std::optional<QDateTime> expiryDate(const QuotationForm &form, const QDateTime &now);
 // The validity text for a day picked in the editor: calendar days from the creation day.
 QString validityDaysFor(const QuotationForm &form, const QDate &picked, const QDateTime &now);
@@ -67,7 +69,8 @@ QString validityDaysFor(const QuotationForm &form, const QDate &picked, const QD
 bool isQuotationExpired(const QuotationForm &form, const QDateTime &now);
 bool isQuotationCharged(const QuotationForm &form);
 bool canManageQuotations(const Core::BusinessSession &session);
-bool isQuotationReadOnly(const QuotationForm &form, const Core::BusinessSession &session, const QDateTime &now);
+bool isQuotationReadOnly(const QuotationForm &form, const Core::BusinessSession &session,
+                         const QDateTime &now);
 
 // The message of the first failing check, or none when the form can be saved.
 std::optional<QString> validateQuotation(const QuotationForm &form);

@@ -74,16 +74,17 @@ QuotationLine lineFromCatalogRow(const Core::Json &row)
     const QString kind = Core::text(row, "tipo");
     const std::optional<QString> id = idOrNone(row, "id");
     const double price = Core::maybeNumber(row, "precio").value_or(0.0);
-    return makeQuotationLine(Core::text(row, "nombre"), price, kind == u"producto"_s ? id : std::nullopt,
+    return makeQuotationLine(Core::text(row, "nombre"), price,
+                             kind == u"producto"_s ? id : std::nullopt,
                              kind == u"servicio"_s ? id : std::nullopt, price, catalogNote(row));
 }
 
 QuotationLine lineFromDetailRow(const Core::Json &row)
 {
-    QuotationLine line = makeQuotationLine(Core::text(row, "descripcion"), Core::maybeNumber(row, "precio_lista"),
-                                           idOrNone(row, "producto_id"), idOrNone(row, "servicio_id"),
-                                           Core::maybeNumber(row, "precio_unitario").value_or(0.0),
-                                           Core::text(row, "nota"));
+    QuotationLine line = makeQuotationLine(
+        Core::text(row, "descripcion"), Core::maybeNumber(row, "precio_lista"),
+        idOrNone(row, "producto_id"), idOrNone(row, "servicio_id"),
+        Core::maybeNumber(row, "precio_unitario").value_or(0.0), Core::text(row, "nota"));
     line.quantityText = shortestNumberText(Core::maybeNumber(row, "cantidad").value_or(0.0));
     line.discountText = shortestNumberText(Core::maybeNumber(row, "descuento").value_or(0.0));
     return line;
@@ -91,14 +92,15 @@ QuotationLine lineFromDetailRow(const Core::Json &row)
 
 Core::Json quotationLineJson(const QuotationLine &line)
 {
-    return Core::Json{{"producto_id", textOrNull(line.productId)},
-                      {"servicio_id", textOrNull(line.serviceId)},
-                      {"descripcion", Core::toStd(line.description)},
-                      {"nota", Core::toStd(line.noteText)},
-                      {"cantidad", lineQuantity(line)},
-                      {"precio_lista", line.listPrice ? Core::Json(*line.listPrice) : Core::Json(nullptr)},
-                      {"precio_unitario", lineUnitPrice(line)},
-                      {"descuento", lineDiscount(line)}};
+    return Core::Json{
+        {"producto_id", textOrNull(line.productId)},
+        {"servicio_id", textOrNull(line.serviceId)},
+        {"descripcion", Core::toStd(line.description)},
+        {"nota", Core::toStd(line.noteText)},
+        {"cantidad", lineQuantity(line)},
+        {"precio_lista", line.listPrice ? Core::Json(*line.listPrice) : Core::Json(nullptr)},
+        {"precio_unitario", lineUnitPrice(line)},
+        {"descuento", lineDiscount(line)}};
 }
 
 QString shortestNumberText(double value)

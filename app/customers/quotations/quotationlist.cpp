@@ -20,7 +20,10 @@ std::optional<QString> idOf(const Core::Json &row, const char *key)
     return id && !id->isEmpty() ? id : std::nullopt;
 }
 
-qint64 folioOf(const Core::Json &row) { return qint64(Core::number(row, "folio")); }
+qint64 folioOf(const Core::Json &row)
+{
+    return qint64(Core::number(row, "folio"));
+}
 
 QString searchableText(const Core::Json &row)
 {
@@ -31,15 +34,19 @@ QString searchableText(const Core::Json &row)
 
 const std::vector<QuotationChoice> &quotationStatusTabs()
 {
-    static const std::vector<QuotationChoice> tabs = {
-        {"vigente", "Vigentes"}, {"cobrada", "Cobradas"}, {"vencida", "Vencidas"}, {"todas", "Historial completo"}};
+    static const std::vector<QuotationChoice> tabs = {{"vigente", "Vigentes"},
+                                                      {"cobrada", "Cobradas"},
+                                                      {"vencida", "Vencidas"},
+                                                      {"todas", "Historial completo"}};
     return tabs;
 }
 
 const std::vector<QuotationChoice> &quotationSortKeys()
 {
-    static const std::vector<QuotationChoice> keys = {
-        {"recientes", "Más recientes"}, {"antiguas", "Más antiguas"}, {"mayor", "Mayor monto"}, {"menor", "Menor monto"}};
+    static const std::vector<QuotationChoice> keys = {{"recientes", "Más recientes"},
+                                                      {"antiguas", "Más antiguas"},
+                                                      {"mayor", "Mayor monto"},
+                                                      {"menor", "Menor monto"}};
     return keys;
 }
 
@@ -58,13 +65,17 @@ Core::Json sortQuotations(const Core::Json &rows, const QString &search, const Q
     auto created = [](const Core::Json *row) { return Core::text(*row, "creado_en"); };
     auto total = [](const Core::Json *row) { return Core::number(*row, "total"); };
     if (sortKey == u"antiguas"_s)
-        std::stable_sort(kept.begin(), kept.end(), [&](auto *a, auto *b) { return created(a) < created(b); });
+        std::stable_sort(kept.begin(), kept.end(),
+                         [&](auto *a, auto *b) { return created(a) < created(b); });
     else if (sortKey == u"mayor"_s)
-        std::stable_sort(kept.begin(), kept.end(), [&](auto *a, auto *b) { return total(a) > total(b); });
+        std::stable_sort(kept.begin(), kept.end(),
+                         [&](auto *a, auto *b) { return total(a) > total(b); });
     else if (sortKey == u"menor"_s)
-        std::stable_sort(kept.begin(), kept.end(), [&](auto *a, auto *b) { return total(a) < total(b); });
+        std::stable_sort(kept.begin(), kept.end(),
+                         [&](auto *a, auto *b) { return total(a) < total(b); });
     else
-        std::stable_sort(kept.begin(), kept.end(), [&](auto *a, auto *b) { return created(a) > created(b); });
+        std::stable_sort(kept.begin(), kept.end(),
+                         [&](auto *a, auto *b) { return created(a) > created(b); });
     Core::Json out = Core::Json::array();
     for (const Core::Json *row : kept)
         out.push_back(*row);
@@ -89,7 +100,9 @@ QuotationCounts countQuotations(const Core::Json &rows, const QDateTime &now)
         return counts;
     for (const Core::Json &row : rows) {
         const QString status = quotationStatus(row, now);
-        ++(status == u"cobrada"_s ? counts.cobrada : status == u"vigente"_s ? counts.vigente : counts.vencida);
+        ++(status == u"cobrada"_s   ? counts.cobrada
+           : status == u"vigente"_s ? counts.vigente
+                                    : counts.vencida);
         ++counts.todas;
     }
     return counts;
@@ -104,8 +117,8 @@ QString quotationsSummary(const Core::Json &rows)
             sum += Core::number(row, "total");
             ++count;
         }
-    return QString::number(count) + (count == 1 ? u" cotización"_s : u" cotizaciones"_s) + u" · suman "_s
-           + formatQuotationAmount(sum, QString::fromLatin1(kPesos), 1);
+    return QString::number(count) + (count == 1 ? u" cotización"_s : u" cotizaciones"_s) +
+           u" · suman "_s + formatQuotationAmount(sum, QString::fromLatin1(kPesos), 1);
 }
 
 QString quotationDate(const Core::Json &row, const char *key)
@@ -128,7 +141,8 @@ QString quotationRowSubtitle(const Core::Json &row, const QDateTime &now)
 QString quotationRowAmount(const Core::Json &row)
 {
     const QString currency = Core::maybeText(row, "moneda").value_or(QString::fromLatin1(kPesos));
-    return formatQuotationAmount(Core::number(row, "total"), currency, Core::number(row, "tipo_cambio"));
+    return formatQuotationAmount(Core::number(row, "total"), currency,
+                                 Core::number(row, "tipo_cambio"));
 }
 
 QString catalogSearchText(const QString &typed)
@@ -142,7 +156,8 @@ QString catalogSearchText(const QString &typed)
 Core::Json catalogResults(const Core::Json &products, const Core::Json &services)
 {
     Core::Json out = Core::Json::array();
-    for (const auto &[rows, kind] : {std::pair{&products, "producto"}, std::pair{&services, "servicio"}})
+    for (const auto &[rows, kind] :
+         {std::pair{&products, "producto"}, std::pair{&services, "servicio"}})
         if (rows->is_array())
             for (Core::Json row : *rows) {
                 row["tipo"] = kind;
@@ -157,7 +172,8 @@ bool matchesChargeFilter(const Core::Json &row, const QString &filter)
     if (wanted.isEmpty())
         return true;
     const qint64 folio = folioOf(row);
-    const QString text = quotationFolio(folio) + u' ' + QString::number(folio) + u' ' + Core::text(row, "cliente_nombre");
+    const QString text = quotationFolio(folio) + u' ' + QString::number(folio) + u' ' +
+                         Core::text(row, "cliente_nombre");
     return text.toLower().contains(wanted);
 }
 
@@ -172,7 +188,9 @@ std::vector<Sale::CartLine> quotationCartLines(const Core::Json &detailRows, qin
         const std::optional<QString> service = idOf(row, "servicio_id");
         const bool freeConcept = !product && !service;
         Sale::CartLine line;
-        line.kind = product ? Sale::LineKind::Product : service ? Sale::LineKind::Service : Sale::LineKind::Concept;
+        line.kind = product   ? Sale::LineKind::Product
+                    : service ? Sale::LineKind::Service
+                              : Sale::LineKind::Concept;
         line.itemId = product ? *product : service ? *service : Core::newUuid();
         line.description = Core::text(row, "descripcion");
         if (freeConcept)

@@ -87,8 +87,14 @@ struct Text
     Qt::Alignment alignment = Qt::AlignLeft;
 };
 
-Text note(QString text) { return {std::move(text), font(8.5), kMuted}; }
-Text boldText(QString text, qreal points = 12) { return {std::move(text), font(points, true)}; }
+Text note(QString text)
+{
+    return {std::move(text), font(8.5), kMuted};
+}
+Text boldText(QString text, qreal points = 12)
+{
+    return {std::move(text), font(points, true)};
+}
 
 class Painter
 {
@@ -98,12 +104,16 @@ public:
     QSizeF size(const Text &t, qreal width) const
     {
         const QFontMetricsF metrics(t.font, m_device);
-        const QRectF r = metrics.boundingRect(QRectF(0, 0, width, 1e6), int(t.alignment) | Qt::TextWordWrap, t.text);
+        const QRectF r = metrics.boundingRect(QRectF(0, 0, width, 1e6),
+                                              int(t.alignment) | Qt::TextWordWrap, t.text);
         return {std::min(width, r.width()), std::max(r.height(), metrics.height())};
     }
     qreal naturalWidth(const Text &t) const
     {
-        return std::ceil(QFontMetricsF(t.font, m_device).boundingRect(QRectF(0, 0, 1e6, 1e6), 0, t.text).width()) + 1;
+        return std::ceil(QFontMetricsF(t.font, m_device)
+                             .boundingRect(QRectF(0, 0, 1e6, 1e6), 0, t.text)
+                             .width()) +
+               1;
     }
     static void draw(QPainter &p, const Text &t, const QRectF &rect)
     {
@@ -121,10 +131,14 @@ struct Block
 {
     qreal height = 0;
     std::function<void(QPainter &, QPointF)> paint;
-    bool tableRow = false; // a body row of the lines table: the table's header goes above it on a new page
+    bool tableRow =
+        false; // a body row of the lines table: the table's header goes above it on a new page
 };
 
-Block gap(qreal height) { return {height, [](QPainter &, QPointF) {}}; }
+Block gap(qreal height)
+{
+    return {height, [](QPainter &, QPointF) {}};
+}
 
 // A column of texts one under the other.
 struct Column
@@ -158,7 +172,8 @@ struct Column
 constexpr qreal kBoxPadding = 10;
 constexpr qreal kRadius = 6;
 
-void roundedBox(QPainter &p, const QRectF &rect, const QColor &border, std::optional<QColor> fill = std::nullopt)
+void roundedBox(QPainter &p, const QRectF &rect, const QColor &border,
+                std::optional<QColor> fill = std::nullopt)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -213,13 +228,15 @@ Block tableRow(const Painter &m, std::vector<Text> cells, bool header)
             p.fillRect(QRectF(at, QSizeF(kContentWidth, h)), kHeaderFill);
         qreal x = at.x();
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            Painter::draw(p, cells[i], QRectF(x + kCellPadding, at.y() + kCellPadding,
-                                              kTable[i].width - 2 * kCellPadding, h - 2 * kCellPadding));
+            Painter::draw(p, cells[i],
+                          QRectF(x + kCellPadding, at.y() + kCellPadding,
+                                 kTable[i].width - 2 * kCellPadding, h - 2 * kCellPadding));
             x += kTable[i].width;
         }
         if (!header) {
             p.setPen(QPen(kLines, 0.5));
-            p.drawLine(QPointF(at.x(), at.y() + h - 0.25), QPointF(at.x() + kContentWidth, at.y() + h - 0.25));
+            p.drawLine(QPointF(at.x(), at.y() + h - 0.25),
+                       QPointF(at.x() + kContentWidth, at.y() + h - 0.25));
         }
     };
     return block;
@@ -227,7 +244,8 @@ Block tableRow(const Painter &m, std::vector<Text> cells, bool header)
 
 QString quantityText(double quantity)
 {
-    return quantity == std::floor(quantity) ? QString::number(qint64(quantity)) : QString::number(quantity, 'f', 3);
+    return quantity == std::floor(quantity) ? QString::number(qint64(quantity))
+                                            : QString::number(quantity, 'f', 3);
 }
 
 QString currencyName(const QString &code)
@@ -257,8 +275,8 @@ QString present(const Core::Json &row, const char *key)
     return Core::text(row, key).trimmed().isEmpty() ? QString() : Core::text(row, key);
 }
 
-std::vector<Block> content(const Painter &m, const Core::Json &h, const Core::Json &lines, const Document &d,
-                           Block &tableHeader)
+std::vector<Block> content(const Painter &m, const Core::Json &h, const Core::Json &lines,
+                           const Document &d, Block &tableHeader)
 {
     std::vector<Block> blocks;
 
@@ -276,10 +294,13 @@ std::vector<Block> content(const Painter &m, const Core::Json &h, const Core::Js
     blocks.push_back({std::max(m.size(business, leftWidth).height(), right.height(m, rightWidth)),
                       [=, &m](QPainter &p, QPointF at) {
                           Painter::draw(p, business, QRectF(at, QSizeF(leftWidth, 1e4)));
-                          right.paint(p, m, at + QPointF(kContentWidth - rightWidth, 0), rightWidth);
+                          right.paint(p, m, at + QPointF(kContentWidth - rightWidth, 0),
+                                      rightWidth);
                       }});
     blocks.push_back(gap(8));
-    blocks.push_back({2, [](QPainter &p, QPointF at) { p.fillRect(QRectF(at, QSizeF(kContentWidth, 2)), kAccent); }});
+    blocks.push_back({2, [](QPainter &p, QPointF at) {
+                          p.fillRect(QRectF(at, QSizeF(kContentWidth, 2)), kAccent);
+                      }});
     blocks.push_back(gap(12));
 
     // Customer and seller boxes.
@@ -292,21 +313,25 @@ std::vector<Block> content(const Painter &m, const Core::Json &h, const Core::Js
         customer.push_back(note(contact.join(u" · "_s)));
     if (!present(h, "cliente_rfc").isEmpty())
         customer.push_back(note(u"RFC: "_s + Core::text(h, "cliente_rfc")));
-    const QString currencyNote =
-        d.currency == QLatin1StringView(kPesos)
-            ? u"Precios en moneda nacional (MXN)"_s
-            : u"Precios en "_s + currencyName(d.currency).toLower() + u" ("_s + d.currency + u"). Tipo de cambio: "_s
-                  + Core::formatMoney(d.rate) + u" MXN por 1 "_s + d.currency;
+    const QString currencyNote = d.currency == QLatin1StringView(kPesos)
+                                     ? u"Precios en moneda nacional (MXN)"_s
+                                     : u"Precios en "_s + currencyName(d.currency).toLower() +
+                                           u" ("_s + d.currency + u"). Tipo de cambio: "_s +
+                                           Core::formatMoney(d.rate) + u" MXN por 1 "_s +
+                                           d.currency;
     const QString servedBy = present(h, "atendio").isEmpty() ? u"-"_s : Core::text(h, "atendio");
-    const Column boxes[2] = {infoBox(u"CLIENTE"_s, std::move(customer)),
-                             infoBox(u"ATENDIÓ"_s, {boldText(servedBy), note(d.businessName), note(currencyNote)})};
+    const Column boxes[2] = {
+        infoBox(u"CLIENTE"_s, std::move(customer)),
+        infoBox(u"ATENDIÓ"_s, {boldText(servedBy), note(d.businessName), note(currencyNote)})};
     const qreal boxWidth = (kContentWidth - 12) / 2, inner = boxWidth - 2 * kBoxPadding;
-    const qreal boxHeight = std::max(boxes[0].height(m, inner), boxes[1].height(m, inner)) + 2 * kBoxPadding;
+    const qreal boxHeight =
+        std::max(boxes[0].height(m, inner), boxes[1].height(m, inner)) + 2 * kBoxPadding;
     blocks.push_back({boxHeight, [=, &m](QPainter &p, QPointF at) {
                           for (int i = 0; i < 2; ++i) {
                               const QPointF corner = at + QPointF(i * (boxWidth + 12), 0);
                               roundedBox(p, QRectF(corner, QSizeF(boxWidth, boxHeight)), kLines);
-                              boxes[i].paint(p, m, corner + QPointF(kBoxPadding, kBoxPadding), inner);
+                              boxes[i].paint(p, m, corner + QPointF(kBoxPadding, kBoxPadding),
+                                             inner);
                           }
                       }});
     blocks.push_back(gap(12));
@@ -320,15 +345,17 @@ std::vector<Block> content(const Painter &m, const Core::Json &h, const Core::Js
     blocks.back().tableRow = false;
     if (lines.is_array())
         for (const Core::Json &line : lines) {
-            const double quantity = Core::number(line, "cantidad"), price = Core::number(line, "precio_unitario");
+            const double quantity = Core::number(line, "cantidad"),
+                         price = Core::number(line, "precio_unitario");
             const double discount = Core::number(line, "descuento");
             QString description = Core::text(line, "descripcion");
             if (!present(line, "nota").isEmpty())
                 description += u'\n' + Core::text(line, "nota");
             const std::optional<double> listPrice = Core::maybeNumber(line, "precio_lista");
-            const QString priceText = listPrice && *listPrice != price
-                                          ? u"Antes "_s + d.money(*listPrice) + u'\n' + d.money(price)
-                                          : d.money(price);
+            const QString priceText =
+                listPrice && *listPrice != price
+                    ? u"Antes "_s + d.money(*listPrice) + u'\n' + d.money(price)
+                    : d.money(price);
             const QFont body = font(9.5);
             blocks.push_back(tableRow(m,
                                       {{quantityText(quantity), body},
@@ -349,23 +376,36 @@ std::vector<Block> content(const Painter &m, const Core::Json &h, const Core::Js
     constexpr qreal kTotalsWidth = 230;
     const QPointF totalsAt(kContentWidth - kTotalsWidth, 0);
     for (const Totals &t : totals) {
-        const Text label{t.label, font(12)}, value{t.value, monoFont(9.5), Qt::black, Qt::AlignRight | Qt::AlignVCenter};
-        const qreal rowHeight = std::max(m.size(label, kTotalsWidth).height(), m.size(value, kTotalsWidth).height()) + 6;
+        const Text label{t.label, font(12)},
+            value{t.value, monoFont(9.5), Qt::black, Qt::AlignRight | Qt::AlignVCenter};
+        const qreal rowHeight =
+            std::max(m.size(label, kTotalsWidth).height(), m.size(value, kTotalsWidth).height()) +
+            6;
         blocks.push_back({rowHeight, [=](QPainter &p, QPointF at) {
-                              const QRectF band(at + totalsAt + QPointF(0, 3), QSizeF(kTotalsWidth, rowHeight - 6));
-                              Painter::draw(p, {label.text, label.font, label.color, Qt::AlignLeft | Qt::AlignVCenter}, band);
+                              const QRectF band(at + totalsAt + QPointF(0, 3),
+                                                QSizeF(kTotalsWidth, rowHeight - 6));
+                              Painter::draw(p,
+                                            {label.text, label.font, label.color,
+                                             Qt::AlignLeft | Qt::AlignVCenter},
+                                            band);
                               Painter::draw(p, value, band);
                           }});
     }
     blocks.push_back({16, [=](QPainter &p, QPointF at) {
-                          p.fillRect(QRectF(at + totalsAt + QPointF(0, 7.5), QSizeF(kTotalsWidth, 1)), Qt::black);
+                          p.fillRect(
+                              QRectF(at + totalsAt + QPointF(0, 7.5), QSizeF(kTotalsWidth, 1)),
+                              Qt::black);
                       }});
     {
         const Text label{u"Total"_s, font(13, true), Qt::black, Qt::AlignLeft | Qt::AlignVCenter};
-        const Text value{d.money(Core::number(h, "total")), monoFont(13, true), Qt::black, Qt::AlignRight | Qt::AlignVCenter};
-        const qreal rowHeight = std::max(m.size(label, kTotalsWidth).height(), m.size(value, kTotalsWidth).height()) + 6;
+        const Text value{d.money(Core::number(h, "total")), monoFont(13, true), Qt::black,
+                         Qt::AlignRight | Qt::AlignVCenter};
+        const qreal rowHeight =
+            std::max(m.size(label, kTotalsWidth).height(), m.size(value, kTotalsWidth).height()) +
+            6;
         blocks.push_back({rowHeight, [=](QPainter &p, QPointF at) {
-                              const QRectF band(at + totalsAt + QPointF(0, 3), QSizeF(kTotalsWidth, rowHeight - 6));
+                              const QRectF band(at + totalsAt + QPointF(0, 3),
+                                                QSizeF(kTotalsWidth, rowHeight - 6));
                               Painter::draw(p, label, band);
                               Painter::draw(p, value, band);
                           }});
@@ -376,14 +416,17 @@ std::vector<Block> content(const Painter &m, const Core::Json &h, const Core::Js
     const QString days = Core::has(h, "dias_vigencia") && !Core::text(h, "dias_vigencia").isEmpty()
                              ? QString::number(qint64(Core::number(h, "dias_vigencia")))
                              : u"30"_s;
-    const Text validity{u"Esta cotización es válida por "_s + days + u" días, hasta el "_s + d.expires
-                            + u". Después de esa fecha los precios pueden cambiar."_s,
+    const Text validity{u"Esta cotización es válida por "_s + days + u" días, hasta el "_s +
+                            d.expires + u". Después de esa fecha los precios pueden cambiar."_s,
                         font(9)};
-    const qreal validityHeight = m.size(validity, kContentWidth - 2 * kBoxPadding).height() + 2 * kBoxPadding;
+    const qreal validityHeight =
+        m.size(validity, kContentWidth - 2 * kBoxPadding).height() + 2 * kBoxPadding;
     blocks.push_back({validityHeight, [=](QPainter &p, QPointF at) {
-                          roundedBox(p, QRectF(at, QSizeF(kContentWidth, validityHeight)), kValidityBorder, kValidityFill);
-                          Painter::draw(p, validity, QRectF(at + QPointF(kBoxPadding, kBoxPadding),
-                                                            QSizeF(kContentWidth - 2 * kBoxPadding, 1e4)));
+                          roundedBox(p, QRectF(at, QSizeF(kContentWidth, validityHeight)),
+                                     kValidityBorder, kValidityFill);
+                          Painter::draw(p, validity,
+                                        QRectF(at + QPointF(kBoxPadding, kBoxPadding),
+                                               QSizeF(kContentWidth - 2 * kBoxPadding, 1e4)));
                       }});
 
     // Conditions: a bold lead-in and the text, in the small-note style.
@@ -395,7 +438,9 @@ std::vector<Block> content(const Painter &m, const Core::Json &h, const Core::Js
         const qreal height = m.size(rest, kContentWidth - leadWidth).height();
         blocks.push_back({height, [=](QPainter &p, QPointF at) {
                               Painter::draw(p, lead, QRectF(at, QSizeF(leadWidth, height)));
-                              Painter::draw(p, rest, QRectF(at + QPointF(leadWidth, 0), QSizeF(kContentWidth - leadWidth, height)));
+                              Painter::draw(p, rest,
+                                            QRectF(at + QPointF(leadWidth, 0),
+                                                   QSizeF(kContentWidth - leadWidth, height)));
                           }});
     }
     return blocks;
@@ -445,7 +490,8 @@ QString quotationPdfFileName(const Core::Json &header)
     return quotationFolio(qint64(Core::number(header, "folio"))) + u".pdf"_s;
 }
 
-QByteArray buildQuotationPdf(const Core::Json &header, const Core::Json &detailRows, const QString &businessName)
+QByteArray buildQuotationPdf(const Core::Json &header, const Core::Json &detailRows,
+                             const QString &businessName)
 {
     loadQuotationFonts();
     Document d;
@@ -466,24 +512,27 @@ QByteArray buildQuotationPdf(const Core::Json &header, const Core::Json &detailR
     writer.setResolution(72);
     writer.setTitle(d.folio);
     writer.setCreator(u"Vendalia POS"_s);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                     QPageLayout::Point));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
 
     // First pass: measure everything on the writer and split it into pages.
     const Painter m(&writer);
-    const QString seller = present(header, "emisor_rfc").isEmpty()
-                               ? u"Vendedor: "_s + businessName
-                               : u"RFC del vendedor: "_s + Core::text(header, "emisor_rfc") + u" · "_s + businessName;
+    const QString seller =
+        present(header, "emisor_rfc").isEmpty()
+            ? u"Vendedor: "_s + businessName
+            : u"RFC del vendedor: "_s + Core::text(header, "emisor_rfc") + u" · "_s + businessName;
     const Text footerLeft = note(seller);
     const Text footerRightSample{d.folio + u" · Página 999 de 999"_s, monoFont(8), kMuted};
     const qreal footerRightWidth = m.naturalWidth(footerRightSample);
-    const qreal footerRowHeight = std::max(m.size(footerLeft, kContentWidth - footerRightWidth - 8).height(),
-                                           m.size(footerRightSample, footerRightWidth).height());
+    const qreal footerRowHeight =
+        std::max(m.size(footerLeft, kContentWidth - footerRightWidth - 8).height(),
+                 m.size(footerRightSample, footerRightWidth).height());
     const qreal footerHeight = 16 + footerRowHeight;
 
     Block tableHeader;
     const std::vector<Block> blocks = content(m, header, detailRows, d, tableHeader);
-    const std::vector<Page> pages = paginate(blocks, kContentHeight - footerHeight, tableHeader.height);
+    const std::vector<Page> pages =
+        paginate(blocks, kContentHeight - footerHeight, tableHeader.height);
     const int pageCount = int(pages.size());
 
     // Second pass: paint, now that the number of pages is known.
@@ -503,11 +552,13 @@ QByteArray buildQuotationPdf(const Core::Json &header, const Core::Json &detailR
         const qreal footerTop = kTop + kContentHeight - footerHeight;
         painter.fillRect(QRectF(kLeft, footerTop + 7.5, kContentWidth, 1), kLines);
         const QRectF row(kLeft, footerTop + 16, kContentWidth, footerRowHeight);
-        Painter::draw(painter, {footerLeft.text, footerLeft.font, footerLeft.color, Qt::AlignLeft | Qt::AlignVCenter},
-                      row.adjusted(0, 0, -footerRightWidth - 8, 0));
+        Painter::draw(
+            painter,
+            {footerLeft.text, footerLeft.font, footerLeft.color, Qt::AlignLeft | Qt::AlignVCenter},
+            row.adjusted(0, 0, -footerRightWidth - 8, 0));
         Painter::draw(painter,
-                      {d.folio + u" · "_s + Core::Pdf::pageNumberText(n + 1, pageCount), monoFont(8),
-                       kMuted, Qt::AlignRight | Qt::AlignVCenter},
+                      {d.folio + u" · "_s + Core::Pdf::pageNumberText(n + 1, pageCount),
+                       monoFont(8), kMuted, Qt::AlignRight | Qt::AlignVCenter},
                       row);
     }
     painter.end();
@@ -515,8 +566,8 @@ QByteArray buildQuotationPdf(const Core::Json &header, const Core::Json &detailR
     return pdf;
 }
 
-QCoro::Task<> shareQuotationPdf(Backend::BackendClient &backend, QuotationPdfSharer &sharer, Core::Json header,
-                                QString quotationId, QString businessName)
+QCoro::Task<> shareQuotationPdf(Backend::BackendClient &backend, QuotationPdfSharer &sharer,
+                                Core::Json header, QString quotationId, QString businessName)
 {
     QuotationBackend quotations(backend);
     auto reading = quotations.loadDetailRows(quotationId);

@@ -18,11 +18,12 @@ namespace Customers {
 // Manrope pair again while it is missing.
 void loadQuotationFonts(const QString &folder = QStringLiteral(":/fonts"));
 
-// The quotation as a US Letter PDF (72 dpi units): the business's header, customer and seller boxes,
-// the lines table (its header repeated on every page), the totals, the validity notice, the
+// The quotation as a US Letter PDF (72 dpi units): the business's header, customer and seller
+// boxes, the lines table (its header repeated on every page), the totals, the validity notice, the
 // conditions, and "COT-0042 · Página i de N" at the foot of every page. Amounts in the quotation's
 // currency.
-QByteArray buildQuotationPdf(const Core::Json &header, const Core::Json &detailRows, const QString &businessName);
+QByteArray buildQuotationPdf(const Core::Json &header, const Core::Json &detailRows,
+                             const QString &businessName);
 
 // The document's file name: "COT-0042.pdf".
 QString quotationPdfFileName(const Core::Json &header);
@@ -37,7 +38,7 @@ public:
 
 // Reads the stored lines, builds the document from the stored header and shares it. Fails with the
 // backend's error when the lines cannot be read.
-QCoro::Task<> shareQuotationPdf(Backend::BackendClient &backend, QuotationPdfSharer &sharer, Core::Json header,
-                                QString quotationId, QString businessName);
+QCoro::Task<> shareQuotationPdf(Backend::BackendClient &backend, QuotationPdfSharer &sharer,
+                                Core::Json header, QString quotationId, QString businessName);
 
 } // namespace Customers

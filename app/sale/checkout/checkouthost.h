@@ -8,9 +8,10 @@ namespace Sale {
 
 class Cart;
 
-// What a checkout needs of the screen that started it. The screen can close (or sign-out can destroy the
-// whole shell) while the checkout waits: every call answers safely then (a null widget, a null cart, a
-// no-op), so the checkout holds this object by shared_ptr and asks before each UI step.
+// What a checkout needs of the screen that started it. The screen can close (or sign-out can
+// destroy the whole shell) while the checkout waits: every call answers safely then (a null widget,
+// a null cart, a no-op), so the checkout holds this object by shared_ptr and asks before each UI
+// step.
 class CheckoutHost
 {
 public:

@@ -70,8 +70,9 @@ std::vector<std::pair<QString, double>> localArticleQuantities(const std::vector
     for (const CartLine &line : lines) {
         if (line.kind != LineKind::Concept)
             continue;
-        const auto same = std::find_if(quantities.begin(), quantities.end(),
-                                       [&](const auto &entry) { return entry.first == line.itemId; });
+        const auto same =
+            std::find_if(quantities.begin(), quantities.end(),
+                         [&](const auto &entry) { return entry.first == line.itemId; });
         if (same != quantities.end())
             same->second = line.quantity;
         else

@@ -22,14 +22,15 @@ namespace Sale {
 
 class Cart;
 
-// The sale document `registrar_venta` receives; the offline queue keeps and resends it. Its `id` is made
-// here, so a sale keeps one identity whether it goes out at once or later from the queue.
+// The sale document `registrar_venta` receives; the offline queue keeps and resends it. Its `id` is
+// made here, so a sale keeps one identity whether it goes out at once or later from the queue.
 Core::Json buildSalePayload(const Cart &cart, const std::optional<QString> &registerId,
                             const std::vector<PaymentLine> &payments, const QString &branchId,
                             const QDateTime &now);
 
-// A failure the backend answered (a coded refusal, or a sign-in refusal while the sign-in service is
-// reachable): the sale is refused, not queued. Any other failure means the backend was not reached.
+// A failure the backend answered (a coded refusal, or a sign-in refusal while the sign-in service
+// is reachable): the sale is refused, not queued. Any other failure means the backend was not
+// reached.
 bool isAnsweredRefusal(const std::exception &failure);
 
 // The local store key of the transfer proofs: a JSON object from sale id to picture reference.

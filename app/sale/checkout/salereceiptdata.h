@@ -9,15 +9,15 @@
 
 namespace Sale {
 
-// What the customer's receipt of a finished sale is made from; kept by the checkout, so it can still be
-// printed after the cart was emptied.
+// What the customer's receipt of a finished sale is made from; kept by the checkout, so it can
+// still be printed after the cart was emptied.
 struct SaleReceiptData
 {
     std::optional<QString> customerName;
-    QDateTime printedAt;              // taken when the receipt is asked for
+    QDateTime printedAt; // taken when the receipt is asked for
     QString saleId;
-    std::optional<Core::Json> ticket; // the `ticket` section of the business configuration
-    Core::Json lines = Core::Json::array();    // one receipt line per cart line, in order
+    std::optional<Core::Json> ticket;       // the `ticket` section of the business configuration
+    Core::Json lines = Core::Json::array(); // one receipt line per cart line, in order
     QString businessName;
     double change = 0;
     double total = 0;

@@ -1,11 +1,12 @@
 #include "sale/checkout/saleregistration.h"
 
-#include "core/backend/backend.h"
 #include "core/async/withtimeout.h"
+#include "core/backend/backend.h"
 
 namespace Sale {
 
-QCoro::Task<> registerSale(Backend::BackendClient &backend, Core::Json document, std::chrono::milliseconds limit)
+QCoro::Task<> registerSale(Backend::BackendClient &backend, Core::Json document,
+                           std::chrono::milliseconds limit)
 {
     std::optional<Core::Json> quotation;
     if (const auto it = document.find("cotizacion_id"); it != document.end()) {

@@ -31,8 +31,8 @@ QString localStamp(const QDateTime &now)
     return now.toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);
 }
 
-// A write that goes on by itself: memory holds the change already; a failed disk write is logged, and
-// the next write of the store carries the change again.
+// A write that goes on by itself: memory holds the change already; a failed disk write is logged,
+// and the next write of the store carries the change again.
 QCoro::Task<> keepWriting(QCoro::Task<> write)
 {
     try {
@@ -64,7 +64,8 @@ std::vector<Core::Json> readJsonList(const Core::LocalStore &store, const QStrin
     return out;
 }
 
-QCoro::Task<> writeJsonList(Core::LocalStore &store, const QString &listKey, const std::vector<Core::Json> &list)
+QCoro::Task<> writeJsonList(Core::LocalStore &store, const QString &listKey,
+                            const std::vector<Core::Json> &list)
 {
     QStringList texts;
     texts.reserve(qsizetype(list.size()));
@@ -73,8 +74,9 @@ QCoro::Task<> writeJsonList(Core::LocalStore &store, const QString &listKey, con
     co_await store.setTextList(listKey, std::move(texts));
 }
 
-OfflineSaleQueue::OfflineSaleQueue(Core::LocalStore &store, Backend::BackendClient &backend, Core::Clock &clock,
-                                   std::chrono::milliseconds callLimit, QObject *parent)
+OfflineSaleQueue::OfflineSaleQueue(Core::LocalStore &store, Backend::BackendClient &backend,
+                                   Core::Clock &clock, std::chrono::milliseconds callLimit,
+                                   QObject *parent)
     : QObject(parent), m_store(store), m_backend(backend), m_clock(clock), m_callLimit(callLimit)
 {
 }
@@ -83,7 +85,8 @@ QCoro::Task<bool> OfflineSaleQueue::enqueueOfflineSale(Core::Json document)
 {
     QStringList pending = textList(m_store, PendingSalesKey);
     pending << Core::dumpJson(document);
-    auto written = m_store.setTextList(key(PendingSalesKey), std::move(pending)); // memory changes now
+    auto written =
+        m_store.setTextList(key(PendingSalesKey), std::move(pending)); // memory changes now
     emit pendingChanged();
     try {
         co_await written;
@@ -153,7 +156,8 @@ void OfflineSaleQueue::removeFromPending(const QString &rawFirst, const Core::Js
     emit pendingChanged();
 }
 
-QCoro::Task<OfflineSaleQueue::Outcome> OfflineSaleQueue::deliverFirst(Core::Json entry, QString *error)
+QCoro::Task<OfflineSaleQueue::Outcome> OfflineSaleQueue::deliverFirst(Core::Json entry,
+                                                                      QString *error)
 {
     entry["desde_cola"] = true;
     std::exception_ptr failure;
@@ -209,7 +213,8 @@ QCoro::Task<int> OfflineSaleQueue::sendOfflineSales()
             // A damaged entry must not hold up the sales behind it; its text stays readable.
             Core::Json damaged = Core::Json::object();
             damaged["texto"] = raw.toStdString();
-            moveToRejected(std::move(damaged), u"La venta guardada en este equipo está dañada y no se pudo enviar."_s);
+            moveToRejected(std::move(damaged),
+                           u"La venta guardada en este equipo está dañada y no se pudo enviar."_s);
             removeFromPending(raw, Core::Json());
             continue;
         }

@@ -26,21 +26,23 @@ inline constexpr char PendingSalesKey[] = "outbox:pendientes";
 inline constexpr char RejectedSalesKey[] = "outbox:rechazadas";
 inline constexpr char WaitUntilKey[] = "outbox:esperar_hasta";
 
-// The longest wait the backend may ask for; a stored instant further ahead (a clock moved back) counts
-// as this far from now.
+// The longest wait the backend may ask for; a stored instant further ahead (a clock moved back)
+// counts as this far from now.
 inline constexpr std::chrono::seconds LongestDeliveryWait{300};
 
-// The sales the register could not send: kept in the local store, oldest first, and delivered one at a
-// time in order. A run stops at the first sign that the backend is unreachable, busy or not accepting
-// the sign-in, so the order never changes; a sale the backend refuses moves to the rejected list and
-// never blocks the ones behind it. Each read, change and write of a list happens without a wait in
-// between, so a sale queued during a run is neither lost nor sent twice. One queue per run.
+// The sales the register could not send: kept in the local store, oldest first, and delivered one
+// at a time in order. A run stops at the first sign that the backend is unreachable, busy or not
+// accepting the sign-in, so the order never changes; a sale the backend refuses moves to the
+// rejected list and never blocks the ones behind it. Each read, change and write of a list happens
+// without a wait in between, so a sale queued during a run is neither lost nor sent twice. One
+// queue per run.
 class OfflineSaleQueue final : public QObject
 {
     Q_OBJECT
 public:
     OfflineSaleQueue(Core::LocalStore &store, Backend::BackendClient &backend, Core::Clock &clock,
-                     std::chrono::milliseconds callLimit = SaleCallLimit, QObject *parent = nullptr);
+                     std::chrono::milliseconds callLimit = SaleCallLimit,
+                     QObject *parent = nullptr);
 
     // Appends the document; yields whether it is on disk. When it is not, the sale is still in the
     // store's memory and goes out during this run.
@@ -76,9 +78,11 @@ private:
 // The key's list of texts, each decoded as a JSON object (texts that are none are left out).
 std::vector<Core::Json> readJsonList(const Core::LocalStore &store, const QString &key);
 // Stores the maps as their JSON texts, in order; the task completes when they are on disk.
-QCoro::Task<> writeJsonList(Core::LocalStore &store, const QString &key, const std::vector<Core::Json> &list);
+QCoro::Task<> writeJsonList(Core::LocalStore &store, const QString &key,
+                            const std::vector<Core::Json> &list);
 
-// Seconds to wait for the backend's "PT429" hint: a whole number within 2..300, 60 when there is none.
+// Seconds to wait for the backend's "PT429" hint: a whole number within 2..300, 60 when there is
+// none.
 int slowDownSeconds(const QString &hint);
 
 } // namespace Sale

@@ -102,13 +102,15 @@ std::vector<PaymentLine> PaymentForm::paymentLinesFromDialog() const
     if (amount <= 0)
         return {};
     PaymentLine line;
-    line.method = isForeignCurrency() ? PaymentMethod::Cash
-                                      : fromWire<PaymentMethod>(m_method).value_or(PaymentMethod::Cash);
+    line.method = isForeignCurrency()
+                      ? PaymentMethod::Cash
+                      : fromWire<PaymentMethod>(m_method).value_or(PaymentMethod::Cash);
     line.amount = amount;
     if (line.method == PaymentMethod::Transfer)
         line.proofPhotoKey = m_proof;
     if (isForeignCurrency())
-        line.reference = m_received + u' ' + m_currency + u" a "_s + Core::formatMoney(typedExchangeRate());
+        line.reference =
+            m_received + u' ' + m_currency + u" a "_s + Core::formatMoney(typedExchangeRate());
     return {line};
 }
 

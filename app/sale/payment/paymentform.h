@@ -13,8 +13,8 @@ namespace Sale {
 class Cart;
 
 // What the payment dialog holds and computes, without widgets: one method for the whole sale, the
-// amount received (in pesos, or in a foreign currency at a rate the cashier may change), the change or
-// what is missing, and the transfer proof attached. The cart must outlive the form.
+// amount received (in pesos, or in a foreign currency at a rate the cashier may change), the change
+// or what is missing, and the transfer proof attached. The cart must outlive the form.
 class PaymentForm
 {
 public:
@@ -38,7 +38,8 @@ public:
     std::optional<QString> setProofPhotoKey(std::optional<QString> key);
 
     bool isForeignCurrency() const;
-    // The received amount can be typed only for cash and foreign currency; the others hold the total.
+    // The received amount can be typed only for cash and foreign currency; the others hold the
+    // total.
     bool receivedEditable() const;
     double typedExchangeRate() const;
     double receivedAmountInPesos() const;
@@ -52,7 +53,8 @@ public:
 
     // "Recibido" or "Recibido en USD".
     QString receivedLabel() const;
-    // For a foreign currency, the line under the received field: "= $99.93" or "Escribe el tipo de cambio".
+    // For a foreign currency, the line under the received field: "= $99.93" or "Escribe el tipo de
+    // cambio".
     QString pesosLine() const;
     // "Cambio: $5.00", "Faltan $0.07." or "Solo se da cambio sobre el efectivo."
     QString changeLine() const;

@@ -102,7 +102,8 @@ std::vector<std::pair<QString, QString>> paymentMethodLabels(const PaymentMethod
     return labels;
 }
 
-Core::Json paymentMethodsResult(const std::array<bool, 5> &switches, const std::array<QString, 4> &rateTexts)
+Core::Json paymentMethodsResult(const std::array<bool, 5> &switches,
+                                const std::array<QString, 4> &rateTexts)
 {
     Core::Json result = Core::Json::object();
     for (std::size_t i = 0; i < switches.size(); ++i)

@@ -30,8 +30,8 @@ inline constexpr std::array<ForeignCurrency, 4> ForeignCurrencies{{
 }};
 
 // The business's choice of payment methods: its own copy of the `cobro` section of the
-// configuration, read with its defaults and the older keys (`dolares`, `tipo_cambio`). Later changes
-// to the session's configuration do not reach an existing instance.
+// configuration, read with its defaults and the older keys (`dolares`, `tipo_cambio`). Later
+// changes to the session's configuration do not reach an existing instance.
 class PaymentMethodSettings
 {
 public:
@@ -65,13 +65,14 @@ std::vector<std::pair<QString, QString>> paymentMethodLabels(const PaymentMethod
 inline constexpr std::array<const char *, 5> PaymentMethodSwitches{
     {"efectivo_completo", "divisas", "tarjeta", "transferencia", "credito"}};
 
-// A new `cobro` from the dialog's values: exactly the five switches and `tipos_cambio` with every typed
-// rate above 0 (read as any number field of the program); the older keys are left behind.
+// A new `cobro` from the dialog's values: exactly the five switches and `tipos_cambio` with every
+// typed rate above 0 (read as any number field of the program); the older keys are left behind.
 // `switches` and `rateTexts` follow PaymentMethodSwitches and ForeignCurrencies.
-Core::Json paymentMethodsResult(const std::array<bool, 5> &switches, const std::array<QString, 4> &rateTexts);
+Core::Json paymentMethodsResult(const std::array<bool, 5> &switches,
+                                const std::array<QString, 4> &rateTexts);
 
-// The settings screen's working configuration with `cobro` replaced by `newCobro`; `config` becomes that
-// copy too.
+// The settings screen's working configuration with `cobro` replaced by `newCobro`; `config` becomes
+// that copy too.
 Core::Json storePaymentSettingsInConfig(Core::Json &config, const Core::Json &newCobro);
 
 } // namespace Sale

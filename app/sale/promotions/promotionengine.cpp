@@ -209,9 +209,9 @@ PromotionEngine::Best PromotionEngine::bestFor(const CartLine &line,
 struct PromotionEngine::Run
 {
     std::vector<CartLine> &lines;
-    std::vector<char> valid;    // by promotion: in force at the run's time
-    std::vector<char> eligible; // by line
-    std::vector<char> inCombo;  // by line
+    std::vector<char> valid;                     // by promotion: in force at the run's time
+    std::vector<char> eligible;                  // by line
+    std::vector<char> inCombo;                   // by line
     QHash<QString, std::vector<int>> linesByKey; // eligible lines by promotion key, cart order
     std::vector<std::optional<Best>> best;       // by line, worked out when first asked
 };
@@ -234,16 +234,22 @@ void PromotionEngine::apply(std::vector<CartLine> &lines, const QDateTime &now,
         applyLoyaltyReward(run, *points);
 }
 
-// Clears what an earlier run wrote and notes which promotions are in force and which lines may take one.
-PromotionEngine::Run PromotionEngine::startRun(std::vector<CartLine> &lines, const QDateTime &now) const
+// Clears what an earlier run wrote and notes which promotions are in force and which lines may take
+// one.
+PromotionEngine::Run PromotionEngine::startRun(std::vector<CartLine> &lines,
+                                               const QDateTime &now) const
 {
     for (CartLine &line : lines) {
         line.appliedPromotion.reset();
         line.promotionDiscount = 0;
     }
     const int count = int(lines.size());
-    Run run{lines, std::vector<char>(m_promotions.size(), 0), std::vector<char>(count, 0),
-            std::vector<char>(count, 0), {}, std::vector<std::optional<Best>>(count)};
+    Run run{lines,
+            std::vector<char>(m_promotions.size(), 0),
+            std::vector<char>(count, 0),
+            std::vector<char>(count, 0),
+            {},
+            std::vector<std::optional<Best>>(count)};
     for (int i : m_judged)
         run.valid[i] = promotionValidAt(m_promotions[i], now);
     for (int l = 0; l < count; ++l) {
@@ -319,9 +325,10 @@ std::vector<PromotionEngine::AcceptedCombo> PromotionEngine::acceptCombos(Run &r
     return accepted;
 }
 
-// Each combo's discount is shared by its lines in proportion to their prices; the last line takes what
-// the rounding left, so the shares add up to the discount exactly.
-void PromotionEngine::shareComboDiscounts(Run &run, const std::vector<AcceptedCombo> &accepted) const
+// Each combo's discount is shared by its lines in proportion to their prices; the last line takes
+// what the rounding left, so the shares add up to the discount exactly.
+void PromotionEngine::shareComboDiscounts(Run &run,
+                                          const std::vector<AcceptedCombo> &accepted) const
 {
     for (const AcceptedCombo &combo : accepted) {
         double remaining = combo.discount;
@@ -353,8 +360,8 @@ void PromotionEngine::applyBestSingles(Run &run) const
     }
 }
 
-// The first loyalty promotion in the list that finds a qualifying line rewards that line, the first one
-// in cart order; one line per sale.
+// The first loyalty promotion in the list that finds a qualifying line rewards that line, the first
+// one in cart order; one line per sale.
 void PromotionEngine::applyLoyaltyReward(Run &run, int points) const
 {
     const auto earns = [&](int i) {

@@ -16,7 +16,8 @@ struct DocumentTheme
 
 // Loads "JetBrainsMono-Regular.ttf" then "JetBrainsMono-Bold.ttf" from `folder` (the program's
 // embedded fonts by default) and makes them the document theme. Never fails: a font that cannot be
-// loaded leaves the theme unset, and receipts then use the generator's default font at the same sizes.
+// loaded leaves the theme unset, and receipts then use the generator's default font at the same
+// sizes.
 void loadDocumentFonts(const QString &folder = QStringLiteral(":/fonts"));
 
 // The theme, or nothing until loadDocumentFonts succeeded.

@@ -44,8 +44,12 @@ QString receiptQuantityText(const Core::Json &line)
 QString receiptPaymentLabel(const QString &method)
 {
     static const QList<std::pair<QString, QString>> labels = {
-        {u"efectivo"_s, u"Efectivo"_s},   {u"tarjeta"_s, u"Tarjeta"_s}, {u"transferencia"_s, u"Transferencia"_s},
-        {u"credito"_s, u"Crédito"_s},     {u"vale"_s, u"Vales"_s},      {u"cheque"_s, u"Cheque"_s},
+        {u"efectivo"_s, u"Efectivo"_s},
+        {u"tarjeta"_s, u"Tarjeta"_s},
+        {u"transferencia"_s, u"Transferencia"_s},
+        {u"credito"_s, u"Crédito"_s},
+        {u"vale"_s, u"Vales"_s},
+        {u"cheque"_s, u"Cheque"_s},
     };
     for (const auto &[wire, label] : labels)
         if (wire == method)
@@ -62,25 +66,33 @@ QList<ReceiptRow> receiptContent(const ReceiptInput &input)
 {
     const ReceiptSettings settings(input.settings.value_or(Core::Json::object()));
     QList<ReceiptRow> rows;
-    rows.append({Kind::Centred, Style::Title, settings.receiptBusinessName(input.businessName), {}});
+    rows.append(
+        {Kind::Centred, Style::Title, settings.receiptBusinessName(input.businessName), {}});
     addCentredLines(rows, settings.receiptHeaderText());
     if (settings.receiptShowsDate())
-        rows.append({Kind::Centred, Style::Normal, input.printedAt.toLocalTime().toString(u"dd/MM/yyyy HH:mm"_s), {}});
+        rows.append({Kind::Centred,
+                     Style::Normal,
+                     input.printedAt.toLocalTime().toString(u"dd/MM/yyyy HH:mm"_s),
+                     {}});
     if (settings.receiptShowsFolio())
-        rows.append({Kind::Centred, Style::Normal, u"Folio "_s + input.saleId.left(8).toUpper(), {}});
+        rows.append(
+            {Kind::Centred, Style::Normal, u"Folio "_s + input.saleId.left(8).toUpper(), {}});
     if (settings.receiptShowsCustomer() && input.customerName)
         rows.append({Kind::Left, Style::Normal, u"Cliente: "_s + *input.customerName, {}});
     rows.append({Kind::Rule, Style::Normal, {}, {}});
 
     if (input.lines.is_array()) {
         for (const Core::Json &line : input.lines) {
-            const QString description = receiptQuantityText(line) + u' ' + Core::text(line, Wire::descripcion);
+            const QString description =
+                receiptQuantityText(line) + u' ' + Core::text(line, Wire::descripcion);
             const double discount = Core::number(line, Wire::descuento);
             if (discount > 0) {
                 rows.append({Kind::Amount, Style::Normal, description,
                              Core::formatMoney(Core::number(line, Wire::bruto))});
-                const QString reason = Core::maybeText(line, Wire::promocion).value_or(u"Descuento"_s);
-                rows.append({Kind::Amount, Style::Normal, u"   "_s + reason, discountText(discount)});
+                const QString reason =
+                    Core::maybeText(line, Wire::promocion).value_or(u"Descuento"_s);
+                rows.append(
+                    {Kind::Amount, Style::Normal, u"   "_s + reason, discountText(discount)});
             } else {
                 rows.append({Kind::Amount, Style::Normal, description,
                              Core::formatMoney(Core::number(line, Wire::importe))});
@@ -90,11 +102,13 @@ QList<ReceiptRow> receiptContent(const ReceiptInput &input)
     rows.append({Kind::Rule, Style::Normal, {}, {}});
 
     if (input.saleDiscount > 0)
-        rows.append({Kind::Amount, Style::Normal, u"Descuento a la venta"_s, discountText(input.saleDiscount)});
+        rows.append({Kind::Amount, Style::Normal, u"Descuento a la venta"_s,
+                     discountText(input.saleDiscount)});
     rows.append({Kind::Amount, Style::Strong, u"TOTAL"_s, Core::formatMoney(input.total)});
     if (settings.receiptShowsPayments() && input.payments.is_array()) {
         for (const Core::Json &payment : input.payments) {
-            rows.append({Kind::Amount, Style::Normal, receiptPaymentLabel(Core::text(payment, Wire::metodo)),
+            rows.append({Kind::Amount, Style::Normal,
+                         receiptPaymentLabel(Core::text(payment, Wire::metodo)),
                          Core::formatMoney(Core::number(payment, Wire::monto))});
             if (const std::optional<QString> reference = Core::maybeText(payment, Wire::referencia))
                 rows.append({Kind::Left, Style::Normal, u"   "_s + *reference, {}});

@@ -19,7 +19,7 @@ struct ReceiptRow
         Left,    // `left` from the left edge, wrapping
         Amount,  // `left` takes the width and wraps, `right` at its own width
         Rule,
-        Gap,     // 8 pt of empty space
+        Gap, // 8 pt of empty space
     };
     enum class Style { Normal, Strong, Title };
 
@@ -32,7 +32,8 @@ struct ReceiptRow
 };
 
 // Everything one receipt shows. `lines` and `payments` are JSON arrays of receipt lines
-// (`descripcion`, `cantidad`, `unidad`, `importe`, `bruto`, `descuento`, `promocion`) and of payments
+// (`descripcion`, `cantidad`, `unidad`, `importe`, `bruto`, `descuento`, `promocion`) and of
+// payments
 // (`metodo`, `monto`, `referencia`).
 struct ReceiptInput
 {

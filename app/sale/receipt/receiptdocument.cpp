@@ -47,8 +47,9 @@ QList<Core::Pdf::Row> pageRows(const ReceiptDocument &document)
     return rows;
 }
 
-// The PDF generator rounds the page box to whole points (162 for 161.5748). The roll's exact width is
-// written over it in place; the text keeps its length, so the cross-reference offsets stay right.
+// The PDF generator rounds the page box to whole points (162 for 161.5748). The roll's exact width
+// is written over it in place; the text keeps its length, so the cross-reference offsets stay
+// right.
 void setExactPageWidth(QByteArray &pdf, qreal width)
 {
     const QByteArray rounded = "/MediaBox [0 0 " + QByteArray::number(qRound(width)) + ".000000 ";
@@ -60,7 +61,8 @@ void setExactPageWidth(QByteArray &pdf, qreal width)
 
 Core::Pdf::FlowLayout layoutOn(const ReceiptDocument &document, QPaintDevice *device)
 {
-    const qreal width = receiptPageWidth(document.rollWidth) - 2 * receiptMargin(document.rollWidth);
+    const qreal width =
+        receiptPageWidth(document.rollWidth) - 2 * receiptMargin(document.rollWidth);
     return Core::Pdf::FlowLayout(pageRows(document), width, device);
 }
 
@@ -120,12 +122,13 @@ ReceiptDocument buildReceiptPdf(const ReceiptInput &input)
     // Measured on the writer itself, so the page gets exactly the height the painting takes.
     const Core::Pdf::FlowLayout layout = layoutOn(document, &writer);
     const qreal margin = receiptMargin(document.rollWidth);
-    // The generator writes whole points only: the height is rounded up here, the width is set exactly
-    // below.
-    document.pageSize = QSizeF(receiptPageWidth(document.rollWidth), std::ceil(layout.height() + 2 * margin));
-    writer.setPageLayout(QPageLayout(QPageSize(document.pageSize, QPageSize::Point, QString(),
-                                               QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    // The generator writes whole points only: the height is rounded up here, the width is set
+    // exactly below.
+    document.pageSize =
+        QSizeF(receiptPageWidth(document.rollWidth), std::ceil(layout.height() + 2 * margin));
+    writer.setPageLayout(QPageLayout(
+        QPageSize(document.pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
     QPainter painter(&writer);
     painter.setPen(Qt::black);
     layout.paint(painter, QPointF(margin, margin));
@@ -135,10 +138,10 @@ ReceiptDocument buildReceiptPdf(const ReceiptInput &input)
     return document;
 }
 
-ReceiptDocument buildReceiptPdf(std::optional<QString> customerName, QDateTime printedAt, QString saleId,
-                                std::optional<Core::Json> settings, Core::Json lines, QString businessName,
-                                double change, double total, Core::Json payments, bool offline,
-                                double saleDiscount)
+ReceiptDocument buildReceiptPdf(std::optional<QString> customerName, QDateTime printedAt,
+                                QString saleId, std::optional<Core::Json> settings,
+                                Core::Json lines, QString businessName, double change, double total,
+                                Core::Json payments, bool offline, double saleDiscount)
 {
     ReceiptInput input;
     input.customerName = std::move(customerName);

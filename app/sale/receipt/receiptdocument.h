@@ -22,9 +22,9 @@ namespace Sale {
 struct ReceiptDocument
 {
     QList<ReceiptRow> rows;
-    int rollWidth = 80;         // millimetres: 58 or 80
-    bool largeLetters = false;  // every font × 1.25
-    QSizeF pageSize;            // points
+    int rollWidth = 80;        // millimetres: 58 or 80
+    bool largeLetters = false; // every font × 1.25
+    QSizeF pageSize;           // points
     QByteArray pdf;
 };
 
@@ -36,10 +36,10 @@ QFont receiptFont(ReceiptRow::Style style, bool largeLetters);
 
 // Builds the receipt: lays the content out on the roll of the settings, measures its height, then
 // paints it into a one-page PDF in memory. Nothing is written to disk or printed.
-ReceiptDocument buildReceiptPdf(std::optional<QString> customerName, QDateTime printedAt, QString saleId,
-                                std::optional<Core::Json> settings, Core::Json lines, QString businessName,
-                                double change, double total, Core::Json payments, bool offline = false,
-                                double saleDiscount = 0);
+ReceiptDocument buildReceiptPdf(std::optional<QString> customerName, QDateTime printedAt,
+                                QString saleId, std::optional<Core::Json> settings,
+                                Core::Json lines, QString businessName, double change, double total,
+                                Core::Json payments, bool offline = false, double saleDiscount = 0);
 ReceiptDocument buildReceiptPdf(const ReceiptInput &input);
 
 // The content height plus both margins of the receipt laid out on `device` (points at 72 dpi).

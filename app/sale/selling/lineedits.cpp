@@ -22,7 +22,8 @@ bool isPiece(const QString &unit)
 
 } // namespace
 
-CartLine cartLineForRow(const SellableRow &row, std::optional<double> quantity, const std::optional<QString> &option)
+CartLine cartLineForRow(const SellableRow &row, std::optional<double> quantity,
+                        const std::optional<QString> &option)
 {
     QStringList parts;
     if (!row.size.isEmpty())
@@ -49,7 +50,8 @@ CartLine cartLineForRow(const SellableRow &row, std::optional<double> quantity, 
     return line;
 }
 
-std::optional<double> quantityOrAmount(const QString &quantityText, const QString &amountText, double price)
+std::optional<double> quantityOrAmount(const QString &quantityText, const QString &amountText,
+                                       double price)
 {
     double quantity = 0;
     const std::optional<double> amount = Core::parseAmount(amountText);
@@ -122,7 +124,8 @@ QString formatLineQuantity(const CartLine &line)
 QString lineSubtitle(const CartLine &line)
 {
     QStringList parts;
-    if (line.kind == LineKind::Product || line.kind == LineKind::Service || line.kind == LineKind::Concept) {
+    if (line.kind == LineKind::Product || line.kind == LineKind::Service ||
+        line.kind == LineKind::Concept) {
         QString part = formatLineQuantity(line) + u" × "_s + Core::formatMoney(line.unitPrice);
         if (!isPiece(line.unit))
             part += u'/' + line.unit;
@@ -138,7 +141,8 @@ QString lineSubtitle(const CartLine &line)
     if (line.manualDiscount > 0)
         parts << u"desc. "_s + Core::formatMoney(line.manualDiscount);
     if (line.appliedPromotion)
-        parts << line.appliedPromotion->name() + u" −"_s + Core::formatMoney(line.promotionDiscount);
+        parts << line.appliedPromotion->name() + u" −"_s +
+                     Core::formatMoney(line.promotionDiscount);
     if (line.hasMembership())
         parts << u"cubierto por membresía"_s;
     return parts.join(u" · "_s);
@@ -148,7 +152,8 @@ QStringList lineMenuActions(const CartLine &line, bool managerOrAdmin, bool memb
 {
     QStringList actions;
     const bool covered = line.hasMembership();
-    if (line.kind == LineKind::Product || line.kind == LineKind::Service || line.kind == LineKind::Concept)
+    if (line.kind == LineKind::Product || line.kind == LineKind::Service ||
+        line.kind == LineKind::Concept)
         actions << u"cantidad"_s;
     if (line.priceEditable && !covered)
         actions << u"precio"_s;

@@ -21,7 +21,8 @@ CartLine cartLineForRow(const SellableRow &row, std::optional<double> quantity =
 
 // The weight prompt: the amount wins when both are filled and the price is above 0; the result is
 // above 0 or nothing.
-std::optional<double> quantityOrAmount(const QString &quantityText, const QString &amountText, double price);
+std::optional<double> quantityOrAmount(const QString &quantityText, const QString &amountText,
+                                       double price);
 
 // A manual discount typed for a line: a number from 0 to the line's gross, kept as typed.
 std::optional<double> discountEntry(const QString &text, const CartLine &line);

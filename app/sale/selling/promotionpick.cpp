@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace Sale {
 
-PromotionPick pickPromotion(const PromotionRecord &promotion, const QDateTime &now, const SellableCatalog &catalog)
+PromotionPick pickPromotion(const PromotionRecord &promotion, const QDateTime &now,
+                            const SellableCatalog &catalog)
 {
     PromotionPick pick;
     if (!promotionValidAt(promotion, now)) {
@@ -23,7 +24,8 @@ PromotionPick pickPromotion(const PromotionRecord &promotion, const QDateTime &n
             if (const int row = catalog.firstWithId(target); row >= 0)
                 rows.push_back(row);
     if (rows.empty()) {
-        pick.notice = u'"' + promotion.name() + u"\" se aplica sola al agregar los artículos que cubre"_s;
+        pick.notice =
+            u'"' + promotion.name() + u"\" se aplica sola al agregar los artículos que cubre"_s;
         return pick;
     }
     double quantity = 1;
@@ -55,8 +57,8 @@ QString promotionListSubtitle(const PromotionRecord &promotion)
 {
     QStringList parts;
     parts << describePromotionKind(promotion);
-    parts << u"Vigencia del "_s + promotionDateFormat(promotion.promotionStartDate()) + u" al "_s
-                 + promotionDateFormat(promotion.promotionEndDate());
+    parts << u"Vigencia del "_s + promotionDateFormat(promotion.promotionStartDate()) + u" al "_s +
+                 promotionDateFormat(promotion.promotionEndDate());
     if (const QString schedule = describePromotionSchedule(promotion); !schedule.isEmpty())
         parts << schedule;
     return parts.join(u" · "_s);

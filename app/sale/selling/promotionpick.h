@@ -22,7 +22,8 @@ struct PromotionPick
 
 // Valid now: the lines that make the promotion apply (the buy count of "nxm", the lowest tier of
 // "mayoreo", one of each piece of a combo, else one); targets no longer sold are skipped.
-PromotionPick pickPromotion(const PromotionRecord &promotion, const QDateTime &now, const SellableCatalog &catalog);
+PromotionPick pickPromotion(const PromotionRecord &promotion, const QDateTime &now,
+                            const SellableCatalog &catalog);
 
 // The list entry's second line: kind, validity and schedule.
 QString promotionListSubtitle(const PromotionRecord &promotion);

@@ -1,9 +1,9 @@
 #include "sale/selling/salecatalogloader.h"
 
 #include "core/backend/backend.h"
-#include "core/clock/clock.h"
 #include "core/cache/cachedloader.h"
 #include "core/cache/catalogcache.h"
+#include "core/clock/clock.h"
 
 #include <QHash>
 
@@ -11,18 +11,21 @@ using namespace Qt::StringLiterals;
 
 namespace Sale {
 
-QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend, Core::LocalStore &store,
-                                                 const Core::Clock &clock, QString tenantId, QString branchId)
+QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend,
+                                                 Core::LocalStore &store, const Core::Clock &clock,
+                                                 QString tenantId, QString branchId)
 {
     SaleCatalogRows rows;
-    Core::CatalogSource products{u"productos:"_s + tenantId + u':' + branchId,
-                                 u"id, nombre, codigo_barras, sku, categoria, unidad, precio, inventariable, atributos"_s,
-                                 u"productos"_s, tenantId, branchId};
+    Core::CatalogSource products{
+        u"productos:"_s + tenantId + u':' + branchId,
+        u"id, nombre, codigo_barras, sku, categoria, unidad, precio, inventariable, atributos"_s,
+        u"productos"_s, tenantId, branchId};
     auto productSync = Core::syncCatalogCache(backend, store, clock, std::move(products));
     rows.products = co_await productSync;
 
-    Core::CatalogSource services{u"servicios:"_s + tenantId, u"id, nombre, categoria, precio, atributos"_s,
-                                 u"servicios"_s, tenantId, std::nullopt};
+    Core::CatalogSource services{u"servicios:"_s + tenantId,
+                                 u"id, nombre, categoria, precio, atributos"_s, u"servicios"_s,
+                                 tenantId, std::nullopt};
     auto serviceSync = Core::syncCatalogCache(backend, store, clock, std::move(services));
     rows.services = co_await serviceSync;
 
@@ -35,7 +38,8 @@ QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend
                                .eq(u"activo"_s, true)
                                .order(u"nombre"_s));
     };
-    auto memberships = Core::loadWithCache(store, u"membresias:"_s + tenantId, std::move(membershipLoader));
+    auto memberships =
+        Core::loadWithCache(store, u"membresias:"_s + tenantId, std::move(membershipLoader));
     rows.memberships = co_await memberships;
 
     const QString today = clock.now().toLocalTime().date().toString(u"yyyy-MM-dd"_s);
@@ -46,7 +50,8 @@ QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend
                                .eq(u"activa"_s, true)
                                .gte(u"fecha_fin"_s, today));
     };
-    auto promotions = Core::loadWithCache(store, u"promociones:"_s + tenantId, std::move(promotionLoader));
+    auto promotions =
+        Core::loadWithCache(store, u"promociones:"_s + tenantId, std::move(promotionLoader));
     rows.promotions = co_await promotions;
     co_return rows;
 }

@@ -28,8 +28,9 @@ struct SaleCatalogRows
 
 // Products of the branch and services through the catalog cache, memberships and promotions
 // through the cached loader, one after another. A failure of any read is passed on.
-QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend, Core::LocalStore &store,
-                                                 const Core::Clock &clock, QString tenantId, QString branchId);
+QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend,
+                                                 Core::LocalStore &store, const Core::Clock &clock,
+                                                 QString tenantId, QString branchId);
 
 // item id → name of catalog rows, for the photo synchronisation.
 QHash<QString, QString> rowsToIdNameMap(const Core::Json &rows);

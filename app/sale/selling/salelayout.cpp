@@ -7,7 +7,8 @@ namespace Sale {
 
 bool isWideSaleLayout(QSize available)
 {
-    return available.width() >= 800 || (available.width() > available.height() && available.width() >= 560);
+    return available.width() >= 800 ||
+           (available.width() > available.height() && available.width() >= 560);
 }
 
 int ticketPanelWidth(int availableWidth)

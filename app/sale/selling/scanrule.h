@@ -16,8 +16,10 @@ namespace Sale {
 bool rowMatchesSearch(const SellableRow &row, const QString &searchLower, const QString &search);
 
 // The indices of the rows shown for the trimmed search text, in display order. A filter that
-// another keystroke made stale stops early: it yields nothing once `current` no longer holds `mine`.
-std::optional<std::vector<int>> filterSellableRows(const SellableCatalog &catalog, const QString &search,
+// another keystroke made stale stops early: it yields nothing once `current` no longer holds
+// `mine`.
+std::optional<std::vector<int>> filterSellableRows(const SellableCatalog &catalog,
+                                                   const QString &search,
                                                    const std::atomic<quint64> *current = nullptr,
                                                    quint64 mine = 0);
 

@@ -66,7 +66,8 @@ void SellableCatalog::add(const Core::Json &source, LineKind kind)
         if (value.is_null())
             continue;
         const auto asText = [&value] {
-            return value.is_string() ? Core::fromStd(value.get_ref<const std::string &>()) : Core::fromStd(value.dump());
+            return value.is_string() ? Core::fromStd(value.get_ref<const std::string &>())
+                                     : Core::fromStd(value.dump());
         };
         if (key == "id")
             item.id = asText();
@@ -102,7 +103,8 @@ void SellableCatalog::add(const Core::Json &source, LineKind kind)
                                                     : Core::fromStd(option.dump()));
         item.size = textOrEmpty(*attributes, "tamano");
         const Core::Json &editable = member(*attributes, "precio_editable");
-        item.priceEditable = kind == LineKind::Service && editable.is_boolean() && editable.get<bool>();
+        item.priceEditable =
+            kind == LineKind::Service && editable.is_boolean() && editable.get<bool>();
     }
 
     const int index = int(m_rows.size());
@@ -111,7 +113,8 @@ void SellableCatalog::add(const Core::Json &source, LineKind kind)
             continue;
         if (!m_byCode.contains(*code))
             m_byCode.insert(*code, index);
-        // Codes without leading zeros are found through m_byCode; only the others need their own entry.
+        // Codes without leading zeros are found through m_byCode; only the others need their own
+        // entry.
         if (code->front() == u'0') {
             const QString stripped = withoutLeadingZeros(*code);
             if (!stripped.isEmpty() && !m_byStrippedCode.contains(stripped))

@@ -39,7 +39,8 @@ class SellableCatalog
 {
 public:
     SellableCatalog() = default;
-    SellableCatalog(const Core::Json &products, const Core::Json &services, const Core::Json &memberships);
+    SellableCatalog(const Core::Json &products, const Core::Json &services,
+                    const Core::Json &memberships);
 
     const std::vector<SellableRow> &rows() const { return m_rows; }
     qsizetype size() const { return qsizetype(m_rows.size()); }

@@ -2,11 +2,11 @@
 
 #include "core/backend/backend.h"
 #include "core/backend/fetchallpages.h"
+#include "core/cache/cachedloader.h"
 #include "core/clock/clock.h"
 #include "core/format/money.h"
 #include "core/format/numbers.h"
 #include "core/session/businesssession.h"
-#include "core/cache/cachedloader.h"
 #include "core/store/localstore.h"
 #include "sale/promotions/promotiontexts.h"
 #include "sale/receipt/receiptwire.h"
@@ -36,7 +36,8 @@ const Core::Json &member(const Core::Json &row, const char *key, const Core::Jso
 QString shiftSalesColumns()
 {
     return u"id, creado_en, total, descuento, cambio, estado, clientes(nombre), "
-           u"venta_detalle(descripcion, cantidad, importe, precio_unitario, descuento, promocion_id), "
+           u"venta_detalle(descripcion, cantidad, importe, precio_unitario, descuento, "
+           u"promocion_id), "
            u"venta_pagos(metodo, monto, referencia)"_s;
 }
 
@@ -55,7 +56,8 @@ QMap<QString, QString> loadTransferProofs(const Core::LocalStore &store)
     return proofs;
 }
 
-Core::Json rebuildReceiptLines(const Core::Json &sale, const QMap<QString, PromotionRecord> &promotions)
+Core::Json rebuildReceiptLines(const Core::Json &sale,
+                               const QMap<QString, PromotionRecord> &promotions)
 {
     Core::Json lines = Core::Json::array();
     const Core::Json none = Core::Json::array();
@@ -64,12 +66,14 @@ Core::Json rebuildReceiptLines(const Core::Json &sale, const QMap<QString, Promo
         return lines;
     for (const Core::Json &entry : stored) {
         Core::Json line = entry.is_object() ? entry : Core::Json::object();
-        line[Wire::bruto] = Core::number(entry, Wire::cantidad) * Core::number(entry, Wire::precio_unitario);
+        line[Wire::bruto] =
+            Core::number(entry, Wire::cantidad) * Core::number(entry, Wire::precio_unitario);
         const auto promotion = promotions.constFind(Core::text(entry, Wire::promocion_id));
         if (Core::has(entry, Wire::promocion_id) && promotion != promotions.cend()) {
             line[Wire::promocion] =
-                Core::toStd(promotion->name() + u" (del "_s + promotionDateFormat(promotion->promotionStartDate())
-                            + u" al "_s + promotionDateFormat(promotion->promotionEndDate()) + u")"_s);
+                Core::toStd(promotion->name() + u" (del "_s +
+                            promotionDateFormat(promotion->promotionStartDate()) + u" al "_s +
+                            promotionDateFormat(promotion->promotionEndDate()) + u")"_s);
         }
         lines.push_back(std::move(line));
     }
@@ -95,7 +99,8 @@ ReceiptInput reprintInput(const Core::Json &sale, const QMap<QString, PromotionR
     const Core::Json &customer = member(sale, Wire::clientes, none);
     if (customer.is_object() && Core::has(customer, Wire::nombre))
         input.customerName = Core::text(customer, Wire::nombre);
-    input.printedAt = QDateTime::fromString(Core::text(sale, Wire::creado_en), Qt::ISODateWithMs).toLocalTime();
+    input.printedAt =
+        QDateTime::fromString(Core::text(sale, Wire::creado_en), Qt::ISODateWithMs).toLocalTime();
     input.saleId = Core::text(sale, Wire::id);
     const Core::Json configuration = Core::businessConfiguration(session);
     const Core::Json &ticket = member(configuration, Wire::ticket, none);
@@ -111,7 +116,8 @@ ReceiptInput reprintInput(const Core::Json &sale, const QMap<QString, PromotionR
     return input;
 }
 
-ShiftBook::ShiftBook(Backend::BackendClient &backend, Core::LocalStore &store, const Core::Clock &clock)
+ShiftBook::ShiftBook(Backend::BackendClient &backend, Core::LocalStore &store,
+                     const Core::Clock &clock)
     : m_backend(backend), m_store(store), m_clock(clock)
 {
 }
@@ -132,7 +138,8 @@ QCoro::Task<ShiftState> ShiftBook::load(QString registerId)
         state.openShift = shift;
     const QString since = startOfTodayUtc(m_clock.now());
     const std::optional<QString> shiftId =
-        state.openShift ? std::optional<QString>(Core::text(*state.openShift, Wire::id)) : std::nullopt;
+        state.openShift ? std::optional<QString>(Core::text(*state.openShift, Wire::id))
+                        : std::nullopt;
     Backend::BackendClient *backend = &m_backend;
     const std::function<Backend::Query()> build = [backend, shiftId, registerId, since] {
         Backend::Query query = backend->from(wire(Wire::ventas)).select(shiftSalesColumns());
@@ -151,14 +158,16 @@ QCoro::Task<ShiftState> ShiftBook::load(QString registerId)
 
 QCoro::Task<> ShiftBook::openShift(QString registerId, double openingFloat)
 {
-    Core::Json params = {{Wire::p_caja_id, Core::toStd(registerId)}, {Wire::p_fondo_inicial, openingFloat}};
+    Core::Json params = {{Wire::p_caja_id, Core::toStd(registerId)},
+                         {Wire::p_fondo_inicial, openingFloat}};
     auto call = m_backend.rpc(wire(Wire::abrir_turno), std::move(params));
     co_await call;
 }
 
 QCoro::Task<std::optional<Core::Json>> ShiftBook::closeShift(QString shiftId, double countedCash)
 {
-    Core::Json params = {{Wire::p_turno_id, Core::toStd(shiftId)}, {Wire::p_efectivo_contado, countedCash}};
+    Core::Json params = {{Wire::p_turno_id, Core::toStd(shiftId)},
+                         {Wire::p_efectivo_contado, countedCash}};
     auto call = m_backend.rpc(wire(Wire::cerrar_turno), std::move(params));
     const Core::Json answer = co_await call;
     if (!answer.is_object())
@@ -168,7 +177,8 @@ QCoro::Task<std::optional<Core::Json>> ShiftBook::closeShift(QString shiftId, do
 
 QCoro::Task<> ShiftBook::cancelSale(QString saleId, QString reason)
 {
-    Core::Json params = {{Wire::p_venta_id, Core::toStd(saleId)}, {Wire::p_motivo, Core::toStd(reason)}};
+    Core::Json params = {{Wire::p_venta_id, Core::toStd(saleId)},
+                         {Wire::p_motivo, Core::toStd(reason)}};
     auto call = m_backend.rpc(wire(Wire::cancelar_venta), std::move(params));
     co_await call;
 }
@@ -178,10 +188,12 @@ QCoro::Task<QMap<QString, PromotionRecord>> ShiftBook::promotions(QString tenant
     QMap<QString, PromotionRecord> byId;
     try {
         Backend::BackendClient *backend = &m_backend;
-        // Not a coroutine itself: the read's frame holds its own copies, whatever becomes of the lambda.
+        // Not a coroutine itself: the read's frame holds its own copies, whatever becomes of the
+        // lambda.
         const Core::RowsLoader loader = [backend, tenantId] {
-            return backend->run(
-                backend->from(wire(Wire::promociones)).select(u"*"_s).eq(wire(Wire::tenant_id), tenantId));
+            return backend->run(backend->from(wire(Wire::promociones))
+                                    .select(u"*"_s)
+                                    .eq(wire(Wire::tenant_id), tenantId));
         };
         auto loading = Core::loadWithCache(m_store, u"promociones_todas:"_s + tenantId, loader);
         const Core::Json rows = co_await loading;

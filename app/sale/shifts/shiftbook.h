@@ -22,8 +22,8 @@ class BusinessSession;
 
 namespace Sale {
 
-// What the cash-shift screen shows: the register's open shift, its sales (or today's when no shift is
-// open) newest first, and the transfer proofs kept on this device.
+// What the cash-shift screen shows: the register's open shift, its sales (or today's when no shift
+// is open) newest first, and the transfer proofs kept on this device.
 struct ShiftState
 {
     std::optional<Core::Json> openShift;
@@ -39,7 +39,8 @@ QMap<QString, QString> loadTransferProofs(const Core::LocalStore &store);
 
 // The receipt lines of a stored sale: each line with its gross amount, and the name and validity of
 // the promotion that discounted it when that promotion is known.
-Core::Json rebuildReceiptLines(const Core::Json &sale, const QMap<QString, PromotionRecord> &promotions);
+Core::Json rebuildReceiptLines(const Core::Json &sale,
+                               const QMap<QString, PromotionRecord> &promotions);
 // The sale's own discount: its stored discount less its lines' discounts, to the cent.
 double rebuiltSaleDiscount(const Core::Json &sale);
 // What a reprint prints: the stored sale with the current receipt settings of the business.

@@ -46,8 +46,8 @@ QString shiftCardTitle(const std::optional<Core::Json> &shift)
 {
     if (!shift)
         return u"Sin turno abierto (las ventas cuentan en el día, no en un corte)"_s;
-    return u"Turno abierto desde "_s + localTime(*shift, Wire::abierto_en).toString(u"HH:mm"_s) + u" · fondo "_s
-           + Core::formatMoney(Core::number(*shift, Wire::fondo_inicial));
+    return u"Turno abierto desde "_s + localTime(*shift, Wire::abierto_en).toString(u"HH:mm"_s) +
+           u" · fondo "_s + Core::formatMoney(Core::number(*shift, Wire::fondo_inicial));
 }
 
 bool isCancelledSale(const Core::Json &sale)
@@ -65,13 +65,14 @@ QString soldLine(const Core::Json &sales)
         sum += Core::number(sale, Wire::total);
         ++count;
     }
-    return u"Vendido: "_s + Core::formatMoney(sum) + u" en "_s + QString::number(count) + u" tickets"_s;
+    return u"Vendido: "_s + Core::formatMoney(sum) + u" en "_s + QString::number(count) +
+           u" tickets"_s;
 }
 
 QString saleTitle(const Core::Json &sale)
 {
-    QString title = localTime(sale, Wire::creado_en).toString(u"HH:mm"_s) + u" · "_s
-                    + Core::formatMoney(Core::number(sale, Wire::total));
+    QString title = localTime(sale, Wire::creado_en).toString(u"HH:mm"_s) + u" · "_s +
+                    Core::formatMoney(Core::number(sale, Wire::total));
     if (isCancelledSale(sale))
         title += u" · CANCELADA"_s;
     return title;
@@ -94,8 +95,8 @@ QString saleSubtitle(const Core::Json &sale)
 
 QString pendingSalesQuestion(int pending)
 {
-    return u"Hay "_s + QString::number(pending)
-           + u" venta(s) sin conexión que todavía no se envían y no entrarán en este corte. ¿Cerrar de todos modos?"_s;
+    return u"Hay "_s + QString::number(pending) +
+           u" venta(s) sin conexión que todavía no se envían y no entrarán en este corte. ¿Cerrar de todos modos?"_s;
 }
 
 QList<CashCutLine> cashCutLines(const Core::Json &answer)
@@ -105,15 +106,18 @@ QList<CashCutLine> cashCutLines(const Core::Json &answer)
     const auto found = answer.is_object() ? answer.find(Wire::resumen) : answer.end();
     const Core::Json &summary = found != answer.end() && found->is_object() ? *found : empty;
     QList<CashCutLine> lines;
-    lines.append({Kind::Text, u"Ventas: "_s + countText(summary, Wire::ventas_count) + u" (canceladas "_s
-                                  + countText(summary, Wire::canceladas) + u")"_s});
+    lines.append({Kind::Text, u"Ventas: "_s + countText(summary, Wire::ventas_count) +
+                                  u" (canceladas "_s + countText(summary, Wire::canceladas) +
+                                  u")"_s});
     lines.append({Kind::Text, u"Total vendido: "_s + moneyOf(summary, Wire::total_vendido)});
     const auto methods = summary.find(Wire::pagos_por_metodo);
     if (methods != summary.end() && methods->is_object())
         for (auto it = methods->begin(); it != methods->end(); ++it)
-            lines.append({Kind::Text, u"  "_s + Core::fromStd(it.key()) + u": "_s
-                                          + Core::formatMoney(it->is_number() ? Core::toDouble(*it) : 0.0)});
-    lines.append({Kind::Text, u"Ganancia estimada: "_s + moneyOf(summary, Wire::ganancia_estimada)});
+            lines.append(
+                {Kind::Text, u"  "_s + Core::fromStd(it.key()) + u": "_s +
+                                 Core::formatMoney(it->is_number() ? Core::toDouble(*it) : 0.0)});
+    lines.append(
+        {Kind::Text, u"Ganancia estimada: "_s + moneyOf(summary, Wire::ganancia_estimada)});
     lines.append({Kind::Divider, {}});
     lines.append({Kind::Text, u"Efectivo esperado: "_s + moneyOf(answer, Wire::efectivo_esperado)});
     lines.append({Kind::Text, u"Efectivo contado: "_s + moneyOf(answer, Wire::efectivo_contado)});

@@ -38,15 +38,20 @@ protected:
             row["giro_negocio"] = type;
         return std::make_shared<Core::BusinessSession>(row, u"suc"_s, std::nullopt);
     }
-    QString stored() const { return m_store->getText(Catalog::equipmentInventoryKey(tenant)).value_or(u"-"_s); }
+    QString stored() const
+    {
+        return m_store->getText(Catalog::equipmentInventoryKey(tenant)).value_or(u"-"_s);
+    }
 
     QTemporaryDir m_dir;
     std::unique_ptr<Core::LocalStore> m_store;
 };
 
-EquipmentArticle article(const char *id, const char *name, double quantity, const char *picture = nullptr)
+EquipmentArticle article(const char *id, const char *name, double quantity,
+                         const char *picture = nullptr)
 {
-    EquipmentArticle a = {{"id", id}, {"nombre", name}, {"marca", ""}, {"precio", 120.0}, {"notas", ""}};
+    EquipmentArticle a = {
+        {"id", id}, {"nombre", name}, {"marca", ""}, {"precio", 120.0}, {"notas", ""}};
     a["cantidad"] = quantity;
     if (picture)
         a["imagen"] = picture;
@@ -63,13 +68,14 @@ QStringList idsOf(const EquipmentList &list)
 
 } // namespace
 
-// Every business type of the starter table with its row count, first name and the way numbers are stored.
+// Every business type of the starter table with its row count, first name and the way numbers are
+// stored.
 TEST(EquipmentTemplates, ElevenBusinessTypesWithSeventySevenRows)
 {
     const std::vector<std::pair<const char *, int>> counts{
-        {"abarrotes", 8}, {"papeleria", 7}, {"farmacia", 6}, {"consultorio", 7}, {"escuela_manejo", 6},
-        {"alberca", 8},   {"barberia", 8},  {"spa", 7},      {"gimnasio", 7},    {"comida_rapida", 7},
-        {"autolavado", 6}};
+        {"abarrotes", 8},      {"papeleria", 7},     {"farmacia", 6},  {"consultorio", 7},
+        {"escuela_manejo", 6}, {"alberca", 8},       {"barberia", 8},  {"spa", 7},
+        {"gimnasio", 7},       {"comida_rapida", 7}, {"autolavado", 6}};
     int total = 0;
     for (const auto &[type, count] : counts) {
         SCOPED_TRACE(type);
@@ -89,7 +95,8 @@ TEST(EquipmentTemplates, ElevenBusinessTypesWithSeventySevenRows)
               uR"("cantidad":1,"notas":""})"_s);
     EXPECT_EQ(Core::text(starter.back(), "nombre"), u"Canastilla de plástico"_s);
     EXPECT_NE(Core::text(starter.at(0), "id"), Core::text(starter.at(1), "id"));
-    EXPECT_EQ(Core::text(Catalog::starterEquipment(u"autolavado"_s).front(), "marca"), u"Kärcher"_s);
+    EXPECT_EQ(Core::text(Catalog::starterEquipment(u"autolavado"_s).front(), "marca"),
+              u"Kärcher"_s);
 }
 
 TEST_F(EquipmentStoreTest, FirstReadSeedsTheListOnceAndLaterReadsKeepIt)
@@ -125,7 +132,8 @@ TEST_F(EquipmentStoreTest, StoredValueThatIsNoListFailsTheRead)
     for (const QString &bad : {u"{\"a\":1}"_s, u"no es json"_s}) {
         SCOPED_TRACE(bad.toStdString());
         runTask(m_store->setText(Catalog::equipmentInventoryKey(tenant), bad));
-        EXPECT_THROW(runTask(Catalog::loadEquipmentInventory(*m_store, *session("barberia"))), Core::LocalError);
+        EXPECT_THROW(runTask(Catalog::loadEquipmentInventory(*m_store, *session("barberia"))),
+                     Core::LocalError);
         EXPECT_EQ(stored(), bad); // never replaced by a starter list
     }
 }
@@ -143,7 +151,9 @@ TEST(ConsumeReplacedArticles, SubtractsRoundsAndDrops)
         {"one of twenty", 20, 1, 19},
         {"the last one", 1, 1, std::nullopt},
         {"more than there is", 2, 3, std::nullopt},
-        {"2.6 left", 3.6, 1, 3},        {"2.5 left", 3.5, 1, 3},              {"2.4 left", 3.4, 1, 2},
+        {"2.6 left", 3.6, 1, 3},
+        {"2.5 left", 3.5, 1, 3},
+        {"2.4 left", 3.4, 1, 2},
         {"absent quantity", -1, 1, std::nullopt},
     };
     for (const Case &c : cases) {
@@ -152,8 +162,10 @@ TEST(ConsumeReplacedArticles, SubtractsRoundsAndDrops)
         if (c.have < 0)
             towels.erase("cantidad");
         const EquipmentList input{article("a", "Batas", 10), towels};
-        const EquipmentList result = Catalog::consumeReplacedArticles(input, {{u"t"_s, c.charged}, {u"gone"_s, 4}});
-        EXPECT_EQ(Core::number(input.at(1), "cantidad"), c.have < 0 ? 0 : c.have); // input untouched
+        const EquipmentList result =
+            Catalog::consumeReplacedArticles(input, {{u"t"_s, c.charged}, {u"gone"_s, 4}});
+        EXPECT_EQ(Core::number(input.at(1), "cantidad"),
+                  c.have < 0 ? 0 : c.have); // input untouched
         ASSERT_EQ(result.size(), c.left ? 2 : 1);
         EXPECT_EQ(result.front(), input.front());
         if (c.left) {
@@ -174,12 +186,13 @@ TEST_F(EquipmentStoreTest, DecrementAfterSaleDeletesPicturesOfUsedUpArticles)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
     }
-    runTask(Catalog::saveEquipmentInventory(
-        *m_store, tenant,
-        {article("s", "Silla", 1, usedUp.toUtf8().constData()),
-         article("t", "Toallas", 20, stays.toUtf8().constData())}));
+    runTask(
+        Catalog::saveEquipmentInventory(*m_store, tenant,
+                                        {article("s", "Silla", 1, usedUp.toUtf8().constData()),
+                                         article("t", "Toallas", 20, stays.toUtf8().constData())}));
 
-    runTask(Catalog::decrementLocalArticles(*m_store, tenant, u"spa"_s, {{u"s"_s, 1}, {u"t"_s, 1}}));
+    runTask(
+        Catalog::decrementLocalArticles(*m_store, tenant, u"spa"_s, {{u"s"_s, 1}, {u"t"_s, 1}}));
 
     const EquipmentList left = runTask(Catalog::loadEquipmentInventory(*m_store, tenant, u"spa"_s));
     ASSERT_EQ(idsOf(left), QStringList{u"t"_s});
@@ -206,7 +219,8 @@ TEST(EquipmentSearch, NameAndBrandAreSearchedAsOneText)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.search);
         QStringList names;
-        for (const EquipmentArticle &a : Catalog::filterEquipment(list, QString::fromUtf8(c.search)))
+        for (const EquipmentArticle &a :
+             Catalog::filterEquipment(list, QString::fromUtf8(c.search)))
             names << Core::text(a, "nombre");
         EXPECT_EQ(names, c.names);
     }
@@ -214,7 +228,8 @@ TEST(EquipmentSearch, NameAndBrandAreSearchedAsOneText)
 
 TEST(EquipmentSummary, CountsAndValuesEveryArticle)
 {
-    EXPECT_EQ(Catalog::equipmentSummary({}), u"0 artículos · valor $0.00 · guardado solo en este equipo"_s);
+    EXPECT_EQ(Catalog::equipmentSummary({}),
+              u"0 artículos · valor $0.00 · guardado solo en este equipo"_s);
     EquipmentArticle noPrice = article("b", "Batas", 3);
     noPrice.erase("precio");
     EXPECT_EQ(Catalog::equipmentSummary({article("a", "Toallas", 20), noPrice}),

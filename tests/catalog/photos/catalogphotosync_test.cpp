@@ -40,8 +40,10 @@ struct SyncFixture
     TestSupport::FakeClock clock;
     CatalogTest::FakeBucket bucket;
     bool online = true;
-    Catalog::CatalogPhotoSync sync{store, bucket, clock,
-                                   {dir.path() + u"/fotos"_s, [this]() -> QCoro::Task<bool> { co_return online; }}};
+    Catalog::CatalogPhotoSync sync{
+        store, bucket, clock, {dir.path() + u"/fotos"_s, [this]() -> QCoro::Task<bool> {
+                                   co_return online;
+                               }}};
 
     SyncFixture() { runTask(store.load()); }
 
@@ -62,7 +64,10 @@ struct SyncFixture
             names << key.section(u'/', 1);
         return names;
     }
-    QStringList pending() { return store.getTextList(u"fotos_catalogo:pendientes"_s).value_or(QStringList()); }
+    QStringList pending()
+    {
+        return store.getTextList(u"fotos_catalogo:pendientes"_s).value_or(QStringList());
+    }
 };
 
 // Giving B the name of A turns both photos into the long form, in the bucket and here; giving B its
@@ -71,21 +76,28 @@ TEST(CatalogPhotoSync, RenameToASharedNameAndBack)
 {
     SyncFixture f;
     Catalog::IdTextMap names = {{idA, u"Coca"_s}, {idB, u"Pepsi"_s}};
-    runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idA, u"Coca"_s, std::nullopt, f.source(u"a.jpg"_s, Qt::red)));
-    runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idB, u"Pepsi"_s, std::nullopt, f.source(u"b.jpg"_s, Qt::blue)));
-    const QByteArray bytesOfB = f.bucket.objects.value(tenant + u"/foto_producto_pepsi.jpg"_s).bytes;
+    runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idA, u"Coca"_s, std::nullopt,
+                                   f.source(u"a.jpg"_s, Qt::red)));
+    runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idB, u"Pepsi"_s, std::nullopt,
+                                   f.source(u"b.jpg"_s, Qt::blue)));
+    const QByteArray bytesOfB =
+        f.bucket.objects.value(tenant + u"/foto_producto_pepsi.jpg"_s).bytes;
     ASSERT_FALSE(bytesOfB.isEmpty());
 
     Catalog::IdTextMap photos = runTask(f.sync.loadCatalogPhotos(tenant, names));
-    runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idB, u"Coca"_s, photos.value(idB), photos.value(idB)));
+    runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idB, u"Coca"_s, photos.value(idB),
+                                   photos.value(idB)));
     names[idB] = u"Coca"_s;
-    const QStringList shared = {u"foto_producto_coca_aaaaaaaa.jpg"_s, u"foto_producto_coca_bbbbbbbb.jpg"_s};
+    const QStringList shared = {u"foto_producto_coca_aaaaaaaa.jpg"_s,
+                                u"foto_producto_coca_bbbbbbbb.jpg"_s};
     EXPECT_EQ(f.cloudFiles(), shared);
     EXPECT_EQ(f.localFiles(), shared);
     photos = runTask(f.sync.loadCatalogPhotos(tenant, names));
-    EXPECT_EQ(photos.value(idB), QDir::toNativeSeparators(f.folder() + u"/foto_producto_coca_bbbbbbbb.jpg"_s));
+    EXPECT_EQ(photos.value(idB),
+              QDir::toNativeSeparators(f.folder() + u"/foto_producto_coca_bbbbbbbb.jpg"_s));
 
-    runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idB, u"Pepsi"_s, photos.value(idB), photos.value(idB)));
+    runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idB, u"Pepsi"_s, photos.value(idB),
+                                   photos.value(idB)));
     names[idB] = u"Pepsi"_s;
     const QStringList apart = {u"foto_producto_coca.jpg"_s, u"foto_producto_pepsi.jpg"_s};
     EXPECT_EQ(f.cloudFiles(), apart);
@@ -115,17 +127,19 @@ TEST(CatalogPhotoSync, ListsTheBucketAtMostEvery120Seconds)
     EXPECT_TRUE(f.localFiles().isEmpty());
 }
 
-// Without a connection the new photo shows from the folder at once and waits in the queue; the first
-// sync with a connection uploads it. A later removal replaces the queued upload.
+// Without a connection the new photo shows from the folder at once and waits in the queue; the
+// first sync with a connection uploads it. A later removal replaces the queued upload.
 TEST(CatalogPhotoSync, OfflineEditIsQueuedThenUploaded)
 {
     SyncFixture f;
     const Catalog::IdTextMap names = {{idA, u"Pan"_s}};
     f.bucket.failStatus = -1;
     f.online = false;
-    runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idA, u"Pan"_s, std::nullopt, f.source(u"p.jpg"_s, Qt::green)));
+    runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idA, u"Pan"_s, std::nullopt,
+                                   f.source(u"p.jpg"_s, Qt::green)));
     EXPECT_TRUE(f.bucket.objects.isEmpty());
-    const QString queuedUpload = QString(R"({"t":"%1","nombre":"foto_producto_pan.jpg","accion":"subir"})").arg(tenant);
+    const QString queuedUpload =
+        QString(R"({"t":"%1","nombre":"foto_producto_pan.jpg","accion":"subir"})").arg(tenant);
     EXPECT_EQ(f.pending(), QStringList{queuedUpload});
     Catalog::IdTextMap photos = runTask(f.sync.loadCatalogPhotos(tenant, names));
     EXPECT_TRUE(photos.contains(idA));
@@ -139,13 +153,14 @@ TEST(CatalogPhotoSync, OfflineEditIsQueuedThenUploaded)
 
     f.bucket.failStatus = -1;
     f.online = false;
-    runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idA, u"Pan"_s, photos.value(idA), std::nullopt));
+    runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idA, u"Pan"_s, photos.value(idA),
+                                   std::nullopt));
     EXPECT_EQ(f.pending(), QStringList{QString(queuedUpload).replace(u"subir"_s, u"borrar"_s)});
     EXPECT_TRUE(f.localFiles().isEmpty());
 }
 
-// A queued upload that may still succeed stays queued, and its local copy (the only one) survives the
-// clean-up of the listing that follows; one that can never succeed is dropped.
+// A queued upload that may still succeed stays queued, and its local copy (the only one) survives
+// the clean-up of the listing that follows; one that can never succeed is dropped.
 TEST(CatalogPhotoSync, QueuedUploadKeptOnTransientFailures)
 {
     const struct
@@ -153,15 +168,19 @@ TEST(CatalogPhotoSync, QueuedUploadKeptOnTransientFailures)
         const char *name;
         int status;
         bool kept;
-    } cases[] = {{"service unavailable", 503, true}, {"no answer", -1, true}, {"sign-in refused", 401, true},
-                 {"bad request", 400, false}, {"too large", 413, false}};
+    } cases[] = {{"service unavailable", 503, true},
+                 {"no answer", -1, true},
+                 {"sign-in refused", 401, true},
+                 {"bad request", 400, false},
+                 {"too large", 413, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         SyncFixture f;
         const Catalog::IdTextMap names = {{idA, u"Pan"_s}};
         f.bucket.failStatus = -1;
         f.online = false;
-        runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idA, u"Pan"_s, std::nullopt, f.source(u"p.jpg"_s, Qt::green)));
+        runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, names, idA, u"Pan"_s, std::nullopt,
+                                       f.source(u"p.jpg"_s, Qt::green)));
         ASSERT_EQ(f.pending().size(), 1);
 
         f.bucket.failStatus = 0;
@@ -200,7 +219,9 @@ TEST(CatalogPhotoSync, ListingPagesPastAThousandObjects)
     Catalog::IdTextMap names;
     for (int i = 0; i < 1200; ++i) {
         const QString number = QString::number(i).rightJustified(4, u'0');
-        names.insert(QString(u"%1-0000-4000-8000-000000000000"_s).arg(number.rightJustified(8, u'c')), u"item"_s + number);
+        names.insert(
+            QString(u"%1-0000-4000-8000-000000000000"_s).arg(number.rightJustified(8, u'c')),
+            u"item"_s + number);
         f.bucket.put(tenant + u"/foto_producto_item"_s + number + u".jpg"_s);
     }
     EXPECT_EQ(runTask(f.sync.loadCatalogPhotos(tenant, names), 60s).size(), 1200);
@@ -214,8 +235,8 @@ TEST(CatalogPhotoSync, ListingPagesPastAThousandObjects)
     EXPECT_EQ(f.localFiles().size(), 1200);
 }
 
-// Two syncs started together (sale screen and catalog) run one after the other: the second finds the
-// first one's stamps and downloads nothing again.
+// Two syncs started together (sale screen and catalog) run one after the other: the second finds
+// the first one's stamps and downloads nothing again.
 TEST(CatalogPhotoSync, OverlappingSyncsRunInTurn)
 {
     SyncFixture f;
@@ -235,14 +256,15 @@ TEST(CatalogPhotoSync, UploadErrorsAreSentencesAndDropTheLocalCopy)
     {
         int status;
         const char *message;
-    } cases[] = {{413, "La foto pesa más de 200 KB."}, {400, "No se pudo guardar la foto: refused"}};
+    } cases[] = {{413, "La foto pesa más de 200 KB."},
+                 {400, "No se pudo guardar la foto: refused"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);
         SyncFixture f;
         f.bucket.uploadFailStatus = c.status;
         try {
-            runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, {{idA, u"Pan"_s}}, idA, u"Pan"_s, std::nullopt,
-                                           f.source(u"p.jpg"_s, Qt::green)));
+            runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, {{idA, u"Pan"_s}}, idA, u"Pan"_s,
+                                           std::nullopt, f.source(u"p.jpg"_s, Qt::green)));
             ADD_FAILURE() << "the upload did not fail";
         } catch (const Core::PlainMessage &message) {
             EXPECT_EQ(message.text(), QString::fromUtf8(c.message));
@@ -256,8 +278,8 @@ TEST(CatalogPhotoSync, UploadErrorsAreSentencesAndDropTheLocalCopy)
     file.open(QIODevice::WriteOnly);
     file.write("texto");
     file.close();
-    EXPECT_THROW(runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, {{idA, u"Pan"_s}}, idA, u"Pan"_s, std::nullopt,
-                                                notPicture)),
+    EXPECT_THROW(runTask(f.sync.updateItemPhoto(tenant, u"producto"_s, {{idA, u"Pan"_s}}, idA,
+                                                u"Pan"_s, std::nullopt, notPicture)),
                  Core::PlainMessage);
     EXPECT_EQ(f.bucket.uploads, 0);
 }
@@ -275,8 +297,9 @@ TEST(CatalogPhotoSync, RefusesTenantIdsThatAreNoPlainUuid)
 
 namespace {
 
-// A photo of the older device-only scheme moves into the bucket; its source is deleted only once the
-// upload went through, so a failed attempt keeps both the source and the entry for the next run.
+// A photo of the older device-only scheme moves into the bucket; its source is deleted only once
+// the upload went through, so a failed attempt keeps both the source and the entry for the next
+// run.
 TEST(CatalogPhotoSync, LegacyPhotoKeptUntilItsUploadWentThrough)
 {
     SyncFixture f;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalog/photos/photobucket.h"
+#include "core/async/completion.h"
 #include "core/backend/replyfailure.h"
 #include "core/errors/failures.h"
-#include "core/async/completion.h"
 
 #include <QMap>
 #include <QTimer>
@@ -34,7 +34,8 @@ public:
 
     void put(const QString &path, QByteArray bytes = "jpeg")
     {
-        objects.insert(path, {std::move(bytes), QStringLiteral("2026-01-01T00:00:%1Z").arg(++m_version)});
+        objects.insert(path,
+                       {std::move(bytes), QStringLiteral("2026-01-01T00:00:%1Z").arg(++m_version)});
     }
 
     QCoro::Task<Core::Json> list(QString prefix, int limit, int offset) override
@@ -72,7 +73,8 @@ public:
         --inFlight;
         failIfAsked();
         if (!objects.contains(path))
-            throw Core::BackendError(QStringLiteral("NoSuchKey"), QStringLiteral("not found"), {}, {}, 404);
+            throw Core::BackendError(QStringLiteral("NoSuchKey"), QStringLiteral("not found"), {},
+                                     {}, 404);
         co_return objects.value(path).bytes;
     }
 
@@ -96,7 +98,8 @@ public:
     {
         failIfAsked();
         if (!objects.contains(from))
-            throw Core::BackendError(QStringLiteral("NoSuchKey"), QStringLiteral("not found"), {}, {}, 404);
+            throw Core::BackendError(QStringLiteral("NoSuchKey"), QStringLiteral("not found"), {},
+                                     {}, 404);
         const QByteArray bytes = objects.take(from).bytes;
         put(to, bytes);
         co_return;
@@ -108,10 +111,12 @@ private:
     static void failWith(int failStatus)
     {
         if (failStatus == -1)
-            throw Core::NetworkError(QStringLiteral("Sin conexión con el servidor. Revisa tu internet."));
+            throw Core::NetworkError(
+                QStringLiteral("Sin conexión con el servidor. Revisa tu internet."));
         if (failStatus > 0) {
-            const QByteArray body = QByteArrayLiteral("{\"statusCode\":\"") + QByteArray::number(failStatus)
-                                    + QByteArrayLiteral("\",\"error\":\"x\",\"message\":\"refused\"}");
+            const QByteArray body =
+                QByteArrayLiteral("{\"statusCode\":\"") + QByteArray::number(failStatus) +
+                QByteArrayLiteral("\",\"error\":\"x\",\"message\":\"refused\"}");
             Backend::RestFailure failure = Backend::storageFromReply(failStatus, body);
             if (auto *backend = std::get_if<Core::BackendError>(&failure))
                 throw *backend;

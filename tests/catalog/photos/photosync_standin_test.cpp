@@ -1,5 +1,5 @@
-// The photo sync against the stand-in's storage bucket: what one device uploads and renames, a second
-// device (its own store and photo folder) gets after its next sync.
+// The photo sync against the stand-in's storage bucket: what one device uploads and renames, a
+// second device (its own store and photo folder) gets after its next sync.
 #include "catalog/photos/catalogphotosync.h"
 #include "catalog/photos/photobucket.h"
 #include "core/backend/backend.h"
@@ -32,21 +32,25 @@ const QString itemB = u"bbbbbbbb-0000-4000-8000-000000000002"_s;
 // One device: its store, photo folder, client and sync.
 struct Device
 {
-    Device(StandIn::Gateway &gateway, const QString &root)
-        : store(root + u"/store.json"_s)
+    Device(StandIn::Gateway &gateway, const QString &root) : store(root + u"/store.json"_s)
     {
         runTask(store.load());
         Backend::BackendOptions o;
         o.auth.autoRefresh = false;
         backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{QUrl(gateway.baseUrl()), gateway.anonKey()}, store, clock, nullptr, o);
+            Backend::BackendSettings{QUrl(gateway.baseUrl()), gateway.anonKey()}, store, clock,
+            nullptr, o);
         runTask(backend->auth().signInWithPassword(u"demo@vendalia.local"_s, u"Demo12345678"_s));
         bucket = std::make_unique<Catalog::BackendPhotoBucket>(*backend);
         sync = std::make_unique<Catalog::CatalogPhotoSync>(
             store, *bucket, clock,
-            Catalog::CatalogPhotoSync::Options{root + u"/fotos"_s, []() -> QCoro::Task<bool> { co_return true; }});
+            Catalog::CatalogPhotoSync::Options{root + u"/fotos"_s,
+                                               []() -> QCoro::Task<bool> { co_return true; }});
     }
-    QStringList files() { return QDir(sync->folderOf(demoTenant)).entryList(QDir::Files, QDir::Name); }
+    QStringList files()
+    {
+        return QDir(sync->folderOf(demoTenant)).entryList(QDir::Files, QDir::Name);
+    }
 
     Core::LocalStore store;
     TestSupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
@@ -77,8 +81,8 @@ TEST(CatalogPhotoSyncStandIn, ASecondDeviceFollowsUploadsAndRenames)
     Device second(gateway, data.path() + u"/dos"_s);
 
     Catalog::IdTextMap names = {{itemA, u"Café Olé"_s}, {itemB, u"Pan"_s}};
-    runTask(first.sync->updateItemPhoto(demoTenant, u"producto"_s, names, itemA, u"Café Olé"_s, std::nullopt,
-                                        pictureFile(data.path(), Qt::darkRed)));
+    runTask(first.sync->updateItemPhoto(demoTenant, u"producto"_s, names, itemA, u"Café Olé"_s,
+                                        std::nullopt, pictureFile(data.path(), Qt::darkRed)));
     const Catalog::IdTextMap seen = runTask(second.sync->loadCatalogPhotos(demoTenant, names));
     ASSERT_EQ(seen.keys(), QStringList{itemA});
     QFile firstCopy(first.sync->folderOf(demoTenant) + u"/foto_producto_cafeole.jpg"_s);
@@ -90,8 +94,8 @@ TEST(CatalogPhotoSyncStandIn, ASecondDeviceFollowsUploadsAndRenames)
     // B takes A's name: both move to the long form; the second device follows at its next listing.
     const Catalog::IdTextMap before = names;
     names[itemB] = u"Café Olé"_s;
-    runTask(first.sync->updateItemPhoto(demoTenant, u"producto"_s, before, itemB, u"Café Olé"_s, std::nullopt,
-                                        std::nullopt));
+    runTask(first.sync->updateItemPhoto(demoTenant, u"producto"_s, before, itemB, u"Café Olé"_s,
+                                        std::nullopt, std::nullopt));
     EXPECT_EQ(first.files(), QStringList{u"foto_producto_cafeole_aaaaaaaa.jpg"_s});
     second.clock.advance(121s);
     const Catalog::IdTextMap after = runTask(second.sync->loadCatalogPhotos(demoTenant, names));

@@ -28,7 +28,8 @@ PromotionEditorState valid()
 
 const QString kNxm = u"En \"lleva N paga M\", N debe ser mayor que M"_s;
 const QString kClock = u"Horario en formato HH:MM"_s;
-const QString kOrder = u"La hora de fin debe ser después del inicio (no puede cruzar la medianoche)"_s;
+const QString kOrder =
+    u"La hora de fin debe ser después del inicio (no puede cruzar la medianoche)"_s;
 
 } // namespace
 
@@ -41,54 +42,128 @@ TEST(PromotionEditorValidation, ListsEveryFailingMessageInOrder)
         QStringList messages;
     };
     const Case cases[] = {
-        {"blank form", [](PromotionEditorState &s) { s = PromotionEditorState{}; },
-         {u"Escribe el nombre"_s, u"La fecha de inicio es obligatoria"_s, u"La fecha de fin es obligatoria"_s,
-          u"El porcentaje va de 1 a 100"_s}},
+        {"blank form",
+         [](PromotionEditorState &s) { s = PromotionEditorState{}; },
+         {u"Escribe el nombre"_s, u"La fecha de inicio es obligatoria"_s,
+          u"La fecha de fin es obligatoria"_s, u"El porcentaje va de 1 a 100"_s}},
         {"valid", [](PromotionEditorState &) {}, {}},
         {"same start and end day", [](PromotionEditorState &s) { s.end = s.start; }, {}},
-        {"end before start", [](PromotionEditorState &s) { s.end = QDate(2025, 5, 31); },
+        {"end before start",
+         [](PromotionEditorState &s) { s.end = QDate(2025, 5, 31); },
          {u"La fecha de fin es antes del inicio"_s}},
         {"percent 0.5 passes", [](PromotionEditorState &s) { s.value = u"0.5"_s; }, {}},
         {"percent 100 passes", [](PromotionEditorState &s) { s.value = u"100"_s; }, {}},
-        {"percent above 100", [](PromotionEditorState &s) { s.value = u"100.5"_s; }, {u"El porcentaje va de 1 a 100"_s}},
+        {"percent above 100",
+         [](PromotionEditorState &s) { s.value = u"100.5"_s; },
+         {u"El porcentaje va de 1 a 100"_s}},
         {"special price 0 passes",
-         [](PromotionEditorState &s) { s.kind = PromotionKind::SpecialPrice; s.value = u"0"_s; }, {}},
+         [](PromotionEditorState &s) {
+             s.kind = PromotionKind::SpecialPrice;
+             s.value = u"0"_s;
+         },
+         {}},
         {"special price $1,500 passes",
-         [](PromotionEditorState &s) { s.kind = PromotionKind::SpecialPrice; s.value = u"$1,500"_s; }, {}},
+         [](PromotionEditorState &s) {
+             s.kind = PromotionKind::SpecialPrice;
+             s.value = u"$1,500"_s;
+         },
+         {}},
         {"special price not a number",
-         [](PromotionEditorState &s) { s.kind = PromotionKind::SpecialPrice; s.value = u"abc"_s; },
+         [](PromotionEditorState &s) {
+             s.kind = PromotionKind::SpecialPrice;
+             s.value = u"abc"_s;
+         },
          {u"Escribe el precio especial"_s}},
         {"combo without price and one piece",
-         [](PromotionEditorState &s) { s.kind = PromotionKind::Combo; s.value = u"0"_s; s.targets = {u"a"_s}; },
+         [](PromotionEditorState &s) {
+             s.kind = PromotionKind::Combo;
+             s.value = u"0"_s;
+             s.targets = {u"a"_s};
+         },
          {u"Escribe el precio del combo"_s, u"Elige al menos 2 piezas del combo"_s}},
         {"combo ignores the scope's targets",
          [](PromotionEditorState &s) {
-             s.kind = PromotionKind::Combo; s.scope = PromotionScope::Product; s.targets = {u"a"_s, u"b"_s};
-         }, {}},
+             s.kind = PromotionKind::Combo;
+             s.scope = PromotionScope::Product;
+             s.targets = {u"a"_s, u"b"_s};
+         },
+         {}},
         {"nxm 2,1 passes",
-         [](PromotionEditorState &s) { s.kind = PromotionKind::TakeNPayM; s.countN = u"2"_s; s.countM = u"1"_s; }, {}},
-        {"nxm 3,3", [](PromotionEditorState &s) { s.kind = PromotionKind::TakeNPayM; s.countN = u"3"_s; s.countM = u"3"_s; },
+         [](PromotionEditorState &s) {
+             s.kind = PromotionKind::TakeNPayM;
+             s.countN = u"2"_s;
+             s.countM = u"1"_s;
+         },
+         {}},
+        {"nxm 3,3",
+         [](PromotionEditorState &s) {
+             s.kind = PromotionKind::TakeNPayM;
+             s.countN = u"3"_s;
+             s.countM = u"3"_s;
+         },
          {kNxm}},
-        {"nxm 1,0", [](PromotionEditorState &s) { s.kind = PromotionKind::TakeNPayM; s.countN = u"1"_s; s.countM = u"0"_s; },
+        {"nxm 1,0",
+         [](PromotionEditorState &s) {
+             s.kind = PromotionKind::TakeNPayM;
+             s.countN = u"1"_s;
+             s.countM = u"0"_s;
+         },
          {kNxm}},
-        {"nxm 2.5,1", [](PromotionEditorState &s) { s.kind = PromotionKind::TakeNPayM; s.countN = u"2.5"_s; s.countM = u"1"_s; },
+        {"nxm 2.5,1",
+         [](PromotionEditorState &s) {
+             s.kind = PromotionKind::TakeNPayM;
+             s.countN = u"2.5"_s;
+             s.countM = u"1"_s;
+         },
          {kNxm}},
-        {"loyalty without visits", [](PromotionEditorState &s) { s.kind = PromotionKind::Loyalty; s.countN = u"0"_s; },
+        {"loyalty without visits",
+         [](PromotionEditorState &s) {
+             s.kind = PromotionKind::Loyalty;
+             s.countN = u"0"_s;
+         },
          {u"Escribe cuántas visitas hacen falta"_s}},
-        {"tiers invalid", [](PromotionEditorState &s) { s.kind = PromotionKind::Tiers; s.tiers = u"12=9, 24"_s; },
+        {"tiers invalid",
+         [](PromotionEditorState &s) {
+             s.kind = PromotionKind::Tiers;
+             s.tiers = u"12=9, 24"_s;
+         },
          {u"Escribe los escalones, p. ej. 12=9, 24=8"_s}},
-        {"tiers blank", [](PromotionEditorState &s) { s.kind = PromotionKind::Tiers; s.tiers = u"  "_s; },
+        {"tiers blank",
+         [](PromotionEditorState &s) {
+             s.kind = PromotionKind::Tiers;
+             s.tiers = u"  "_s;
+         },
          {u"Escribe los escalones, p. ej. 12=9, 24=8"_s}},
-        {"scope without targets", [](PromotionEditorState &s) { s.scope = PromotionScope::Category; },
+        {"scope without targets",
+         [](PromotionEditorState &s) { s.scope = PromotionScope::Category; },
          {u"Elige a qué aplica"_s}},
         {"window 17:00-17:00",
-         [](PromotionEditorState &s) { s.timeWindow = true; s.fromTime = u"17:00"_s; s.toTime = u"17:00"_s; }, {kOrder}},
-        {"window 7:00", [](PromotionEditorState &s) { s.timeWindow = true; s.fromTime = u"7:00"_s; s.toTime = u"19:00"_s; },
+         [](PromotionEditorState &s) {
+             s.timeWindow = true;
+             s.fromTime = u"17:00"_s;
+             s.toTime = u"17:00"_s;
+         },
+         {kOrder}},
+        {"window 7:00",
+         [](PromotionEditorState &s) {
+             s.timeWindow = true;
+             s.fromTime = u"7:00"_s;
+             s.toTime = u"19:00"_s;
+         },
          {kClock}},
         {"window 00:00-23:59",
-         [](PromotionEditorState &s) { s.timeWindow = true; s.fromTime = u"00:00"_s; s.toTime = u"23:59"_s; }, {}},
+         [](PromotionEditorState &s) {
+             s.timeWindow = true;
+             s.fromTime = u"00:00"_s;
+             s.toTime = u"23:59"_s;
+         },
+         {}},
         {"window off ignores its texts",
-         [](PromotionEditorState &s) { s.timeWindow = false; s.fromTime = u"x"_s; }, {}},
+         [](PromotionEditorState &s) {
+             s.timeWindow = false;
+             s.fromTime = u"x"_s;
+         },
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +249,9 @@ TEST(PromotionEditorResult, WritesEveryKeyAndClearsWhatTheKindDoesNotUse)
     toggleWeekday(s, 5);
     toggleWeekday(s, 1);
     const Core::Json result = buildPromotionResult(s);
-    EXPECT_EQ(result, row(R"({"nombre":"2x1","tipo":"porcentaje","valor":12.5,"n":null,"m":null,"escalones":[],
+    EXPECT_EQ(
+        result,
+        row(R"({"nombre":"2x1","tipo":"porcentaje","valor":12.5,"n":null,"m":null,"escalones":[],
         "aplica":"categoria","objetivos":["Bebidas"],"fecha_inicio":"2025-06-01","fecha_fin":"2025-06-30",
         "dias":[1,5],"hora_inicio":null,"hora_fin":null})"));
 
@@ -257,8 +334,10 @@ TEST(PromotionTemplates, ByBusinessTypeInTableOrder)
         QStringList names;
     };
     const Case cases[] = {
-        {"barberia", {u"Martes del cliente"_s, u"Quinta visita gratis"_s, u"Descuento estudiante"_s}},
-        {"abarrotes", {u"2x1 en bebidas"_s, u"3x2 en botanas"_s, u"Mayoreo por caja"_s, u"Combo desayuno"_s}},
+        {"barberia",
+         {u"Martes del cliente"_s, u"Quinta visita gratis"_s, u"Descuento estudiante"_s}},
+        {"abarrotes",
+         {u"2x1 en bebidas"_s, u"3x2 en botanas"_s, u"Mayoreo por caja"_s, u"Combo desayuno"_s}},
         {"alberca", {u"Descuento hermanos"_s, u"Inscripción de verano"_s}},
         {"ferreteria", {}},
         {"", {}},
@@ -271,11 +350,13 @@ TEST(PromotionTemplates, ByBusinessTypeInTableOrder)
         EXPECT_EQ(names, c.names);
     }
     int count = 0;
-    for (const char *type : {"abarrotes", "papeleria", "farmacia", "comida_rapida", "barberia", "spa", "gimnasio",
-                             "autolavado", "consultorio", "escuela_manejo", "alberca"}) {
+    for (const char *type :
+         {"abarrotes", "papeleria", "farmacia", "comida_rapida", "barberia", "spa", "gimnasio",
+          "autolavado", "consultorio", "escuela_manejo", "alberca"}) {
         for (const Core::Json &t : promotionTemplates(QString::fromLatin1(type))) {
             ++count;
-            EXPECT_FALSE(t.contains("id") || t.contains("fecha_inicio") || t.contains("fecha_fin")) << t.dump();
+            EXPECT_FALSE(t.contains("id") || t.contains("fecha_inicio") || t.contains("fecha_fin"))
+                << t.dump();
         }
     }
     EXPECT_EQ(count, 29);
@@ -298,11 +379,14 @@ TEST(PromotionTemplates, PrefillAndSaveAsTheEditorWouldStoreThem)
     EXPECT_EQ(prefillPromotionEditor(barber[0]).weekdays, std::set<int>{2});
 
     // The wholesale starter's tier at price 0 opens empty, so the user must write the tiers.
-    const PromotionEditorState wholesale = prefillPromotionEditor(promotionTemplates(u"abarrotes"_s)[2]);
+    const PromotionEditorState wholesale =
+        prefillPromotionEditor(promotionTemplates(u"abarrotes"_s)[2]);
     EXPECT_EQ(wholesale.tiers, QString());
-    EXPECT_TRUE(validatePromotion(wholesale).contains(u"Escribe los escalones, p. ej. 12=9, 24=8"_s));
+    EXPECT_TRUE(
+        validatePromotion(wholesale).contains(u"Escribe los escalones, p. ej. 12=9, 24=8"_s));
 
-    const PromotionEditorState happy = prefillPromotionEditor(promotionTemplates(u"comida_rapida"_s)[2]);
+    const PromotionEditorState happy =
+        prefillPromotionEditor(promotionTemplates(u"comida_rapida"_s)[2]);
     EXPECT_TRUE(happy.timeWindow);
     EXPECT_EQ(happy.fromTime, u"17:00"_s);
     EXPECT_EQ(happy.targets, QStringList{u"Bebidas"_s});

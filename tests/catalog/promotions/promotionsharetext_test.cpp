@@ -44,17 +44,22 @@ TEST(PromotionShareText, AnnouncesThePromotionWithOrWithoutAWhatsappNumber)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(promotionShareText(promotion(kHappyHour), QString::fromUtf8(c.whatsapp), addresses), c.text);
+        EXPECT_EQ(
+            promotionShareText(promotion(kHappyHour), QString::fromUtf8(c.whatsapp), addresses),
+            c.text);
     }
-    EXPECT_EQ(promotionShareText(promotion(R"({"nombre":"Todo","tipo":"precio","valor":0,
-                  "fecha_inicio":"2025-06-01","fecha_fin":"2025-06-01"})"), {}, addresses),
-              u"¡Promoción! Todo: Precio especial $0.00. Vigencia del 01/06/2025 al 01/06/2025. Te esperamos."_s);
+    EXPECT_EQ(
+        promotionShareText(promotion(R"({"nombre":"Todo","tipo":"precio","valor":0,
+                  "fecha_inicio":"2025-06-01","fecha_fin":"2025-06-01"})"),
+                           {}, addresses),
+        u"¡Promoción! Todo: Precio especial $0.00. Vigencia del 01/06/2025 al 01/06/2025. Te esperamos."_s);
 }
 
 TEST(PromotionShareText, CardPictureIsTheFirstTargetWithAPhoto)
 {
     const auto p = promotion(kHappyHour);
-    EXPECT_EQ(sharePictureFor(p, {{u"p2"_s, u"/f/2.jpg"_s}, {u"p3"_s, u"/f/3.jpg"_s}}), u"/f/2.jpg"_s);
+    EXPECT_EQ(sharePictureFor(p, {{u"p2"_s, u"/f/2.jpg"_s}, {u"p3"_s, u"/f/3.jpg"_s}}),
+              u"/f/2.jpg"_s);
     EXPECT_EQ(sharePictureFor(p, {{u"zz"_s, u"/f/z.jpg"_s}}), QString());
     EXPECT_EQ(sharePictureFor(p, {}), QString());
 }
@@ -62,11 +67,12 @@ TEST(PromotionShareText, CardPictureIsTheFirstTargetWithAPhoto)
 TEST(PromotionsList, CategoryOptionsJoinEverySourceOnceInCodeOrder)
 {
     const auto json = [](const char *text) { return *Core::parseJson(QByteArray(text)); };
-    const TargetOptions options = categoryOptions(json(R"([{"nombre":"Bebidas"},{"nombre":"Ábaco"}])"),
-                                                  json(R"([{"id":"1","nombre":"x","categoria":"bebidas"},
+    const TargetOptions options =
+        categoryOptions(json(R"([{"nombre":"Bebidas"},{"nombre":"Ábaco"}])"),
+                        json(R"([{"id":"1","nombre":"x","categoria":"bebidas"},
                                                           {"id":"2","nombre":"y","categoria":null},
                                                           {"id":"3","nombre":"z","categoria":"Zapatos"}])"),
-                                                  json(R"([{"id":"4","nombre":"w","categoria":"Bebidas"}])"));
+                        json(R"([{"id":"4","nombre":"w","categoria":"Bebidas"}])"));
     QStringList names;
     for (const TargetOption &o : options) {
         EXPECT_EQ(o.id, o.name);
@@ -81,8 +87,9 @@ TEST(PromotionsList, RowSubtitleMarksOnlyEndsBeforeToday)
         "fecha_inicio":"2025-06-01","fecha_fin":"2025-06-30"})");
     EXPECT_EQ(promotionRowSubtitle(june, QDate(2025, 6, 30)),
               u"15% de descuento · Vigencia del 01/06/2025 al 30/06/2025 · solo martes"_s);
-    EXPECT_EQ(promotionRowSubtitle(june, QDate(2025, 7, 1)),
-              u"15% de descuento · Vigencia del 01/06/2025 al 30/06/2025 (vencida) · solo martes"_s);
+    EXPECT_EQ(
+        promotionRowSubtitle(june, QDate(2025, 7, 1)),
+        u"15% de descuento · Vigencia del 01/06/2025 al 30/06/2025 (vencida) · solo martes"_s);
     EXPECT_FALSE(promotionExpired(june, QDate(2025, 6, 30)));
     EXPECT_TRUE(promotionExpired(june, QDate(2025, 7, 1)));
 }

@@ -31,7 +31,8 @@ struct Recorder
 {
     explicit Recorder(AuthClient &auth)
     {
-        QObject::connect(&auth, &AuthClient::changed, &auth, [this](const AuthChange &c) { changes.push_back(c); });
+        QObject::connect(&auth, &AuthClient::changed, &auth,
+                         [this](const AuthChange &c) { changes.push_back(c); });
     }
     std::vector<AuthEvent> events() const
     {
@@ -62,7 +63,8 @@ TEST(AuthSignIn, KeepsTheSessionUnderTheProjectKeyAndUsesItsToken)
     ClientFixture f;
     Recorder rec(f.backend->auth());
     f.server.enqueue(ScriptedReply::json(200, sessionBody("access-1", "refresh-1")));
-    const AuthSession s = runTask(f.backend->auth().signInWithPassword(u" demo@vendalia.local "_s, u"Demo12345678"_s));
+    const AuthSession s = runTask(
+        f.backend->auth().signInWithPassword(u" demo@vendalia.local "_s, u"Demo12345678"_s));
 
     const auto &req = f.server.requests()[0];
     EXPECT_EQ(req.target, "/auth/v1/token?grant_type=password");
@@ -99,7 +101,9 @@ struct RefusalCase
 TEST(AuthSignIn, FailsWithARefusalOrTheUnreachableVariantAndKeepsNothing)
 {
     const RefusalCase cases[] = {
-        {"wrong password", ScriptedReply::json(400, R"({"code":"invalid_credentials","message":"Invalid login credentials"})"),
+        {"wrong password",
+         ScriptedReply::json(
+             400, R"({"code":"invalid_credentials","message":"Invalid login credentials"})"),
          "invalid_credentials", false},
         {"service answers 503", {503, {}, "upstream down"}, "", true},
         {"connection broken", {200, {}, {}, {}, true}, "", true},
@@ -122,15 +126,18 @@ TEST(AuthSignIn, FailsWithARefusalOrTheUnreachableVariantAndKeepsNothing)
     }
 }
 
-// Two callers asking for a refresh at once must cause one request: the second use of a rotated refresh
-// token would be refused and sign the user out.
+// Two callers asking for a refresh at once must cause one request: the second use of a rotated
+// refresh token would be refused and sign the user out.
 TEST(AuthRefresh, OneAtATimeAndTheRotatedTokenIsKeptBeforeUse)
 {
     ClientFixture f;
     storeSession(f, "old-access", "old-refresh", 3600);
     runTask(f.backend->auth().restoreSession());
     Recorder rec(f.backend->auth());
-    f.server.enqueue({200, {{"Content-Type", "application/json"}}, sessionBody("new-access", "new-refresh"), 100ms});
+    f.server.enqueue({200,
+                      {{"Content-Type", "application/json"}},
+                      sessionBody("new-access", "new-refresh"),
+                      100ms});
 
     auto first = f.backend->auth().refreshSession();
     auto second = f.backend->auth().refreshSession();
@@ -165,7 +172,9 @@ TEST(AuthRefresh, NoAnswerKeepsTheSessionARefusalEndsIt)
         storeSession(f, "a", "r", 3600);
         runTask(f.backend->auth().restoreSession());
         Recorder rec(f.backend->auth());
-        f.server.enqueue(ScriptedReply::json(400, R"({"code":"refresh_token_already_used","message":"Invalid Refresh Token: Already Used"})"));
+        f.server.enqueue(ScriptedReply::json(
+            400,
+            R"({"code":"refresh_token_already_used","message":"Invalid Refresh Token: Already Used"})"));
         EXPECT_FALSE(runTask(f.backend->auth().refreshSession()));
         EXPECT_FALSE(f.backend->auth().session());
         EXPECT_FALSE(f.store.contains(f.sessionKey()));
@@ -195,7 +204,8 @@ TEST(AuthRefresh, AnExpiredJwtAnswerIsRetriedOnceWithANewToken)
     ClientFixture f;
     storeSession(f, "stale", "r", 3600);
     runTask(f.backend->auth().restoreSession());
-    f.server.enqueue(ScriptedReply::json(401, R"({"code":"PGRST303","message":"JWT expired","details":null,"hint":null})"));
+    f.server.enqueue(ScriptedReply::json(
+        401, R"({"code":"PGRST303","message":"JWT expired","details":null,"hint":null})"));
     f.server.enqueue(ScriptedReply::json(200, sessionBody("fresh", "r2")));
     f.server.enqueue(ScriptedReply::json(200, R"([{"id":1}])"));
     EXPECT_EQ(runTask(f.backend->run(Query(u"ventas"_s))).size(), 1u);
@@ -205,7 +215,9 @@ TEST(AuthRefresh, AnExpiredJwtAnswerIsRetriedOnceWithANewToken)
 
 TEST(AuthSignOut, DropsTheLocalSessionEvenWithoutTheService)
 {
-    const ScriptedReply replies[] = {{204, {}, {}}, {503, {}, {}}, {200, {}, {}, {}, true},
+    const ScriptedReply replies[] = {{204, {}, {}},
+                                     {503, {}, {}},
+                                     {200, {}, {}, {}, true},
                                      ScriptedReply::json(403, R"({"code":"session_not_found"})")};
     for (const auto &reply : replies) {
         SCOPED_TRACE(reply.status);
@@ -229,8 +241,8 @@ TEST(AuthSignOut, DropsTheLocalSessionEvenWithoutTheService)
 struct RestoreCase
 {
     const char *name;
-    qint64 expiresIn;                    // of the stored session
-    std::optional<ScriptedReply> reply;  // to the refresh, when one is due
+    qint64 expiresIn;                   // of the stored session
+    std::optional<ScriptedReply> reply; // to the refresh, when one is due
     bool keptSession;
     const char *access;
 };
@@ -244,10 +256,14 @@ TEST(AuthRestore, RestoresOfflineAndDropsOnlyARefusedSession)
         {"expired, auth 503", -60, ScriptedReply{503, {}, {}}, true, "a"},
         {"expired, refreshed", -60, ScriptedReply::json(200, sessionBody("b", "r2")), true, "b"},
         {"expired, refused", -60,
-         ScriptedReply::json(400, R"({"code":"refresh_token_not_found","message":"Invalid Refresh Token: Refresh Token Not Found"})"),
+         ScriptedReply::json(
+             400,
+             R"({"code":"refresh_token_not_found","message":"Invalid Refresh Token: Refresh Token Not Found"})"),
          false, ""},
-        // A network that accepts the connection and never answers: the start goes on, signed in, offline.
-        {"expired, never answered", -60, ScriptedReply{200, {}, {}, std::chrono::hours(1)}, true, "a"},
+        // A network that accepts the connection and never answers: the start goes on, signed in,
+        // offline.
+        {"expired, never answered", -60, ScriptedReply{200, {}, {}, std::chrono::hours(1)}, true,
+         "a"},
     };
     Backend::BackendOptions options = ClientFixture::quietOptions();
     options.auth.refreshLimit = 300ms;
@@ -259,7 +275,8 @@ TEST(AuthRestore, RestoresOfflineAndDropsOnlyARefusedSession)
             f.server.enqueue(*c.reply);
         Recorder rec(f.backend->auth());
         runTask(f.backend->restoreSession());
-        EXPECT_EQ(f.server.requests().empty(), !c.reply); // the network stack may retry a broken one
+        EXPECT_EQ(f.server.requests().empty(),
+                  !c.reply); // the network stack may retry a broken one
         ASSERT_EQ(rec.events(), std::vector<AuthEvent>{AuthEvent::InitialSession});
         EXPECT_EQ(rec.changes[0].session.has_value(), c.keptSession);
         EXPECT_EQ(f.store.contains(f.sessionKey()), c.keptSession);
@@ -286,9 +303,10 @@ TEST(AuthRestore, AnUnreadableStoredSessionStartsSignedOut)
 TEST(AuthSignUp, SendsThePkceChallengeOfTheStoredVerifier)
 {
     ClientFixture f;
-    f.server.enqueue(ScriptedReply::json(200, R"({"id":"u-9","email":"n@b.mx","user_metadata":{"nombre":"Nora"}})"));
-    const SignUpResult r =
-        runTask(f.backend->auth().signUp(u"n@b.mx"_s, u"Secreta12345"_s, Core::Json{{"nombre", "Nora"}}));
+    f.server.enqueue(ScriptedReply::json(
+        200, R"({"id":"u-9","email":"n@b.mx","user_metadata":{"nombre":"Nora"}})"));
+    const SignUpResult r = runTask(
+        f.backend->auth().signUp(u"n@b.mx"_s, u"Secreta12345"_s, Core::Json{{"nombre", "Nora"}}));
     EXPECT_FALSE(r.session);
     ASSERT_TRUE(r.user);
     EXPECT_EQ(r.user->nombre(), u"Nora"_s);
@@ -314,7 +332,8 @@ TEST(AuthOtherCalls, TokenHashPasswordChangeAndTheirEvents)
     EXPECT_EQ(f.server.requests()[0].path, "/auth/v1/verify");
     EXPECT_EQ(f.server.requests()[0].body, R"({"type":"magiclink","token_hash":"hash-123"})");
 
-    f.server.enqueue(ScriptedReply::json(200, R"({"id":"u-1","email":"demo@vendalia.local","user_metadata":{"nombre":"Ana M."}})"));
+    f.server.enqueue(ScriptedReply::json(
+        200, R"({"id":"u-1","email":"demo@vendalia.local","user_metadata":{"nombre":"Ana M."}})"));
     const AuthUser user = runTask(f.backend->auth().updatePassword(u"Nueva123456"_s));
     EXPECT_EQ(f.server.requests()[1].method, "PUT");
     EXPECT_EQ(f.server.requests()[1].path, "/auth/v1/user");
@@ -322,7 +341,9 @@ TEST(AuthOtherCalls, TokenHashPasswordChangeAndTheirEvents)
     EXPECT_EQ(user.nombre(), u"Ana M."_s);
     EXPECT_EQ((*storedSession(f))["user"]["user_metadata"]["nombre"], "Ana M.");
 
-    f.server.enqueue(ScriptedReply::json(422, R"({"code":"same_password","message":"New password should be different from the old password."})"));
+    f.server.enqueue(ScriptedReply::json(
+        422,
+        R"({"code":"same_password","message":"New password should be different from the old password."})"));
     try {
         runTask(f.backend->auth().updatePassword(u"Nueva123456"_s));
         ADD_FAILURE() << "no failure";

@@ -1,5 +1,5 @@
-#include "core/backend/backend.h"
 #include "core/async/withtimeout.h"
+#include "core/backend/backend.h"
 #include "core/store/localstore.h"
 
 #include "fakeclock.h"
@@ -16,7 +16,8 @@ using TestSupport::runTask;
 
 namespace {
 
-// A transport whose answers the test hands out one by one, so two calls can be finished in a chosen order.
+// A transport whose answers the test hands out one by one, so two calls can be finished in a chosen
+// order.
 class HeldTransport final : public Transport
 {
 public:
@@ -59,8 +60,8 @@ QByteArray session(const char *access, const char *refresh)
                                          .dump());
 }
 
-// Sign-out finishes while a refresh answered just before is still saving its rotated session: the refresh
-// must not bring the ended session back, and sign-out must still be announced.
+// Sign-out finishes while a refresh answered just before is still saving its rotated session: the
+// refresh must not bring the ended session back, and sign-out must still be announced.
 TEST(AuthSignOut, ARefreshAnsweredDuringSignOutDoesNotReviveTheSession)
 {
     QTemporaryDir dir;
@@ -82,14 +83,16 @@ TEST(AuthSignOut, ARefreshAnsweredDuringSignOutDoesNotReviveTheSession)
     runTask(std::move(signIn));
 
     std::vector<AuthEvent> events;
-    QObject::connect(&auth, &AuthClient::changed, &auth, [&events](const AuthChange &c) { events.push_back(c.event); });
+    QObject::connect(&auth, &AuthClient::changed, &auth,
+                     [&events](const AuthChange &c) { events.push_back(c.event); });
 
     auto refresh = auth.refreshSession();
     auto signOut = auth.signOut();
     ASSERT_EQ(transport.count(), 3u);
     EXPECT_TRUE(transport.request(1).url.toString().contains(u"grant_type=refresh_token"_s));
     EXPECT_TRUE(transport.request(2).url.toString().contains(u"/logout"_s));
-    transport.answer(1, 200, session("at-2", "rt-2")); // the refresh now waits for its session to be written
+    transport.answer(
+        1, 200, session("at-2", "rt-2")); // the refresh now waits for its session to be written
     transport.answer(2, 204, {});
     runTask(std::move(signOut));
     runTask(std::move(refresh));

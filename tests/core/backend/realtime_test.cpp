@@ -1,5 +1,5 @@
-#include "core/errors/failures.h"
 #include "core/backend/realtime.h"
+#include "core/errors/failures.h"
 
 #include "support.h"
 
@@ -19,8 +19,8 @@ using TestSupport::waitUntil;
 
 namespace {
 
-// A realtime endpoint that accepts joins (echoing each binding with an id), answers heartbeats and records
-// every frame it got.
+// A realtime endpoint that accepts joins (echoing each binding with an id), answers heartbeats and
+// records every frame it got.
 class FakeRealtime
 {
 public:
@@ -36,7 +36,10 @@ public:
             }
         });
     }
-    QUrl url() const { return QUrl(u"ws://127.0.0.1:%1/realtime/v1/websocket"_s.arg(m_server.serverPort())); }
+    QUrl url() const
+    {
+        return QUrl(u"ws://127.0.0.1:%1/realtime/v1/websocket"_s.arg(m_server.serverPort()));
+    }
 
     void onFrame(QWebSocket *socket, const QString &text)
     {
@@ -44,7 +47,11 @@ public:
         frames.push_back(frame);
         const std::string event = frame[3];
         if (event == "heartbeat") {
-            send(socket, {nullptr, frame[1], "phoenix", "phx_reply", {{"status", "ok"}, {"response", Json::object()}}});
+            send(socket, {nullptr,
+                          frame[1],
+                          "phoenix",
+                          "phx_reply",
+                          {{"status", "ok"}, {"response", Json::object()}}});
         } else if (event == "phx_join") {
             if (unansweredJoins > 0) {
                 --unansweredJoins;
@@ -53,20 +60,28 @@ public:
             Json bindings = frame[4]["config"]["postgres_changes"];
             for (size_t i = 0; i < bindings.size(); ++i)
                 bindings[i]["id"] = 100 + int(i);
-            send(socket, {frame[0], frame[1], frame[2], "phx_reply",
+            send(socket, {frame[0],
+                          frame[1],
+                          frame[2],
+                          "phx_reply",
                           {{"status", "ok"}, {"response", {{"postgres_changes", bindings}}}}});
             lastJoinRef = frame[0];
         }
     }
-    void send(QWebSocket *socket, const Json &frame) { socket->sendTextMessage(QString::fromStdString(frame.dump())); }
+    void send(QWebSocket *socket, const Json &frame)
+    {
+        socket->sendTextMessage(QString::fromStdString(frame.dump()));
+    }
     void pushChange(const std::string &topic, int id, const Json &data)
     {
-        send(m_sockets.back().get(), {nullptr, nullptr, topic, "postgres_changes", {{"ids", {id}}, {"data", data}}});
+        send(m_sockets.back().get(),
+             {nullptr, nullptr, topic, "postgres_changes", {{"ids", {id}}, {"data", data}}});
     }
     void dropConnection() { m_sockets.back()->close(); }
     int joins() const
     {
-        return int(std::count_if(frames.begin(), frames.end(), [](const Json &f) { return f[3] == "phx_join"; }));
+        return int(std::count_if(frames.begin(), frames.end(),
+                                 [](const Json &f) { return f[3] == "phx_join"; }));
     }
     const Json *last(const char *event) const
     {
@@ -113,8 +128,9 @@ TEST(Realtime, JoinsWithTheFilterAndDeliversMatchingChanges)
     std::vector<RealtimeChange> seen;
     int subscribed = 0;
     auto channel = client.channel(u"citas-t1"_s);
-    channel->onPostgresChanges(u"citas"_s, [&](const RealtimeChange &c) { seen.push_back(c); },
-                               RowFilter{u"tenant_id"_s, u"t1"_s});
+    channel->onPostgresChanges(
+        u"citas"_s, [&](const RealtimeChange &c) { seen.push_back(c); },
+        RowFilter{u"tenant_id"_s, u"t1"_s});
     QObject::connect(channel.get(), &RealtimeChannel::subscribed, [&] { ++subscribed; });
     channel->subscribe();
 
@@ -126,11 +142,14 @@ TEST(Realtime, JoinsWithTheFilterAndDeliversMatchingChanges)
     EXPECT_EQ(join[2], "realtime:citas-t1");
     EXPECT_EQ(join[0], join[1]);
     EXPECT_EQ(join[4]["access_token"], "user-jwt");
-    EXPECT_EQ(join[4]["config"]["postgres_changes"][0],
-              (Json{{"event", "*"}, {"schema", "public"}, {"table", "citas"}, {"filter", "tenant_id=eq.t1"}}));
+    EXPECT_EQ(join[4]["config"]["postgres_changes"][0], (Json{{"event", "*"},
+                                                              {"schema", "public"},
+                                                              {"table", "citas"},
+                                                              {"filter", "tenant_id=eq.t1"}}));
 
     server.pushChange("realtime:citas-t1", 100, changeData("UPDATE", 7));
-    server.pushChange("realtime:citas-t1", 999, changeData("INSERT", 8)); // another binding's id: not ours
+    server.pushChange("realtime:citas-t1", 999,
+                      changeData("INSERT", 8)); // another binding's id: not ours
     ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }, 3s));
     TestSupport::spin(30ms);
     ASSERT_EQ(seen.size(), 1u);
@@ -144,8 +163,8 @@ TEST(Realtime, JoinsWithTheFilterAndDeliversMatchingChanges)
     EXPECT_EQ((*server.last("access_token"))[4]["access_token"], "newer-jwt");
 }
 
-// After a dropped connection the channel joins again (with a new join ref) and says so, so its owner can
-// read again what it may have missed.
+// After a dropped connection the channel joins again (with a new join ref) and says so, so its
+// owner can read again what it may have missed.
 TEST(Realtime, RejoinsAfterReconnectAndKeepsHeartbeating)
 {
     FakeRealtime server;

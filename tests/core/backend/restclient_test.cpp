@@ -1,7 +1,7 @@
-#include "core/errors/failures.h"
+#include "core/async/withtimeout.h"
 #include "core/backend/fetchallpages.h"
 #include "core/backend/functionerror.h"
-#include "core/async/withtimeout.h"
+#include "core/errors/failures.h"
 
 #include "clientfixture.h"
 
@@ -18,7 +18,8 @@ using TestSupport::ScriptedReply;
 
 namespace {
 
-// The credentials are added in one place: the public key as apikey and, with nobody signed in, as bearer.
+// The credentials are added in one place: the public key as apikey and, with nobody signed in, as
+// bearer.
 TEST(RestClient, SendsTheKeyAndTheEncodedQueryAsBuilt)
 {
     ClientFixture f;
@@ -40,7 +41,8 @@ TEST(RestClient, DecodesTheReplyAsTheJsonItIs)
 {
     ClientFixture f;
     f.server.enqueue(ScriptedReply::json(200, R"({"z":1,"a":5.0,"m":5})"));
-    const Core::Json result = runTask(f.backend->rpc(u"resumen"_s, Core::Json{{"p_tenant_id", "t"}}));
+    const Core::Json result =
+        runTask(f.backend->rpc(u"resumen"_s, Core::Json{{"p_tenant_id", "t"}}));
     EXPECT_EQ(result.dump(), R"({"z":1,"a":5.0,"m":5})");
     EXPECT_EQ(f.server.requests()[0].path, "/rest/v1/rpc/resumen");
     EXPECT_EQ(f.server.requests()[0].body, R"({"p_tenant_id":"t"})");
@@ -92,12 +94,16 @@ struct TransportCase
     Expect expect;
 };
 
-// What reaches the caller when the backend answers no, answers something transient, or never answers.
+// What reaches the caller when the backend answers no, answers something transient, or never
+// answers.
 TEST(RestClient, TellsAnAnsweredRefusalFromNoAnswer)
 {
     const TransportCase cases[] = {
-        {"refusal", ScriptedReply::json(409, R"({"code":"23503","message":"fk","details":null,"hint":null})"), Expect::Backend},
-        {"service unavailable", ScriptedReply::json(503, R"({"code":"PGRST001","message":"db down"})"), Expect::Network},
+        {"refusal",
+         ScriptedReply::json(409, R"({"code":"23503","message":"fk","details":null,"hint":null})"),
+         Expect::Backend},
+        {"service unavailable",
+         ScriptedReply::json(503, R"({"code":"PGRST001","message":"db down"})"), Expect::Network},
         {"non-JSON success body", {200, {}, "<html>portal</html>"}, Expect::Network},
         {"connection closed without a reply", {200, {}, {}, {}, true}, Expect::Network},
     };
@@ -124,7 +130,8 @@ TEST(RestClient, ARefusedConnectionIsANetworkFailure)
     TestSupport::FakeClock clock;
     QTemporaryDir dir;
     Core::LocalStore store(dir.filePath(u"s.json"_s));
-    BackendClient backend({closedPortUrl(), u"k"_s}, store, clock, nullptr, ClientFixture::quietOptions());
+    BackendClient backend({closedPortUrl(), u"k"_s}, store, clock, nullptr,
+                          ClientFixture::quietOptions());
     EXPECT_THROW(runTask(backend.run(Query(u"ventas"_s))), Core::NetworkError);
 }
 
@@ -133,7 +140,8 @@ TEST(RestClient, ARefusedConnectionIsANetworkFailure)
 TEST(WithTimeout, GivesUpAtTheLimitAndDropsTheLateReply)
 {
     ClientFixture f;
-    f.server.enqueue({200, {{"Content-Type", "application/json"}}, "[1]", std::chrono::milliseconds(600)});
+    f.server.enqueue(
+        {200, {{"Content-Type", "application/json"}}, "[1]", std::chrono::milliseconds(600)});
     auto slow = f.backend->run(Query(u"ventas"_s));
     try {
         runTask(withTimeout(std::move(slow), std::chrono::milliseconds(50)));
@@ -144,7 +152,8 @@ TEST(WithTimeout, GivesUpAtTheLimitAndDropsTheLateReply)
     }
     EXPECT_EQ(f.server.answered(), 0);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.answered() == 1; }, 3s));
-    TestSupport::spin(50ms); // the late reply arrives at a finished wait: nothing may touch freed state
+    TestSupport::spin(
+        50ms); // the late reply arrives at a finished wait: nothing may touch freed state
 }
 
 TEST(WithTimeout, PassesResultsAndFailuresThroughWithinTheLimit)
@@ -155,7 +164,8 @@ TEST(WithTimeout, PassesResultsAndFailuresThroughWithinTheLimit)
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         throw Core::NetworkError(u"x"_s);
     }();
-    EXPECT_THROW(runTask(withTimeout(std::move(failing), std::chrono::milliseconds(2000))), Core::NetworkError);
+    EXPECT_THROW(runTask(withTimeout(std::move(failing), std::chrono::milliseconds(2000))),
+                 Core::NetworkError);
 }
 
 struct PagesCase
@@ -164,10 +174,12 @@ struct PagesCase
     std::vector<QString> offsets;
 };
 
-// Pages of 500 by offset until a short page: 0 rows = one request, exactly 500 = two, 1,234 = three.
+// Pages of 500 by offset until a short page: 0 rows = one request, exactly 500 = two, 1,234 =
+// three.
 TEST(FetchAllPages, ReadsPagesOf500UntilAShortPage)
 {
-    const PagesCase cases[] = {{0, {u"0"_s}}, {500, {u"0"_s, u"500"_s}}, {1234, {u"0"_s, u"500"_s, u"1000"_s}}};
+    const PagesCase cases[] = {
+        {0, {u"0"_s}}, {500, {u"0"_s, u"500"_s}}, {1234, {u"0"_s, u"500"_s, u"1000"_s}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rows);
         ClientFixture f;
@@ -215,14 +227,16 @@ TEST(Functions, ANon2xxReplyCarriesStatusAndDecodedBody)
 {
     ClientFixture f;
     f.server.enqueue(ScriptedReply::json(200, R"({"ok":true})"));
-    const FunctionReply ok = runTask(f.backend->functions().invoke(u"codigo-verificacion"_s, Core::Json{{"correo", "a@b"}}));
+    const FunctionReply ok = runTask(
+        f.backend->functions().invoke(u"codigo-verificacion"_s, Core::Json{{"correo", "a@b"}}));
     EXPECT_EQ(ok.status, 200);
     EXPECT_EQ(ok.body.dump(), R"({"ok":true})");
     EXPECT_EQ(f.server.requests()[0].method, "POST");
     EXPECT_EQ(f.server.requests()[0].path, "/functions/v1/codigo-verificacion");
     EXPECT_EQ(f.server.requests()[0].body, R"({"correo":"a@b"})");
 
-    f.server.enqueue(ScriptedReply::json(429, R"({"error":{"code":"limite","message":"Espera un minuto."}})"));
+    f.server.enqueue(
+        ScriptedReply::json(429, R"({"error":{"code":"limite","message":"Espera un minuto."}})"));
     try {
         runTask(f.backend->functions().invoke(u"usuarios"_s));
         ADD_FAILURE() << "no failure";
@@ -257,11 +271,13 @@ TEST(Storage, SendsEachOperationAsTheServiceExpects)
     EXPECT_EQ(up.header("x-upsert"), "true");
     EXPECT_EQ(up.body, "JPEG");
 
-    f.server.enqueue(ScriptedReply::json(200, R"([{"name":"a.jpg","id":"1"},{"name":"b.jpg","id":"2"}])"));
+    f.server.enqueue(
+        ScriptedReply::json(200, R"([{"name":"a.jpg","id":"1"},{"name":"b.jpg","id":"2"}])"));
     EXPECT_EQ(runTask(bucket.list(u"t1/"_s)), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
     EXPECT_EQ(f.server.requests()[1].path, "/storage/v1/object/list/fotos-catalogo");
-    EXPECT_EQ(f.server.requests()[1].body,
-              R"({"prefix":"t1/","limit":100,"offset":0,"sortBy":{"column":"name","order":"asc"}})");
+    EXPECT_EQ(
+        f.server.requests()[1].body,
+        R"({"prefix":"t1/","limit":100,"offset":0,"sortBy":{"column":"name","order":"asc"}})");
 
     f.server.enqueue(ScriptedReply::json(200, R"([{"name":"t1/a.jpg"}])"));
     EXPECT_EQ(runTask(bucket.remove({u"t1/a.jpg"_s, u"t1/zz.jpg"_s})), QStringList{u"t1/a.jpg"_s});
@@ -271,13 +287,16 @@ TEST(Storage, SendsEachOperationAsTheServiceExpects)
     f.server.enqueue(ScriptedReply::json(200, R"({"message":"Successfully moved"})"));
     runTask(bucket.move(u"t1/b.jpg"_s, u"t1/c.jpg"_s));
     EXPECT_EQ(f.server.requests()[3].path, "/storage/v1/object/move");
-    EXPECT_EQ(f.server.requests()[3].body,
-              R"({"bucketId":"fotos-catalogo","sourceKey":"t1/b.jpg","destinationKey":"t1/c.jpg"})");
+    EXPECT_EQ(
+        f.server.requests()[3].body,
+        R"({"bucketId":"fotos-catalogo","sourceKey":"t1/b.jpg","destinationKey":"t1/c.jpg"})");
 
     f.server.enqueue({200, {{"Content-Type", "image/jpeg"}}, "BYTES"});
     EXPECT_EQ(runTask(bucket.download(u"t1/c.jpg"_s)), "BYTES");
 
-    f.server.enqueue(ScriptedReply::json(400, R"({"statusCode":"404","code":"NoSuchKey","error":"not_found","message":"Object not found"})"));
+    f.server.enqueue(ScriptedReply::json(
+        400,
+        R"({"statusCode":"404","code":"NoSuchKey","error":"not_found","message":"Object not found"})"));
     try {
         runTask(bucket.download(u"t1/none.jpg"_s));
         ADD_FAILURE() << "no failure";

@@ -1,8 +1,8 @@
 // The client against the local stand-in over a real PostgreSQL: the flows the program relies on.
 #include "core/backend/backend.h"
 #include "core/backend/fetchallpages.h"
-#include "core/errors/failures.h"
 #include "core/cache/catalogcache.h"
+#include "core/errors/failures.h"
 #include "core/store/localstore.h"
 
 #include "fakeclock.h"
@@ -30,7 +30,8 @@ const char *const kDemoTenant = "d0000000-0000-4000-8000-0000000000a1";
 struct StandInFixture
 {
     StandInFixture()
-        : gateway({QString::fromStdString(db.conninfo()), data.path()}), store(data.filePath(u"store.json"_s))
+        : gateway({QString::fromStdString(db.conninfo()), data.path()}),
+          store(data.filePath(u"store.json"_s))
     {
         port = gateway.listen();
         runTask(store.load());
@@ -41,10 +42,13 @@ struct StandInFixture
         BackendOptions o;
         o.auth.autoRefresh = false;
         o.realtime.reconnectDelays = {50ms};
-        return std::make_unique<BackendClient>(BackendSettings{QUrl(gateway.baseUrl()), gateway.anonKey()}, store,
-                                               clock, nullptr, o);
+        return std::make_unique<BackendClient>(
+            BackendSettings{QUrl(gateway.baseUrl()), gateway.anonKey()}, store, clock, nullptr, o);
     }
-    void signIn() { runTask(backend->auth().signInWithPassword(u"demo@vendalia.local"_s, u"Demo12345678"_s)); }
+    void signIn()
+    {
+        runTask(backend->auth().signInWithPassword(u"demo@vendalia.local"_s, u"Demo12345678"_s));
+    }
 
     TestSupport::TestDatabase db;
     QTemporaryDir data;
@@ -60,7 +64,8 @@ TEST(StandInClient, SignInRefreshSignOutAndRestore)
     REQUIRE_DATABASE();
     StandInFixture f;
     ASSERT_NE(f.port, 0);
-    EXPECT_THROW(runTask(f.backend->auth().signInWithPassword(u"demo@vendalia.local"_s, u"mala"_s)), Core::AuthError);
+    EXPECT_THROW(runTask(f.backend->auth().signInWithPassword(u"demo@vendalia.local"_s, u"mala"_s)),
+                 Core::AuthError);
     f.signIn();
     ASSERT_TRUE(f.backend->auth().currentUser());
     EXPECT_EQ(f.backend->auth().currentUser()->nombre(), u"Demo"_s);
@@ -82,23 +87,31 @@ TEST(StandInClient, SignInRefreshSignOutAndRestore)
 }
 
 // Real rows through pages of 500: every row once, in order.
-// Every row once, in the query's order, across page boundaries: none, exactly one full page, several pages.
+// Every row once, in the query's order, across page boundaries: none, exactly one full page,
+// several pages.
 TEST(StandInClient, FetchAllPagesReadsEveryRealRow)
 {
     REQUIRE_DATABASE();
     for (const int count : {0, 500, 1234}) {
         SCOPED_TRACE(count);
         StandInFixture f;
-        f.db.exec(std::string("INSERT INTO public.productos (tenant_id, nombre, precio, categoria) SELECT '") +
-                  kDemoTenant + "', 'Producto ' || g, g, 'paginas' FROM generate_series(1, " +
-                  std::to_string(count) + ") g");
+        f.db.exec(
+            std::string(
+                "INSERT INTO public.productos (tenant_id, nombre, precio, categoria) SELECT '") +
+            kDemoTenant + "', 'Producto ' || g, g, 'paginas' FROM generate_series(1, " +
+            std::to_string(count) + ") g");
         const std::string expected = f.db.scalar(
-            std::string("SELECT coalesce(string_agg(id::text, ',' ORDER BY id), '') FROM public.productos "
-                        "WHERE tenant_id = '") + kDemoTenant + "' AND categoria = 'paginas'");
+            std::string(
+                "SELECT coalesce(string_agg(id::text, ',' ORDER BY id), '') FROM public.productos "
+                "WHERE tenant_id = '") +
+            kDemoTenant + "' AND categoria = 'paginas'");
         f.signIn();
         auto build = [] {
             Query q(u"productos"_s);
-            q.select(u"id, nombre"_s).eq(u"tenant_id"_s, kDemoTenant).eq(u"categoria"_s, u"paginas"_s).order(u"id"_s);
+            q.select(u"id, nombre"_s)
+                .eq(u"tenant_id"_s, kDemoTenant)
+                .eq(u"categoria"_s, u"paginas"_s)
+                .order(u"id"_s);
             return q;
         };
         const Json rows = runTask(fetchAllPages(*f.backend, build), 60s);
@@ -116,7 +129,8 @@ TEST(StandInClient, CatalogCacheLoadsInFullThenFindsNothingNew)
     StandInFixture f;
     f.signIn();
     const Core::CatalogSource source{u"productos:t:b"_s, u"id, nombre, precio"_s, u"productos"_s,
-                                     QString::fromLatin1(kDemoTenant), u"d0000000-0000-4000-8000-0000000000b1"_s};
+                                     QString::fromLatin1(kDemoTenant),
+                                     u"d0000000-0000-4000-8000-0000000000b1"_s};
     const Json full = runTask(Core::syncCatalogCache(*f.backend, f.store, f.clock, source), 60s);
     ASSERT_FALSE(full.empty());
     const QString record = *f.store.getText(u"sync:productos:t:b"_s);
@@ -133,13 +147,14 @@ TEST(StandInClient, ARealtimeChangeArrives)
     std::vector<RealtimeChange> seen;
     bool subscribed = false;
     auto channel = f.backend->realtime().channel(u"gastos"_s);
-    channel->onPostgresChanges(u"gastos_dia"_s, [&](const RealtimeChange &c) { seen.push_back(c); },
-                               RowFilter{u"tenant_id"_s, kDemoTenant});
+    channel->onPostgresChanges(
+        u"gastos_dia"_s, [&](const RealtimeChange &c) { seen.push_back(c); },
+        RowFilter{u"tenant_id"_s, kDemoTenant});
     QObject::connect(channel.get(), &RealtimeChannel::subscribed, [&] { subscribed = true; });
     channel->subscribe();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return subscribed; }, 10s));
-    f.db.exec(std::string("INSERT INTO public.gastos_dia (tenant_id, nombre, monto) VALUES ('") + kDemoTenant +
-              "', 'Hielo', 35)");
+    f.db.exec(std::string("INSERT INTO public.gastos_dia (tenant_id, nombre, monto) VALUES ('") +
+              kDemoTenant + "', 'Hielo', 35)");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !seen.empty(); }, 10s));
     EXPECT_EQ(seen[0].eventType, u"INSERT"_s);
     EXPECT_EQ(seen[0].table, u"gastos_dia"_s);

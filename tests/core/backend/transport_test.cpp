@@ -17,7 +17,8 @@ using TestSupport::ScriptedReply;
 
 namespace {
 
-HttpRequest requestTo(const TestSupport::ScriptedServer &server, const char *method, QByteArray body)
+HttpRequest requestTo(const TestSupport::ScriptedServer &server, const char *method,
+                      QByteArray body)
 {
     HttpRequest r;
     r.method = method;
@@ -27,18 +28,21 @@ HttpRequest requestTo(const TestSupport::ScriptedServer &server, const char *met
     return r;
 }
 
-// The HTTP stack re-sends a request by itself when the connection closes before the status line. For a
-// write that would apply a sale or spend a refresh token twice: the caller must get the failure instead.
+// The HTTP stack re-sends a request by itself when the connection closes before the status line.
+// For a write that would apply a sale or spend a refresh token twice: the caller must get the
+// failure instead.
 TEST(NetworkTransport, AWriteIsSentOnceWhenTheConnectionClosesBeforeTheAnswer)
 {
     for (const char *method : {"POST", "PATCH", "PUT", "DELETE"}) {
         SCOPED_TRACE(method);
         ScriptedReply closed;
         closed.closeWithoutReply = true;
-        TestSupport::ScriptedServer server({closed, ScriptedReply::json(200, "{}"), ScriptedReply::json(200, "{}")});
+        TestSupport::ScriptedServer server(
+            {closed, ScriptedReply::json(200, "{}"), ScriptedReply::json(200, "{}")});
         NetworkTransport transport;
 
-        EXPECT_THROW(runTask(transport.send(requestTo(server, method, R"({"p_total":10})"))), Core::NetworkError);
+        EXPECT_THROW(runTask(transport.send(requestTo(server, method, R"({"p_total":10})"))),
+                     Core::NetworkError);
 
         TestSupport::spin(std::chrono::milliseconds(100)); // a re-send would arrive meanwhile
         ASSERT_EQ(server.requests().size(), 1u);
@@ -66,9 +70,10 @@ TEST(NetworkTransport, WriteBodiesOfAnySizeArriveWhole)
 // The REST interface's 401 names the Bearer scheme; the stack must still hand over status and body.
 TEST(NetworkTransport, AnUnauthorizedAnswerKeepsItsStatusAndBody)
 {
-    ScriptedReply expired = ScriptedReply::json(401, R"({"code":"PGRST303","message":"JWT expired"})");
-    expired.headers.emplace_back("WWW-Authenticate",
-                                 R"(Bearer error="invalid_token", error_description="JWT expired")");
+    ScriptedReply expired =
+        ScriptedReply::json(401, R"({"code":"PGRST303","message":"JWT expired"})");
+    expired.headers.emplace_back(
+        "WWW-Authenticate", R"(Bearer error="invalid_token", error_description="JWT expired")");
     TestSupport::ScriptedServer server(expired);
     NetworkTransport transport;
     const HttpResponse response = runTask(transport.send(requestTo(server, "POST", "{}")));
@@ -100,21 +105,30 @@ struct InFlightCase
     bool failsAsNetworkError; // else the caller gets no error (it handles the failure itself)
 };
 
-// A request whose answer has not come when the client goes ends then: its caller resumes and finishes
-// (nothing is left waiting forever), while what it uses still exists.
+// A request whose answer has not come when the client goes ends then: its caller resumes and
+// finishes (nothing is left waiting forever), while what it uses still exists.
 TEST(BackendClientClosing, ARequestInFlightEndsForItsCaller)
 {
     const std::vector<InFlightCase> cases = {
-        {"a read", [](Backend::BackendClient *b) -> QCoro::Task<> { co_await b->run(b->from(u"productos"_s).select(u"*"_s)); }, true},
-        {"a write", [](Backend::BackendClient *b) -> QCoro::Task<> { co_await b->rpc(u"registrar_venta"_s); }, true},
-        // The service's answer is awaited under a limit that has not run out; the session still ends.
-        {"a sign-out", [](Backend::BackendClient *b) -> QCoro::Task<> { co_await b->auth().signOut(); }, false},
+        {"a read",
+         [](Backend::BackendClient *b) -> QCoro::Task<> {
+             co_await b->run(b->from(u"productos"_s).select(u"*"_s));
+         },
+         true},
+        {"a write",
+         [](Backend::BackendClient *b) -> QCoro::Task<> { co_await b->rpc(u"registrar_venta"_s); },
+         true},
+        // The service's answer is awaited under a limit that has not run out; the session still
+        // ends.
+        {"a sign-out",
+         [](Backend::BackendClient *b) -> QCoro::Task<> { co_await b->auth().signOut(); }, false},
     };
     for (const InFlightCase &c : cases) {
         SCOPED_TRACE(c.name);
         BackendTests::ClientFixture f;
-        f.server.enqueue(ScriptedReply::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,)"
-                                                  R"("token_type":"bearer","user":{"id":"u1"}})"));
+        f.server.enqueue(
+            ScriptedReply::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,)"
+                                     R"("token_type":"bearer","user":{"id":"u1"}})"));
         runTask(f.backend->auth().signInWithPassword(u"ana@tienda.mx"_s, u"secreta123"_s));
         ScriptedReply never = ScriptedReply::json(200, "{}");
         never.delay = std::chrono::hours(1); // held back for longer than the test

@@ -23,17 +23,19 @@ QString signInFailureText(const QUrl &endpoint, const QString &key = u"anon-key"
     QTemporaryDir dir;
     Core::LocalStore store(dir.filePath(u"s.json"_s));
     runTask(store.load());
-    Backend::BackendClient backend({endpoint, key}, store, clock, nullptr, ClientFixture::quietOptions());
+    Backend::BackendClient backend({endpoint, key}, store, clock, nullptr,
+                                   ClientFixture::quietOptions());
     try {
-        runTask(backend.auth().signInWithPassword(u"a@b.mx"_s, u"secreto12345"_s), std::chrono::seconds(20));
+        runTask(backend.auth().signInWithPassword(u"a@b.mx"_s, u"secreto12345"_s),
+                std::chrono::seconds(20));
     } catch (const std::exception &e) {
         return Core::translateBackendError(e);
     }
     return u"(no failure)"_s;
 }
 
-// Whatever way the connection fails, the cashier reads the one no-connection sentence, never the HTTP
-// client's own words ("Conexión rechazada", "Host ... not found").
+// Whatever way the connection fails, the cashier reads the one no-connection sentence, never the
+// HTTP client's own words ("Conexión rechazada", "Host ... not found").
 TEST(UnreachableBackend, EveryWayOfNotGettingAnAnswerReadsAsNoConnection)
 {
     SCOPED_TRACE("refused");
@@ -50,18 +52,19 @@ TEST(UnreachableBackend, EveryWayOfNotGettingAnAnswerReadsAsNoConnection)
     }
 }
 
-// A build without its public key says so in Spanish and sends nothing, instead of showing the backend's
-// English refusal on every sign-in.
+// A build without its public key says so in Spanish and sends nothing, instead of showing the
+// backend's English refusal on every sign-in.
 TEST(UnreachableBackend, AMissingKeyIsSaidInWordsAndNothingIsSent)
 {
     ClientFixture f;
-    EXPECT_EQ(signInFailureText(f.server.url(), QString()),
-              u"El programa no está configurado para conectarse al servidor: falta su clave de acceso."_s);
+    EXPECT_EQ(
+        signInFailureText(f.server.url(), QString()),
+        u"El programa no está configurado para conectarse al servidor: falta su clave de acceso."_s);
     EXPECT_EQ(f.server.answered(), 0);
 }
 
-// The program started by hand from the build folder finds the key the local stand-in wrote, but only
-// for the stand-in's own address and only when no key was given.
+// The program started by hand from the build folder finds the key the local stand-in wrote, but
+// only for the stand-in's own address and only when no key was given.
 TEST(BackendSettingsFromEnvironment, ReadsTheStandInKeyOnlyWhenNothingElseGivesOne)
 {
     QTemporaryDir dir;
@@ -89,7 +92,8 @@ TEST(BackendSettingsFromEnvironment, ReadsTheStandInKeyOnlyWhenNothingElseGivesO
         SCOPED_TRACE(c.name);
         qputenv("VENDALIA_BACKEND_URL", c.envUrl);
         qputenv("VENDALIA_BACKEND_KEY", c.envKey);
-        EXPECT_EQ(Backend::BackendSettings::fromBuildAndEnvironment(c.keyFile).apiKey, c.expectedKey);
+        EXPECT_EQ(Backend::BackendSettings::fromBuildAndEnvironment(c.keyFile).apiKey,
+                  c.expectedKey);
     }
     qunsetenv("VENDALIA_BACKEND_URL");
     qunsetenv("VENDALIA_BACKEND_KEY");

@@ -1,5 +1,5 @@
-#include "core/errors/failures.h"
 #include "core/cache/cachedloader.h"
+#include "core/errors/failures.h"
 #include "core/store/localstore.h"
 
 #include "support.h"
@@ -18,7 +18,10 @@ namespace {
 struct Store
 {
     Store() : store(dir.filePath(u"store.json"_s)) { runTask(store.load()); }
-    void keep(const char *json) { runTask(store.setText(u"cache:clientes:t1"_s, QString::fromUtf8(json))); }
+    void keep(const char *json)
+    {
+        runTask(store.setText(u"cache:clientes:t1"_s, QString::fromUtf8(json)));
+    }
     std::optional<QString> kept() const { return store.getText(u"cache:clientes:t1"_s); }
     QTemporaryDir dir;
     Core::LocalStore store;
@@ -37,7 +40,9 @@ TEST(LoadWithCache, KeepsTheFreshRowsAsTheyCame)
 {
     Store s;
     s.keep(R"([{"id":0}])");
-    Core::RowsLoader loader = []() -> QCoro::Task<Core::Json> { co_return Core::Json::parse(R"([{"b":1.0,"a":2}])"); };
+    Core::RowsLoader loader = []() -> QCoro::Task<Core::Json> {
+        co_return Core::Json::parse(R"([{"b":1.0,"a":2}])");
+    };
     const Core::Json rows = runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, loader));
     EXPECT_EQ(rows.dump(), R"([{"b":1.0,"a":2}])");
     EXPECT_EQ(s.kept(), u"[{\"b\":1.0,\"a\":2}]"_s);
@@ -50,15 +55,21 @@ struct FailureCase
     bool servesKeptCopy; // otherwise the failure is passed on
 };
 
-// Only "no answer" lets the kept copy stand in; an answer that says no is passed on, and the copy stays.
+// Only "no answer" lets the kept copy stand in; an answer that says no is passed on, and the copy
+// stays.
 TEST(LoadWithCache, ServesTheKeptCopyOnlyWhenTheBackendDidNotAnswer)
 {
     const FailureCase cases[] = {
         {"network failure", [] { throw Core::NetworkError(u"Connection refused"_s); }, true},
         {"auth service unreachable", [] { throw Core::AuthError(u"down"_s, 503, {}, true); }, true},
         {"some other failure", [] { throw std::runtime_error("odd"); }, true},
-        {"backend refusal", [] { throw Core::BackendError(u"PGRST202"_s, u"Could not find the function"_s); }, false},
-        {"auth refusal", [] { throw Core::AuthError(u"Invalid login credentials"_s, 400, u"invalid_credentials"_s); }, false},
+        {"backend refusal",
+         [] { throw Core::BackendError(u"PGRST202"_s, u"Could not find the function"_s); }, false},
+        {"auth refusal",
+         [] {
+             throw Core::AuthError(u"Invalid login credentials"_s, 400, u"invalid_credentials"_s);
+         },
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,16 +77,20 @@ TEST(LoadWithCache, ServesTheKeptCopyOnlyWhenTheBackendDidNotAnswer)
             Store s;
             s.keep(R"([{"id":1}])");
             if (c.servesKeptCopy) {
-                EXPECT_EQ(runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, failingWith(c.thrower))).dump(),
-                          R"([{"id":1}])");
+                EXPECT_EQ(
+                    runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, failingWith(c.thrower)))
+                        .dump(),
+                    R"([{"id":1}])");
             } else {
-                EXPECT_ANY_THROW(runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, failingWith(c.thrower))));
+                EXPECT_ANY_THROW(runTask(
+                    Core::loadWithCache(s.store, u"clientes:t1"_s, failingWith(c.thrower))));
             }
             EXPECT_EQ(s.kept(), u"[{\"id\":1}]"_s);
         }
         {
             Store s; // nothing kept: the failure itself comes back
-            EXPECT_ANY_THROW(runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, failingWith(c.thrower))));
+            EXPECT_ANY_THROW(
+                runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, failingWith(c.thrower))));
             EXPECT_FALSE(s.kept());
         }
     }
@@ -84,17 +99,20 @@ TEST(LoadWithCache, ServesTheKeptCopyOnlyWhenTheBackendDidNotAnswer)
 TEST(LoadWithCache, NoNetworkAndNothingKeptFailsWithTheNetworkFailure)
 {
     Store s;
-    EXPECT_THROW(runTask(Core::loadWithCache(s.store, u"clientes:t1"_s,
-                                             failingWith([] { throw Core::NetworkError(u"refused"_s); }))),
+    EXPECT_THROW(runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, failingWith([] {
+                                                 throw Core::NetworkError(u"refused"_s);
+                                             }))),
                  Core::NetworkError);
     s.keep("{broken");
     // An unreadable copy counts as none.
-    EXPECT_THROW(runTask(Core::loadWithCache(s.store, u"clientes:t1"_s,
-                                             failingWith([] { throw Core::NetworkError(u"refused"_s); }))),
+    EXPECT_THROW(runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, failingWith([] {
+                                                 throw Core::NetworkError(u"refused"_s);
+                                             }))),
                  Core::NetworkError);
 }
 
-// A loader slower than the limit: the kept copy comes back at the limit, and the late rows never replace it.
+// A loader slower than the limit: the kept copy comes back at the limit, and the late rows never
+// replace it.
 TEST(LoadWithCache, ASlowLoaderGivesTheKeptCopyAndItsLateRowsAreDropped)
 {
     Store s;
@@ -105,8 +123,8 @@ TEST(LoadWithCache, ASlowLoaderGivesTheKeptCopyAndItsLateRowsAreDropped)
         finished = true;
         co_return Core::Json::parse(R"([{"id":"late"}])");
     };
-    const Core::Json rows =
-        runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, slow, std::chrono::milliseconds(30)));
+    const Core::Json rows = runTask(
+        Core::loadWithCache(s.store, u"clientes:t1"_s, slow, std::chrono::milliseconds(30)));
     EXPECT_EQ(rows.dump(), R"([{"id":"kept"}])");
     EXPECT_FALSE(finished);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return finished; }, 3s));
@@ -114,9 +132,11 @@ TEST(LoadWithCache, ASlowLoaderGivesTheKeptCopyAndItsLateRowsAreDropped)
     EXPECT_EQ(s.kept(), u"[{\"id\":\"kept\"}]"_s);
 
     Store empty;
-    EXPECT_THROW(runTask(Core::loadWithCache(empty.store, u"clientes:t1"_s, slow, std::chrono::milliseconds(30))),
+    EXPECT_THROW(runTask(Core::loadWithCache(empty.store, u"clientes:t1"_s, slow,
+                                             std::chrono::milliseconds(30))),
                  Core::TimeoutError);
-    TestSupport::waitUntil([] { return false; }, 400ms); // let the late loader end while `slow` is alive
+    TestSupport::waitUntil([] { return false; },
+                           400ms); // let the late loader end while `slow` is alive
 }
 
 } // namespace
@@ -135,7 +155,9 @@ TEST(LoadWithCache, FreshRowsAreTheAnswerEvenWhenKeepingTheirCopyFails)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    Core::RowsLoader loader = []() -> QCoro::Task<Core::Json> { co_return Core::Json::parse(R"([{"id":1}])"); };
+    Core::RowsLoader loader = []() -> QCoro::Task<Core::Json> {
+        co_return Core::Json::parse(R"([{"id":1}])");
+    };
     const Core::Json rows = runTask(Core::loadWithCache(store, u"clientes:t1"_s, loader));
     EXPECT_EQ(rows.dump(), R"([{"id":1}])");
 }

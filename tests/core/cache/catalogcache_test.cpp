@@ -1,5 +1,5 @@
-#include "core/errors/failures.h"
 #include "core/cache/catalogcache.h"
+#include "core/errors/failures.h"
 #include "core/store/localstore.h"
 
 #include "clientfixture.h"
@@ -38,7 +38,10 @@ struct FakeCatalog
         return out;
     }
 
-    static QString idOf(const Json &row) { return QString::fromStdString(row["id"].get<std::string>()); }
+    static QString idOf(const Json &row)
+    {
+        return QString::fromStdString(row["id"].get<std::string>());
+    }
 
     ScriptedReply answer(const RecordedRequest &r) const
     {
@@ -46,7 +49,9 @@ struct FakeCatalog
             return {0, {}, {}, {}, true};
         const QString table = QString::fromUtf8(r.path.mid(QByteArray("/rest/v1/").size()));
         if (missingTables.count(table.toStdString()))
-            return ScriptedReply::json(404, R"({"code":"PGRST205","message":"Could not find the table","details":null,"hint":null})");
+            return ScriptedReply::json(
+                404,
+                R"({"code":"PGRST205","message":"Could not find the table","details":null,"hint":null})");
         Json rows = Json::array();
         const QString gtChange = r.queryValue(u"actualizado_en"_s);
         if (table == u"productos"_s) {
@@ -54,7 +59,9 @@ struct FakeCatalog
             for (const Json &p : products) {
                 if (r.queryValue(u"activo"_s) == u"eq.true"_s && !p["activo"].get<bool>())
                     continue;
-                if (!gtChange.isEmpty() && !(QString::fromStdString(p["actualizado_en"].get<std::string>()) > gtChange.mid(3)))
+                if (!gtChange.isEmpty() &&
+                    !(QString::fromStdString(p["actualizado_en"].get<std::string>()) >
+                      gtChange.mid(3)))
                     continue;
                 if (!id.isEmpty()) {
                     const auto ids = inList(id);
@@ -66,11 +73,13 @@ struct FakeCatalog
         } else if (table == u"inventario"_s) {
             for (const Json &p : products)
                 for (const Json &s : p["inventario"])
-                    if (QString::fromStdString(s["actualizado_en"].get<std::string>()) > gtChange.mid(3))
+                    if (QString::fromStdString(s["actualizado_en"].get<std::string>()) >
+                        gtChange.mid(3))
                         rows.push_back({{"producto_id", p["id"]}});
         } else if (table == u"catalogo_borrados"_s) {
             for (const Json &d : deletions)
-                if (QString::fromStdString(d["borrado_en"].get<std::string>()) > r.queryValue(u"borrado_en"_s).mid(3))
+                if (QString::fromStdString(d["borrado_en"].get<std::string>()) >
+                    r.queryValue(u"borrado_en"_s).mid(3))
                     rows.push_back({{"id", d["id"]}});
         }
         if (r.hasQueryKey(u"offset"_s)) {
@@ -85,15 +94,18 @@ struct FakeCatalog
     }
 };
 
-Json product(const std::string &id, const std::string &name, const std::string &changed, bool active = true,
-             const std::string &stockChanged = "2026-01-01T00:00:00+00:00", double precio = 10)
+Json product(const std::string &id, const std::string &name, const std::string &changed,
+             bool active = true, const std::string &stockChanged = "2026-01-01T00:00:00+00:00",
+             double precio = 10)
 {
     return {{"id", id},
             {"nombre", name},
             {"precio", precio},
             {"activo", active},
             {"actualizado_en", changed},
-            {"inventario", Json::array({{{"existencia", 5}, {"sucursal_id", kBranch}, {"actualizado_en", stockChanged}}})}};
+            {"inventario", Json::array({{{"existencia", 5},
+                                         {"sucursal_id", kBranch},
+                                         {"actualizado_en", stockChanged}}})}};
 }
 
 struct CatalogFixture : ClientFixture
@@ -104,7 +116,8 @@ struct CatalogFixture : ClientFixture
     }
     Core::CatalogSource source() const
     {
-        return {u"productos:t1:s1"_s, u"id, nombre, precio"_s, u"productos"_s, u"t1"_s, QString::fromUtf8(kBranch)};
+        return {u"productos:t1:s1"_s, u"id, nombre, precio"_s, u"productos"_s, u"t1"_s,
+                QString::fromUtf8(kBranch)};
     }
     Json sync() { return runTask(Core::syncCatalogCache(*backend, store, clock, source())); }
     std::optional<Json> record() const
@@ -120,7 +133,9 @@ struct CatalogFixture : ClientFixture
     void keep(const Json &rows, const std::string &hasta, const QDateTime &completo)
     {
         runTask(store.setText(u"cache:productos:t1:s1"_s, Core::dumpJson(rows)));
-        const Json rec = {{"hasta", hasta}, {"completo", completo.toLocalTime().toString(Qt::ISODateWithMs).toStdString()}};
+        const Json rec = {
+            {"hasta", hasta},
+            {"completo", completo.toLocalTime().toString(Qt::ISODateWithMs).toStdString()}};
         runTask(store.setText(u"sync:productos:t1:s1"_s, Core::dumpJson(rec)));
     }
     static std::vector<std::string> names(const Json &rows)
@@ -144,23 +159,28 @@ struct CatalogFixture : ClientFixture
 TEST(CatalogCache, FullLoadKeepsRowsAndMarksTheNewestChangeIncludingStock)
 {
     CatalogFixture f;
-    f.catalog.products = {product("1", "Ácido", "2026-02-01T10:00:00+00:00"),
-                          product("2", "agua", "2026-02-03T10:00:00+00:00", true, "2026-02-05T08:00:00+00:00"),
-                          product("3", "Zanahoria", "2026-02-02T10:00:00+00:00"),
-                          product("4", "Apagado", "2026-02-09T10:00:00+00:00", false)};
+    f.catalog.products = {
+        product("1", "Ácido", "2026-02-01T10:00:00+00:00"),
+        product("2", "agua", "2026-02-03T10:00:00+00:00", true, "2026-02-05T08:00:00+00:00"),
+        product("3", "Zanahoria", "2026-02-02T10:00:00+00:00"),
+        product("4", "Apagado", "2026-02-09T10:00:00+00:00", false)};
     const Json rows = f.sync();
     // Lower case, code-unit order: the accented "á" sorts after "z".
-    EXPECT_EQ(CatalogFixture::names(rows), (std::vector<std::string>{"agua", "Zanahoria", "Ácido"}));
+    EXPECT_EQ(CatalogFixture::names(rows),
+              (std::vector<std::string>{"agua", "Zanahoria", "Ácido"}));
     ASSERT_TRUE(f.kept());
-    EXPECT_EQ(CatalogFixture::names(*f.kept()), (std::vector<std::string>{"Ácido", "agua", "Zanahoria"}));
+    EXPECT_EQ(CatalogFixture::names(*f.kept()),
+              (std::vector<std::string>{"Ácido", "agua", "Zanahoria"}));
     ASSERT_TRUE(f.record());
     EXPECT_EQ((*f.record())["hasta"], "2026-02-05T08:00:00+00:00");
-    EXPECT_EQ((*f.record())["completo"], f.clock.now().toLocalTime().toString(Qt::ISODateWithMs).toStdString());
+    EXPECT_EQ((*f.record())["completo"],
+              f.clock.now().toLocalTime().toString(Qt::ISODateWithMs).toStdString());
 
     const auto loads = f.requestsTo("productos");
     ASSERT_EQ(loads.size(), 1u);
-    EXPECT_EQ(loads[0]->queryValue(u"select"_s),
-              u"id,nombre,precio,activo,actualizado_en,inventario(existencia,sucursal_id,actualizado_en)"_s);
+    EXPECT_EQ(
+        loads[0]->queryValue(u"select"_s),
+        u"id,nombre,precio,activo,actualizado_en,inventario(existencia,sucursal_id,actualizado_en)"_s);
     EXPECT_EQ(loads[0]->queryValue(u"tenant_id"_s), u"eq.t1"_s);
     EXPECT_EQ(loads[0]->queryValue(u"inventario.sucursal_id"_s), u"eq.s1"_s);
     EXPECT_EQ(loads[0]->queryValue(u"activo"_s), u"eq.true"_s);
@@ -176,27 +196,33 @@ TEST(CatalogCache, DeltaAppliesChangesSwitchOffsDeletionsAndStockChanges)
                                    product("3", "Sal", "2026-02-01T00:00:00+00:00"),
                                    product("4", "Azúcar", "2026-02-01T00:00:00+00:00")});
     f.keep(kept, mark, f.clock.now().addSecs(-3600));
-    f.catalog.products = {product("1", "Arroz", "2026-03-01T09:00:00+00:00", true, "2026-02-01T00:00:00+00:00", 12),
-                          product("2", "Frijol", "2026-03-01T08:00:00+00:00", false),
-                          product("3", "Sal", "2026-02-01T00:00:00+00:00"),
-                          product("4", "Azúcar", "2026-02-01T00:00:00+00:00", true, "2026-03-01T10:30:00+00:00"),
-                          product("5", "Café", "2026-03-01T07:00:00+00:00")};
-    f.catalog.deletions = {{{"id", "3"}, {"tabla", "productos"}, {"borrado_en", "2026-03-01T05:00:00+00:00"}}};
+    f.catalog.products = {
+        product("1", "Arroz", "2026-03-01T09:00:00+00:00", true, "2026-02-01T00:00:00+00:00", 12),
+        product("2", "Frijol", "2026-03-01T08:00:00+00:00", false),
+        product("3", "Sal", "2026-02-01T00:00:00+00:00"),
+        product("4", "Azúcar", "2026-02-01T00:00:00+00:00", true, "2026-03-01T10:30:00+00:00"),
+        product("5", "Café", "2026-03-01T07:00:00+00:00")};
+    f.catalog.deletions = {
+        {{"id", "3"}, {"tabla", "productos"}, {"borrado_en", "2026-03-01T05:00:00+00:00"}}};
     f.catalog.products.erase(f.catalog.products.begin() + 2); // "Sal" was deleted
 
     const Json rows = f.sync();
     EXPECT_EQ(CatalogFixture::names(rows), (std::vector<std::string>{"Arroz", "Azúcar", "Café"}));
     EXPECT_EQ(rows[0]["precio"], 12);
-    EXPECT_EQ(CatalogFixture::names(*f.kept()), (std::vector<std::string>{"Arroz", "Azúcar", "Café"}));
-    EXPECT_EQ((*f.record())["hasta"], "2026-03-01T10:30:00+00:00"); // the stock change was the newest
+    EXPECT_EQ(CatalogFixture::names(*f.kept()),
+              (std::vector<std::string>{"Arroz", "Azúcar", "Café"}));
+    EXPECT_EQ((*f.record())["hasta"],
+              "2026-03-01T10:30:00+00:00"); // the stock change was the newest
     EXPECT_EQ((*f.record())["completo"],
               f.clock.now().addSecs(-3600).toLocalTime().toString(Qt::ISODateWithMs).toStdString());
 
     const auto productQueries = f.requestsTo("productos");
     ASSERT_EQ(productQueries.size(), 2u); // the changed rows, then the stock-only refetch
-    EXPECT_EQ(productQueries[0]->queryValue(u"actualizado_en"_s), QString::fromStdString("gt." + mark));
+    EXPECT_EQ(productQueries[0]->queryValue(u"actualizado_en"_s),
+              QString::fromStdString("gt." + mark));
     EXPECT_TRUE(productQueries[0]->query.contains("gt.2026-03-01T00:00:00%2B00:00"));
-    EXPECT_EQ(productQueries[0]->queryValue(u"order"_s), u"actualizado_en.asc.nullslast,id.asc.nullslast"_s);
+    EXPECT_EQ(productQueries[0]->queryValue(u"order"_s),
+              u"actualizado_en.asc.nullslast,id.asc.nullslast"_s);
     EXPECT_FALSE(productQueries[0]->hasQueryKey(u"activo"_s));
     EXPECT_EQ(productQueries[1]->queryValue(u"id"_s), u"in.(\"4\")"_s);
     EXPECT_FALSE(productQueries[1]->hasQueryKey(u"order"_s));
@@ -228,7 +254,8 @@ TEST(CatalogCache, StockOnlyChangesAreRefetchedInChunksOf100)
         char id[8];
         std::snprintf(id, sizeof id, "p%03d", i);
         kept.push_back(product(id, id, "2026-02-01T00:00:00+00:00"));
-        f.catalog.products.push_back(product(id, id, "2026-02-01T00:00:00+00:00", true, "2026-03-01T12:00:00+00:00"));
+        f.catalog.products.push_back(
+            product(id, id, "2026-02-01T00:00:00+00:00", true, "2026-03-01T12:00:00+00:00"));
     }
     f.keep(kept, "2026-03-01T00:00:00+00:00", f.clock.now().addSecs(-60));
     EXPECT_EQ(f.sync().size(), 250u);
@@ -244,7 +271,8 @@ TEST(CatalogCache, WithoutNetworkServesTheKeptCopyOrFails)
     {
         SCOPED_TRACE("kept copy, last full load 25 hours ago");
         CatalogFixture f;
-        f.keep(Json::array({product("1", "Zeta", "x"), product("2", "alfa", "x")}), "x", f.clock.now().addSecs(-25 * 3600));
+        f.keep(Json::array({product("1", "Zeta", "x"), product("2", "alfa", "x")}), "x",
+               f.clock.now().addSecs(-25 * 3600));
         f.catalog.offline = true;
         EXPECT_EQ(CatalogFixture::names(f.sync()), (std::vector<std::string>{"alfa", "Zeta"}));
     }
@@ -263,12 +291,14 @@ TEST(CatalogCache, WithoutNetworkServesTheKeptCopyOrFails)
     }
 }
 
-// A record or copy that cannot be read must not fail every call from then on: it brings a full load.
+// A record or copy that cannot be read must not fail every call from then on: it brings a full
+// load.
 TEST(CatalogCache, UnreadableRecordsBringAFullLoad)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"[{\"id\":\"1\",\"nombre\":\"Viejo\"}]", "{not json"},
-        {"{not json", R"({"hasta":"2026-03-01T00:00:00+00:00","completo":"2026-03-02T11:00:00.000"})"},
+        {"{not json",
+         R"({"hasta":"2026-03-01T00:00:00+00:00","completo":"2026-03-02T11:00:00.000"})"},
         {"[{\"id\":\"1\",\"nombre\":\"Viejo\"}]", R"({"hasta":5})"},
     };
     for (const auto &[keptText, recordText] : cases) {
@@ -287,24 +317,27 @@ TEST(CatalogCache, UnreadableRecordsBringAFullLoad)
 TEST(CatalogCache, ABackendWithoutTheDeltaTablesFallsBackToAPlainCachedRead)
 {
     CatalogFixture f;
-    f.keep(Json::array({product("1", "Arroz", "2026-02-01T00:00:00+00:00")}), "2026-03-01T00:00:00+00:00",
-           f.clock.now().addSecs(-60));
+    f.keep(Json::array({product("1", "Arroz", "2026-02-01T00:00:00+00:00")}),
+           "2026-03-01T00:00:00+00:00", f.clock.now().addSecs(-60));
     const QString recordBefore = *f.store.getText(u"sync:productos:t1:s1"_s);
-    f.catalog.products = {product("1", "Arroz", "2026-02-01T00:00:00+00:00"), product("2", "Maíz", "2026-02-01T00:00:00+00:00")};
+    f.catalog.products = {product("1", "Arroz", "2026-02-01T00:00:00+00:00"),
+                          product("2", "Maíz", "2026-02-01T00:00:00+00:00")};
     f.catalog.missingTables = {"catalogo_borrados"};
     EXPECT_EQ(CatalogFixture::names(f.sync()), (std::vector<std::string>{"Arroz", "Maíz"}));
     EXPECT_EQ(*f.store.getText(u"sync:productos:t1:s1"_s), recordBefore);
     const auto plain = f.requestsTo("productos").back();
-    EXPECT_EQ(plain->queryValue(u"select"_s), u"id,nombre,precio,inventario(existencia,sucursal_id)"_s);
+    EXPECT_EQ(plain->queryValue(u"select"_s),
+              u"id,nombre,precio,inventario(existencia,sucursal_id)"_s);
     EXPECT_EQ(plain->queryValue(u"activo"_s), u"eq.true"_s);
 }
 
-// When the plain read that stands in for a missing delta gets no answer either, the kept copy is served in
-// name order, as fresh rows are, not in the order it was kept in.
+// When the plain read that stands in for a missing delta gets no answer either, the kept copy is
+// served in name order, as fresh rows are, not in the order it was kept in.
 TEST(CatalogCache, ThePlainReadUnansweredServesTheKeptCopyInNameOrder)
 {
     CatalogFixture f;
-    f.keep(Json::array({product("1", "Zeta", "2026-02-01T00:00:00+00:00"), product("2", "alfa", "2026-02-01T00:00:00+00:00")}),
+    f.keep(Json::array({product("1", "Zeta", "2026-02-01T00:00:00+00:00"),
+                        product("2", "alfa", "2026-02-01T00:00:00+00:00")}),
            "2026-03-01T00:00:00+00:00", f.clock.now().addSecs(-60));
     bool missingSeen = false;
     f.server.setHandler([&](const RecordedRequest &r) {
@@ -312,7 +345,9 @@ TEST(CatalogCache, ThePlainReadUnansweredServesTheKeptCopyInNameOrder)
             return ScriptedReply{0, {}, {}, {}, true};
         if (r.path.endsWith("/catalogo_borrados")) {
             missingSeen = true;
-            return ScriptedReply::json(404, R"({"code":"PGRST205","message":"Could not find the table","details":null,"hint":null})");
+            return ScriptedReply::json(
+                404,
+                R"({"code":"PGRST205","message":"Could not find the table","details":null,"hint":null})");
         }
         return f.catalog.answer(r);
     });
@@ -325,7 +360,8 @@ TEST(CatalogCache, AnyOtherRefusalIsPassedOnEvenWithAKeptCopy)
     CatalogFixture f;
     f.keep(Json::array({product("1", "Arroz", "x")}), "x", f.clock.now().addSecs(-60));
     f.server.setHandler([](const RecordedRequest &) {
-        return ScriptedReply::json(403, R"({"code":"42501","message":"permission denied for table productos"})");
+        return ScriptedReply::json(
+            403, R"({"code":"42501","message":"permission denied for table productos"})");
     });
     EXPECT_THROW(f.sync(), Core::BackendError);
 }
@@ -334,8 +370,8 @@ TEST(CatalogCache, AnyOtherRefusalIsPassedOnEvenWithAKeptCopy)
 
 namespace {
 
-// The decoded copy kept in memory between calls must give exactly what decoding the store's text gives, and
-// must not serve once the store holds another text or none.
+// The decoded copy kept in memory between calls must give exactly what decoding the store's text
+// gives, and must not serve once the store holds another text or none.
 TEST(CatalogCache, SuccessiveDeltasMatchAFreshDecodeOfTheStore)
 {
     CatalogFixture f;
@@ -343,7 +379,9 @@ TEST(CatalogCache, SuccessiveDeltasMatchAFreshDecodeOfTheStore)
     Json kept = Json::array();
     for (int i = 0; i < 30; ++i) {
         const std::string id = "p" + std::to_string(100 + i);
-        kept.push_back(product(id, i % 3 ? "Pan " + std::to_string(i % 7) : "pan " + std::to_string(i % 7), "2026-02-01T00:00:00+00:00"));
+        kept.push_back(
+            product(id, i % 3 ? "Pan " + std::to_string(i % 7) : "pan " + std::to_string(i % 7),
+                    "2026-02-01T00:00:00+00:00"));
     }
     f.keep(kept, mark, f.clock.now().addSecs(-60));
     f.catalog.products.assign(kept.begin(), kept.end());
@@ -371,7 +409,8 @@ TEST(CatalogCache, SuccessiveDeltasMatchAFreshDecodeOfTheStore)
          [&](FakeCatalog &c) {
              c.products[7]["activo"] = false;
              c.products[7]["actualizado_en"] = stamp();
-             c.deletions.push_back({{"id", c.products[9]["id"]}, {"tabla", "productos"}, {"borrado_en", stamp()}});
+             c.deletions.push_back(
+                 {{"id", c.products[9]["id"]}, {"tabla", "productos"}, {"borrado_en", stamp()}});
              c.products.erase(c.products.begin() + 9);
          }},
         {"stock only, then switched on again",
@@ -390,8 +429,10 @@ TEST(CatalogCache, SuccessiveDeltasMatchAFreshDecodeOfTheStore)
         // A second store holding the same texts has nothing in memory: it decodes them.
         CatalogFixture fresh;
         fresh.catalog.offline = true;
-        runTask(fresh.store.setText(u"cache:productos:t1:s1"_s, *f.store.getText(u"cache:productos:t1:s1"_s)));
-        runTask(fresh.store.setText(u"sync:productos:t1:s1"_s, *f.store.getText(u"sync:productos:t1:s1"_s)));
+        runTask(fresh.store.setText(u"cache:productos:t1:s1"_s,
+                                    *f.store.getText(u"cache:productos:t1:s1"_s)));
+        runTask(fresh.store.setText(u"sync:productos:t1:s1"_s,
+                                    *f.store.getText(u"sync:productos:t1:s1"_s)));
         EXPECT_EQ(rows, fresh.sync());
         // The kept text is the plain compact JSON of the rows.
         EXPECT_EQ(*f.store.getText(u"cache:productos:t1:s1"_s), Core::dumpJson(*f.kept()));
@@ -409,8 +450,8 @@ TEST(CatalogCache, SuccessiveDeltasMatchAFreshDecodeOfTheStore)
     }
 }
 
-// Another writer of the kept copy (the plain path, an overlapping call) or the sign-out's removal: the next
-// call works from what the store holds, not from the copy in memory.
+// Another writer of the kept copy (the plain path, an overlapping call) or the sign-out's removal:
+// the next call works from what the store holds, not from the copy in memory.
 TEST(CatalogCache, TheCopyInMemoryGivesWayToTheStore)
 {
     const Json first = Json::array({product("1", "Arroz", "2026-02-01T00:00:00+00:00")});
@@ -435,7 +476,8 @@ TEST(CatalogCache, TheCopyInMemoryGivesWayToTheStore)
             runTask(f.store.setText(u"cache:productos:t1:s1"_s, Core::dumpJson(other)));
             break;
         case Change::SameTextCopied:
-            runTask(f.store.setText(u"cache:productos:t1:s1"_s, QString(decoded.constData(), decoded.size())));
+            runTask(f.store.setText(u"cache:productos:t1:s1"_s,
+                                    QString(decoded.constData(), decoded.size())));
             break;
         case Change::Removed:
             runTask(f.store.removeWithPrefix(u"cache:"_s));

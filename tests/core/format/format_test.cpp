@@ -116,7 +116,8 @@ TEST(ToDouble, NullIsZeroAndWholeNumbersBecomeFloating)
 
 TEST(NewUuid, IsALowerCaseVersion4IdentifierAndNeverRepeats)
 {
-    static const QRegularExpression shape(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
+    static const QRegularExpression shape(
+        u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
     QSet<QString> seen;
     QSet<QChar> variants;
     for (int i = 0; i < 1000; ++i) {
@@ -146,7 +147,8 @@ TEST(FormatDate, WritesSpanishNamesFromOurOwnTable)
     const QDateTime wednesday(QDate(2024, 9, 11), QTime(21, 0, 0));
     const QDateTime saturday(QDate(2025, 1, 4), QTime(0, 30, 0));
     const DateCase cases[] = {
-        {"long date with quoted words", monday, u"EEEE d 'de' MMMM 'de' yyyy", u"lunes 6 de mayo de 2024"},
+        {"long date with quoted words", monday, u"EEEE d 'de' MMMM 'de' yyyy",
+         u"lunes 6 de mayo de 2024"},
         {"abbreviations", monday, u"EEE dd MMM yy", u"lun 06 may 24"},
         {"padded numbers", monday, u"dd/MM/yyyy HH:mm:ss", u"06/05/2024 09:05:03"},
         {"unpadded numbers", monday, u"d/M/y H:mm", u"6/5/2024 9:05"},

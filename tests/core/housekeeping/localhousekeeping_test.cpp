@@ -15,11 +15,11 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using Core::Json;
+using Core::LocalHousekeeping;
 using Core::HousekeepingKeys::daily;
 using Core::HousekeepingKeys::proofNotice;
 using Core::HousekeepingKeys::weekly;
-using Core::Json;
-using Core::LocalHousekeeping;
 using TestSupport::runTask;
 
 namespace {
@@ -62,8 +62,8 @@ protected:
                 throw Core::NetworkError(u"sin red"_s);
             co_return Json::array({{{"tenant_id", keptTenant.toStdString()}}});
         };
-        s.showActionNotice = [this](const QString &text, std::chrono::milliseconds duration, const QString &action,
-                                    std::function<void()> run) {
+        s.showActionNotice = [this](const QString &text, std::chrono::milliseconds duration,
+                                    const QString &action, std::function<void()> run) {
             if (!m_hasNoticeBar)
                 return false;
             m_notices.push_back({text, duration, action, std::move(run)});
@@ -98,7 +98,10 @@ protected:
         if (ago)
             runTask(m_store->setInteger(QString::fromLatin1(key), m_clock.nowMs() - *ago));
     }
-    std::optional<qint64> stamp(const char *key) const { return m_store->getInteger(QString::fromLatin1(key)); }
+    std::optional<qint64> stamp(const char *key) const
+    {
+        return m_store->getInteger(QString::fromLatin1(key));
+    }
 
     QTemporaryDir m_dir;
     std::unique_ptr<Core::LocalStore> m_store;
@@ -144,7 +147,8 @@ TEST_F(HousekeepingTest, DailyAndWeeklyPartsRunOnlyWhenDue)
     };
     const std::vector<Case> cases{
         {"never ran", std::nullopt, std::nullopt, false, true, true},
-        {"daily 19 h ago", 19 * hourMs, std::nullopt, false, false, false}, // weekly only behind a due daily part
+        {"daily 19 h ago", 19 * hourMs, std::nullopt, false, false,
+         false}, // weekly only behind a due daily part
         {"daily 20 h ago, weekly 6 days ago", 20 * hourMs, 6 * dayMs, false, true, false},
         {"daily 20 h ago, weekly 7 days ago", 20 * hourMs, 7 * dayMs, false, true, true},
         {"stamps in the future", -5 * hourMs, -5 * dayMs, false, true, true},
@@ -236,8 +240,9 @@ TEST_F(HousekeepingTest, ProofPhotoIsAnnouncedThenDeletedAWeekLater)
 
     runTask(h->purgeOldTransferProofs());
     ASSERT_EQ(m_notices.size(), 1u);
-    EXPECT_EQ(m_notices[0].text, u"1 foto(s) de comprobantes de transferencia tienen casi 12 meses y se borrarán "
-                                 u"de este equipo en 7 días."_s);
+    EXPECT_EQ(m_notices[0].text,
+              u"1 foto(s) de comprobantes de transferencia tienen casi 12 meses y se borrarán "
+              u"de este equipo en 7 días."_s);
     EXPECT_EQ(m_notices[0].duration, std::chrono::seconds(15));
     EXPECT_EQ(m_notices[0].action, u"Guardar en una carpeta"_s);
     EXPECT_EQ(stamp(proofNotice), m_clock.nowMs());
@@ -260,7 +265,8 @@ TEST_F(HousekeepingTest, NoNoticeBarWritesNoWarningStamp)
 {
     m_hasNoticeBar = false;
     const QString photo = writeFile(pictures() + u"/comprobante.jpg"_s, 366 * dayMs);
-    runTask(m_store->setText(u"comprobantes_transferencia"_s, Core::dumpJson(Json{{"v", photo.toStdString()}})));
+    runTask(m_store->setText(u"comprobantes_transferencia"_s,
+                             Core::dumpJson(Json{{"v", photo.toStdString()}})));
 
     runTask(housekeeping()->purgeOldTransferProofs());
 

@@ -5,7 +5,8 @@
 using namespace Qt::StringLiterals;
 using Core::Json;
 
-// The backend's numbers must read back as sent: 5 stays whole, 5.0 stays floating, key order is kept.
+// The backend's numbers must read back as sent: 5 stays whole, 5.0 stays floating, key order is
+// kept.
 TEST(JsonRow, KeepsNumberKindsAndKeyOrder)
 {
     const auto row = Core::parseJson(QByteArray(R"({"z":5,"a":5.0,"m":"x"})"));

@@ -58,7 +58,8 @@ TEST(FlowLayout, LongLeftTextWrapsWhileTheAmountKeepsItsWidth)
         Cell{u"1 Refresco de cola sabor original en botella retornable de 600 ml"_s, font8()},
         Cell{u"$1,234.50"_s, font8()});
     const FlowLayout layout({shortRow, longRow}, 150, &image);
-    EXPECT_GT(layout.rowHeight(1), 2.5 * layout.rowHeight(0)) << "the long description did not wrap";
+    EXPECT_GT(layout.rowHeight(1), 2.5 * layout.rowHeight(0))
+        << "the long description did not wrap";
 
     QPainter painter(&image);
     painter.setPen(Qt::black);
@@ -66,8 +67,9 @@ TEST(FlowLayout, LongLeftTextWrapsWhileTheAmountKeepsItsWidth)
     painter.end();
     EXPECT_DOUBLE_EQ(painted, layout.height());
     const int ink = lowestInk(image);
-    EXPECT_GT(ink, int(layout.rowHeight(0)) + int(layout.rowHeight(1) / 2)); // the last wrapped line is painted
-    EXPECT_LE(ink, int(std::ceil(layout.height())));                          // and nothing below the measure
+    EXPECT_GT(ink, int(layout.rowHeight(0)) +
+                       int(layout.rowHeight(1) / 2)); // the last wrapped line is painted
+    EXPECT_LE(ink, int(std::ceil(layout.height())));  // and nothing below the measure
 }
 
 TEST(FlowLayout, CentredTextSitsInTheMiddle)

@@ -28,32 +28,32 @@ TEST(BusinessSessionReads, FollowTheRuleOfEachKey)
 {
     const ReadCase cases[] = {
         {"no configuracion", R"({"tenant_id":"t","rol":"cajero"})", false, false, false, true,
-            "producto", false},
+         "producto", false},
         {"configuracion null", R"({"rol":"gerente","configuracion":null})", true, false, false,
-            true, "producto", false},
+         true, "producto", false},
         {"configuracion not an object", R"({"rol":"admin","configuracion":"x"})", true, true, false,
-            true, "producto", false},
+         true, "producto", false},
         {"modulos not a map", R"({"rol":"cajero","configuracion":{"modulos":["agenda"]}})", false,
-            false, false, true, "producto", false},
+         false, false, true, "producto", false},
         {"module key true", R"({"rol":"cajero","configuracion":{"modulos":{"agenda":true}}})",
-            false, false, true, true, "producto", false},
+         false, false, true, true, "producto", false},
         {"module key text true",
-            R"({"rol":"cajero","configuracion":{"modulos":{"agenda":"true"}}})", false, false,
-            false, true, "producto", false},
+         R"({"rol":"cajero","configuracion":{"modulos":{"agenda":"true"}}})", false, false, false,
+         true, "producto", false},
         {"module key 1", R"({"rol":"cajero","configuracion":{"modulos":{"agenda":1}}})", false,
-            false, false, true, "producto", false},
+         false, false, true, "producto", false},
         {"promotions false", R"({"rol":"cajero","configuracion":{"promociones":false}})", false,
-            false, false, false, "producto", false},
+         false, false, false, "producto", false},
         {"promotions text false", R"({"rol":"cajero","configuracion":{"promociones":"false"}})",
-            false, false, false, true, "producto", false},
+         false, false, false, true, "producto", false},
         {"promotions null", R"({"rol":"cajero","configuracion":{"promociones":null}})", false,
-            false, false, true, "producto", false},
+         false, false, true, "producto", false},
         {"model and grocery",
-            R"({"rol":"proveedor_servicio","modelo_negocio":"servicio","giro_negocio":"abarrotes"})",
-            false, false, false, true, "servicio", true},
+         R"({"rol":"proveedor_servicio","modelo_negocio":"servicio","giro_negocio":"abarrotes"})",
+         false, false, false, true, "servicio", true},
         {"grocery compared exactly",
-            R"({"rol":"Admin","giro_negocio":"Abarrotes","modelo_negocio":null})", false, false,
-            false, true, "producto", false},
+         R"({"rol":"Admin","giro_negocio":"Abarrotes","modelo_negocio":null})", false, false, false,
+         true, "producto", false},
         {"role missing", R"({"tenant_id":"t"})", false, false, false, true, "producto", false},
     };
     for (const ReadCase &c : cases) {
@@ -78,7 +78,7 @@ TEST(BusinessSessionReads, ConfigurationAndRoleAsStored)
     EXPECT_EQ(Core::businessName(*session), u"Taller"_s);
     EXPECT_EQ(Core::businessRole(*session), u"gerente"_s);
     EXPECT_EQ(Core::dumpJson(Core::businessConfiguration(*session)),
-        uR"({"z":1,"modulos":{"menu":true}})"_s);
+              uR"({"z":1,"modulos":{"menu":true}})"_s);
     EXPECT_EQ(session->branchId(), u"s-1"_s);
     EXPECT_EQ(session->registerId(), u"c-1"_s);
 }
@@ -110,14 +110,16 @@ TEST(BusinessSessionReads, InactivityMinutesAreCutAndClamped)
 // as they were.
 TEST(BusinessSessionConfiguration, ReplacedDocumentIsSeenByEveryHolder)
 {
-    const auto session = sessionOf(SessionTests::businessRow("admin",
+    const auto session = sessionOf(SessionTests::businessRow(
+        "admin",
         R"({"cobro":{"tarjeta":false,"divisas":true},"extra":{"a":1},"modulos":{"agenda":true}})"));
     const Core::SharedBusinessSession tab = session; // a tab holding the same session
     const Json before = Core::businessConfiguration(*session);
 
     const Json merged = Core::configurationWithChanges(
         *session, Json::parse(R"({"cobro":{"efectivo_completo":true}})"));
-    EXPECT_EQ(Core::dumpJson(merged),
+    EXPECT_EQ(
+        Core::dumpJson(merged),
         uR"({"cobro":{"efectivo_completo":true},"extra":{"a":1},"modulos":{"agenda":true}})"_s);
     EXPECT_EQ(Core::businessConfiguration(*tab), before) << "merging must not touch the session";
 
@@ -133,9 +135,10 @@ TEST(BusinessSessionConfiguration, ReplacedDocumentIsSeenByEveryHolder)
 TEST(BusinessSessionConfiguration, FirstSaveOfABusinessWithoutDocument)
 {
     const auto session = sessionOf(SessionTests::businessRow("gerente"));
-    const Json merged
-        = Core::configurationWithChanges(*session, Json::parse(R"({"cobro":{"tarjeta":true}})"));
+    const Json merged =
+        Core::configurationWithChanges(*session, Json::parse(R"({"cobro":{"tarjeta":true}})"));
     session->replaceConfiguration(merged);
-    EXPECT_EQ(Core::dumpJson(session->businessRow()),
+    EXPECT_EQ(
+        Core::dumpJson(session->businessRow()),
         uR"({"tenant_id":"t-1","nombre":"Abarrotes Lupita","rol":"gerente","configuracion":{"cobro":{"tarjeta":true}}})"_s);
 }

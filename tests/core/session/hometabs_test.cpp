@@ -33,19 +33,28 @@ TEST(HomeTabs, ChosenByRoleAndModuleInTheShellsOrder)
         const char *configuration;
         QStringList labels;
     } cases[] = {
-        {"cashier without agenda", "cajero", nullptr,
-            {u"Vender"_s, u"Catálogo"_s, u"Clientes"_s, u"Caja"_s, u"Cotizaciones"_s}},
-        {"service provider, agenda as text", "proveedor_servicio",
-            R"({"modulos":{"agenda":"true"}})",
-            {u"Vender"_s, u"Catálogo"_s, u"Clientes"_s, u"Caja"_s, u"Cotizaciones"_s}},
-        {"cashier with agenda", "cajero", R"({"modulos":{"agenda":true}})",
-            {u"Vender"_s, u"Agenda"_s, u"Catálogo"_s, u"Clientes"_s, u"Caja"_s, u"Cotizaciones"_s}},
-        {"manager", "gerente", R"({"modulos":{"menu":true}})",
-            {u"Vender"_s, u"Catálogo"_s, u"Inventario"_s, u"Clientes"_s, u"Caja"_s, u"Reportes"_s,
-                u"Cotizaciones"_s}},
-        {"master account with agenda", "admin", R"({"modulos":{"agenda":true}})",
-            {u"Vender"_s, u"Agenda"_s, u"Catálogo"_s, u"Inventario"_s, u"Clientes"_s, u"Caja"_s,
-                u"Reportes"_s, u"Cotizaciones"_s, u"Ajustes"_s}},
+        {"cashier without agenda",
+         "cajero",
+         nullptr,
+         {u"Vender"_s, u"Catálogo"_s, u"Clientes"_s, u"Caja"_s, u"Cotizaciones"_s}},
+        {"service provider, agenda as text",
+         "proveedor_servicio",
+         R"({"modulos":{"agenda":"true"}})",
+         {u"Vender"_s, u"Catálogo"_s, u"Clientes"_s, u"Caja"_s, u"Cotizaciones"_s}},
+        {"cashier with agenda",
+         "cajero",
+         R"({"modulos":{"agenda":true}})",
+         {u"Vender"_s, u"Agenda"_s, u"Catálogo"_s, u"Clientes"_s, u"Caja"_s, u"Cotizaciones"_s}},
+        {"manager",
+         "gerente",
+         R"({"modulos":{"menu":true}})",
+         {u"Vender"_s, u"Catálogo"_s, u"Inventario"_s, u"Clientes"_s, u"Caja"_s, u"Reportes"_s,
+          u"Cotizaciones"_s}},
+        {"master account with agenda",
+         "admin",
+         R"({"modulos":{"agenda":true}})",
+         {u"Vender"_s, u"Agenda"_s, u"Catálogo"_s, u"Inventario"_s, u"Clientes"_s, u"Caja"_s,
+          u"Reportes"_s, u"Cotizaciones"_s, u"Ajustes"_s}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,8 +67,8 @@ TEST(HomeTabs, ChosenByRoleAndModuleInTheShellsOrder)
 
 TEST(HomeTabs, EachTabCarriesItsScreenAndIcon)
 {
-    const auto tabs
-        = Core::homeTabs(*sessionOf(businessRow("admin", R"({"modulos":{"agenda":true}})")));
+    const auto tabs =
+        Core::homeTabs(*sessionOf(businessRow("admin", R"({"modulos":{"agenda":true}})")));
     const QList<Core::HomeTab> expected = {
         {HomeTabKey::Sale, u"Vender"_s, u"point_of_sale"_s},
         {HomeTabKey::Agenda, u"Agenda"_s, u"calendar_month"_s},
@@ -104,10 +113,8 @@ TEST(HomeShellLayout, RailOnlyWhenWideAndTallEnough)
         QSize size;
         Core::HomeNavigation navigation;
     } cases[] = {
-        {{720, 600}, Core::HomeNavigation::Rail},
-        {{1000, 590}, Core::HomeNavigation::Drawer},
-        {{719, 900}, Core::HomeNavigation::Drawer},
-        {{1920, 1080}, Core::HomeNavigation::Rail},
+        {{720, 600}, Core::HomeNavigation::Rail},   {{1000, 590}, Core::HomeNavigation::Drawer},
+        {{719, 900}, Core::HomeNavigation::Drawer}, {{1920, 1080}, Core::HomeNavigation::Rail},
         {{400, 800}, Core::HomeNavigation::Drawer},
     };
     for (const auto &c : cases) {
@@ -120,7 +127,7 @@ TEST(HomeShellLayout, TitleAndPendingChip)
 {
     const auto session = sessionOf(businessRow("cajero"));
     EXPECT_EQ(Core::homeTitle(*session, u"Caja"_s, Core::HomeNavigation::Rail),
-        u"Abarrotes Lupita · Caja"_s);
+              u"Abarrotes Lupita · Caja"_s);
     EXPECT_EQ(Core::homeTitle(*session, u"Caja"_s, Core::HomeNavigation::Drawer), u"Caja"_s);
     EXPECT_EQ(Core::pendingSalesChipText(0), std::nullopt);
     EXPECT_EQ(Core::pendingSalesChipText(1), u"1 sin sincronizar"_s);

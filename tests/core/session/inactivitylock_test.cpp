@@ -112,14 +112,10 @@ TEST(InactivityLock, TimeoutIsCutAndClampedAndRestartsTheCount)
         std::optional<double> minutes;
         std::chrono::minutes timeout;
     } cases[] = {
-        {2.0, 5min},
-        {45.0, 30min},
-        {7.9, 7min},
-        {std::nullopt, 10min},
-        {4.99, 5min},
-        {30.9, 30min},
-        {-3.0, 5min},
-        {std::numeric_limits<double>::quiet_NaN(), 10min},
+        {2.0, 5min},  {45.0, 30min},
+        {7.9, 7min},  {std::nullopt, 10min},
+        {4.99, 5min}, {30.9, 30min},
+        {-3.0, 5min}, {std::numeric_limits<double>::quiet_NaN(), 10min},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.minutes.value_or(-1));
@@ -196,10 +192,10 @@ TEST(ActivityFilter, KeyPressRestartsTheLockMouseMoveDoesNot)
 
     f.advance(9min + 59s);
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
-        Qt::NoModifier);
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(&receiver, &move);
     QMouseEvent drag(QEvent::MouseMove, QPointF(6, 6), QPointF(6, 6), Qt::NoButton, Qt::LeftButton,
-        Qt::NoModifier);
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(&receiver, &drag);
     f.advance(1s);
     EXPECT_TRUE(f.lock.locked()) << "mouse movement alone must not postpone the lock";
@@ -216,10 +212,10 @@ TEST(ActivityFilter, KeyPressRestartsTheLockMouseMoveDoesNot)
     f.lock.unlock();
     f.advance(9min);
     QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton,
-        Qt::NoModifier, Qt::NoScrollPhase, false);
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&receiver, &wheel);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
+                      Qt::LeftButton, Qt::NoModifier);
     f.advance(9min);
     QCoreApplication::sendEvent(&receiver, &press);
     f.advance(9min);

@@ -1,6 +1,6 @@
+#include "core/secure/constanttime.h"
 #include "core/session/inactivitylock.h"
 #include "core/session/pinbackend.h"
-#include "core/secure/constanttime.h"
 #include "core/session/pinrecord.h"
 #include "core/session/pinunlock.h"
 
@@ -123,7 +123,7 @@ TEST(PinHash, MatchesTheKnownDerivation)
         salt.append(i);
     EXPECT_EQ(Core::hashPin(u"1234"_s, salt), u"362gcf8kfmvsN3NtvtG6k6WK+JqggRdqGgJsrAOCI74="_s);
     EXPECT_EQ(Core::hashPin(u"ñ١2"_s, QByteArray("saltsaltsaltsalt")),
-        u"DVnf23pgdpzkKfjs5k8eZxz3/6PQKto1VDy+b2y0SVk="_s);
+              u"DVnf23pgdpzkKfjs5k8eZxz3/6PQKto1VDy+b2y0SVk="_s);
     EXPECT_EQ(Core::pinRecordKey(u"u-9"_s), u"pin:u-9"_s);
 }
 
@@ -201,8 +201,8 @@ TEST(PinRecord, FifthConsecutiveWrongPinRemovesTheRecord)
 TEST(PinRecord, UnreadableRecordIsDroppedAndReadsAsNone)
 {
     for (const char *stored :
-        {"no es json", R"({"sal":"###","h":"AAAA","fallos":0})", R"({"h":"AAAA","fallos":0})",
-            R"({"sal":"AAECAwQFBgcICQoLDA0ODw==","fallos":0})", R"([1,2])"}) {
+         {"no es json", R"({"sal":"###","h":"AAAA","fallos":0})", R"({"h":"AAAA","fallos":0})",
+          R"({"sal":"AAECAwQFBgcICQoLDA0ODw==","fallos":0})", R"([1,2])"}) {
         SCOPED_TRACE(stored);
         PinFixture f;
         runTask(f.store.setText(u"pin:u-1"_s, QString::fromUtf8(stored)));
@@ -238,8 +238,8 @@ TEST(PinUnlockOpening, ModeFromTheDeviceRecordAndTheBackend)
             runTask(f.records.store(u"1234"_s));
         f.backend.answers[u"tengo_pin"_s] = c.answer;
         if (c.fails)
-            f.backend.failures[u"tengo_pin"_s]
-                = std::make_exception_ptr(Core::NetworkError(u"sin red"_s));
+            f.backend.failures[u"tengo_pin"_s] =
+                std::make_exception_ptr(Core::NetworkError(u"sin red"_s));
         f.backend.hasPinDelay = c.delay;
         EXPECT_EQ(runTask(f.pin->checkPinConfigured()), c.mode);
         EXPECT_EQ(f.backend.names(), QStringList{u"tengo_pin"_s})
@@ -336,21 +336,21 @@ TEST(PinUnlockPin, BackendDecidesWithoutADeviceRecord)
         std::optional<QString> error;
     } cases[] = {
         {"accepted", R"({"ok":true,"tiene_pin":true,"restantes":5})", true, PinLockMode::Pin,
-            std::nullopt},
+         std::nullopt},
         {"no PIN left", R"({"ok":false,"tiene_pin":false,"restantes":0})", false,
-            PinLockMode::Password, u"Demasiados intentos. Escribe tu contraseña."_s},
+         PinLockMode::Password, u"Demasiados intentos. Escribe tu contraseña."_s},
         {"wrong, three left", R"({"ok":false,"tiene_pin":true,"restantes":3})", false,
-            PinLockMode::Pin, u"PIN incorrecto. Te quedan 3 intentos."_s},
+         PinLockMode::Pin, u"PIN incorrecto. Te quedan 3 intentos."_s},
         {"wrong, count as 2.0", R"({"ok":false,"tiene_pin":true,"restantes":2.0})", false,
-            PinLockMode::Pin, u"PIN incorrecto. Te quedan 2 intentos."_s},
+         PinLockMode::Pin, u"PIN incorrecto. Te quedan 2 intentos."_s},
         {"wrong, no count", R"({"ok":false,"tiene_pin":true})", false, PinLockMode::Pin,
-            u"PIN incorrecto."_s},
+         u"PIN incorrecto."_s},
         {"wrong, null count", R"({"ok":false,"restantes":null})", false, PinLockMode::Pin,
-            u"PIN incorrecto."_s},
+         u"PIN incorrecto."_s},
         {"wrong, count as text", R"({"ok":false,"restantes":"3"})", false, PinLockMode::Pin,
-            u"PIN incorrecto."_s},
+         u"PIN incorrecto."_s},
         {"ok as text is not ok", R"({"ok":"true","tiene_pin":true,"restantes":4})", false,
-            PinLockMode::Pin, u"PIN incorrecto. Te quedan 4 intentos."_s},
+         PinLockMode::Pin, u"PIN incorrecto. Te quedan 4 intentos."_s},
         {"not a map", R"(true)", false, PinLockMode::Pin, u"PIN incorrecto."_s},
     };
     for (const auto &c : cases) {
@@ -391,17 +391,17 @@ TEST(PinUnlockFailures, BecomeTheTranslatedSentenceAndNeverUnlock)
         std::function<void(FakePinBackend &)> fail;
     } cases[] = {
         {"wrong password", PinLockMode::Password,
-            [](FakePinBackend &b) {
-                b.passwordFailure = std::make_exception_ptr(
-                    Core::AuthError(u"rechazado"_s, 400, u"invalid_credentials"_s));
-            }},
+         [](FakePinBackend &b) {
+             b.passwordFailure = std::make_exception_ptr(
+                 Core::AuthError(u"rechazado"_s, 400, u"invalid_credentials"_s));
+         }},
         {"PIN check refused", PinLockMode::Pin,
-            [](FakePinBackend &b) { b.failures[u"verificar_pin"_s] = backendRefusal(); }},
+         [](FakePinBackend &b) { b.failures[u"verificar_pin"_s] = backendRefusal(); }},
         {"PIN check without network", PinLockMode::Pin,
-            [](FakePinBackend &b) {
-                b.failures[u"verificar_pin"_s]
-                    = std::make_exception_ptr(Core::NetworkError(u"rechazado"_s));
-            }},
+         [](FakePinBackend &b) {
+             b.failures[u"verificar_pin"_s] =
+                 std::make_exception_ptr(Core::NetworkError(u"rechazado"_s));
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,12 +39,12 @@ const char *const TwoRegisters = R"([
 TEST(RegisterChoice, NoActiveRegisterFailsWithItsSentence)
 {
     for (const char *registers :
-        {"[]", "null", R"([{"id":"c-1","nombre":"Vieja","sucursal_id":"s","activo":false}])"}) {
+         {"[]", "null", R"([{"id":"c-1","nombre":"Vieja","sucursal_id":"s","activo":false}])"}) {
         SCOPED_TRACE(registers);
         ScriptedChooser chooser;
         try {
-            runTask(Core::chooseRegister(
-                SessionTests::businessRow("cajero"), Json::parse(registers), chooser.function()));
+            runTask(Core::chooseRegister(SessionTests::businessRow("cajero"),
+                                         Json::parse(registers), chooser.function()));
             ADD_FAILURE() << "expected a failure";
         } catch (const Core::PlainMessage &failure) {
             EXPECT_EQ(failure.text(), u"El negocio no tiene cajas activas."_s);
@@ -56,7 +56,8 @@ TEST(RegisterChoice, NoActiveRegisterFailsWithItsSentence)
 TEST(RegisterChoice, OnlyRegisterIsTakenWithoutAsking)
 {
     ScriptedChooser chooser;
-    const auto session = runTask(Core::chooseRegister(SessionTests::businessRow("cajero"),
+    const auto session = runTask(Core::chooseRegister(
+        SessionTests::businessRow("cajero"),
         Json::parse(
             R"([{"id":"c-7","nombre":"Caja","sucursal_id":"s-3","sucursales":{"nombre":"Norte"}}])"),
         chooser.function()));
@@ -104,10 +105,10 @@ TEST(RegisterChoice, OptionLabelsAndCacheKey)
 {
     EXPECT_EQ(Core::registerOptionLabel(Json::parse(R"({"nombre":"Caja 1"})")), u"Caja 1 · "_s);
     EXPECT_EQ(Core::registerOptionLabel(Json::parse(R"({"nombre":"Caja 1","sucursales":{}})")),
-        u"Caja 1 · "_s);
+              u"Caja 1 · "_s);
     EXPECT_EQ(Core::registerOptionLabel(
                   Json::parse(R"({"nombre":"Caja 1","sucursales":{"nombre":"Sur"}})")),
-        u"Caja 1 · Sur"_s);
+              u"Caja 1 · Sur"_s);
     EXPECT_EQ(Core::registersCacheKey(u"t-5"_s), u"cajas:t-5"_s);
 }
 

@@ -26,7 +26,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A store in a folder of its own that does not exist yet ("datos/almacen.json" under a temporary folder).
+// A store in a folder of its own that does not exist yet ("datos/almacen.json" under a temporary
+// folder).
 class LocalStoreTest : public ::testing::Test
 {
 protected:
@@ -62,7 +63,9 @@ protected:
 
     static int mode(const QString &file)
     {
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::stat(QFile::encodeName(file).constData(), &st) != 0)
             return -1;
         return int(st.st_mode & 0777);
@@ -112,10 +115,12 @@ TEST_F(LocalStoreTest, ListsAreCopiedInAndOut)
     mine.append(u"otro@correo.mx"_s);
     QStringList read = *store->getTextList(u"login:correos"_s);
     read.append(u"tercero@correo.mx"_s);
-    EXPECT_EQ(store->getTextList(u"login:correos"_s), std::optional<QStringList>(QStringList{u"ana@correo.mx"_s}));
+    EXPECT_EQ(store->getTextList(u"login:correos"_s),
+              std::optional<QStringList>(QStringList{u"ana@correo.mx"_s}));
 }
 
-// Values must read back exactly after a restart: kinds kept ("5" stays a text), every character kept.
+// Values must read back exactly after a restart: kinds kept ("5" stays a text), every character
+// kept.
 TEST_F(LocalStoreTest, EveryKindReadsBackExactlyAfterReopening)
 {
     const QString awkward = u"comillas \" barra \\ salto\n tab\t control\x01 ñandú 😀 \u2028 fin"_s;
@@ -141,8 +146,10 @@ TEST_F(LocalStoreTest, EveryKindReadsBackExactlyAfterReopening)
     EXPECT_EQ(reopened->getTextList(u"lista"_s), std::optional<QStringList>(list));
     EXPECT_EQ(reopened->getTextList(u"lista_vacia"_s), std::optional<QStringList>(QStringList()));
     EXPECT_EQ(reopened->getInteger(u"cero"_s), std::optional<qint64>(0));
-    EXPECT_EQ(reopened->getInteger(u"maximo"_s), std::optional<qint64>(std::numeric_limits<qint64>::max()));
-    EXPECT_EQ(reopened->getInteger(u"minimo"_s), std::optional<qint64>(std::numeric_limits<qint64>::min()));
+    EXPECT_EQ(reopened->getInteger(u"maximo"_s),
+              std::optional<qint64>(std::numeric_limits<qint64>::max()));
+    EXPECT_EQ(reopened->getInteger(u"minimo"_s),
+              std::optional<qint64>(std::numeric_limits<qint64>::min()));
     EXPECT_FALSE(reopened->contains(u"borrado"_s));
     QStringList keys = reopened->keys();
     keys.sort();
@@ -162,11 +169,12 @@ TEST_F(LocalStoreTest, ReadingAKeyAsAnotherKindGivesNothing)
 struct BadFile
 {
     const char *name;
-    std::optional<QByteArray> main; // nothing: the main file is missing (crash between the two renames)
+    std::optional<QByteArray>
+        main; // nothing: the main file is missing (crash between the two renames)
 };
 
-// A torn or foreign main file must never keep the program from starting: the bad file is kept aside, the
-// backup (the previous good document) is used, and the store keeps working.
+// A torn or foreign main file must never keep the program from starting: the bad file is kept
+// aside, the backup (the previous good document) is used, and the store keeps working.
 TEST_F(LocalStoreTest, ABadMainFileIsKeptAsideAndTheBackupIsUsed)
 {
     const QByteArray good = [&] {
@@ -184,7 +192,8 @@ TEST_F(LocalStoreTest, ABadMainFileIsKeptAsideAndTheBackupIsUsed)
         {"garbage", QByteArray("\x00\xff\xfe garbage", 12)},
         {"JSON of another shape", QByteArray("[1,2,3]")},
         {"values not an object", QByteArray(R"({"version":1,"values":[]})")},
-        {"value of the wrong kind", QByteArray(R"({"version":1,"values":{"pin:u1":{"t":"text","v":5}}})")},
+        {"value of the wrong kind",
+         QByteArray(R"({"version":1,"values":{"pin:u1":{"t":"text","v":5}}})")},
         {"unknown version", QByteArray(R"({"version":9,"values":{}})")},
         {"missing", std::nullopt},
     };
@@ -208,7 +217,8 @@ TEST_F(LocalStoreTest, ABadMainFileIsKeptAsideAndTheBackupIsUsed)
         } else {
             EXPECT_TRUE(aside.isEmpty());
         }
-        // The store goes on from there, and the backup it started from is not lost by the next write.
+        // The store goes on from there, and the backup it started from is not lost by the next
+        // write.
         runTask(store->setText(u"nuevo"_s, u"sí"_s));
         EXPECT_EQ(readAll(backupPath()), backup);
         store.reset();
@@ -245,14 +255,16 @@ TEST_F(LocalStoreTest, FilesAreReadableByTheirOwnerOnly)
     EXPECT_EQ(mode(backupPath()), 0600);
     EXPECT_EQ(mode(folder()), 0700);
     const QStringList others = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(others, QStringList({u"almacen.json"_s, u"almacen.json.bak"_s})); // no temporary file left
+    EXPECT_EQ(others,
+              QStringList({u"almacen.json"_s, u"almacen.json.bak"_s})); // no temporary file left
 }
 
 QCoro::Task<QStringList> setManyAndCheckTheDisk(LocalStore *store, QString prefix, int count)
 {
     std::vector<QCoro::Task<>> sets;
     for (int i = 0; i < count; ++i)
-        sets.push_back(store->setText(prefix + QString::number(i), u"valor "_s + QString::number(i)));
+        sets.push_back(
+            store->setText(prefix + QString::number(i), u"valor "_s + QString::number(i)));
     QStringList notOnDisk;
     for (int i = 0; i < count; ++i) {
         co_await sets[size_t(i)];
@@ -266,7 +278,8 @@ QCoro::Task<QStringList> setManyAndCheckTheDisk(LocalStore *store, QString prefi
 QCoro::Task<QStringList> setManyWhileAWriteIsUnderWay(LocalStore *store)
 {
     auto first = store->setText(u"x"_s, QString(1 << 20, u'x'));
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // the store's write timer was started first
+    co_await QCoro::sleepFor(
+        std::chrono::milliseconds(0)); // the store's write timer was started first
     QStringList notOnDisk = co_await setManyAndCheckTheDisk(store, u"cache:b"_s, 100);
     co_await first;
     co_return notOnDisk;
@@ -306,12 +319,12 @@ TEST_F(LocalStoreTest, RemovingCachesKeepsTheOtherNamespaces)
     auto reopened = open();
     QStringList keys = reopened->keys();
     keys.sort();
-    EXPECT_EQ(keys, QStringList({u"inventario_local:t1"_s, u"limpieza:diaria"_s, u"sync:productos:t1:b1"_s,
-                                 u"xcache:no"_s}));
+    EXPECT_EQ(keys, QStringList({u"inventario_local:t1"_s, u"limpieza:diaria"_s,
+                                 u"sync:productos:t1:b1"_s, u"xcache:no"_s}));
 }
 
-// A write that cannot reach the disk fails the task that awaits it; memory keeps the value and a later
-// write (once the folder is usable again) puts it on disk.
+// A write that cannot reach the disk fails the task that awaits it; memory keeps the value and a
+// later write (once the folder is usable again) puts it on disk.
 TEST_F(LocalStoreTest, AFailedWriteFailsTheAwaitingTaskAndALaterWriteRecovers)
 {
     auto store = open();
@@ -355,9 +368,9 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-// A store that cannot write must not try again at once in a loop (a busy core and a flooded log): it
-// keeps the values in memory, waits a pause that grows after each failure, warns once per streak of
-// failures, and writes everything once the disk takes it again.
+// A store that cannot write must not try again at once in a loop (a busy core and a flooded log):
+// it keeps the values in memory, waits a pause that grows after each failure, warns once per streak
+// of failures, and writes everything once the disk takes it again.
 TEST_F(LocalStoreTest, AFailingWriteIsRetriedAfterAGrowingPauseWithOneWarning)
 {
     auto store = open();
@@ -384,8 +397,9 @@ TEST_F(LocalStoreTest, AFailingWriteIsRetriedAfterAGrowingPauseWithOneWarning)
 }
 
 // A main file that exists but cannot be opened (another program holds it) is not a bad file: it is
-// neither set aside nor replaced by the backup (that would drop the last write, maybe a queued sale).
-// Loading fails, nothing is written over it, and once it can be read it loads with the last write.
+// neither set aside nor replaced by the backup (that would drop the last write, maybe a queued
+// sale). Loading fails, nothing is written over it, and once it can be read it loads with the last
+// write.
 TEST_F(LocalStoreTest, AMainFileThatCannotBeOpenedIsNeitherSetAsideNorReplaced)
 {
     {
@@ -451,12 +465,13 @@ TEST_F(LocalStoreTest, ClosingTheStoreWritesWhatIsPending)
         store->setInteger(u"limpieza:semanal"_s, 42);
     }
     auto reopened = open();
-    EXPECT_EQ(reopened->getText(u"limpieza:aviso_comprobantes"_s), std::optional<QString>(u"pendiente"_s));
+    EXPECT_EQ(reopened->getText(u"limpieza:aviso_comprobantes"_s),
+              std::optional<QString>(u"pendiente"_s));
     EXPECT_EQ(reopened->getInteger(u"limpieza:semanal"_s), std::optional<qint64>(42));
 }
 
-// A caller that writes before the load finished must neither lose its change nor have the file overwritten
-// with a store that lacks the rest.
+// A caller that writes before the load finished must neither lose its change nor have the file
+// overwritten with a store that lacks the rest.
 TEST_F(LocalStoreTest, ChangesMadeBeforeTheLoadWinAndKeepTheRest)
 {
     {
@@ -480,7 +495,8 @@ TEST_F(LocalStoreTest, ChangesMadeBeforeTheLoadWinAndKeepTheRest)
 TEST(LocalStorePath, LivesInTheApplicationDataFolder)
 {
     EXPECT_EQ(LocalStore::defaultFilePath(),
-              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/almacen.json"_s);
+              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                  u"/almacen.json"_s);
 }
 
 } // namespace

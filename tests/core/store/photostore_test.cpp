@@ -125,8 +125,8 @@ TEST_F(PhotoStore, KeepsAPickedPictureAsJpegInThePictureFolder)
     EXPECT_EQ(decoded(file.readAll()).size(), QSize(1280, 640));
 }
 
-// Refused inputs: a text file named .jpg, and a valid JPEG that is one byte over 30 MiB (padding after
-// the picture's end, so only the size can refuse it). Exactly 30 MiB is accepted.
+// Refused inputs: a text file named .jpg, and a valid JPEG that is one byte over 30 MiB (padding
+// after the picture's end, so only the size can refuse it). Exactly 30 MiB is accepted.
 TEST_F(PhotoStore, RefusesWhatIsNoPictureOrTooLarge)
 {
     QImage image(100, 80, QImage::Format_RGB32);
@@ -214,8 +214,9 @@ TEST_F(PhotoStore, FindsTheSyncedCopyOfACloudPhoto)
 {
     const QString synced = writeFile(Core::catalogPhotoFolder() + u"/t1/cafe.jpg"_s, "x");
     EXPECT_EQ(Core::syncedCatalogPhotoPath(u"nube:t1/cafe.jpg@17"_s), std::optional(synced));
-    for (const QString &ref : {u"nube:t1/cafe.jpg"_s, u"nube:t1/te.jpg@1"_s, u"nube:../t1/cafe.jpg@1"_s,
-                               u"nube:t1/../t1/cafe.jpg@1"_s, u"nube:/cafe.jpg@1"_s}) {
+    for (const QString &ref :
+         {u"nube:t1/cafe.jpg"_s, u"nube:t1/te.jpg@1"_s, u"nube:../t1/cafe.jpg@1"_s,
+          u"nube:t1/../t1/cafe.jpg@1"_s, u"nube:/cafe.jpg@1"_s}) {
         SCOPED_TRACE(ref.toStdString());
         EXPECT_EQ(Core::syncedCatalogPhotoPath(ref), std::nullopt);
     }

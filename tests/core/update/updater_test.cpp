@@ -15,9 +15,9 @@ using Core::UpdateInfo;
 using Core::Updater;
 using TestSupport::FakeInstaller;
 using TestSupport::installerBytes;
-using TestSupport::sha256Of;
 using TestSupport::runTask;
 using TestSupport::ScriptedReply;
+using TestSupport::sha256Of;
 using TestSupport::UpdaterTest;
 
 TEST(CompareVersions, PiecesCompareAsNumbers)
@@ -27,9 +27,10 @@ TEST(CompareVersions, PiecesCompareAsNumbers)
         const char *candidate;
         bool newer;
     };
-    for (const Case &c : {Case{"1.0.12", false}, Case{"1.0.13", true}, Case{"1.1.0", true}, Case{"1.0.9", false},
-                          Case{"2.0.0", true}, Case{"0.9.99", false}, Case{"1.0.13-beta", true},
-                          Case{"v1.0.13", false}, Case{"1.0.99999999999999999999", false}}) {
+    for (const Case &c :
+         {Case{"1.0.12", false}, Case{"1.0.13", true}, Case{"1.1.0", true}, Case{"1.0.9", false},
+          Case{"2.0.0", true}, Case{"0.9.99", false}, Case{"1.0.13-beta", true},
+          Case{"v1.0.13", false}, Case{"1.0.99999999999999999999", false}}) {
         SCOPED_TRACE(c.candidate);
         EXPECT_EQ(Core::compareVersions(QString::fromLatin1(c.candidate), u"1.0.12"_s), c.newer);
     }
@@ -49,11 +50,13 @@ TEST(UpdateFolder, OnlyHttpsOrLoopbackHttpForTests)
                           Case{"http://127.0.0.1:8080/pos", true, true},
                           Case{"ftp://127.0.0.1/pos", true, false}, Case{"", true, false}}) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(Core::isAllowedUpdateFolder(QUrl(QString::fromLatin1(c.url)), c.loopbackAllowed), c.allowed);
+        EXPECT_EQ(Core::isAllowedUpdateFolder(QUrl(QString::fromLatin1(c.url)), c.loopbackAllowed),
+                  c.allowed);
     }
 }
 
-// What version.json offers: only a newer plain three-number version that names its installer's digest.
+// What version.json offers: only a newer plain three-number version that names its installer's
+// digest.
 TEST_F(UpdaterTest, VersionFileDecidesWhatIsOffered)
 {
     struct Case
@@ -62,7 +65,9 @@ TEST_F(UpdaterTest, VersionFileDecidesWhatIsOffered)
         ScriptedReply reply;
         std::optional<QString> offered;
     };
-    auto json = [](int status, QByteArray body) { return ScriptedReply::json(status, std::move(body)); };
+    auto json = [](int status, QByteArray body) {
+        return ScriptedReply::json(status, std::move(body));
+    };
     const std::vector<Case> cases{
         {"same version", json(200, versionBody("\"1.0.12\"")), std::nullopt},
         {"patch newer", json(200, versionBody("\"1.0.13\"")), u"1.0.13"_s},
@@ -117,7 +122,8 @@ TEST_F(UpdaterTest, VerifiedDownloadIsHandedOverWithTheSilentArguments)
     EXPECT_EQ(m_log->quits, 1);
     EXPECT_EQ(m_log->startedBytes, installerBytes);
     EXPECT_TRUE(m_log->path.endsWith(u"/VendaliaPOS-Setup.exe"_s));
-    EXPECT_EQ(QFile(QFileInfo(m_log->path).path()).permissions() & (QFile::ReadOther | QFile::WriteOther),
+    EXPECT_EQ(QFile(QFileInfo(m_log->path).path()).permissions() &
+                  (QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
     EXPECT_EQ(m_log->arguments, (QStringList{u"/SILENT"_s, u"/SUPPRESSMSGBOXES"_s, u"/NORESTART"_s,
                                              u"/CLOSEAPPLICATIONS"_s, u"/RESTARTAPPLICATIONS"_s}));
@@ -161,4 +167,3 @@ TEST_F(UpdaterTest, RefusedOrDamagedDownloadStartsNothing)
         EXPECT_FALSE(QFile::exists(updater.lastDownloadPath()));
     }
 }
-

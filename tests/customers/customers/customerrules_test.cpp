@@ -22,9 +22,11 @@ const char *const kTenant = "t0000000-0000-4000-8000-000000000001";
 
 Core::BusinessSession sessionAs(const char *role, Json configuration = Json::object())
 {
-    return Core::BusinessSession(
-        Json{{"tenant_id", kTenant}, {"nombre", "Tienda"}, {"rol", role}, {"configuracion", configuration}},
-        u"b1"_s, std::nullopt);
+    return Core::BusinessSession(Json{{"tenant_id", kTenant},
+                                      {"nombre", "Tienda"},
+                                      {"rol", role},
+                                      {"configuracion", configuration}},
+                                 u"b1"_s, std::nullopt);
 }
 
 QMap<QString, QString> form(const QString &name, const QString &phone, const QString &email,
@@ -43,7 +45,11 @@ TEST(CustomerForm, CreditLimitIsReadAsAnAmountOrStopsTheSave)
         const char *typed;
         std::optional<double> saved; // nothing: not saved, the notice is shown
     };
-    const Case cases[] = {{"", 0.0}, {"1,500", 1500.0}, {"$ 2,000.50", 2000.5}, {"250.75", 250.75}, {"abc", std::nullopt}};
+    const Case cases[] = {{"", 0.0},
+                          {"1,500", 1500.0},
+                          {"$ 2,000.50", 2000.5},
+                          {"250.75", 250.75},
+                          {"abc", std::nullopt}};
     const Core::BusinessSession manager = sessionAs("gerente");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -57,7 +63,8 @@ TEST(CustomerForm, CreditLimitIsReadAsAnAmountOrStopsTheSave)
             EXPECT_DOUBLE_EQ(record["limite_credito"].get<double>(), *c.saved);
         } else {
             ASSERT_TRUE(std::holds_alternative<FormNotice>(outcome));
-            EXPECT_EQ(std::get<FormNotice>(outcome).text, u"\"abc\" no es un monto válido; no se guardó."_s);
+            EXPECT_EQ(std::get<FormNotice>(outcome).text,
+                      u"\"abc\" no es un monto válido; no se guardó."_s);
         }
     }
 }
@@ -82,7 +89,8 @@ TEST(CustomerForm, TheRecordCarriesTheLimitOnlyForManagers)
         EXPECT_EQ(labels, expected);
 
         // Even a limit typed in somehow never reaches a cashier's insert or update.
-        const CustomerFormOutcome outcome = customerRecordFromForm(session, form(u"Rosa"_s, {}, {}, u"900"_s));
+        const CustomerFormOutcome outcome =
+            customerRecordFromForm(session, form(u"Rosa"_s, {}, {}, u"900"_s));
         ASSERT_TRUE(std::holds_alternative<Json>(outcome));
         EXPECT_EQ(std::get<Json>(outcome).contains("limite_credito"), c.showsLimit);
     }
@@ -91,13 +99,17 @@ TEST(CustomerForm, TheRecordCarriesTheLimitOnlyForManagers)
 TEST(CustomerForm, RecordKeepsTheFieldsAndClearsEmptyOnes)
 {
     const Core::BusinessSession cashier = sessionAs("cajero");
-    const CustomerFormOutcome outcome = customerRecordFromForm(cashier, form(u"  Rosa Díaz "_s, u""_s, u"rosa@x.mx"_s));
+    const CustomerFormOutcome outcome =
+        customerRecordFromForm(cashier, form(u"  Rosa Díaz "_s, u""_s, u"rosa@x.mx"_s));
     ASSERT_TRUE(std::holds_alternative<Json>(outcome));
-    EXPECT_EQ(std::get<Json>(outcome),
-              (Json{{"tenant_id", kTenant}, {"nombre", "Rosa Díaz"}, {"telefono", nullptr}, {"email", "rosa@x.mx"}}));
+    EXPECT_EQ(std::get<Json>(outcome), (Json{{"tenant_id", kTenant},
+                                             {"nombre", "Rosa Díaz"},
+                                             {"telefono", nullptr},
+                                             {"email", "rosa@x.mx"}}));
 
     // A name of blanks saves nothing and says nothing.
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(customerRecordFromForm(cashier, form(u"   "_s, u"55"_s, {}))));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(
+        customerRecordFromForm(cashier, form(u"   "_s, u"55"_s, {}))));
 }
 
 TEST(CustomerForm, FieldsStartWithTheRowAndTheLimitAsStored)
@@ -110,7 +122,9 @@ TEST(CustomerForm, FieldsStartWithTheRowAndTheLimitAsStored)
     };
     const Case cases[] = {
         {"no row", std::nullopt, "0"},
-        {"whole number", Json{{"nombre", "Rosa"}, {"telefono", "55"}, {"email", nullptr}, {"limite_credito", 1500}}, "1500"},
+        {"whole number",
+         Json{{"nombre", "Rosa"}, {"telefono", "55"}, {"email", nullptr}, {"limite_credito", 1500}},
+         "1500"},
         {"fraction", Json{{"nombre", "Rosa"}, {"limite_credito", 12.5}}, "12.5"},
         {"null limit", Json{{"nombre", "Rosa"}, {"limite_credito", nullptr}}, "0"},
     };
@@ -139,9 +153,12 @@ TEST(CustomerTexts, LabelWordNamesTheNewCustomerForm)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(customerFormTitle(sessionAs("cajero", c.configuration), std::nullopt), QString::fromUtf8(c.title));
+        EXPECT_EQ(customerFormTitle(sessionAs("cajero", c.configuration), std::nullopt),
+                  QString::fromUtf8(c.title));
     }
-    EXPECT_EQ(customerLabelWord(sessionAs("cajero", Json{{"etiquetas", {{"cliente", "Paciente"}}}})), u"Paciente"_s);
+    EXPECT_EQ(
+        customerLabelWord(sessionAs("cajero", Json{{"etiquetas", {{"cliente", "Paciente"}}}})),
+        u"Paciente"_s);
     EXPECT_EQ(customerFormTitle(sessionAs("cajero"), Json{{"nombre", "Rosa"}}), u"Editar Rosa"_s);
 }
 
@@ -178,12 +195,14 @@ TEST(CustomerTexts, FilterLooksAtNamePhoneAndEmailAsTyped)
         const char *filter;
         bool matches;
     };
-    for (const Case c : {Case{"", true}, Case{"ANA", true}, Case{"lópez", true}, Case{"1234", true},
-                         Case{"@correo", true}, Case{"ana ", true}, Case{"  ana", false}, Case{"pedro", false}}) {
+    for (const Case c :
+         {Case{"", true}, Case{"ANA", true}, Case{"lópez", true}, Case{"1234", true},
+          Case{"@correo", true}, Case{"ana ", true}, Case{"  ana", false}, Case{"pedro", false}}) {
         SCOPED_TRACE(c.filter);
         EXPECT_EQ(customerMatchesFilter(row, QString::fromUtf8(c.filter)), c.matches);
     }
-    EXPECT_FALSE(customerMatchesFilter(noContact, u"null"_s)) << "missing fields are empty, not \"null\"";
+    EXPECT_FALSE(customerMatchesFilter(noContact, u"null"_s))
+        << "missing fields are empty, not \"null\"";
 }
 
 TEST(CustomerTexts, ContactAndCreditLines)
@@ -208,13 +227,22 @@ TEST(CustomerTexts, DetailLines)
         const char *line;
     };
     const Case cases[] = {
-        {"sessions and end", Json{{"estado", "activa"}, {"sesiones_restantes", 3}, {"fecha_fin", "2025-07-01"},
-                                  {"membresias", {{"nombre", "Paquete"}}}},
+        {"sessions and end",
+         Json{{"estado", "activa"},
+              {"sesiones_restantes", 3},
+              {"fecha_fin", "2025-07-01"},
+              {"membresias", {{"nombre", "Paquete"}}}},
          "Paquete · activa · quedan 3 · vence 2025-07-01"},
-        {"neither", Json{{"estado", "vencida"}, {"sesiones_restantes", nullptr}, {"fecha_fin", nullptr},
-                         {"membresias", {{"nombre", "Mensualidad"}}}},
+        {"neither",
+         Json{{"estado", "vencida"},
+              {"sesiones_restantes", nullptr},
+              {"fecha_fin", nullptr},
+              {"membresias", {{"nombre", "Mensualidad"}}}},
          "Mensualidad · vencida"},
-        {"used up", Json{{"estado", "agotada"}, {"sesiones_restantes", 0}, {"membresias", {{"nombre", "Paquete"}}}},
+        {"used up",
+         Json{{"estado", "agotada"},
+              {"sesiones_restantes", 0},
+              {"membresias", {{"nombre", "Paquete"}}}},
          "Paquete · agotada · quedan 0"},
     };
     for (const Case &c : cases) {
@@ -227,11 +255,14 @@ TEST(CustomerTexts, DetailLines)
     const QString stamp = local.toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.123456+00:00"_s);
     const QString shown = Core::formatDate(local, u"dd/MM/yy HH:mm");
     EXPECT_EQ(shown, u"02/06/25 09:05"_s);
-    EXPECT_EQ(purchaseLine(Json{{"creado_en", Core::toStd(stamp)}, {"total", 36}, {"estado", "completada"}}),
+    EXPECT_EQ(purchaseLine(
+                  Json{{"creado_en", Core::toStd(stamp)}, {"total", 36}, {"estado", "completada"}}),
               shown + u" · $36.00"_s);
-    EXPECT_EQ(purchaseLine(Json{{"creado_en", Core::toStd(stamp)}, {"total", nullptr}, {"estado", "cancelada"}}),
+    EXPECT_EQ(purchaseLine(Json{
+                  {"creado_en", Core::toStd(stamp)}, {"total", nullptr}, {"estado", "cancelada"}}),
               shown + u" · $0.00 (cancelada)"_s);
-    EXPECT_EQ(appointmentLine(Json{{"fecha_inicio", Core::toStd(stamp)}, {"estado", "pendiente"},
+    EXPECT_EQ(appointmentLine(Json{{"fecha_inicio", Core::toStd(stamp)},
+                                   {"estado", "pendiente"},
                                    {"servicios", {{"nombre", "Corte"}}}}),
               shown + u" · Corte · pendiente"_s);
 }
@@ -243,15 +274,17 @@ TEST(CustomerSearch, TextIsCleanedBeforeItIsSent)
         const char *typed;
         const char *cleaned;
     };
-    for (const Case c : {Case{"(55) 12,34%", "55 1234"}, Case{"  Ana  ", "Ana"}, Case{"", ""}, Case{"%,()", ""},
-                         Case{" 50% ", "50"}}) {
+    for (const Case c : {Case{"(55) 12,34%", "55 1234"}, Case{"  Ana  ", "Ana"}, Case{"", ""},
+                         Case{"%,()", ""}, Case{" 50% ", "50"}}) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(cleanSearchText(QString::fromUtf8(c.typed)), QString::fromUtf8(c.cleaned));
     }
 
-    const QUrlQuery sent(QString::fromLatin1(customerSearchQuery(QString::fromLatin1(kTenant), u"(55) 12,34%"_s)
-                                                 .encodedQuery()));
-    const auto value = [&sent](const char *key) { return sent.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded); };
+    const QUrlQuery sent(QString::fromLatin1(
+        customerSearchQuery(QString::fromLatin1(kTenant), u"(55) 12,34%"_s).encodedQuery()));
+    const auto value = [&sent](const char *key) {
+        return sent.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+    };
     EXPECT_EQ(value("or"), u"(nombre.ilike.\"*55 1234*\",telefono.ilike.\"*55 1234*\")"_s);
     EXPECT_EQ(value("activo"), u"eq.true"_s);
     EXPECT_EQ(value("tenant_id"), u"eq."_s + QString::fromLatin1(kTenant));
@@ -261,10 +294,13 @@ TEST(CustomerSearch, TextIsCleanedBeforeItIsSent)
 
 TEST(CustomerSearch, TheTabReadsEveryCustomerInATotalOrder)
 {
-    const QUrlQuery sent(QString::fromLatin1(allCustomersQuery(QString::fromLatin1(kTenant)).encodedQuery()));
-    EXPECT_EQ(sent.queryItemValue(u"order"_s, QUrl::FullyDecoded), u"nombre.asc.nullslast,id.asc.nullslast"_s);
+    const QUrlQuery sent(
+        QString::fromLatin1(allCustomersQuery(QString::fromLatin1(kTenant)).encodedQuery()));
+    EXPECT_EQ(sent.queryItemValue(u"order"_s, QUrl::FullyDecoded),
+              u"nombre.asc.nullslast,id.asc.nullslast"_s);
     EXPECT_FALSE(sent.hasQueryItem(u"activo"_s)) << "inactive customers are listed in the tab";
-    EXPECT_EQ(customersCacheKey(QString::fromLatin1(kTenant)), u"clientes:"_s + QString::fromLatin1(kTenant));
+    EXPECT_EQ(customersCacheKey(QString::fromLatin1(kTenant)),
+              u"clientes:"_s + QString::fromLatin1(kTenant));
 }
 
 } // namespace

@@ -20,7 +20,10 @@ QuotationForm formIn(State state)
     form.saving = state == State::NewSaving;
     const auto stored = [&](const char *expires, const char *charged) {
         form.quotationId = u"q1"_s;
-        Json row = {{"id", "q1"}, {"folio", 12}, {"vence_en", expires}, {"creado_en", "2025-05-20T10:00:00Z"}};
+        Json row = {{"id", "q1"},
+                    {"folio", 12},
+                    {"vence_en", expires},
+                    {"creado_en", "2025-05-20T10:00:00Z"}};
         row["cobrada_en"] = charged ? Json(charged) : Json(nullptr);
         form.storedRow = row;
     };
@@ -42,7 +45,8 @@ TEST(QuotationControls, ShownAndUsableByRoleAndState)
         const char *name;
         const char *role;
         State state;
-        // readOnly, pdf shown, pdf enabled, charge, reactivate, delete, edit, save shown, save enabled, bottom charge
+        // readOnly, pdf shown, pdf enabled, charge, reactivate, delete, edit, save shown, save
+        // enabled, bottom charge
         std::array<bool, 10> expected;
     };
     const Case cases[] = {
@@ -56,15 +60,19 @@ TEST(QuotationControls, ShownAndUsableByRoleAndState)
         {"expired, for a cashier", "cajero", State::Expired, {1, 1, 1, 0, 0, 0, 0, 0, 1, 0}},
         {"charged", "gerente", State::Charged, {1, 1, 1, 0, 0, 1, 0, 0, 1, 0}},
         {"charged, for a cashier", "cajero", State::Charged, {1, 1, 1, 0, 0, 0, 0, 0, 1, 0}},
-        {"a failed load stays read-only", "admin", State::LoadFailed, {1, 0, 1, 0, 0, 0, 0, 0, 1, 0}},
+        {"a failed load stays read-only",
+         "admin",
+         State::LoadFailed,
+         {1, 0, 1, 0, 0, 0, 0, 0, 1, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Core::BusinessSession session(Json{{"tenant_id", "t1"}, {"rol", c.role}}, u"b1"_s, std::nullopt);
+        const Core::BusinessSession session(Json{{"tenant_id", "t1"}, {"rol", c.role}}, u"b1"_s,
+                                            std::nullopt);
         const QuotationControls got = quotationControls(formIn(c.state), session, kNow);
-        const std::array<bool, 10> flags = {got.readOnly,        got.pdfShown,    got.pdfEnabled, got.chargeShown,
-                                            got.reactivateShown, got.deleteShown, got.editShown,  got.saveShown,
-                                            got.saveEnabled,     got.chargeBottomShown};
+        const std::array<bool, 10> flags = {
+            got.readOnly,    got.pdfShown,  got.pdfEnabled, got.chargeShown, got.reactivateShown,
+            got.deleteShown, got.editShown, got.saveShown,  got.saveEnabled, got.chargeBottomShown};
         EXPECT_EQ(flags, c.expected);
     }
 }

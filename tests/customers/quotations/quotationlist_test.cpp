@@ -18,8 +18,12 @@ const QDateTime kNow(QDate(2025, 6, 2), QTime(12, 0), Qt::UTC);
 Json row(int folio, const char *customer, double total, const char *created, const char *expires,
          const char *charged = nullptr)
 {
-    Json r = {{"id", "q" + std::to_string(folio)}, {"folio", folio}, {"cliente_nombre", customer}, {"total", total},
-              {"creado_en", created}, {"vence_en", expires}};
+    Json r = {{"id", "q" + std::to_string(folio)},
+              {"folio", folio},
+              {"cliente_nombre", customer},
+              {"total", total},
+              {"creado_en", created},
+              {"vence_en", expires}};
     r["cobrada_en"] = charged ? Json(charged) : Json(nullptr);
     return r;
 }
@@ -66,8 +70,9 @@ TEST(QuotationList, FiltersByStatusAndSearchAndSorts)
     const Json before = rows;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Json out = sortQuotations(rows, QString::fromUtf8(c.search), QString::fromLatin1(c.status),
-                                        QString::fromLatin1(c.sort), kNow);
+        const Json out =
+            sortQuotations(rows, QString::fromUtf8(c.search), QString::fromLatin1(c.status),
+                           QString::fromLatin1(c.sort), kNow);
         EXPECT_EQ(folios(out), c.expected);
     }
     EXPECT_EQ(rows, before);
@@ -88,7 +93,8 @@ TEST(QuotationList, CountsSummaryAndRowTexts)
     Json usd = row(9, "Eva", 1750, "2025-05-30T10:00:00Z", "2025-06-29T06:00:00Z");
     usd["moneda"] = "USD";
     usd["tipo_cambio"] = 17.5;
-    EXPECT_EQ(quotationsSummary(Json::array({usd, rows[0]})), u"2 cotizaciones · suman $2,250.00"_s);
+    EXPECT_EQ(quotationsSummary(Json::array({usd, rows[0]})),
+              u"2 cotizaciones · suman $2,250.00"_s);
     EXPECT_EQ(quotationsSummary(Json::array({usd})), u"1 cotización · suman $1,750.00"_s);
     EXPECT_EQ(quotationRowAmount(usd), u"$100.00 USD"_s);
     EXPECT_EQ(quotationRowAmount(rows[0]), u"$500.00"_s);
@@ -103,21 +109,25 @@ TEST(QuotationPickers, SearchTextsAndChargeFilter)
     const struct
     {
         const char *typed, *searched;
-    } searches[] = {{"Tornillo (3/8)", "Tornillo 3/8"}, {"   ", ""}, {" 100% algodón, azul ", "100 algodón azul"}};
+    } searches[] = {{"Tornillo (3/8)", "Tornillo 3/8"},
+                    {"   ", ""},
+                    {" 100% algodón, azul ", "100 algodón azul"}};
     for (const auto &s : searches)
-        EXPECT_EQ(catalogSearchText(QString::fromUtf8(s.typed)), QString::fromUtf8(s.searched)) << s.typed;
+        EXPECT_EQ(catalogSearchText(QString::fromUtf8(s.typed)), QString::fromUtf8(s.searched))
+            << s.typed;
 
     const Json seven = row(7, "Rosa Pérez", 500, "2025-05-20T10:00:00Z", "2025-06-19T06:00:00Z");
     const struct
     {
         const char *filter;
         bool listed;
-    } filters[] = {{"7", true}, {"COT-0007", true}, {"cot-0007 ", true}, {"rosa", true}, {"", true},
-                   {"0008", false}, {"hugo", false}};
+    } filters[] = {{"7", true}, {"COT-0007", true}, {"cot-0007 ", true}, {"rosa", true},
+                   {"", true},  {"0008", false},    {"hugo", false}};
     for (const auto &f : filters)
         EXPECT_EQ(matchesChargeFilter(seven, QString::fromUtf8(f.filter)), f.listed) << f.filter;
 
-    const Json results = catalogResults(Json::array({{{"id", "p1"}}}), Json::array({{{"id", "s1"}}, {{"id", "s2"}}}));
+    const Json results = catalogResults(Json::array({{{"id", "p1"}}}),
+                                        Json::array({{{"id", "s1"}}, {{"id", "s2"}}}));
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(results[0]["tipo"], "producto");
     EXPECT_EQ(results[2]["tipo"], "servicio");
@@ -126,12 +136,26 @@ TEST(QuotationPickers, SearchTextsAndChargeFilter)
 TEST(QuotationCharge, DetailRowsBecomeCartLines)
 {
     const Json detail = Json::array({
-        {{"producto_id", "p1"}, {"descripcion", "Tornillo"}, {"cantidad", 3}, {"precio_lista", 20},
-         {"precio_unitario", 15}, {"descuento", 5}, {"nota", "Inoxidable"}},
-        {{"servicio_id", "s1"}, {"descripcion", "Corte"}, {"cantidad", 1}, {"precio_lista", nullptr},
-         {"precio_unitario", 120}, {"descuento", 0}},
-        {{"producto_id", nullptr}, {"servicio_id", nullptr}, {"descripcion", "Instalación"}, {"cantidad", 1},
-         {"precio_lista", 300}, {"precio_unitario", 250}, {"descuento", 0}},
+        {{"producto_id", "p1"},
+         {"descripcion", "Tornillo"},
+         {"cantidad", 3},
+         {"precio_lista", 20},
+         {"precio_unitario", 15},
+         {"descuento", 5},
+         {"nota", "Inoxidable"}},
+        {{"servicio_id", "s1"},
+         {"descripcion", "Corte"},
+         {"cantidad", 1},
+         {"precio_lista", nullptr},
+         {"precio_unitario", 120},
+         {"descuento", 0}},
+        {{"producto_id", nullptr},
+         {"servicio_id", nullptr},
+         {"descripcion", "Instalación"},
+         {"cantidad", 1},
+         {"precio_lista", 300},
+         {"precio_unitario", 250},
+         {"descuento", 0}},
     });
     const std::vector<Sale::CartLine> lines = quotationCartLines(detail, 12);
     ASSERT_EQ(lines.size(), 3u);
@@ -152,7 +176,8 @@ TEST(QuotationCharge, DetailRowsBecomeCartLines)
     EXPECT_EQ(lines[1].listPrice, 120);
     EXPECT_EQ(lines[1].promotionKey, u"s1"_s);
 
-    // A free concept: the folio after its text, its own new id, list price = unit price, no promotions.
+    // A free concept: the folio after its text, its own new id, list price = unit price, no
+    // promotions.
     EXPECT_EQ(lines[2].kind, Sale::LineKind::Concept);
     EXPECT_EQ(lines[2].description, u"Instalación (COT-0012)"_s);
     EXPECT_EQ(lines[2].listPrice, 250);
@@ -173,10 +198,13 @@ TEST(QuotationCharge, AProductAlreadyInTheCartReceivesTheQuantity)
     own.quantity = 2;
     cart.addCartLine(own);
 
-    cart.addCartLines(quotationCartLines(
-        Json::array({{{"producto_id", "p1"}, {"descripcion", "Tornillo"}, {"cantidad", 3}, {"precio_lista", 20},
-                      {"precio_unitario", 15}, {"descuento", 5}}}),
-        12));
+    cart.addCartLines(quotationCartLines(Json::array({{{"producto_id", "p1"},
+                                                       {"descripcion", "Tornillo"},
+                                                       {"cantidad", 3},
+                                                       {"precio_lista", 20},
+                                                       {"precio_unitario", 15},
+                                                       {"descuento", 5}}}),
+                                         12));
     ASSERT_EQ(cart.lineCount(), 1);
     EXPECT_EQ(cart.line(0).quantity, 5);
     EXPECT_EQ(cart.line(0).unitPrice, 20);

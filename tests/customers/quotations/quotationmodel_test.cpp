@@ -20,14 +20,18 @@ namespace {
 
 Core::BusinessSession sessionAs(const char *role, Json configuration = Json::object())
 {
-    return Core::BusinessSession(
-        Json{{"tenant_id", "t1"}, {"nombre", "Tienda"}, {"rol", role}, {"configuracion", configuration}}, u"b1"_s,
-        std::nullopt);
+    return Core::BusinessSession(Json{{"tenant_id", "t1"},
+                                      {"nombre", "Tienda"},
+                                      {"rol", role},
+                                      {"configuracion", configuration}},
+                                 u"b1"_s, std::nullopt);
 }
 
-QuotationLine line(const char *quantity, const char *price, const char *discount, const char *description = "Tornillo")
+QuotationLine line(const char *quantity, const char *price, const char *discount,
+                   const char *description = "Tornillo")
 {
-    QuotationLine l = makeQuotationLine(QString::fromUtf8(description), std::nullopt, std::nullopt, std::nullopt, 0);
+    QuotationLine l = makeQuotationLine(QString::fromUtf8(description), std::nullopt, std::nullopt,
+                                        std::nullopt, 0);
     l.quantityText = QString::fromUtf8(quantity);
     l.unitPriceText = QString::fromUtf8(price);
     l.discountText = QString::fromUtf8(discount);
@@ -55,12 +59,35 @@ TEST(QuotationTotals, SubtotalDiscountsIvaAndTotal)
         const char *subtotal, *discounts, *ivaText, *total;
     };
     const Case cases[] = {
-        {"IVA on", {line("2", "500.00", "50")}, true, "$1,000.00", "$50.00", "$152.00", "$1,102.00"},
-        {"IVA rounded to the cent", {line("1", "99.99", "0")}, true, "$99.99", "$0.00", "$16.00", "$115.99"},
+        {"IVA on",
+         {line("2", "500.00", "50")},
+         true,
+         "$1,000.00",
+         "$50.00",
+         "$152.00",
+         "$1,102.00"},
+        {"IVA rounded to the cent",
+         {line("1", "99.99", "0")},
+         true,
+         "$99.99",
+         "$0.00",
+         "$16.00",
+         "$115.99"},
         {"IVA off", {line("1", "99.99", "0")}, false, "$99.99", "$0.00", "$0.00", "$99.99"},
-        {"typed amounts", {line("1.5", "$1,234.50", ""), line("abc", "10", "0")}, false, "$1,851.75", "$0.00",
-         "$0.00", "$1,851.75"},
-        {"half a cent of IVA rounds up", {line("1", "0.03125", "0")}, true, "$0.03", "$0.00", "$0.01", "$0.04"},
+        {"typed amounts",
+         {line("1.5", "$1,234.50", ""), line("abc", "10", "0")},
+         false,
+         "$1,851.75",
+         "$0.00",
+         "$0.00",
+         "$1,851.75"},
+        {"half a cent of IVA rounds up",
+         {line("1", "0.03125", "0")},
+         true,
+         "$0.03",
+         "$0.00",
+         "$0.01",
+         "$0.04"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,13 +116,21 @@ TEST(QuotationValidation, FirstFailingCheckInOrder)
     const auto lineWith = [](const char *q, const char *p, const char *d) {
         return [=](QuotationForm &f) { f.lines = {line(q, p, d)}; };
     };
-    const auto validityOf = [](const char *days) { return [=](QuotationForm &f) { f.validityDaysText = QString::fromUtf8(days); }; };
+    const auto validityOf = [](const char *days) {
+        return [=](QuotationForm &f) { f.validityDaysText = QString::fromUtf8(days); };
+    };
     const Case cases[] = {
         {"valid", [](QuotationForm &) {}, std::nullopt},
-        {"blank name", [](QuotationForm &f) { f.customerName = u"  "_s; }, u"Escribe el nombre del cliente."_s},
-        {"blank name and no lines", [](QuotationForm &f) { f.customerName.clear(); f.lines.clear(); },
+        {"blank name", [](QuotationForm &f) { f.customerName = u"  "_s; },
          u"Escribe el nombre del cliente."_s},
-        {"no lines", [](QuotationForm &f) { f.lines.clear(); }, u"Agrega al menos un producto o servicio."_s},
+        {"blank name and no lines",
+         [](QuotationForm &f) {
+             f.customerName.clear();
+             f.lines.clear();
+         },
+         u"Escribe el nombre del cliente."_s},
+        {"no lines", [](QuotationForm &f) { f.lines.clear(); },
+         u"Agrega al menos un producto o servicio."_s},
         {"discount equal to the line", lineWith("2", "500", "1000"), std::nullopt},
         {"a cent more", lineWith("2", "500", "1000.01"), discount},
         {"negative discount", lineWith("2", "500", "-1"), discount},
@@ -109,10 +144,20 @@ TEST(QuotationValidation, FirstFailingCheckInOrder)
         {"quantity before price", lineWith("0", "abc", "0"), quantity},
         {"second line", [](QuotationForm &f) { f.lines.append(line("1", "x", "0", "Tuerca")); },
          u"Revisa el precio de \"Tuerca\"."_s},
-        {"USD without rate", [](QuotationForm &f) { f.currency = u"USD"_s; f.exchangeRateText.clear(); },
+        {"USD without rate",
+         [](QuotationForm &f) {
+             f.currency = u"USD"_s;
+             f.exchangeRateText.clear();
+         },
          u"Escribe el tipo de cambio del día."_s},
-        {"USD at 17.5", [](QuotationForm &f) { f.currency = u"USD"_s; f.exchangeRateText = u"17.5"_s; }, std::nullopt},
-        {"pesos ignore the rate", [](QuotationForm &f) { f.exchangeRateText = u"abc"_s; }, std::nullopt},
+        {"USD at 17.5",
+         [](QuotationForm &f) {
+             f.currency = u"USD"_s;
+             f.exchangeRateText = u"17.5"_s;
+         },
+         std::nullopt},
+        {"pesos ignore the rate", [](QuotationForm &f) { f.exchangeRateText = u"abc"_s; },
+         std::nullopt},
         {"validity 0", validityOf("0"), validity},
         {"validity 366", validityOf("366"), validity},
         {"validity 3.5", validityOf("3.5"), validity},
@@ -120,13 +165,20 @@ TEST(QuotationValidation, FirstFailingCheckInOrder)
         {"validity 30 with blanks", validityOf(" 30 "), std::nullopt},
         {"validity 365", validityOf("365"), std::nullopt},
         {"validity 1", validityOf("1"), std::nullopt},
-        {"lower-case RFC", [](QuotationForm &f) { f.customerRfc = u"gode561231gr8"_s; }, std::nullopt},
-        {"RFC with Ñ and &", [](QuotationForm &f) { f.sellerRfc = u"ÑA&561231AB1"_s; }, std::nullopt},
+        {"lower-case RFC", [](QuotationForm &f) { f.customerRfc = u"gode561231gr8"_s; },
+         std::nullopt},
+        {"RFC with Ñ and &", [](QuotationForm &f) { f.sellerRfc = u"ÑA&561231AB1"_s; },
+         std::nullopt},
         {"RFC two characters short", [](QuotationForm &f) { f.customerRfc = u"GODE561231G8"_s; },
          u"El RFC \"GODE561231G8\" no es válido."_s},
-        {"customer RFC first", [](QuotationForm &f) { f.customerRfc = u" abc "_s; f.sellerRfc = u"xyz"_s; },
+        {"customer RFC first",
+         [](QuotationForm &f) {
+             f.customerRfc = u" abc "_s;
+             f.sellerRfc = u"xyz"_s;
+         },
          u"El RFC \" abc \" no es válido."_s},
-        {"seller RFC", [](QuotationForm &f) { f.sellerRfc = u"XYZ"_s; }, u"El RFC \"XYZ\" no es válido."_s},
+        {"seller RFC", [](QuotationForm &f) { f.sellerRfc = u"XYZ"_s; },
+         u"El RFC \"XYZ\" no es válido."_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,14 +198,21 @@ TEST(QuotationCurrency, AmountsInTheQuotationsCurrency)
         const char *shown;
     };
     const Case cases[] = {
-        {1234.5, "MXN", 1, "$1,234.50"},   {1750, "USD", 17.5, "$100.00 USD"}, {2000, "EUR", 20, "€100.00 EUR"},
-        {1000, "EUR", 20, "€50.00 EUR"},   {100, "GBP", 25, "£4.00 GBP"},      {26, "CAD", 13, "$2.00 CAD"},
-        {100, "MXN", 17.5, "$100.00"},     {-40, "EUR", 20, "-€2.00 EUR"},
-        {100, "USD", 0, "$100.00 USD"},    {100, "USD", -3, "$100.00 USD"},   // no rate: no broken number
+        {1234.5, "MXN", 1, "$1,234.50"},
+        {1750, "USD", 17.5, "$100.00 USD"},
+        {2000, "EUR", 20, "€100.00 EUR"},
+        {1000, "EUR", 20, "€50.00 EUR"},
+        {100, "GBP", 25, "£4.00 GBP"},
+        {26, "CAD", 13, "$2.00 CAD"},
+        {100, "MXN", 17.5, "$100.00"},
+        {-40, "EUR", 20, "-€2.00 EUR"},
+        {100, "USD", 0, "$100.00 USD"},
+        {100, "USD", -3, "$100.00 USD"}, // no rate: no broken number
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shown);
-        EXPECT_EQ(formatQuotationAmount(c.pesos, QString::fromUtf8(c.code), c.rate), QString::fromUtf8(c.shown));
+        EXPECT_EQ(formatQuotationAmount(c.pesos, QString::fromUtf8(c.code), c.rate),
+                  QString::fromUtf8(c.shown));
     }
 
     QuotationForm form;
@@ -161,7 +220,8 @@ TEST(QuotationCurrency, AmountsInTheQuotationsCurrency)
     form.exchangeRateText = u"17.5"_s;
     EXPECT_EQ(displayQuotationAmount(form, 175), u"$10.00 USD"_s);
     form.exchangeRateText.clear();
-    EXPECT_EQ(displayQuotationAmount(form, 175), u"$175.00"_s) << "without a rate amounts show in pesos";
+    EXPECT_EQ(displayQuotationAmount(form, 175), u"$175.00"_s)
+        << "without a rate amounts show in pesos";
     form.currency = u"MXN"_s;
     form.exchangeRateText = u"17.5"_s;
     EXPECT_EQ(displayQuotationAmount(form, 175), u"$175.00"_s);
@@ -170,8 +230,12 @@ TEST(QuotationCurrency, AmountsInTheQuotationsCurrency)
 
 TEST(QuotationTexts, Folio)
 {
-    for (const auto &[folio, text] : std::initializer_list<std::pair<qint64, const char *>>{
-             {7, "COT-0007"}, {42, "COT-0042"}, {0, "COT-0000"}, {9999, "COT-9999"}, {12345, "COT-12345"}}) {
+    for (const auto &[folio, text] :
+         std::initializer_list<std::pair<qint64, const char *>>{{7, "COT-0007"},
+                                                                {42, "COT-0042"},
+                                                                {0, "COT-0000"},
+                                                                {9999, "COT-9999"},
+                                                                {12345, "COT-12345"}}) {
         EXPECT_EQ(quotationFolio(folio), QString::fromUtf8(text));
     }
 }
@@ -184,7 +248,8 @@ TEST(QuotationTexts, CatalogNoteAndRfc)
         const char *note;
     };
     const Case cases[] = {
-        {Json{{"categoria", "Cortes"}, {"descripcion", "  "}, {"duracion_minutos", 30}}, "Cortes · 30 min"},
+        {Json{{"categoria", "Cortes"}, {"descripcion", "  "}, {"duracion_minutos", 30}},
+         "Cortes · 30 min"},
         {Json{{"categoria", nullptr}, {"descripcion", " Con lavado "}}, " Con lavado "},
         {Json{{"nombre", "Tornillo"}}, ""},
     };
@@ -192,7 +257,8 @@ TEST(QuotationTexts, CatalogNoteAndRfc)
         EXPECT_EQ(catalogNote(c.row), QString::fromUtf8(c.note));
     for (const char *rfc : {"GODE561231GR8", "ABC561231AB1", " gode561231gr8 "})
         EXPECT_TRUE(isValidRfc(QString::fromUtf8(rfc))) << rfc;
-    for (const char *rfc : {"", "GODE561231G8", "AB561231AB1", "GODE56123AGR8", "GODEE561231GR8", "GODE561231GR8X"})
+    for (const char *rfc :
+         {"", "GODE561231G8", "AB561231AB1", "GODE56123AGR8", "GODEE561231GR8", "GODE561231GR8X"})
         EXPECT_FALSE(isValidRfc(QString::fromUtf8(rfc))) << rfc;
 }
 
@@ -230,7 +296,8 @@ TEST(QuotationState, StatusExpiryAndReadOnly)
         for (const char *role : {"admin", "gerente", "cajero", "proveedor_servicio"}) {
             SCOPED_TRACE(role);
             const bool manager = std::string(role) == "admin" || std::string(role) == "gerente";
-            EXPECT_EQ(isQuotationReadOnly(form, sessionAs(role), kNow), c.expired || c.charged || !manager);
+            EXPECT_EQ(isQuotationReadOnly(form, sessionAs(role), kNow),
+                      c.expired || c.charged || !manager);
         }
     }
 }
@@ -238,7 +305,10 @@ TEST(QuotationState, StatusExpiryAndReadOnly)
 TEST(QuotationState, ValidityCountsCalendarDaysFromTheCreationDay)
 {
     QuotationForm form;
-    form.storedRow = Json{{"creado_en", Core::toStd(QDateTime(QDate(2025, 3, 1), QTime(23, 30)).toUTC().toString(Qt::ISODateWithMs))}};
+    form.storedRow = Json{
+        {"creado_en",
+         Core::toStd(
+             QDateTime(QDate(2025, 3, 1), QTime(23, 30)).toUTC().toString(Qt::ISODateWithMs))}};
     EXPECT_EQ(creationDay(form, kNow), QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
     form.validityDaysText = u" 30 "_s;
     EXPECT_EQ(expiryDate(form, kNow), QDateTime(QDate(2025, 3, 31), QTime(0, 0)));
@@ -249,10 +319,12 @@ TEST(QuotationState, ValidityCountsCalendarDaysFromTheCreationDay)
     EXPECT_EQ(validityDaysFor(form, QDate(2025, 4, 15), kNow), u"45"_s);
 
     const QuotationForm fresh;
-    EXPECT_EQ(creationDay(fresh, kNow), QDateTime(kNow.date(), QTime(0, 0))) << "a new quotation starts today";
+    EXPECT_EQ(creationDay(fresh, kNow), QDateTime(kNow.date(), QTime(0, 0)))
+        << "a new quotation starts today";
 }
 
-// Across the spring change to summer time a day is 23 hours: 30 steps of 24 hours would end at 01:00.
+// Across the spring change to summer time a day is 23 hours: 30 steps of 24 hours would end at
+// 01:00.
 TEST(QuotationState, ExpiryStaysAtMidnightAcrossASummerTimeChange)
 {
     const QByteArray previous = qgetenv("TZ");
@@ -274,13 +346,26 @@ TEST(QuotationState, ExpiryStaysAtMidnightAcrossASummerTimeChange)
 
 TEST(QuotationRows, StoredRowsOpenAsTheyWereSaved)
 {
-    const Json header{{"id", "q1"},          {"cliente_id", nullptr},     {"cliente_nombre", "Rosa"},
-                      {"cliente_rfc", nullptr}, {"moneda", "USD"},         {"tipo_cambio", 17.25},
-                      {"con_iva", true},       {"dias_vigencia", 15},      {"condiciones", "Pago al contado"}};
-    const Json details = Json::array(
-        {Json{{"descripcion", "Tornillo"}, {"producto_id", "p1"}, {"cantidad", 2}, {"precio_unitario", 120},
-              {"precio_lista", 130}, {"descuento", 0}, {"nota", nullptr}},
-         Json{{"descripcion", "Instalación"}, {"cantidad", 1.5}, {"precio_unitario", 99.5}, {"descuento", 2.25}}});
+    const Json header{{"id", "q1"},
+                      {"cliente_id", nullptr},
+                      {"cliente_nombre", "Rosa"},
+                      {"cliente_rfc", nullptr},
+                      {"moneda", "USD"},
+                      {"tipo_cambio", 17.25},
+                      {"con_iva", true},
+                      {"dias_vigencia", 15},
+                      {"condiciones", "Pago al contado"}};
+    const Json details = Json::array({Json{{"descripcion", "Tornillo"},
+                                           {"producto_id", "p1"},
+                                           {"cantidad", 2},
+                                           {"precio_unitario", 120},
+                                           {"precio_lista", 130},
+                                           {"descuento", 0},
+                                           {"nota", nullptr}},
+                                      Json{{"descripcion", "Instalación"},
+                                           {"cantidad", 1.5},
+                                           {"precio_unitario", 99.5},
+                                           {"descuento", 2.25}}});
     QuotationForm form;
     readStoredQuotation(form, header, details);
     EXPECT_FALSE(form.customerId);
@@ -321,14 +406,18 @@ TEST(QuotationRows, StoredRowsOpenAsTheyWereSaved)
 
 TEST(QuotationRows, CatalogPicksAndTheSavedDocuments)
 {
-    const QuotationLine product = lineFromCatalogRow(
-        Json{{"tipo", "producto"}, {"id", "p1"}, {"nombre", "Tornillo"}, {"precio", 12.5}, {"categoria", "Ferretería"}});
+    const QuotationLine product = lineFromCatalogRow(Json{{"tipo", "producto"},
+                                                          {"id", "p1"},
+                                                          {"nombre", "Tornillo"},
+                                                          {"precio", 12.5},
+                                                          {"categoria", "Ferretería"}});
     EXPECT_EQ(product.productId, u"p1"_s);
     EXPECT_FALSE(product.serviceId);
     EXPECT_EQ(product.listPrice, 12.5);
     EXPECT_EQ(product.unitPriceText, u"12.50"_s);
     EXPECT_EQ(product.noteText, u"Ferretería"_s);
-    const QuotationLine service = lineFromCatalogRow(Json{{"tipo", "servicio"}, {"id", "s1"}, {"nombre", "Corte"}});
+    const QuotationLine service =
+        lineFromCatalogRow(Json{{"tipo", "servicio"}, {"id", "s1"}, {"nombre", "Corte"}});
     EXPECT_EQ(service.serviceId, u"s1"_s);
     EXPECT_EQ(service.unitPriceText, u"0.00"_s);
 
@@ -339,7 +428,8 @@ TEST(QuotationRows, CatalogPicksAndTheSavedDocuments)
     changed.unitPriceText = u"12.49"_s;
     EXPECT_TRUE(priceDiffersFromCatalog(changed));
 
-    QuotationForm form = newQuotationForm(sessionAs("gerente", Json{{"rfc", "GODE561231GR8"}}), QString(), u"ana.r@correo.mx"_s);
+    QuotationForm form = newQuotationForm(sessionAs("gerente", Json{{"rfc", "GODE561231GR8"}}),
+                                          QString(), u"ana.r@correo.mx"_s);
     EXPECT_EQ(form.sellerRfc, u"GODE561231GR8"_s);
     EXPECT_EQ(form.servedBy, u"ana.r"_s);
     EXPECT_EQ(newQuotationForm(sessionAs("gerente"), u"Ana"_s, u"x@y.mx"_s).servedBy, u"Ana"_s);
@@ -355,9 +445,14 @@ TEST(QuotationRows, CatalogPicksAndTheSavedDocuments)
     EXPECT_TRUE(datos["cliente_id"].is_null());
     const Json lines = quotationLines(form);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], (Json{{"producto_id", "p1"}, {"servicio_id", nullptr}, {"descripcion", "Tornillo"},
-                              {"nota", "Ferretería"}, {"cantidad", 1.0}, {"precio_lista", 12.5},
-                              {"precio_unitario", 12.5}, {"descuento", 0.0}}));
+    EXPECT_EQ(lines[0], (Json{{"producto_id", "p1"},
+                              {"servicio_id", nullptr},
+                              {"descripcion", "Tornillo"},
+                              {"nota", "Ferretería"},
+                              {"cantidad", 1.0},
+                              {"precio_lista", 12.5},
+                              {"precio_unitario", 12.5},
+                              {"descuento", 0.0}}));
     EXPECT_EQ(lines[1]["cantidad"], 0.0);
     EXPECT_TRUE(lines[1]["precio_lista"].is_null());
     EXPECT_EQ(lines[1]["nota"], "");

@@ -1,8 +1,8 @@
 #include "core/errors/failures.h"
 #include "core/store/localstore.h"
 #include "sale/cart/cart.h"
-#include "sale/checkout/saledocument.h"
 #include "sale/checkout/localarticles.h"
+#include "sale/checkout/saledocument.h"
 #include "sale/checkout/saleregistration.h"
 
 #include "clientfixture.h"
@@ -36,9 +36,12 @@ TEST(SalePayload, KeysInOrderWithOptionalOnesOnlyWhenPresent)
     cart.addCartLine(SaleTest::product("p1", 125, 2));
     const Sale::PaymentLine card{Sale::PaymentMethod::Card, 250, std::nullopt, std::nullopt};
 
-    const Core::Json bare = Sale::buildSalePayload(cart, std::nullopt, {card}, u"s1"_s, clock.now());
-    EXPECT_EQ(keys(bare), (std::vector<std::string>{"id", "sucursal_id", "origen", "creado_en", "lineas", "pagos"}));
-    EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s)
+    const Core::Json bare =
+        Sale::buildSalePayload(cart, std::nullopt, {card}, u"s1"_s, clock.now());
+    EXPECT_EQ(keys(bare), (std::vector<std::string>{"id", "sucursal_id", "origen", "creado_en",
+                                                    "lineas", "pagos"}));
+    EXPECT_TRUE(QRegularExpression(
+                    u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s)
                     .match(Core::text(bare, "id"))
                     .hasMatch());
     EXPECT_EQ(bare["creado_en"], "2026-03-02T12:00:00.000Z");
@@ -50,8 +53,9 @@ TEST(SalePayload, KeysInOrderWithOptionalOnesOnlyWhenPresent)
     cart.setSaleDiscount(10);
     cart.recomputeCart();
     const Core::Json full = Sale::buildSalePayload(cart, u"r1"_s, {}, u"s1"_s, clock.now());
-    EXPECT_EQ(keys(full), (std::vector<std::string>{"id", "sucursal_id", "caja_id", "cliente_id", "origen",
-                                                    "creado_en", "descuento_venta", "lineas", "pagos"}));
+    EXPECT_EQ(keys(full),
+              (std::vector<std::string>{"id", "sucursal_id", "caja_id", "cliente_id", "origen",
+                                        "creado_en", "descuento_venta", "lineas", "pagos"}));
     EXPECT_EQ(full["caja_id"], "r1");
     EXPECT_EQ(full["cliente_id"], "c9");
     EXPECT_EQ(full["descuento_venta"], 10);
@@ -71,7 +75,7 @@ TEST(SaleRegistration, AnsweredRefusalsAreToldFromNoAnswer)
     const Core::PlainMessage plain(u"algo"_s);
     const std::runtime_error other("x");
     const std::pair<const std::exception *, bool> cases[] = {
-        {&coded, true}, {&signIn, true}, {&authDown, false}, {&network, false},
+        {&coded, true},    {&signIn, true}, {&authDown, false}, {&network, false},
         {&timeout, false}, {&plain, false}, {&other, false},
     };
     for (const auto &[failure, refused] : cases) {
@@ -85,20 +89,23 @@ TEST(SaleRegistration, QuotationIsMarkedAfterTheSaleAndItsFailureIsIgnored)
     BackendTests::ClientFixture world;
     world.server.enqueue(ScriptedReply::json(200, R"({"id":"v1"})"));
     world.server.enqueue(ScriptedReply::json(400, R"({"code":"P0001","message":"ya cobrada"})"));
-    const Core::Json doc = json(R"({"id":"v1","sucursal_id":"s1","lineas":[],"cotizacion_id":"q7"})");
+    const Core::Json doc =
+        json(R"({"id":"v1","sucursal_id":"s1","lineas":[],"cotizacion_id":"q7"})");
     EXPECT_NO_THROW(runTask(Sale::registerSale(*world.backend, doc)));
     ASSERT_EQ(world.server.requests().size(), 2u);
     EXPECT_EQ(world.server.requests()[0].path, "/rest/v1/rpc/registrar_venta");
     EXPECT_EQ(*Core::parseJson(world.server.requests()[0].body),
               json(R"({"p_venta":{"id":"v1","sucursal_id":"s1","lineas":[]}})"));
     EXPECT_EQ(world.server.requests()[1].path, "/rest/v1/rpc/marcar_cotizacion_cobrada");
-    EXPECT_EQ(*Core::parseJson(world.server.requests()[1].body), json(R"({"p_id":"q7","p_venta":"v1"})"));
+    EXPECT_EQ(*Core::parseJson(world.server.requests()[1].body),
+              json(R"({"p_id":"q7","p_venta":"v1"})"));
 }
 
 TEST(SaleRegistration, RefusedSaleIsPassedOnAndNoQuotationIsMarked)
 {
     BackendTests::ClientFixture world;
-    world.server.enqueue(ScriptedReply::json(400, R"({"code":"P0001","message":"Sin existencia"})"));
+    world.server.enqueue(
+        ScriptedReply::json(400, R"({"code":"P0001","message":"Sin existencia"})"));
     const Core::Json doc = json(R"({"id":"v1","cotizacion_id":"q7"})");
     EXPECT_THROW(runTask(Sale::registerSale(*world.backend, doc)), Core::BackendError);
     EXPECT_EQ(world.server.requests().size(), 1u);
@@ -110,7 +117,8 @@ TEST(SaleRegistration, NoAnswerWithinTheLimitIsATimeOut)
     ScriptedReply slow = ScriptedReply::json(200, "{}");
     slow.delay = 1s;
     world.server.enqueue(slow);
-    EXPECT_THROW(runTask(Sale::registerSale(*world.backend, json(R"({"id":"v1"})"), 100ms)), Core::TimeoutError);
+    EXPECT_THROW(runTask(Sale::registerSale(*world.backend, json(R"({"id":"v1"})"), 100ms)),
+                 Core::TimeoutError);
     TestSupport::waitUntil([&] { return world.server.answered() == 1; }, 3s);
 }
 

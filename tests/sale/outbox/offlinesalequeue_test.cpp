@@ -15,7 +15,8 @@ namespace {
 
 QString sale(const char *id)
 {
-    return QStringLiteral(R"({"id":"%1","sucursal_id":"s1","origen":"offline","creado_en":"2026-03-02T12:00:00.000Z","lineas":[],"pagos":[]})")
+    return QStringLiteral(
+               R"({"id":"%1","sucursal_id":"s1","origen":"offline","creado_en":"2026-03-02T12:00:00.000Z","lineas":[],"pagos":[]})")
         .arg(QLatin1String(id));
 }
 
@@ -76,18 +77,28 @@ TEST(OfflineSaleQueue, DeliveryOutcomes)
     const QStringList all{u"a"_s, u"b"_s, u"c"_s};
     const Outcome cases[] = {
         {"accepted", accepted(), 3, {}, 0, std::nullopt},
-        {"refused", ScriptedReply::json(400, R"({"code":"P0001","message":"La venta no tiene el formato esperado."})"),
-         2, {}, 1, std::nullopt},
-        {"unreachable (5xx)", ScriptedReply::json(503, R"({"message":"busy"})"), 0, all, 0, std::nullopt},
-        {"transient SQL state", ScriptedReply::json(400, R"({"code":"40001","message":"could not serialize"})"), 0,
-         all, 0, std::nullopt},
+        {"refused",
+         ScriptedReply::json(
+             400, R"({"code":"P0001","message":"La venta no tiene el formato esperado."})"),
+         2,
+         {},
+         1,
+         std::nullopt},
+        {"unreachable (5xx)", ScriptedReply::json(503, R"({"message":"busy"})"), 0, all, 0,
+         std::nullopt},
+        {"transient SQL state",
+         ScriptedReply::json(400, R"({"code":"40001","message":"could not serialize"})"), 0, all, 0,
+         std::nullopt},
         {"no answer", noReply(), 0, all, 0, std::nullopt},
-        {"token refused", ScriptedReply::json(401, R"({"code":"PGRST301","message":"JWT expired"})"), 0, all, 0,
+        {"token refused",
+         ScriptedReply::json(401, R"({"code":"PGRST301","message":"JWT expired"})"), 0, all, 0,
          std::nullopt},
-        {"token message", ScriptedReply::json(403, R"({"code":"42501","message":"JWT role not allowed"})"), 0, all, 0,
-         std::nullopt},
-        {"slow down", ScriptedReply::json(400, R"({"code":"PT429","message":"Demasiadas","hint":"30"})"), 0, all, 0,
-         30},
+        {"token message",
+         ScriptedReply::json(403, R"({"code":"42501","message":"JWT role not allowed"})"), 0, all,
+         0, std::nullopt},
+        {"slow down",
+         ScriptedReply::json(400, R"({"code":"PT429","message":"Demasiadas","hint":"30"})"), 0, all,
+         0, 30},
     };
     for (const Outcome &c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,13 +113,15 @@ TEST(OfflineSaleQueue, DeliveryOutcomes)
         ASSERT_EQ(int(rejected.size()), c.rejected);
         if (!rejected.empty()) {
             EXPECT_EQ(Core::text(rejected[0], "id"), u"a"_s);
-            EXPECT_EQ(Core::text(rejected[0], "error"), u"La venta no tiene el formato esperado."_s);
+            EXPECT_EQ(Core::text(rejected[0], "error"),
+                      u"La venta no tiene el formato esperado."_s);
             EXPECT_FALSE(rejected[0].contains("desde_cola"));
             EXPECT_EQ(Core::text(rejected[0], "rechazada_en"),
                       world.clock.now().toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s));
         }
         const std::optional<qint64> wait = world.store.getInteger(u"outbox:esperar_hasta"_s);
-        EXPECT_EQ(wait, c.waitSeconds ? std::optional(world.clock.nowMs() + *c.waitSeconds * 1000) : std::nullopt);
+        EXPECT_EQ(wait, c.waitSeconds ? std::optional(world.clock.nowMs() + *c.waitSeconds * 1000)
+                                      : std::nullopt);
         EXPECT_EQ(world.queue.countPendingOfflineSales(), int(c.pendingAfter.size()));
     }
 }
@@ -128,8 +141,8 @@ TEST(OfflineSaleQueue, SendsTheStoredDocumentMarkedAsFromTheQueue)
 
 TEST(OfflineSaleQueue, SlowDownHintIsClamped)
 {
-    const std::pair<const char *, int> cases[] = {{"30", 30}, {"1", 2}, {"900", 300}, {"", 60}, {"pronto", 60},
-                                                  {"2.5", 60}};
+    const std::pair<const char *, int> cases[] = {{"30", 30}, {"1", 2},       {"900", 300},
+                                                  {"", 60},   {"pronto", 60}, {"2.5", 60}};
     for (const auto &[hint, seconds] : cases) {
         SCOPED_TRACE(hint);
         EXPECT_EQ(Sale::slowDownSeconds(QString::fromLatin1(hint)), seconds);
@@ -146,12 +159,15 @@ TEST(OfflineSaleQueue, StoredWaitHoldsDeliveryAndIsCappedAtFiveMinutes)
     EXPECT_EQ(runTask(world.queue.sendOfflineSales()), 0);
     EXPECT_TRUE(world.server.requests().empty());
 
-    runTask(world.store.setInteger(u"outbox:esperar_hasta"_s, world.clock.nowMs() + 3LL * 24 * 3600 * 1000));
+    runTask(world.store.setInteger(u"outbox:esperar_hasta"_s,
+                                   world.clock.nowMs() + 3LL * 24 * 3600 * 1000));
     EXPECT_EQ(runTask(world.queue.sendOfflineSales()), 0);
-    EXPECT_EQ(world.store.getInteger(u"outbox:esperar_hasta"_s), std::optional(world.clock.nowMs() + 300'000));
+    EXPECT_EQ(world.store.getInteger(u"outbox:esperar_hasta"_s),
+              std::optional(world.clock.nowMs() + 300'000));
     world.clock.advance(301s);
     EXPECT_EQ(runTask(world.queue.sendOfflineSales()), 1);
-    EXPECT_FALSE(world.store.contains(u"outbox:esperar_hasta"_s)); // an accepted sale clears the wait
+    EXPECT_FALSE(
+        world.store.contains(u"outbox:esperar_hasta"_s)); // an accepted sale clears the wait
 }
 
 TEST(OfflineSaleQueue, EntriesWithTheSameIdLeaveTogether)

@@ -3,8 +3,8 @@
 #include "sale/payment/paymentform.h"
 #include "sale/payment/paymentmethodsettings.h"
 
-#include "salefixtures.h"
 #include "fakeclock.h"
+#include "salefixtures.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,8 @@ TEST(PaymentMethodSettings, ReadsDefaultsAndOlderKeys)
         {"empty", "{}", "efectivo,tarjeta,transferencia,credito", true, 0, 0, false},
         {"older dollar keys", R"({"dolares":true,"tipo_cambio":17.5})",
          "efectivo,divisas,tarjeta,transferencia,credito", true, 17.5, 0, true},
-        {"zero rate falls back to the older one", R"({"divisas":true,"tipos_cambio":{"USD":0,"EUR":21},"tipo_cambio":18})",
+        {"zero rate falls back to the older one",
+         R"({"divisas":true,"tipos_cambio":{"USD":0,"EUR":21},"tipo_cambio":18})",
          "efectivo,divisas,tarjeta,transferencia,credito", true, 18, 21, true},
         {"every option off still offers cash",
          R"({"efectivo_completo":false,"divisas":false,"tarjeta":false,"transferencia":false,"credito":false})",
@@ -64,7 +65,9 @@ TEST(PaymentMethodSettings, DialogResultKeepsOnlyUsableRates)
 {
     const Core::Json result = Sale::paymentMethodsResult({true, false, true, false, true},
                                                          {u"17,50"_s, u""_s, u"0"_s, u"-3"_s});
-    EXPECT_EQ(result, json(R"({"efectivo_completo":true,"divisas":false,"tarjeta":true,"transferencia":false,
+    EXPECT_EQ(
+        result,
+        json(R"({"efectivo_completo":true,"divisas":false,"tarjeta":true,"transferencia":false,
                                "credito":true,"tipos_cambio":{"USD":17.5}})"));
     const Core::Json whole = Sale::paymentMethodsResult({true, true, true, true, true},
                                                         {u"18"_s, u"abc"_s, u"13.2"_s, u"$25"_s});
@@ -73,7 +76,8 @@ TEST(PaymentMethodSettings, DialogResultKeepsOnlyUsableRates)
 
 TEST(PaymentMethodSettings, StoringReplacesOnlyTheCobroSection)
 {
-    Core::Json config = json(R"({"ticket":{"pie":"Gracias"},"cobro":{"dolares":true,"tipo_cambio":17}})");
+    Core::Json config =
+        json(R"({"ticket":{"pie":"Gracias"},"cobro":{"dolares":true,"tipo_cambio":17}})");
     const Core::Json cobro = json(R"({"efectivo_completo":false})");
     const Core::Json stored = Sale::storePaymentSettingsInConfig(config, cobro);
     EXPECT_EQ(stored, json(R"({"ticket":{"pie":"Gracias"},"cobro":{"efectivo_completo":false}})"));
@@ -101,26 +105,33 @@ TEST(PaymentForm, PaymentsChangeAndConfirm)
 {
     const char *rate = R"({"divisas":true,"tipos_cambio":{"USD":17.5}})";
     const FormCase cases[] = {
-        {"cash with change", "{}", 250, "efectivo", "300", "efectivo", 300, nullptr, 50, true, "Cambio: $50.00"},
-        {"cash short, rule on", "{}", 250, "efectivo", "200", "efectivo", 200, nullptr, std::nullopt, false,
-         "Faltan $50.00."},
-        {"cash short, rule off", R"({"efectivo_completo":false})", 250, "efectivo", "200", "efectivo", 250, nullptr,
-         0, true, "Cambio: $0.00"},
-        {"card holds the total", "{}", 250, "tarjeta", nullptr, "tarjeta", 250, nullptr, 0, true, "Cambio: $0.00"},
-        {"transfer holds the total", "{}", 250, "transferencia", nullptr, "transferencia", 250, nullptr, 0, true,
+        {"cash with change", "{}", 250, "efectivo", "300", "efectivo", 300, nullptr, 50, true,
+         "Cambio: $50.00"},
+        {"cash short, rule on", "{}", 250, "efectivo", "200", "efectivo", 200, nullptr,
+         std::nullopt, false, "Faltan $50.00."},
+        {"cash short, rule off", R"({"efectivo_completo":false})", 250, "efectivo", "200",
+         "efectivo", 250, nullptr, 0, true, "Cambio: $0.00"},
+        {"card holds the total", "{}", 250, "tarjeta", nullptr, "tarjeta", 250, nullptr, 0, true,
          "Cambio: $0.00"},
-        {"card over the total gives no change", "{}", 250, "tarjeta", "300", "tarjeta", 300, nullptr, std::nullopt,
-         false, "Solo se da cambio sobre el efectivo."},
+        {"transfer holds the total", "{}", 250, "transferencia", nullptr, "transferencia", 250,
+         nullptr, 0, true, "Cambio: $0.00"},
+        {"card over the total gives no change", "{}", 250, "tarjeta", "300", "tarjeta", 300,
+         nullptr, std::nullopt, false, "Solo se da cambio sobre el efectivo."},
         {"nothing to pay", "{}", 0, "efectivo", nullptr, "", 0, nullptr, 0, true, "Cambio: $0.00"},
-        {"decimal comma", "{}", 17.5, "efectivo", "17,50", "efectivo", 17.5, nullptr, 0, true, "Cambio: $0.00"},
-        {"empty", "{}", 17.5, "efectivo", "", "", 0, nullptr, std::nullopt, false, "Faltan $17.50."},
-        {"zero", "{}", 17.5, "efectivo", "0", "", 0, nullptr, std::nullopt, false, "Faltan $17.50."},
-        {"negative", "{}", 17.5, "efectivo", "-5", "", 0, nullptr, std::nullopt, false, "Faltan $22.50."},
-        {"empty, rule off", R"({"efectivo_completo":false})", 17.5, "efectivo", "", "efectivo", 17.5, nullptr, 0,
-         true, "Cambio: $0.00"},
-        {"dollars prefilled", rate, 100, "divisas", nullptr, "efectivo", 99.93, "5.71 USD a $17.50", std::nullopt,
-         false, "Faltan $0.07."},
-        {"dollars typed", rate, 100, "divisas", "6", "efectivo", 105, "6 USD a $17.50", 5, true, "Cambio: $5.00"},
+        {"decimal comma", "{}", 17.5, "efectivo", "17,50", "efectivo", 17.5, nullptr, 0, true,
+         "Cambio: $0.00"},
+        {"empty", "{}", 17.5, "efectivo", "", "", 0, nullptr, std::nullopt, false,
+         "Faltan $17.50."},
+        {"zero", "{}", 17.5, "efectivo", "0", "", 0, nullptr, std::nullopt, false,
+         "Faltan $17.50."},
+        {"negative", "{}", 17.5, "efectivo", "-5", "", 0, nullptr, std::nullopt, false,
+         "Faltan $22.50."},
+        {"empty, rule off", R"({"efectivo_completo":false})", 17.5, "efectivo", "", "efectivo",
+         17.5, nullptr, 0, true, "Cambio: $0.00"},
+        {"dollars prefilled", rate, 100, "divisas", nullptr, "efectivo", 99.93, "5.71 USD a $17.50",
+         std::nullopt, false, "Faltan $0.07."},
+        {"dollars typed", rate, 100, "divisas", "6", "efectivo", 105, "6 USD a $17.50", 5, true,
+         "Cambio: $5.00"},
     };
     TestSupport::FakeClock clock;
     for (const FormCase &c : cases) {
@@ -139,7 +150,8 @@ TEST(PaymentForm, PaymentsChangeAndConfirm)
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_STREQ(Sale::toWire(lines[0].method), c.paidAs);
             EXPECT_DOUBLE_EQ(lines[0].amount, c.amount);
-            EXPECT_EQ(lines[0].reference, c.reference ? std::optional(QString::fromUtf8(c.reference)) : std::nullopt);
+            EXPECT_EQ(lines[0].reference,
+                      c.reference ? std::optional(QString::fromUtf8(c.reference)) : std::nullopt);
         }
         EXPECT_EQ(form.change(), c.change);
         EXPECT_EQ(form.canConfirm(), c.confirm);
@@ -164,13 +176,15 @@ TEST(PaymentForm, CreditNeedsACustomer)
     EXPECT_TRUE(form.canConfirm());
 }
 
-// Choosing a currency or typing a rate prefills the received amount again; without a rate it is emptied.
+// Choosing a currency or typing a rate prefills the received amount again; without a rate it is
+// emptied.
 TEST(PaymentForm, RateAndCurrencyPrefillTheReceivedAmount)
 {
     TestSupport::FakeClock clock;
     Sale::Cart cart(clock);
     cart.addCartLine(SaleTest::product("a", 100));
-    Sale::PaymentForm form(cart, Sale::PaymentMethodSettings(json(R"({"divisas":true,"tipos_cambio":{"USD":17.5,"EUR":20}})")));
+    Sale::PaymentForm form(cart, Sale::PaymentMethodSettings(json(
+                                     R"({"divisas":true,"tipos_cambio":{"USD":17.5,"EUR":20}})")));
     form.setMethod(u"divisas"_s);
     EXPECT_EQ(form.receivedText(), u"5.71"_s);
     EXPECT_EQ(form.receivedLabel(), u"Recibido en USD"_s);

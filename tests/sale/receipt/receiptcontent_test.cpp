@@ -95,9 +95,9 @@ struct SettingsCase
     const char *name;
     const char *settings;
     int rollWidth;
-    QStringList titles;  // the title-style rows
+    QStringList titles; // the title-style rows
     QStringList footer;
-    QStringList lefts;   // the left-aligned rows
+    QStringList lefts; // the left-aligned rows
     int centredBeforeRule;
 };
 
@@ -130,25 +130,69 @@ const QString kThanks = u"¡Gracias por su compra!"_s;
 
 INSTANTIATE_TEST_SUITE_P(
     , ReceiptSettingsCases,
-    ::testing::Values(
-        SettingsCase{"roll_58_as_number", R"({"ancho": 58.0})", 58, {u"Abarrotes Lupita"_s}, {kThanks},
-                     {u"Cliente: Ana López"_s}, 3},
-        SettingsCase{"roll_58_as_text_is_80", R"({"ancho": "58"})", 80, {u"Abarrotes Lupita"_s}, {kThanks},
-                     {u"Cliente: Ana López"_s}, 3},
-        SettingsCase{"blank_name_uses_the_business_row", R"({"nombre": "  "})", 80, {u"Abarrotes Lupita"_s},
-                     {kThanks}, {u"Cliente: Ana López"_s}, 3},
-        SettingsCase{"own_name_kept_as_stored", R"({"nombre": " La Esquina "})", 80, {u" La Esquina "_s},
-                     {kThanks}, {u"Cliente: Ana López"_s}, 3},
-        SettingsCase{"empty_footer_prints_none", R"({"pie": ""})", 80, {u"Abarrotes Lupita"_s}, {},
-                     {u"Cliente: Ana López"_s}, 3},
-        SettingsCase{"footer_lines_skip_empty_ones", R"({"pie": " a \n\nb"})", 80, {u"Abarrotes Lupita"_s},
-                     {u"a"_s, u"b"_s}, {u"Cliente: Ana López"_s}, 3},
-        SettingsCase{"header_lines_trimmed", R"({"encabezado": "  RFC XAXX010101000\n \nTel. 555 \n"})", 80,
-                     {u"Abarrotes Lupita"_s}, {kThanks}, {u"Cliente: Ana López"_s}, 5},
-        SettingsCase{"hidden_lines", R"({"fecha": false, "folio": false, "cliente": false})", 80,
-                     {u"Abarrotes Lupita"_s}, {kThanks}, {}, 1},
-        SettingsCase{"only_false_hides", R"({"fecha": 0, "folio": "false", "cliente": null})", 80,
-                     {u"Abarrotes Lupita"_s}, {kThanks}, {u"Cliente: Ana López"_s}, 3}),
+    ::testing::Values(SettingsCase{"roll_58_as_number",
+                                   R"({"ancho": 58.0})",
+                                   58,
+                                   {u"Abarrotes Lupita"_s},
+                                   {kThanks},
+                                   {u"Cliente: Ana López"_s},
+                                   3},
+                      SettingsCase{"roll_58_as_text_is_80",
+                                   R"({"ancho": "58"})",
+                                   80,
+                                   {u"Abarrotes Lupita"_s},
+                                   {kThanks},
+                                   {u"Cliente: Ana López"_s},
+                                   3},
+                      SettingsCase{"blank_name_uses_the_business_row",
+                                   R"({"nombre": "  "})",
+                                   80,
+                                   {u"Abarrotes Lupita"_s},
+                                   {kThanks},
+                                   {u"Cliente: Ana López"_s},
+                                   3},
+                      SettingsCase{"own_name_kept_as_stored",
+                                   R"({"nombre": " La Esquina "})",
+                                   80,
+                                   {u" La Esquina "_s},
+                                   {kThanks},
+                                   {u"Cliente: Ana López"_s},
+                                   3},
+                      SettingsCase{"empty_footer_prints_none",
+                                   R"({"pie": ""})",
+                                   80,
+                                   {u"Abarrotes Lupita"_s},
+                                   {},
+                                   {u"Cliente: Ana López"_s},
+                                   3},
+                      SettingsCase{"footer_lines_skip_empty_ones",
+                                   R"({"pie": " a \n\nb"})",
+                                   80,
+                                   {u"Abarrotes Lupita"_s},
+                                   {u"a"_s, u"b"_s},
+                                   {u"Cliente: Ana López"_s},
+                                   3},
+                      SettingsCase{"header_lines_trimmed",
+                                   R"({"encabezado": "  RFC XAXX010101000\n \nTel. 555 \n"})",
+                                   80,
+                                   {u"Abarrotes Lupita"_s},
+                                   {kThanks},
+                                   {u"Cliente: Ana López"_s},
+                                   5},
+                      SettingsCase{"hidden_lines",
+                                   R"({"fecha": false, "folio": false, "cliente": false})",
+                                   80,
+                                   {u"Abarrotes Lupita"_s},
+                                   {kThanks},
+                                   {},
+                                   1},
+                      SettingsCase{"only_false_hides",
+                                   R"({"fecha": 0, "folio": "false", "cliente": null})",
+                                   80,
+                                   {u"Abarrotes Lupita"_s},
+                                   {kThanks},
+                                   {u"Cliente: Ana López"_s},
+                                   3}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ReceiptContent, NoCustomerNoCustomerLine)
@@ -177,8 +221,8 @@ TEST_P(ReceiptLineCases, PrintAsTheyWereSold)
     const QList<ReceiptRow> rows = Sale::receiptContent(input);
     QList<std::pair<QString, QString>> amounts;
     for (const ReceiptRow &row : rows) {
-        if (row.kind == Kind::Amount && row.left != u"TOTAL"_s && row.left != u"Efectivo"_s
-            && row.left != u"Cambio"_s)
+        if (row.kind == Kind::Amount && row.left != u"TOTAL"_s && row.left != u"Efectivo"_s &&
+            row.left != u"Cambio"_s)
             amounts.append({row.left, row.right});
     }
     EXPECT_EQ(amounts, c.rows);
@@ -187,24 +231,31 @@ TEST_P(ReceiptLineCases, PrintAsTheyWereSold)
 INSTANTIATE_TEST_SUITE_P(
     , ReceiptLineCases,
     ::testing::Values(
-        LineCase{"no_discount_prints_the_total",
-                 R"({"descripcion": "Pan", "cantidad": 3, "importe": 15.0, "bruto": 18.0, "descuento": 0})",
-                 {{u"3 Pan"_s, u"$15.00"_s}}},
-        LineCase{"discount_without_promotion",
-                 R"({"descripcion": "Leche", "cantidad": 2, "importe": 39.5, "bruto": 52.0, "descuento": 12.5})",
-                 {{u"2 Leche"_s, u"$52.00"_s}, {u"   Descuento"_s, u"-$12.50"_s}}},
-        LineCase{"discount_names_its_promotion",
-                 R"j({"descripcion": "Leche", "cantidad": 2, "importe": 46.8, "bruto": 52.0, "descuento": 5.2,
+        LineCase{
+            "no_discount_prints_the_total",
+            R"({"descripcion": "Pan", "cantidad": 3, "importe": 15.0, "bruto": 18.0, "descuento": 0})",
+            {{u"3 Pan"_s, u"$15.00"_s}}},
+        LineCase{
+            "discount_without_promotion",
+            R"({"descripcion": "Leche", "cantidad": 2, "importe": 39.5, "bruto": 52.0, "descuento": 12.5})",
+            {{u"2 Leche"_s, u"$52.00"_s}, {u"   Descuento"_s, u"-$12.50"_s}}},
+        LineCase{
+            "discount_names_its_promotion",
+            R"j({"descripcion": "Leche", "cantidad": 2, "importe": 46.8, "bruto": 52.0, "descuento": 5.2,
                      "promocion": "Lácteos 10% (del 01/03/2026 al 31/03/2026)"})j",
-                 {{u"2 Leche"_s, u"$52.00"_s}, {u"   Lácteos 10% (del 01/03/2026 al 31/03/2026)"_s, u"-$5.20"_s}}},
+            {{u"2 Leche"_s, u"$52.00"_s},
+             {u"   Lácteos 10% (del 01/03/2026 al 31/03/2026)"_s, u"-$5.20"_s}}},
         LineCase{"weighed_line_has_three_decimals_and_unit",
                  R"({"descripcion": "Jamón", "cantidad": 0.75, "unidad": "kg", "importe": 105.0})",
                  {{u"0.750 kg Jamón"_s, u"$105.00"_s}}},
-        LineCase{"whole_quantity", R"({"descripcion": "Agua", "cantidad": 2.0, "importe": 24.0})",
+        LineCase{"whole_quantity",
+                 R"({"descripcion": "Agua", "cantidad": 2.0, "importe": 24.0})",
                  {{u"2 Agua"_s, u"$24.00"_s}}},
-        LineCase{"fraction_without_unit", R"({"descripcion": "Queso", "cantidad": 1.5, "importe": 240.0})",
+        LineCase{"fraction_without_unit",
+                 R"({"descripcion": "Queso", "cantidad": 1.5, "importe": 240.0})",
                  {{u"1.500 Queso"_s, u"$240.00"_s}}},
-        LineCase{"missing_quantity_reads_zero", R"({"descripcion": "Bolsa", "importe": 1.0})",
+        LineCase{"missing_quantity_reads_zero",
+                 R"({"descripcion": "Bolsa", "importe": 1.0})",
                  {{u"0 Bolsa"_s, u"$1.00"_s}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -221,13 +272,24 @@ TEST(ReceiptContent, PaymentsChangeAndSaleDiscount)
     const Case cases[] = {
         {"labels_including_vouchers_and_unknown",
          R"([{"metodo": "vale", "monto": 20}, {"metodo": "puntos", "monto": 6}, {"metodo": "credito", "monto": 10}])",
-         0, 0, {u"TOTAL|$36.00"_s, u"Vales|$20.00"_s, u"puntos|$6.00"_s, u"Crédito|$10.00"_s}},
+         0,
+         0,
+         {u"TOTAL|$36.00"_s, u"Vales|$20.00"_s, u"puntos|$6.00"_s, u"Crédito|$10.00"_s}},
         {"foreign_currency_reference_and_change",
-         R"([{"metodo": "efectivo", "monto": 50, "referencia": "USD 3.00 × 17.50"}])", 16.5, 0,
+         R"([{"metodo": "efectivo", "monto": 50, "referencia": "USD 3.00 × 17.50"}])",
+         16.5,
+         0,
          {u"TOTAL|$36.00"_s, u"Efectivo|$50.00"_s, u"   USD 3.00 × 17.50|"_s, u"Cambio|$16.50"_s}},
-        {"sale_discount_before_the_total", R"([{"metodo": "tarjeta", "monto": 36}])", 0, 15,
+        {"sale_discount_before_the_total",
+         R"([{"metodo": "tarjeta", "monto": 36}])",
+         0,
+         15,
          {u"Descuento a la venta|-$15.00"_s, u"TOTAL|$36.00"_s, u"Tarjeta|$36.00"_s}},
-        {"missing_amount_reads_zero", R"([{"metodo": "cheque"}])", 0, 0, {u"TOTAL|$36.00"_s, u"Cheque|$0.00"_s}},
+        {"missing_amount_reads_zero",
+         R"([{"metodo": "cheque"}])",
+         0,
+         0,
+         {u"TOTAL|$36.00"_s, u"Cheque|$0.00"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,8 +328,11 @@ TEST(ReceiptContent, OfflineSentenceSitsBetweenGapAndFooter)
     const QList<ReceiptRow> rows = Sale::receiptContent(input);
     ASSERT_GE(rows.size(), 3);
     EXPECT_EQ(rows[rows.size() - 3].kind, Kind::Gap);
-    EXPECT_EQ(rows[rows.size() - 2], (ReceiptRow{Kind::Left, Style::Normal,
-                                                 u"Venta sin conexión: se sincronizará al volver la red."_s, {}}));
+    EXPECT_EQ(rows[rows.size() - 2],
+              (ReceiptRow{Kind::Left,
+                          Style::Normal,
+                          u"Venta sin conexión: se sincronizará al volver la red."_s,
+                          {}}));
     EXPECT_EQ(rows.last().left, kThanks);
 }
 
@@ -281,8 +346,9 @@ TEST(ReceiptFonts, LargeLettersEnlargeEveryStyle)
         bool bold;
     };
     const Case cases[] = {
-        {Style::Normal, false, 8, false}, {Style::Strong, false, 9, true},  {Style::Title, false, 11, true},
-        {Style::Normal, true, 10, false}, {Style::Strong, true, 11.25, true}, {Style::Title, true, 13.75, true},
+        {Style::Normal, false, 8, false},   {Style::Strong, false, 9, true},
+        {Style::Title, false, 11, true},    {Style::Normal, true, 10, false},
+        {Style::Strong, true, 11.25, true}, {Style::Title, true, 13.75, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.style) << ' ' << c.large);
@@ -291,7 +357,8 @@ TEST(ReceiptFonts, LargeLettersEnlargeEveryStyle)
         EXPECT_EQ(font.bold(), c.bold);
     }
     EXPECT_TRUE(Sale::ReceiptSettings(Json::parse(R"({"letra": "grande"})")).receiptLargeLetters());
-    EXPECT_FALSE(Sale::ReceiptSettings(Json::parse(R"({"letra": "Grande"})")).receiptLargeLetters());
+    EXPECT_FALSE(
+        Sale::ReceiptSettings(Json::parse(R"({"letra": "Grande"})")).receiptLargeLetters());
 }
 
 } // namespace

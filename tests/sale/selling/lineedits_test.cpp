@@ -45,7 +45,8 @@ TEST(QuantityOrAmount, AmountWinsAndEmptyOrZeroAsksAgain)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto q = Sale::quantityOrAmount(QString::fromUtf8(c.quantity), QString::fromUtf8(c.amount), c.price);
+        const auto q = Sale::quantityOrAmount(QString::fromUtf8(c.quantity),
+                                              QString::fromUtf8(c.amount), c.price);
         ASSERT_EQ(q.has_value(), c.expected.has_value());
         if (c.expected) {
             EXPECT_DOUBLE_EQ(*q, *c.expected);
@@ -61,8 +62,8 @@ TEST(LineEdits, DiscountUpToTheGrossAsTyped)
         const char *text;
         std::optional<double> expected;
     };
-    const Case cases[] = {
-        {"99.99", 99.99}, {"100.00", std::nullopt}, {"0", 0.0}, {"12.345", 12.345}, {"-1", std::nullopt}, {"x", std::nullopt}};
+    const Case cases[] = {{"99.99", 99.99},   {"100.00", std::nullopt}, {"0", 0.0},
+                          {"12.345", 12.345}, {"-1", std::nullopt},     {"x", std::nullopt}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         const auto d = Sale::discountEntry(QString::fromUtf8(c.text), l);
@@ -93,7 +94,8 @@ TEST(LineEdits, NewPriceRoundsAndLowersALargerDiscount)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Sale::PriceEntry e = Sale::priceEntry(QString::fromUtf8(c.text), line(50, 2, "pieza", 30));
+        const Sale::PriceEntry e =
+            Sale::priceEntry(QString::fromUtf8(c.text), line(50, 2, "pieza", 30));
         EXPECT_EQ(e.outcome, c.outcome);
         if (c.outcome == O::Set) {
             EXPECT_DOUBLE_EQ(e.unitPrice, c.price);
@@ -111,7 +113,8 @@ TEST(LineEdits, WeightFieldAndStepper)
 
     const Sale::CartLine weighed = line(120, 0.05, "kg");
     EXPECT_DOUBLE_EQ(Sale::quantityStep(weighed), 0.05);
-    EXPECT_LE(Sale::roundQuantity(weighed.quantity - Sale::quantityStep(weighed)), 0.0); // "Quitar 50 g" removes it
+    EXPECT_LE(Sale::roundQuantity(weighed.quantity - Sale::quantityStep(weighed)),
+              0.0); // "Quitar 50 g" removes it
     EXPECT_DOUBLE_EQ(Sale::roundQuantity(0.1 + 0.05), 0.15);
     EXPECT_DOUBLE_EQ(Sale::quantityStep(line(10, 1)), 1.0);
 }
@@ -124,7 +127,8 @@ TEST(LineEdits, QuantityTextAndSubtitle)
 
     Sale::CartLine edited = line(120, 0.75, "kg", 5);
     edited.unitPrice = 100;
-    EXPECT_EQ(Sale::lineSubtitle(edited), u"0.750 kg × $100.00/kg · precio de lista $120.00 · desc. $5.00"_s);
+    EXPECT_EQ(Sale::lineSubtitle(edited),
+              u"0.750 kg × $100.00/kg · precio de lista $120.00 · desc. $5.00"_s);
 
     Sale::CartLine covered = line(300, 1);
     covered.kind = Sale::LineKind::Service;
@@ -137,12 +141,15 @@ TEST(LineMenu, EntriesFollowKindCoverAndRole)
     Sale::CartLine service = line(100, 1);
     service.kind = Sale::LineKind::Service;
     service.priceEditable = true;
-    EXPECT_EQ(Sale::lineMenuActions(service, true, true),
-              QStringList({u"cantidad"_s, u"precio"_s, u"descuento"_s, u"membresia"_s, u"quitar"_s}));
+    EXPECT_EQ(
+        Sale::lineMenuActions(service, true, true),
+        QStringList({u"cantidad"_s, u"precio"_s, u"descuento"_s, u"membresia"_s, u"quitar"_s}));
     // A cashier never gets "Descuento"; without a membership look-up there is no cover.
-    EXPECT_EQ(Sale::lineMenuActions(service, false, false), QStringList({u"cantidad"_s, u"precio"_s, u"quitar"_s}));
+    EXPECT_EQ(Sale::lineMenuActions(service, false, false),
+              QStringList({u"cantidad"_s, u"precio"_s, u"quitar"_s}));
     service.customerMembershipId = u"cm"_s;
-    EXPECT_EQ(Sale::lineMenuActions(service, true, true), QStringList({u"cantidad"_s, u"quitar"_s}));
+    EXPECT_EQ(Sale::lineMenuActions(service, true, true),
+              QStringList({u"cantidad"_s, u"quitar"_s}));
     Sale::CartLine appointment = line(100, 1);
     appointment.kind = Sale::LineKind::Appointment;
     EXPECT_EQ(Sale::lineMenuActions(appointment, false, true), QStringList({u"quitar"_s}));
@@ -166,7 +173,9 @@ TEST(SaleDiscount, PercentWinsRoundedWithinTheSubtotal)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(Sale::saleDiscountEntry(QString::fromUtf8(c.amount), QString::fromUtf8(c.percent), 250), c.expected);
+        EXPECT_DOUBLE_EQ(
+            Sale::saleDiscountEntry(QString::fromUtf8(c.amount), QString::fromUtf8(c.percent), 250),
+            c.expected);
     }
 }
 

@@ -30,7 +30,8 @@ const Sale::SellableCatalog &catalog()
 
 Sale::PromotionRecord promotion(const char *fields)
 {
-    Core::Json row = json(R"({"id":"p","nombre":"Promo","fecha_inicio":"2025-01-01","fecha_fin":"2025-12-31"})");
+    Core::Json row =
+        json(R"({"id":"p","nombre":"Promo","fecha_inicio":"2025-01-01","fecha_fin":"2025-12-31"})");
     row.update(json(fields));
     return Sale::PromotionRecord(row);
 }
@@ -47,16 +48,20 @@ TEST(PromotionPick, LinesPerKind)
         const char *unit = "pieza";
     };
     const Case cases[] = {
-        {"nxm takes its buy count", R"({"tipo":"nxm","n":2,"m":1,"aplica":"producto","objetivos":["a"]})", "a", 2},
+        {"nxm takes its buy count",
+         R"({"tipo":"nxm","n":2,"m":1,"aplica":"producto","objetivos":["a"]})", "a", 2},
         {"mayoreo takes its lowest tier",
          R"({"tipo":"mayoreo","aplica":"producto","objetivos":["b"],"escalones":[{"desde":24,"precio":2},{"desde":12,"precio":2.5}]})",
          "b", 12},
-        {"combo adds one of each piece", R"({"tipo":"combo","valor":12,"objetivos":["a","b","s"]})", "a,b,s", 1},
-        {"combo skips a piece no longer sold", R"({"tipo":"combo","valor":12,"objetivos":["a","gone","b"]})", "a,b", 1},
-        {"only the first target of a per-line kind", R"({"tipo":"porcentaje","valor":10,"aplica":"producto","objetivos":["b","a"]})",
-         "b", 1},
+        {"combo adds one of each piece", R"({"tipo":"combo","valor":12,"objetivos":["a","b","s"]})",
+         "a,b,s", 1},
+        {"combo skips a piece no longer sold",
+         R"({"tipo":"combo","valor":12,"objetivos":["a","gone","b"]})", "a,b", 1},
+        {"only the first target of a per-line kind",
+         R"({"tipo":"porcentaje","valor":10,"aplica":"producto","objetivos":["b","a"]})", "b", 1},
         // A line added from the list takes the product's own unit.
-        {"kilo product", R"({"tipo":"porcentaje","valor":10,"aplica":"producto","objetivos":["c"]})", "c", 1, "kg"},
+        {"kilo product",
+         R"({"tipo":"porcentaje","valor":10,"aplica":"producto","objetivos":["c"]})", "c", 1, "kg"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,9 +82,10 @@ TEST(PromotionPick, LinesPerKind)
 
 TEST(PromotionPick, CategoryOrMissingTargetsApplyByThemselves)
 {
-    for (const char *fields : {R"({"tipo":"porcentaje","valor":10,"aplica":"categoria","objetivos":["a"]})",
-                               R"({"tipo":"porcentaje","valor":10})",
-                               R"({"tipo":"porcentaje","valor":10,"aplica":"producto","objetivos":["gone"]})"}) {
+    for (const char *fields :
+         {R"({"tipo":"porcentaje","valor":10,"aplica":"categoria","objetivos":["a"]})",
+          R"({"tipo":"porcentaje","valor":10})",
+          R"({"tipo":"porcentaje","valor":10,"aplica":"producto","objetivos":["gone"]})"}) {
         SCOPED_TRACE(fields);
         const Sale::PromotionPick pick = Sale::pickPromotion(promotion(fields), now, catalog());
         EXPECT_EQ(pick.outcome, Sale::PromotionPick::Outcome::AppliesByItself);
@@ -92,16 +98,19 @@ TEST(PromotionPick, NotValidYetShowsItsValidity)
 {
     const Sale::PromotionRecord later = promotion(
         R"({"tipo":"porcentaje","valor":10,"fecha_inicio":"2025-06-11","dias":[2],"hora_inicio":"17:00","hora_fin":"19:00"})");
-    EXPECT_EQ(Sale::pickPromotion(later, now, catalog()).outcome, Sale::PromotionPick::Outcome::NotValid);
+    EXPECT_EQ(Sale::pickPromotion(later, now, catalog()).outcome,
+              Sale::PromotionPick::Outcome::NotValid);
     const QString text = Sale::promotionNotValidText(later);
-    EXPECT_TRUE(text.startsWith(u"Promo\nVigencia del 11/06/2025 al 31/12/2025\nS"_s)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(u"Promo\nVigencia del 11/06/2025 al 31/12/2025\nS"_s))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(u"\nsolo"_s));
 }
 
 TEST(CartLineForRow, NoteFromSizeAndOptionAndOwnFields)
 {
     const Sale::SellableCatalog &rows = catalog();
-    const Sale::CartLine torta = Sale::cartLineForRow(rows.at(rows.firstWithId(u"t"_s)), std::nullopt, u"Sin cebolla"_s);
+    const Sale::CartLine torta =
+        Sale::cartLineForRow(rows.at(rows.firstWithId(u"t"_s)), std::nullopt, u"Sin cebolla"_s);
     EXPECT_EQ(torta.description, u"Torta (Grande, Sin cebolla)"_s);
     EXPECT_EQ(torta.note, u"Grande, Sin cebolla"_s);
 
@@ -122,7 +131,8 @@ TEST(CartLineForRow, NoteFromSizeAndOptionAndOwnFields)
 TEST(SellableCatalog, StockLineOnlyForTrackedProducts)
 {
     const Sale::SellableCatalog rows(
-        json(R"([{"id":"x","nombre":"X","inventariable":true,"inventario":[{"existencia":5,"sucursal_id":"s"}]},
+        json(
+            R"([{"id":"x","nombre":"X","inventariable":true,"inventario":[{"existencia":5,"sucursal_id":"s"}]},
                  {"id":"y","nombre":"Y","inventariable":true},
                  {"id":"z","nombre":"Z","inventariable":"true","inventario":[{"existencia":2.5}]}])"),
         json("[]"), json("[]"));

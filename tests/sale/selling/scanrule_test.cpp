@@ -17,8 +17,7 @@ Core::Json json(const char *text)
 // scale code, and "Manzana" has its scale code stored with leading zeros.
 Sale::SellableCatalog catalog()
 {
-    return Sale::SellableCatalog(
-        json(R"([
+    return Sale::SellableCatalog(json(R"([
             {"id":"p1","nombre":"Pan blanco","codigo_barras":"7501000000011","sku":"PB-1","precio":30},
             {"id":"p2","nombre":"Pan dulce","codigo_barras":"2001234012341","precio":12},
             {"id":"p3","nombre":"Queso","codigo_barras":"1234","precio":120,"unidad":"pieza"},
@@ -26,11 +25,11 @@ Sale::SellableCatalog catalog()
             {"id":"p5","nombre":"Leche","codigo_barras":"7501","precio":25},
             {"id":"p6","nombre":"Ceros","sku":"00000","precio":1}
         ])"),
-        json(R"([
+                                 json(R"([
             {"id":"s1","nombre":"Corte","precio":100},
             {"id":"s2","nombre":"Lavado interno","precio":50,"atributos":{"en_caja":false}}
         ])"),
-        json(R"([{"id":"m1","nombre":"Paquete 10","precio":900}])"));
+                                 json(R"([{"id":"m1","nombre":"Paquete 10","precio":900}])"));
 }
 
 struct ScanCase
@@ -52,17 +51,21 @@ TEST(ResolveScan, FollowsCodeThenLabelThenSingleHit)
         {"sku of another case", "pb-1", A::NotFound, "", std::nullopt, "No se encontró \"pb-1\""},
         // An exact code wins even when the code also has the weighted-label form.
         {"exact wins over the label form", "2001234012341", A::Add, "p2", std::nullopt},
-        // Positions 2…6 are 01234 and 7…11 are 01234: 1.234 of the product coded 1234, by the piece.
+        // Positions 2…6 are 01234 and 7…11 are 01234: 1.234 of the product coded 1234, by the
+        // piece.
         {"weighted label", "2901234012349", A::Add, "p3", 1.234},
         {"label against a code with leading zeros", "2005678002505", A::Add, "p4", 0.25},
         // Weight part 00000 is no label: the text is searched as a name and found nowhere.
-        {"weight part 00000", "2901234000009", A::NotFound, "", std::nullopt, "No se encontró \"2901234000009\""},
+        {"weight part 00000", "2901234000009", A::NotFound, "", std::nullopt,
+         "No se encontró \"2901234000009\""},
         // Item code 00000 is empty without its zeros and never matches the row coded 00000.
-        {"item code 00000", "2900000012349", A::NotFound, "", std::nullopt, "No se encontró \"2900000012349\""},
+        {"item code 00000", "2900000012349", A::NotFound, "", std::nullopt,
+         "No se encontró \"2900000012349\""},
         {"two name hits", "pan", A::Nothing, "", std::nullopt},
         {"one name hit", "LECHE", A::Add, "p5", std::nullopt},
         {"service found by name", "corte", A::Add, "s1", std::nullopt},
-        {"service not sold at the register", "lavado", A::NotFound, "", std::nullopt, "No se encontró \"lavado\""},
+        {"service not sold at the register", "lavado", A::NotFound, "", std::nullopt,
+         "No se encontró \"lavado\""},
         {"membership by name", "paquete", A::Add, "m1", std::nullopt},
         {"empty code does nothing", "", A::Nothing, "", std::nullopt},
     };
@@ -92,7 +95,7 @@ TEST(WeightedLabel, ReadsOnlyThirteenDigitCodesStartingWithTwo)
     };
     const Case cases[] = {
         {"2001234012341", std::pair(u"01234"_s, 1.234)},
-        {"2X01234000509", std::nullopt}, // a letter is no digit
+        {"2X01234000509", std::nullopt},                 // a letter is no digit
         {"2001234000011", std::pair(u"01234"_s, 0.001)}, // the check digit is not read
         {"3001234012341", std::nullopt},
         {"200123401234", std::nullopt},
@@ -114,7 +117,8 @@ TEST(FilterSellableRows, NameIgnoresCaseCodesAreExact)
     const Sale::SellableCatalog rows = catalog();
     const auto ids = [&](const char *search) {
         QStringList found;
-        const std::optional<std::vector<int>> shown = Sale::filterSellableRows(rows, QString::fromUtf8(search));
+        const std::optional<std::vector<int>> shown =
+            Sale::filterSellableRows(rows, QString::fromUtf8(search));
         for (const int i : *shown)
             found << rows.at(i).id;
         return found.join(u',');

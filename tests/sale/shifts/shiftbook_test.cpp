@@ -37,8 +37,8 @@ TEST(ShiftBookStandIn, OpenSellCancelAndCutMatchWhatTheBackendComputed)
     EXPECT_EQ(Sale::shiftCardTitle(state.openShift).section(u" · "_s, 1), u"fondo $500.00"_s);
     EXPECT_EQ(state.sales.size(), 0u);
 
-    f.sell(kRefresco, 2, "efectivo", 50);          // 36, change 14
-    f.sell(kAgua, 1, "tarjeta", 12);               // 12
+    f.sell(kRefresco, 2, "efectivo", 50);                   // 36, change 14
+    f.sell(kAgua, 1, "tarjeta", 12);                        // 12
     const QString third = f.sell(kAgua, 1, "efectivo", 20); // 12, change 8, cancelled below
     runTask(book.cancelSale(third, u"Cobrada dos veces"_s));
 
@@ -53,15 +53,19 @@ TEST(ShiftBookStandIn, OpenSellCancelAndCutMatchWhatTheBackendComputed)
     const QString shiftId = Core::text(*state.openShift, "id");
     const std::optional<Json> answer = runTask(book.closeShift(shiftId, 600));
     ASSERT_TRUE(answer);
-    const std::string stored = f.db.scalar(
-        "SELECT concat_ws('|', efectivo_esperado, diferencia, resumen->>'ventas', resumen->>'canceladas') FROM turnos "
-        "WHERE id = '" + shiftId.toStdString() + "'");
+    const std::string stored =
+        f.db.scalar("SELECT concat_ws('|', efectivo_esperado, diferencia, resumen->>'ventas', "
+                    "resumen->>'canceladas') FROM turnos "
+                    "WHERE id = '" +
+                    shiftId.toStdString() + "'");
     EXPECT_EQ(stored, "536|64|2|1");
     const QStringList lines = texts(Sale::cashCutLines(*answer));
-    EXPECT_EQ(lines.mid(0, 4), (QStringList{u"Ventas: 2 (canceladas 1)"_s, u"Total vendido: $48.00"_s,
-                                            u"  efectivo: $36.00"_s, u"  tarjeta: $12.00"_s}));
-    EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{u"Efectivo esperado: $536.00"_s,
-                                                        u"Efectivo contado: $600.00"_s, u"Diferencia: $64.00"_s}));
+    EXPECT_EQ(lines.mid(0, 4),
+              (QStringList{u"Ventas: 2 (canceladas 1)"_s, u"Total vendido: $48.00"_s,
+                           u"  efectivo: $36.00"_s, u"  tarjeta: $12.00"_s}));
+    EXPECT_EQ(lines.mid(lines.size() - 3),
+              (QStringList{u"Efectivo esperado: $536.00"_s, u"Efectivo contado: $600.00"_s,
+                           u"Diferencia: $64.00"_s}));
 
     // With the shift closed the list is the register's day, the same three sales.
     state = runTask(book.load(reg));
@@ -74,7 +78,8 @@ TEST(ShiftBookStandIn, TransferProofsComeFromTheDevice)
     REQUIRE_DATABASE();
     StandInShift f;
     EXPECT_TRUE(Sale::loadTransferProofs(f.store).isEmpty());
-    runTask(f.store.setText(u"comprobantes_transferencia"_s, uR"({"v1": "/fotos/v1.jpg", "v2": 7})"_s));
+    runTask(
+        f.store.setText(u"comprobantes_transferencia"_s, uR"({"v1": "/fotos/v1.jpg", "v2": 7})"_s));
     const QMap<QString, QString> proofs = Sale::loadTransferProofs(f.store);
     EXPECT_EQ(proofs, (QMap<QString, QString>{{u"v1"_s, u"/fotos/v1.jpg"_s}}));
 }

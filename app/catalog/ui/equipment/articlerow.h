@@ -30,7 +30,8 @@ private:
     QWidget *m_picture = nullptr;
 };
 
-// The inventory's subtitle: brand (when given), "Cantidad " + quantity and notes (when given), joined by " · ".
+// The inventory's subtitle: brand (when given), "Cantidad " + quantity and notes (when given),
+// joined by " · ".
 QString inventorySubtitle(const EquipmentArticle &article);
 
 } // namespace Catalog::Ui

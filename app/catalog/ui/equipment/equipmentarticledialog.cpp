@@ -5,10 +5,10 @@
 #include "core/store/photostore.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
-#include "core/ui/kit/widgets/itemphotothumbnail.h"
-#include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/dialogs/photopicker.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/itemphotothumbnail.h"
+#include "core/ui/kit/widgets/outlinedfield.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>
@@ -30,8 +30,8 @@ namespace Catalog::Ui {
 
 namespace {
 
-QLineEdit *addLine(QVBoxLayout *column, const QString &label, const QString &name, const QString &value,
-                   QWidget *parent)
+QLineEdit *addLine(QVBoxLayout *column, const QString &label, const QString &name,
+                   const QString &value, QWidget *parent)
 {
     auto *edit = new QLineEdit(value, parent);
     edit->setObjectName(name);
@@ -48,8 +48,9 @@ QString costText(const EquipmentArticle &article)
     return QString::fromStdString(article["precio"].dump());
 }
 
-EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> article, QString initialName,
-                                           Core::LocalStore *store, QWidget *parent)
+EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> article,
+                                           QString initialName, Core::LocalStore *store,
+                                           QWidget *parent)
     : QWidget(parent), m_article(std::move(article)), m_store(store)
 {
     setObjectName(u"equipmentArticleForm"_s);
@@ -59,7 +60,8 @@ EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> artic
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(Core::Ui::makeDialogTitle(m_article ? u"Editar artículo"_s : u"Nuevo artículo"_s, this));
+    outer->addWidget(
+        Core::Ui::makeDialogTitle(m_article ? u"Editar artículo"_s : u"Nuevo artículo"_s, this));
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -71,7 +73,8 @@ EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> artic
     column->setSpacing(12);
 
     auto *pictureRow = new QHBoxLayout;
-    m_thumbnail = new Core::Ui::ItemPhotoThumbnail(m_current, 72, Core::Ui::PhotoFit::Cover, m_store, body);
+    m_thumbnail =
+        new Core::Ui::ItemPhotoThumbnail(m_current, 72, Core::Ui::PhotoFit::Cover, m_store, body);
     m_thumbnail->setObjectName(u"articlePicture"_s);
     auto *pictureColumn = new QVBoxLayout;
     auto *buttons = new QHBoxLayout;
@@ -94,9 +97,11 @@ EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> artic
 
     const EquipmentArticle none = Core::Json::object();
     const EquipmentArticle &a = m_article ? *m_article : none;
-    m_name = addLine(column, u"Nombre"_s, u"articleName"_s, m_article ? Core::text(a, "nombre") : initialName, body);
+    m_name = addLine(column, u"Nombre"_s, u"articleName"_s,
+                     m_article ? Core::text(a, "nombre") : initialName, body);
     m_brand = addLine(column, u"Marca"_s, u"articleBrand"_s, Core::text(a, "marca"), body);
-    m_cost = addLine(column, u"Costo (se cobra si hay que reponerlo)"_s, u"articleCost"_s, costText(a), body);
+    m_cost = addLine(column, u"Costo (se cobra si hay que reponerlo)"_s, u"articleCost"_s,
+                     costText(a), body);
     m_cost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_quantity = addLine(column, u"Cantidad"_s, u"articleQuantity"_s,
                          m_article ? Core::text(a, "cantidad") : u"1"_s, body);
@@ -131,8 +136,10 @@ EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> artic
     outer->addWidget(scroll, 1);
 
     auto *actions = Core::Ui::makeButtonRow();
-    QPushButton *cancelButton = Core::Ui::addDialogButton(actions, u"Cancelar"_s, u"cancelArticle"_s, false, this);
-    QPushButton *saveButton = Core::Ui::addDialogButton(actions, u"Guardar"_s, u"saveArticle"_s, true, this);
+    QPushButton *cancelButton =
+        Core::Ui::addDialogButton(actions, u"Cancelar"_s, u"cancelArticle"_s, false, this);
+    QPushButton *saveButton =
+        Core::Ui::addDialogButton(actions, u"Guardar"_s, u"saveArticle"_s, true, this);
     outer->addLayout(actions);
     connect(cancelButton, &QPushButton::clicked, this, &EquipmentArticleForm::cancel);
     connect(saveButton, &QPushButton::clicked, this, &EquipmentArticleForm::save);
@@ -144,7 +151,8 @@ EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> artic
 
 EquipmentArticleForm::~EquipmentArticleForm()
 {
-    // Dismissed (Escape, a tap outside) or closed with its screen: a picture picked here is not kept.
+    // Dismissed (Escape, a tap outside) or closed with its screen: a picture picked here is not
+    // kept.
     dropUnsavedPicture();
 }
 
@@ -197,7 +205,8 @@ std::optional<EquipmentArticle> EquipmentArticleForm::result() const
     article["marca"] = Core::toStd(m_brand->text().trimmed());
     article["precio"] = Core::parseAmount(m_cost->text()).value_or(0.0);
     const std::optional<Core::ParsedNumber> quantity = Core::parseNumberText(m_quantity->text());
-    article["cantidad"] = quantity && std::holds_alternative<qint64>(*quantity) ? std::get<qint64>(*quantity) : 1;
+    article["cantidad"] =
+        quantity && std::holds_alternative<qint64>(*quantity) ? std::get<qint64>(*quantity) : 1;
     article["notas"] = Core::toStd(m_notes->toPlainText().trimmed());
     return article;
 }
@@ -220,9 +229,9 @@ void EquipmentArticleForm::cancel()
     Core::Ui::closeDialog(this);
 }
 
-QCoro::Task<std::optional<EquipmentArticle>> editArticleInDialog(QWidget *context,
-                                                                std::optional<EquipmentArticle> article,
-                                                                QString initialName, Core::LocalStore *store)
+QCoro::Task<std::optional<EquipmentArticle>>
+editArticleInDialog(QWidget *context, std::optional<EquipmentArticle> article, QString initialName,
+                    Core::LocalStore *store)
 {
     auto *form = new EquipmentArticleForm(std::move(article), std::move(initialName), store);
     Core::Ui::DialogOptions options;

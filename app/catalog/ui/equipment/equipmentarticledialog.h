@@ -2,8 +2,8 @@
 
 #include "catalog/equipment/equipmentinventory.h"
 
-#include <QWidget>
 #include <QCoroTask>
+#include <QWidget>
 
 #include <optional>
 
@@ -22,15 +22,16 @@ class ItemPhotoThumbnail;
 
 namespace Catalog::Ui {
 
-// The content of "Nuevo artículo" / "Editar artículo": name, brand, cost, quantity, notes under "Más"
-// and a picture. A picture picked here and not kept (replaced, removed, or the dialog cancelled) is
-// deleted; the article's saved picture is deleted only when a save replaces or removes it.
+// The content of "Nuevo artículo" / "Editar artículo": name, brand, cost, quantity, notes under
+// "Más" and a picture. A picture picked here and not kept (replaced, removed, or the dialog
+// cancelled) is deleted; the article's saved picture is deleted only when a save replaces or
+// removes it.
 class EquipmentArticleForm final : public QWidget
 {
     Q_OBJECT
 public:
-    EquipmentArticleForm(std::optional<EquipmentArticle> article, QString initialName, Core::LocalStore *store,
-                         QWidget *parent = nullptr);
+    EquipmentArticleForm(std::optional<EquipmentArticle> article, QString initialName,
+                         Core::LocalStore *store, QWidget *parent = nullptr);
     ~EquipmentArticleForm() override;
 
     // The article the form describes now, or nothing while the name is empty.
@@ -64,9 +65,9 @@ private:
 };
 
 // Opens the article dialog over `context`: the saved article, or nothing when cancelled.
-QCoro::Task<std::optional<EquipmentArticle>> editArticleInDialog(QWidget *context,
-                                                                std::optional<EquipmentArticle> article,
-                                                                QString initialName, Core::LocalStore *store);
+QCoro::Task<std::optional<EquipmentArticle>>
+editArticleInDialog(QWidget *context, std::optional<EquipmentArticle> article, QString initialName,
+                    Core::LocalStore *store);
 
 // The stored cost as its plain number text ("28000.0"); empty when there is none.
 QString costText(const EquipmentArticle &article);

@@ -23,7 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store, Core::SharedBusinessSession session,
+EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store,
+                                                   Core::SharedBusinessSession session,
                                                    QWidget *parent)
     : QWidget(parent), m_store(store), m_session(std::move(session))
 {
@@ -35,7 +36,8 @@ EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store, Core
     m_searchField->setObjectName(u"equipmentSearch"_s);
     m_searchField->setPlaceholderText(u"Buscar por nombre o marca"_s);
     m_searchField->setClearButtonEnabled(true);
-    m_searchField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    m_searchField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                             QLineEdit::LeadingPosition);
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_search = text.trimmed();
         redraw();
@@ -104,8 +106,10 @@ void EquipmentInventoryScreen::redraw()
         remove->setToolTip(u"Quitar"_s);
         remove->setAutoRaise(true);
         row->addTrailing(remove);
-        connect(remove, &QToolButton::clicked, this, [this, article] { removeEquipmentArticle(article); });
-        connect(row, &QPushButton::clicked, this, [this, article] { editEquipmentArticle(article); });
+        connect(remove, &QToolButton::clicked, this,
+                [this, article] { removeEquipmentArticle(article); });
+        connect(row, &QPushButton::clicked, this,
+                [this, article] { editEquipmentArticle(article); });
         if (QWidget *picture = row->picture()) {
             picture->setProperty("articleJson", Core::dumpJson(article));
             picture->installEventFilter(this);
@@ -118,16 +122,19 @@ void EquipmentInventoryScreen::redraw()
 bool EquipmentInventoryScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
-        const std::optional<Core::Json> article = Core::parseJson(watched->property("articleJson").toString());
+        const std::optional<Core::Json> article =
+            Core::parseJson(watched->property("articleJson").toString());
         if (article && articlePicture(*article)) {
-            Core::Ui::showPhotoDialog(this, *articlePicture(*article), Core::text(*article, "nombre"), &m_store);
+            Core::Ui::showPhotoDialog(this, *articlePicture(*article),
+                                      Core::text(*article, "nombre"), &m_store);
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<> EquipmentInventoryScreen::editEquipmentArticle(std::optional<EquipmentArticle> article)
+QCoro::Task<>
+EquipmentInventoryScreen::editEquipmentArticle(std::optional<EquipmentArticle> article)
 {
     QPointer<EquipmentInventoryScreen> self(this);
     auto editing = editArticleInDialog(this, std::move(article), QString(), &m_store);

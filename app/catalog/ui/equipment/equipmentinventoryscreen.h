@@ -3,8 +3,8 @@
 #include "catalog/equipment/equipmentinventory.h"
 #include "core/session/businesssession.h"
 
-#include <QWidget>
 #include <QCoroTask>
+#include <QWidget>
 
 #include <optional>
 
@@ -26,7 +26,8 @@ class EquipmentInventoryScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    EquipmentInventoryScreen(Core::LocalStore &store, Core::SharedBusinessSession session, QWidget *parent = nullptr);
+    EquipmentInventoryScreen(Core::LocalStore &store, Core::SharedBusinessSession session,
+                             QWidget *parent = nullptr);
 
     QCoro::Task<> load();
     QCoro::Task<> editEquipmentArticle(std::optional<EquipmentArticle> article);

@@ -22,20 +22,23 @@ namespace Catalog::Ui {
 
 ReplacementPicker::ReplacementPicker(Core::LocalStore &store, Core::SharedBusinessSession session,
                                      EquipmentList articles, QWidget *parent)
-    : QWidget(parent), m_store(store), m_session(std::move(session)), m_articles(std::move(articles))
+    : QWidget(parent), m_store(store), m_session(std::move(session)),
+      m_articles(std::move(articles))
 {
     setObjectName(u"replacementPicker"_s);
     setFixedSize(460, 420);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(Core::Ui::makeDialogTitle(u"Reposición de inventario"_s, this));
-    auto *intro = new QLabel(u"¿Qué se rompió? Elige el artículo para cobrar su reposición."_s, this);
+    auto *intro =
+        new QLabel(u"¿Qué se rompió? Elige el artículo para cobrar su reposición."_s, this);
     intro->setWordWrap(true);
     column->addWidget(intro);
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(u"replacementSearch"_s);
     m_searchField->setPlaceholderText(u"Buscar artículo"_s);
-    m_searchField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    m_searchField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                             QLineEdit::LeadingPosition);
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_search = text.trimmed();
         redraw();
@@ -52,9 +55,10 @@ ReplacementPicker::ReplacementPicker(Core::LocalStore &store, Core::SharedBusine
     column->addWidget(scroll, 1);
 
     auto *actions = Core::Ui::makeButtonRow();
-    QPushButton *cancel = Core::Ui::addDialogButton(actions, u"Cancelar"_s, u"cancelReplacement"_s, false, this);
-    QPushButton *missing =
-        Core::Ui::addDialogButton(actions, u"+  No estaba en inventario"_s, u"addMissingArticle"_s, true, this);
+    QPushButton *cancel =
+        Core::Ui::addDialogButton(actions, u"Cancelar"_s, u"cancelReplacement"_s, false, this);
+    QPushButton *missing = Core::Ui::addDialogButton(actions, u"+  No estaba en inventario"_s,
+                                                     u"addMissingArticle"_s, true, this);
     column->addLayout(actions);
     connect(cancel, &QPushButton::clicked, this, [this] { Core::Ui::closeDialog(this); });
     connect(missing, &QPushButton::clicked, this, [this] { addMissingArticle(); });
@@ -114,8 +118,9 @@ QCoro::Task<> ReplacementPicker::addMissingArticle()
     choose(*created);
 }
 
-QCoro::Task<std::optional<EquipmentArticle>> openReplacementPicker(QWidget *context, Core::LocalStore &store,
-                                                                  Core::SharedBusinessSession session)
+QCoro::Task<std::optional<EquipmentArticle>>
+openReplacementPicker(QWidget *context, Core::LocalStore &store,
+                      Core::SharedBusinessSession session)
 {
     QPointer<QWidget> guard(context);
     auto loading = loadEquipmentInventory(store, *session);

@@ -3,8 +3,8 @@
 #include "catalog/equipment/equipmentinventory.h"
 #include "core/session/businesssession.h"
 
-#include <QWidget>
 #include <QCoroTask>
+#include <QWidget>
 
 #include <optional>
 
@@ -23,8 +23,8 @@ class ReplacementPicker final : public QWidget
 {
     Q_OBJECT
 public:
-    ReplacementPicker(Core::LocalStore &store, Core::SharedBusinessSession session, EquipmentList articles,
-                      QWidget *parent = nullptr);
+    ReplacementPicker(Core::LocalStore &store, Core::SharedBusinessSession session,
+                      EquipmentList articles, QWidget *parent = nullptr);
 
     // The articles shown for the current search.
     EquipmentList shownArticles() const { return filterEquipment(m_articles, m_search); }
@@ -44,10 +44,11 @@ private:
     bool m_closing = false;
 };
 
-// The sale screen's "Reposición de inventario": loads the list (seeding it on the first read) and lets
-// the cashier choose the article to charge. Nothing when cancelled or when `context` closed meanwhile;
-// fails when the stored list cannot be read.
-QCoro::Task<std::optional<EquipmentArticle>> openReplacementPicker(QWidget *context, Core::LocalStore &store,
-                                                                  Core::SharedBusinessSession session);
+// The sale screen's "Reposición de inventario": loads the list (seeding it on the first read) and
+// lets the cashier choose the article to charge. Nothing when cancelled or when `context` closed
+// meanwhile; fails when the stored list cannot be read.
+QCoro::Task<std::optional<EquipmentArticle>>
+openReplacementPicker(QWidget *context, Core::LocalStore &store,
+                      Core::SharedBusinessSession session);
 
 } // namespace Catalog::Ui

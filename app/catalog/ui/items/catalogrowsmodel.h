@@ -5,8 +5,8 @@
 
 namespace Catalog::Ui {
 
-// The listed rows of a catalog section as a flat model of fixed-height rows; each shown row gets its
-// widget from the screen. Resetting it costs nothing however many rows are listed.
+// The listed rows of a catalog section as a flat model of fixed-height rows; each shown row gets
+// its widget from the screen. Resetting it costs nothing however many rows are listed.
 class CatalogRowsModel final : public QAbstractListModel
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "catalog/ui/items/catalogrowwidget.h"
 
-#include "core/ui/kit/widgets/itemphotothumbnail.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/itemphotothumbnail.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-CatalogRowWidget::CatalogRowWidget(const Content &content, const Core::LocalStore *store, QWidget *parent)
+CatalogRowWidget::CatalogRowWidget(const Content &content, const Core::LocalStore *store,
+                                   QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"catalogRow"_s);
@@ -30,7 +31,8 @@ CatalogRowWidget::CatalogRowWidget(const Content &content, const Core::LocalStor
         mark->setAlignment(Qt::AlignCenter);
         layout->addWidget(mark);
     } else if (content.photo) {
-        auto *thumbnail = new Core::Ui::ItemPhotoThumbnail(content.photo, 44, Core::Ui::PhotoFit::Cover, store, this);
+        auto *thumbnail = new Core::Ui::ItemPhotoThumbnail(content.photo, 44,
+                                                           Core::Ui::PhotoFit::Cover, store, this);
         thumbnail->setCursor(Qt::PointingHandCursor);
         thumbnail->installEventFilter(this);
         m_thumbnail = thumbnail;
@@ -67,7 +69,8 @@ CatalogRowWidget::CatalogRowWidget(const Content &content, const Core::LocalStor
     }
     // An inactive row is dimmed; its menu stays usable so that it can be activated again.
     if (!content.active) {
-        for (QWidget *dimmed : {static_cast<QWidget *>(title), static_cast<QWidget *>(subtitle), m_thumbnail}) {
+        for (QWidget *dimmed :
+             {static_cast<QWidget *>(title), static_cast<QWidget *>(subtitle), m_thumbnail}) {
             if (!dimmed)
                 continue;
             auto *fade = new QGraphicsOpacityEffect(dimmed);

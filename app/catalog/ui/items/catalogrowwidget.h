@@ -29,7 +29,8 @@ public:
         bool active = true;
         bool hasMenu = false;
     };
-    CatalogRowWidget(const Content &content, const Core::LocalStore *store, QWidget *parent = nullptr);
+    CatalogRowWidget(const Content &content, const Core::LocalStore *store,
+                     QWidget *parent = nullptr);
 
     QToolButton *menuButton() const { return m_menuButton; }
 

@@ -9,9 +9,9 @@
 #include "core/format/numbers.h"
 #include "core/store/photostore.h"
 #include "core/ui/kit/dialogs/formdialog.h"
-#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/dialogs/photopicker.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
+#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
@@ -45,10 +45,10 @@ bool isFalse(const Core::Json &row, const char *key)
 } // namespace
 
 CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogRepository &repository,
-                                           CatalogServices services, OpenStockMovement openStockMovement,
-                                           QWidget *parent)
-    : QWidget(parent), m_section(std::move(section)), m_repository(repository), m_services(std::move(services)),
-      m_openStockMovement(std::move(openStockMovement))
+                                           CatalogServices services,
+                                           OpenStockMovement openStockMovement, QWidget *parent)
+    : QWidget(parent), m_section(std::move(section)), m_repository(repository),
+      m_services(std::move(services)), m_openStockMovement(std::move(openStockMovement))
 {
     setObjectName(u"catalogSectionScreen"_s);
     auto *layout = new QVBoxLayout(this);
@@ -78,7 +78,8 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { materializeVisibleRows(); });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { materializeVisibleRows(); });
     layout->addWidget(m_list, 1);
 
     auto *refresh = new QToolButton(this);
@@ -95,7 +96,8 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
         m_addButton->setFixedSize(56, 56);
         Core::Ui::setButtonKind(m_addButton, Core::Ui::ButtonKind::Filled);
         Core::Ui::setTextRole(m_addButton, Core::Ui::TextRole::Headline);
-        connect(m_addButton, &QPushButton::clicked, this, [this] { editCatalogItem(std::nullopt); });
+        connect(m_addButton, &QPushButton::clicked, this,
+                [this] { editCatalogItem(std::nullopt); });
         m_addButton->raise();
     }
 }
@@ -221,7 +223,8 @@ void CatalogSectionScreen::applyFilter()
     QList<int> listed;
     listed.reserve(qsizetype(m_rows.size()));
     for (int i = 0; i < int(m_rows.size()); ++i) {
-        if (!search.isEmpty() && !m_searchNames.at(i).contains(search) && m_searchCodes.at(i) != typed)
+        if (!search.isEmpty() && !m_searchNames.at(i).contains(search) &&
+            m_searchCodes.at(i) != typed)
             continue;
         if (lowOnly && !m_section.isLowOnStock(m_rows[size_t(i)]))
             continue;
@@ -247,7 +250,8 @@ void CatalogSectionScreen::materializeVisibleRows()
         first = 0;
     int last = m_list->indexAt(QPoint(area.left(), area.bottom())).row();
     if (last < 0)
-        last = std::min(m_model->rowCount() - 1, first + area.height() / CatalogRowsModel::rowHeight + 1);
+        last = std::min(m_model->rowCount() - 1,
+                        first + area.height() / CatalogRowsModel::rowHeight + 1);
     const bool manager = isManager();
     for (int i = first; i <= last; ++i) {
         const QModelIndex index = m_model->index(i);
@@ -284,7 +288,8 @@ QList<CatalogSectionScreen::MenuEntry> CatalogSectionScreen::rowMenu(const Core:
     const bool manager = isManager();
     const bool hasPhoto = m_photos.contains(Core::text(row, "id"));
     if (manager) {
-        entries.append({u"Editar"_s, [this, row] { later([this, row] { editCatalogItem(row); }); }});
+        entries.append(
+            {u"Editar"_s, [this, row] { later([this, row] { editCatalogItem(row); }); }});
         entries.append({isFalse(row, "activo") ? u"Activar"_s : u"Desactivar"_s,
                         [this, row] { toggleCatalogItemActive(row); }});
     }
@@ -292,10 +297,12 @@ QList<CatalogSectionScreen::MenuEntry> CatalogSectionScreen::rowMenu(const Core:
         entries.append({hasPhoto ? u"Cambiar foto"_s : u"Poner foto"_s,
                         [this, row] { later([this, row] { pickItemPhoto(row); }); }});
         if (hasPhoto)
-            entries.append({u"Quitar foto"_s, [this, row] { later([this, row] { removeItemPhoto(row); }); }});
+            entries.append(
+                {u"Quitar foto"_s, [this, row] { later([this, row] { removeItemPhoto(row); }); }});
     }
     if (manager) {
-        if (m_section.offersStockEntries && Core::flag(row, "inventariable") && m_openStockMovement) {
+        if (m_section.offersStockEntries && Core::flag(row, "inventariable") &&
+            m_openStockMovement) {
             const auto open = [this, row](StockMovementKind kind) {
                 QPointer<CatalogSectionScreen> self(this);
                 m_openStockMovement(this, row, kind, [self] {
@@ -304,10 +311,12 @@ QList<CatalogSectionScreen::MenuEntry> CatalogSectionScreen::rowMenu(const Core:
                 });
             };
             entries.append({u"Registrar compra"_s, [open] { open(StockMovementKind::Purchase); }});
-            entries.append({u"Ajustar existencia"_s, [open] { open(StockMovementKind::Adjustment); }});
+            entries.append(
+                {u"Ajustar existencia"_s, [open] { open(StockMovementKind::Adjustment); }});
         }
         if (m_section.deletable)
-            entries.append({u"Eliminar"_s, [this, row] { later([this, row] { deleteCatalogItem(row); }); }});
+            entries.append(
+                {u"Eliminar"_s, [this, row] { later([this, row] { deleteCatalogItem(row); }); }});
     }
     return entries;
 }
@@ -404,7 +413,8 @@ QCoro::Task<> CatalogSectionScreen::editCatalogItem(std::optional<Core::Json> ro
         currentPhoto = m_photos.value(Core::text(*row, "id"));
     options.photo = currentPhoto;
 
-    const std::optional<Core::Ui::FormResult> form = co_await Core::Ui::showFormDialog(this, title, fields, options);
+    const std::optional<Core::Ui::FormResult> form =
+        co_await Core::Ui::showFormDialog(this, title, fields, options);
     if (!self || !form)
         co_return;
     std::optional<QString> newPhoto;
@@ -427,7 +437,8 @@ QCoro::Task<> CatalogSectionScreen::editCatalogItem(std::optional<Core::Json> ro
     co_await loadCatalogSection();
 }
 
-QCoro::Task<> CatalogSectionScreen::saveCatalogItem(Core::Json values, std::optional<Core::Json> row,
+QCoro::Task<> CatalogSectionScreen::saveCatalogItem(Core::Json values,
+                                                    std::optional<Core::Json> row,
                                                     std::optional<QString> currentPhoto,
                                                     std::optional<QString> newPhoto)
 {
@@ -442,14 +453,16 @@ QCoro::Task<> CatalogSectionScreen::saveCatalogItem(Core::Json values, std::opti
     }
     if (!section.hasPhotos)
         co_return;
-    QString name = values.contains("nombre") && !values["nombre"].is_null() ? Core::text(values, "nombre")
-                   : row                                                     ? Core::text(*row, "nombre")
-                                                                             : QString();
+    QString name = values.contains("nombre") && !values["nombre"].is_null()
+                       ? Core::text(values, "nombre")
+                   : row ? Core::text(*row, "nombre")
+                         : QString();
     if (!self)
         co_return;
     const IdTextMap before = m_names;
     m_names.insert(id, name);
-    co_await m_repository.updateItemPhoto(tenant(), section.photoKind(), before, id, name, currentPhoto, newPhoto);
+    co_await m_repository.updateItemPhoto(tenant(), section.photoKind(), before, id, name,
+                                          currentPhoto, newPhoto);
 }
 
 QCoro::Task<> CatalogSectionScreen::toggleCatalogItemActive(Core::Json row)
@@ -462,7 +475,8 @@ QCoro::Task<> CatalogSectionScreen::toggleCatalogItemActive(Core::Json row)
         co_await loadCatalogSection();
 }
 
-QCoro::Task<> CatalogSectionScreen::runUpdateItemPhoto(Core::Json row, std::optional<QString> newPhoto,
+QCoro::Task<> CatalogSectionScreen::runUpdateItemPhoto(Core::Json row,
+                                                       std::optional<QString> newPhoto,
                                                        QString successText)
 {
     QPointer<CatalogSectionScreen> self(this);
@@ -473,7 +487,8 @@ QCoro::Task<> CatalogSectionScreen::runUpdateItemPhoto(Core::Json row, std::opti
         oldPhoto = m_photos.value(id);
     const IdTextMap before = m_names;
     m_names.insert(id, name);
-    auto updating = m_repository.updateItemPhoto(tenant(), m_section.photoKind(), before, id, name, oldPhoto, newPhoto);
+    auto updating = m_repository.updateItemPhoto(tenant(), m_section.photoKind(), before, id, name,
+                                                 oldPhoto, newPhoto);
     co_await Core::Ui::runWithFeedback(this, std::move(updating), successText);
     if (self)
         co_await loadCatalogSection();
@@ -556,8 +571,9 @@ QCoro::Task<> CatalogSectionScreen::deactivateCatalogItem(Core::Json row, QStrin
 {
     Core::Json change = {{"activo", false}};
     auto updating = m_repository.update(m_section.table, Core::text(row, "id"), change);
-    co_await Core::Ui::runWithFeedback(this, std::move(updating),
-                                       u"Tiene "_s + reason + u" registradas, así que se desactivó en lugar de borrarse."_s);
+    co_await Core::Ui::runWithFeedback(
+        this, std::move(updating),
+        u"Tiene "_s + reason + u" registradas, así que se desactivó en lugar de borrarse."_s);
 }
 
 } // namespace Catalog::Ui

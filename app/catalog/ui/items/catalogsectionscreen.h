@@ -26,15 +26,16 @@ namespace Catalog::Ui {
 
 class CatalogRowsModel;
 
-// Lists and edits the rows of one catalog section: search, the low-stock filter, a menu per row (edit,
-// activate, photo, stock, delete) and the editor built from the section's fields. Loads when first
-// shown and keeps its rows while the other inner tabs are shown.
+// Lists and edits the rows of one catalog section: search, the low-stock filter, a menu per row
+// (edit, activate, photo, stock, delete) and the editor built from the section's fields. Loads when
+// first shown and keeps its rows while the other inner tabs are shown.
 class CatalogSectionScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    CatalogSectionScreen(CatalogSection section, CatalogRepository &repository, CatalogServices services,
-                         OpenStockMovement openStockMovement, QWidget *parent = nullptr);
+    CatalogSectionScreen(CatalogSection section, CatalogRepository &repository,
+                         CatalogServices services, OpenStockMovement openStockMovement,
+                         QWidget *parent = nullptr);
     ~CatalogSectionScreen() override;
 
     QCoro::Task<> loadCatalogSection();
@@ -72,10 +73,12 @@ private:
     void applyFilter();
     void materializeVisibleRows();
     void placeAddButton();
-    QCoro::Task<> saveCatalogItem(Core::Json values, std::optional<Core::Json> row, std::optional<QString> currentPhoto,
+    QCoro::Task<> saveCatalogItem(Core::Json values, std::optional<Core::Json> row,
+                                  std::optional<QString> currentPhoto,
                                   std::optional<QString> newPhoto);
     QCoro::Task<> deactivateCatalogItem(Core::Json row, QString reason);
-    QCoro::Task<> runUpdateItemPhoto(Core::Json row, std::optional<QString> newPhoto, QString successText);
+    QCoro::Task<> runUpdateItemPhoto(Core::Json row, std::optional<QString> newPhoto,
+                                     QString successText);
     void later(std::function<void()> action);
     QString tenant() const;
     bool isManager() const;

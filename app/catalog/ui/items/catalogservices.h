@@ -17,13 +17,14 @@ namespace Catalog::Ui {
 struct CatalogServices
 {
     // The "Promociones" section's screen; empty shows the section's empty state.
-    std::function<QWidget *(const Core::SharedBusinessSession &session, QWidget *parent)> promotionsScreen;
+    std::function<QWidget *(const Core::SharedBusinessSession &session, QWidget *parent)>
+        promotionsScreen;
     // Shows "web:" pictures.
     const Core::LocalStore *store = nullptr;
 };
 
 // Opens the stock movement dialog for a product row and runs `done` once a movement was sent.
-using OpenStockMovement = std::function<void(QWidget *context, const Core::Json &product, StockMovementKind kind,
-                                             std::function<void()> done)>;
+using OpenStockMovement = std::function<void(QWidget *context, const Core::Json &product,
+                                             StockMovementKind kind, std::function<void()> done)>;
 
 } // namespace Catalog::Ui

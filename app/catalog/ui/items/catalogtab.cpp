@@ -29,8 +29,8 @@ QWidget *promotionsEmptyState(QWidget *parent)
 
 } // namespace
 
-CatalogTab::CatalogTab(Core::SharedBusinessSession session, Backing backing, CatalogServices services,
-                       QWidget *parent)
+CatalogTab::CatalogTab(Core::SharedBusinessSession session, Backing backing,
+                       CatalogServices services, QWidget *parent)
     : QWidget(parent), m_backing(std::move(backing))
 {
     setObjectName(u"catalogTab"_s);
@@ -44,20 +44,23 @@ CatalogTab::CatalogTab(Core::SharedBusinessSession session, Backing backing, Cat
     const QList<CatalogTabEntry> entries = catalogTabEntries(session);
     AdjustStock adjust = m_backing.adjust;
     OpenStockMovement openStock = [session, adjust](QWidget *context, const Core::Json &product,
-                                                    StockMovementKind kind, std::function<void()> done) {
+                                                    StockMovementKind kind,
+                                                    std::function<void()> done) {
         openStockMovementDialog(context, session, product, kind, adjust, std::move(done));
     };
     for (const CatalogTabEntry &entry : entries) {
         QWidget *screen = nullptr;
         switch (entry.content) {
         case SectionContent::Generic:
-            screen = new CatalogSectionScreen(*entry.section, *m_backing.repository, services, openStock, m_tabs);
+            screen = new CatalogSectionScreen(*entry.section, *m_backing.repository, services,
+                                              openStock, m_tabs);
             break;
         case SectionContent::StockPurchases:
             screen = new StockPurchasesScreen(session, m_backing.purchases, adjust, m_tabs);
             break;
         case SectionContent::Promotions:
-            screen = services.promotionsScreen ? services.promotionsScreen(session, m_tabs) : nullptr;
+            screen =
+                services.promotionsScreen ? services.promotionsScreen(session, m_tabs) : nullptr;
             if (!screen)
                 screen = promotionsEmptyState(m_tabs);
             break;
@@ -79,15 +82,20 @@ CatalogTab::~CatalogTab()
     m_tabs = nullptr;
 }
 
-QWidget *makeCatalogTab(Backend::BackendClient &backend, Core::Clock &clock, const Core::SharedBusinessSession &session,
-                        CatalogServices services, QWidget *parent)
+QWidget *makeCatalogTab(Backend::BackendClient &backend, Core::Clock &clock,
+                        const Core::SharedBusinessSession &session, CatalogServices services,
+                        QWidget *parent)
 {
     CatalogPhotoSync &photos = CatalogPhotoSync::of(backend, clock);
     Backend::BackendClient *client = &backend;
     CatalogTab::Backing backing;
     backing.repository = std::make_shared<BackendCatalogRepository>(backend, photos);
-    backing.adjust = [client](Core::Json params) { return adjustStock(*client, std::move(params)); };
-    backing.purchases.purchases = [client](QString tenantId) { return loadStockPurchases(*client, std::move(tenantId)); };
+    backing.adjust = [client](Core::Json params) {
+        return adjustStock(*client, std::move(params));
+    };
+    backing.purchases.purchases = [client](QString tenantId) {
+        return loadStockPurchases(*client, std::move(tenantId));
+    };
     backing.purchases.products = [client](QString tenantId) {
         return loadPurchasableProducts(*client, std::move(tenantId));
     };

@@ -26,8 +26,8 @@ using Sale::PromotionKind;
 using Sale::PromotionScope;
 
 const QString kDateShown = u"dd/MM/yyyy"_s;
-const std::vector<PromotionScope> kScopes{PromotionScope::All, PromotionScope::Product, PromotionScope::Service,
-                                          PromotionScope::Category};
+const std::vector<PromotionScope> kScopes{PromotionScope::All, PromotionScope::Product,
+                                          PromotionScope::Service, PromotionScope::Category};
 
 QLineEdit *makeLine(const QString &name, const QString &text, QWidget *parent)
 {
@@ -39,23 +39,28 @@ QLineEdit *makeLine(const QString &name, const QString &text, QWidget *parent)
 QString valueLabel(PromotionKind kind)
 {
     switch (kind) {
-    case PromotionKind::SpecialPrice: return u"Precio especial (0 = gratis)"_s;
-    case PromotionKind::Combo: return u"Precio del combo"_s;
-    default: return u"Porcentaje de descuento (%)"_s;
+    case PromotionKind::SpecialPrice:
+        return u"Precio especial (0 = gratis)"_s;
+    case PromotionKind::Combo:
+        return u"Precio del combo"_s;
+    default:
+        return u"Porcentaje de descuento (%)"_s;
     }
 }
 
 } // namespace
 
-PromotionEditorDialog::PromotionEditorDialog(Core::Json initial, PromotionTargetLists lists, QDate today,
-                                             QWidget *parent)
-    : QWidget(parent), m_state(prefillPromotionEditor(initial)), m_lists(std::move(lists)), m_today(today)
+PromotionEditorDialog::PromotionEditorDialog(Core::Json initial, PromotionTargetLists lists,
+                                             QDate today, QWidget *parent)
+    : QWidget(parent), m_state(prefillPromotionEditor(initial)), m_lists(std::move(lists)),
+      m_today(today)
 {
     setObjectName(u"promotionEditor"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(12);
-    outer->addWidget(Core::Ui::makeDialogTitle(m_state.isExisting() ? u"Editar promoción"_s : u"Nueva promoción"_s, this));
+    outer->addWidget(Core::Ui::makeDialogTitle(
+        m_state.isExisting() ? u"Editar promoción"_s : u"Nueva promoción"_s, this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -71,7 +76,8 @@ PromotionEditorDialog::PromotionEditorDialog(Core::Json initial, PromotionTarget
     outer->addWidget(scroll, 1);
 
     m_name = makeLine(u"promoName"_s, m_state.name, body);
-    column->addWidget(new Core::Ui::OutlinedField(u"Nombre (p. ej. Promoción Mundial)"_s, m_name, body));
+    column->addWidget(
+        new Core::Ui::OutlinedField(u"Nombre (p. ej. Promoción Mundial)"_s, m_name, body));
 
     m_kind = new QComboBox(body);
     m_kind->setObjectName(u"promoKind"_s);
@@ -162,8 +168,10 @@ PromotionEditorDialog::PromotionEditorDialog(Core::Json initial, PromotionTarget
     column->addStretch();
 
     QHBoxLayout *row = Core::Ui::makeButtonRow();
-    QPushButton *cancel = Core::Ui::addDialogButton(row, u"Cancelar"_s, u"promoCancel"_s, false, this);
-    QPushButton *saveButton = Core::Ui::addDialogButton(row, u"Guardar"_s, u"promoSave"_s, true, this);
+    QPushButton *cancel =
+        Core::Ui::addDialogButton(row, u"Cancelar"_s, u"promoCancel"_s, false, this);
+    QPushButton *saveButton =
+        Core::Ui::addDialogButton(row, u"Guardar"_s, u"promoSave"_s, true, this);
     outer->addLayout(row);
 
     const auto follow = [this](QLineEdit *edit, QString PromotionEditorState::*field) {
@@ -205,13 +213,16 @@ void PromotionEditorDialog::refresh()
     const PromotionKind kind = m_state.kind;
     const bool combo = kind == PromotionKind::Combo;
     if (m_valueField->label() != valueLabel(kind)) {
-        // The outlined field paints its label once: a new kind gets a new frame around the same editor.
-        auto *replacement = new Core::Ui::OutlinedField(valueLabel(kind), m_value, m_valueField->parentWidget());
+        // The outlined field paints its label once: a new kind gets a new frame around the same
+        // editor.
+        auto *replacement =
+            new Core::Ui::OutlinedField(valueLabel(kind), m_value, m_valueField->parentWidget());
         m_valueField->parentWidget()->layout()->replaceWidget(m_valueField, replacement);
         m_valueField->deleteLater();
         m_valueField = replacement;
     }
-    m_valueField->setVisible(kind == PromotionKind::Percentage || kind == PromotionKind::SpecialPrice || combo);
+    m_valueField->setVisible(kind == PromotionKind::Percentage ||
+                             kind == PromotionKind::SpecialPrice || combo);
     m_countNField->setVisible(kind == PromotionKind::TakeNPayM || kind == PromotionKind::Loyalty);
     m_countMField->setVisible(kind == PromotionKind::TakeNPayM);
     m_tiersField->setVisible(kind == PromotionKind::Tiers);
@@ -220,12 +231,14 @@ void PromotionEditorDialog::refresh()
     const TargetOptions options = promotionTargetOptions(m_state, m_lists);
     m_targets->setVisible(combo || m_state.scope != PromotionScope::All);
     m_targets->setText(promotionTargetsSummary(m_state, options));
-    m_start->setText(m_state.start ? u"Inicio "_s + m_state.start->toString(kDateShown) : u"Inicio *"_s);
+    m_start->setText(m_state.start ? u"Inicio "_s + m_state.start->toString(kDateShown)
+                                   : u"Inicio *"_s);
     m_end->setText(m_state.end ? u"Fin "_s + m_state.end->toString(kDateShown) : u"Fin *"_s);
     const auto outline = [this](QPushButton *button, bool missing) {
         const bool marked = m_state.saveAttempted && missing;
         button->setProperty("missing", marked);
-        button->setStyleSheet(marked ? u"border: 1px solid %1;"_s.arg(Core::Ui::cssColor(Core::Ui::currentScheme().error))
+        button->setStyleSheet(marked ? u"border: 1px solid %1;"_s.arg(
+                                           Core::Ui::cssColor(Core::Ui::currentScheme().error))
                                      : QString());
     };
     outline(m_start, !m_state.start);
@@ -254,7 +267,8 @@ QCoro::Task<> PromotionEditorDialog::chooseTargets()
     content->setObjectName(u"promoTargetsContent"_s);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(Core::Ui::makeDialogTitle(combo ? u"Piezas del combo"_s : u"Aplica a"_s, content));
+    column->addWidget(
+        Core::Ui::makeDialogTitle(combo ? u"Piezas del combo"_s : u"Aplica a"_s, content));
     auto *scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -280,13 +294,18 @@ QCoro::Task<> PromotionEditorDialog::chooseTargets()
     scroll->setWidget(list);
     column->addWidget(scroll);
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();
-    QPushButton *cancel = Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"promoTargetsCancel"_s, false, content);
-    QPushButton *done = Core::Ui::addDialogButton(buttons, u"Listo"_s, u"promoTargetsDone"_s, true, content);
+    QPushButton *cancel =
+        Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"promoTargetsCancel"_s, false, content);
+    QPushButton *done =
+        Core::Ui::addDialogButton(buttons, u"Listo"_s, u"promoTargetsDone"_s, true, content);
     column->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, content, [content] { Core::Ui::closeDialog(content); });
-    QObject::connect(done, &QPushButton::clicked, content, [content] { Core::Ui::closeDialogWith(content, true); });
+    QObject::connect(cancel, &QPushButton::clicked, content,
+                     [content] { Core::Ui::closeDialog(content); });
+    QObject::connect(done, &QPushButton::clicked, content,
+                     [content] { Core::Ui::closeDialogWith(content, true); });
 
-    auto shown = Core::Ui::showDialog(this, content, {.dismissible = true, .name = u"promoTargetsDialog"_s});
+    auto shown =
+        Core::Ui::showDialog(this, content, {.dismissible = true, .name = u"promoTargetsDialog"_s});
     const std::optional<QVariant> result = co_await shown;
     if (!self || !result)
         co_return;
@@ -307,11 +326,14 @@ QCoro::Task<> PromotionEditorDialog::pickPromotionDate(bool start)
     refresh();
 }
 
-QCoro::Task<std::optional<Core::Json>> PromotionEditorDialog::edit(QWidget *context, Core::Json initial,
-                                                                   PromotionTargetLists lists, QDate today)
+QCoro::Task<std::optional<Core::Json>> PromotionEditorDialog::edit(QWidget *context,
+                                                                   Core::Json initial,
+                                                                   PromotionTargetLists lists,
+                                                                   QDate today)
 {
     auto *dialog = new PromotionEditorDialog(std::move(initial), std::move(lists), today);
-    auto shown = Core::Ui::showDialog(context, dialog, {.dismissible = true, .name = u"promotionEditorDialog"_s});
+    auto shown = Core::Ui::showDialog(context, dialog,
+                                      {.dismissible = true, .name = u"promotionEditorDialog"_s});
     const std::optional<QVariant> result = co_await shown;
     if (!result)
         co_return std::nullopt;

@@ -27,11 +27,12 @@ class PromotionEditorDialog final : public QWidget
 {
     Q_OBJECT
 public:
-    PromotionEditorDialog(Core::Json initial, PromotionTargetLists lists, QDate today, QWidget *parent = nullptr);
+    PromotionEditorDialog(Core::Json initial, PromotionTargetLists lists, QDate today,
+                          QWidget *parent = nullptr);
 
     // Shows the editor as a modal dialog over `context`'s window.
-    static QCoro::Task<std::optional<Core::Json>> edit(QWidget *context, Core::Json initial, PromotionTargetLists lists,
-                                                       QDate today);
+    static QCoro::Task<std::optional<Core::Json>> edit(QWidget *context, Core::Json initial,
+                                                       PromotionTargetLists lists, QDate today);
 
     const PromotionEditorState &state() const { return m_state; }
     // "Guardar": marks the attempt, and closes with the result when nothing fails.

@@ -50,10 +50,11 @@ const char kRowIndex[] = "promotionRow";
 
 } // namespace
 
-PromotionsScreen::PromotionsScreen(Backend::BackendClient &backend, Core::LocalStore &store, const Core::Clock &clock,
-                                   Core::SharedBusinessSession session, PromotionsServices services, QWidget *parent)
-    : QWidget(parent), m_promotions(backend), m_links(store), m_clock(clock), m_session(std::move(session)),
-      m_services(std::move(services))
+PromotionsScreen::PromotionsScreen(Backend::BackendClient &backend, Core::LocalStore &store,
+                                   const Core::Clock &clock, Core::SharedBusinessSession session,
+                                   PromotionsServices services, QWidget *parent)
+    : QWidget(parent), m_promotions(backend), m_links(store), m_clock(clock),
+      m_session(std::move(session)), m_services(std::move(services))
 {
     setObjectName(u"promotionsScreen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -117,9 +118,10 @@ void PromotionsScreen::redraw()
             w->deleteLater();
         delete item;
     }
-    auto *intro = new QLabel(u"Se aplican solas al vender, dentro de sus fechas. Si dos le tocan a la misma línea, gana "
-                             "la que más descuenta."_s,
-                             m_rows);
+    auto *intro = new QLabel(
+        u"Se aplican solas al vender, dentro de sus fechas. Si dos le tocan a la misma línea, gana "
+        "la que más descuenta."_s,
+        m_rows);
     intro->setObjectName(u"promotionsIntro"_s);
     intro->setWordWrap(true);
     m_rowsLayout->addWidget(intro);
@@ -169,8 +171,9 @@ void PromotionsScreen::redraw()
         menuButton->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(menuButton);
         if (manage) {
-            const std::pair<QString, QString> entries[] = {
-                {u"Editar"_s, u"editar"_s}, {u"Compartir"_s, u"estados"_s}, {u"Eliminar"_s, u"borrar"_s}};
+            const std::pair<QString, QString> entries[] = {{u"Editar"_s, u"editar"_s},
+                                                           {u"Compartir"_s, u"estados"_s},
+                                                           {u"Eliminar"_s, u"borrar"_s}};
             for (const auto &[label, choice] : entries) {
                 QAction *action = menu->addAction(label);
                 action->setObjectName(u"promotionMenu_"_s + choice);
@@ -203,7 +206,8 @@ bool PromotionsScreen::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease && mayManage()) {
         const QVariant index = watched->property(kRowIndex);
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (index.isValid() && mouse->button() == Qt::LeftButton && index.toInt() < int(m_data.promotions.size())) {
+        if (index.isValid() && mouse->button() == Qt::LeftButton &&
+            index.toInt() < int(m_data.promotions.size())) {
             openPromotionEditor(m_data.promotions[std::size_t(index.toInt())].row());
             return true;
         }
@@ -214,7 +218,8 @@ bool PromotionsScreen::eventFilter(QObject *watched, QEvent *event)
 QCoro::Task<> PromotionsScreen::newPromotion()
 {
     QPointer<PromotionsScreen> self(this);
-    std::vector<Core::Json> templates = promotionTemplates(Core::text(m_session->businessRow(), "giro_negocio"));
+    std::vector<Core::Json> templates =
+        promotionTemplates(Core::text(m_session->businessRow(), "giro_negocio"));
     std::optional<Core::Json> initial = Core::Json::object();
     if (!templates.empty()) {
         auto picking = pickPromotionTemplate(this, std::move(templates));
@@ -246,7 +251,8 @@ QCoro::Task<> PromotionsScreen::openPromotionEditor(Core::Json initial)
 QCoro::Task<> PromotionsScreen::togglePromotionActive(Sale::PromotionRecord promotion, bool active)
 {
     QPointer<PromotionsScreen> self(this);
-    auto switching = Core::Ui::runWithFeedback(this, m_promotions.setPromotionActive(promotion.id(), active));
+    auto switching =
+        Core::Ui::runWithFeedback(this, m_promotions.setPromotionActive(promotion.id(), active));
     co_await switching;
     if (!self)
         co_return;
@@ -257,7 +263,8 @@ QCoro::Task<> PromotionsScreen::togglePromotionActive(Sale::PromotionRecord prom
 QCoro::Task<> PromotionsScreen::deletePromotion(Sale::PromotionRecord promotion)
 {
     QPointer<PromotionsScreen> self(this);
-    auto asking = Core::Ui::confirm(this, u"¿Eliminar la promoción \""_s + promotion.name() + u"\"?"_s);
+    auto asking =
+        Core::Ui::confirm(this, u"¿Eliminar la promoción \""_s + promotion.name() + u"\"?"_s);
     const bool yes = co_await asking;
     if (!self || !yes || !Core::Ui::isStillShown(this))
         co_return;
@@ -267,9 +274,10 @@ QCoro::Task<> PromotionsScreen::deletePromotion(Sale::PromotionRecord promotion)
         if (!self)
             co_return;
         if (Core::Ui::isStillShown(this))
-            Core::Ui::showNotice(this, removal == PromotionRemoval::Deleted
-                                           ? u"Promoción eliminada"_s
-                                           : u"Ya se usó en ventas: se desactivó en lugar de eliminarla"_s);
+            Core::Ui::showNotice(
+                this, removal == PromotionRemoval::Deleted
+                          ? u"Promoción eliminada"_s
+                          : u"Ya se usó en ventas: se desactivó en lugar de eliminarla"_s);
     } catch (const std::exception &failure) {
         if (!self)
             co_return;
@@ -314,8 +322,9 @@ QCoro::Task<> PromotionsScreen::sharePromotion(Sale::PromotionRecord promotion)
     if (!Core::Ui::isStillShown(this))
         co_return;
     const QString text = promotionShareText(promotion, links.value(u"whatsapp"_s));
-    auto publishing = PublishToStatusScreen::show(this, m_session, m_links, links, sharePictureFor(promotion, photos),
-                                                  text, m_services.publish);
+    auto publishing =
+        PublishToStatusScreen::show(this, m_session, m_links, links,
+                                    sharePictureFor(promotion, photos), text, m_services.publish);
     co_await publishing;
 }
 

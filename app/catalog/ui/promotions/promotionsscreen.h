@@ -23,7 +23,7 @@ class BackendClient;
 namespace Core {
 class Clock;
 class LocalStore;
-}
+} // namespace Core
 
 namespace Catalog::Ui {
 
@@ -33,8 +33,8 @@ struct PromotionsServices
 {
     // The catalog photos kept on this device for the tenant: item id -> local file path, given the
     // products' and the services' id -> name maps. Never fails.
-    std::function<QCoro::Task<QMap<QString, QString>>(QString tenantId, QMap<QString, QString> productNames,
-                                                      QMap<QString, QString> serviceNames)>
+    std::function<QCoro::Task<QMap<QString, QString>>(
+        QString tenantId, QMap<QString, QString> productNames, QMap<QString, QString> serviceNames)>
         loadCatalogPhotos;
     PublishServices publish;
 };
@@ -45,8 +45,9 @@ class PromotionsScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    PromotionsScreen(Backend::BackendClient &backend, Core::LocalStore &store, const Core::Clock &clock,
-                     Core::SharedBusinessSession session, PromotionsServices services, QWidget *parent = nullptr);
+    PromotionsScreen(Backend::BackendClient &backend, Core::LocalStore &store,
+                     const Core::Clock &clock, Core::SharedBusinessSession session,
+                     PromotionsServices services, QWidget *parent = nullptr);
 
     const PromotionsData &data() const { return m_data; }
     int finishedLoads() const { return m_finishedLoads; }

@@ -13,7 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-QCoro::Task<std::optional<Core::Json>> pickPromotionTemplate(QWidget *context, std::vector<Core::Json> templates)
+QCoro::Task<std::optional<Core::Json>> pickPromotionTemplate(QWidget *context,
+                                                             std::vector<Core::Json> templates)
 {
     auto *content = new QWidget;
     content->setObjectName(u"templatePickerContent"_s);
@@ -25,7 +26,8 @@ QCoro::Task<std::optional<Core::Json>> pickPromotionTemplate(QWidget *context, s
     auto *blank = new QPushButton(u"+  En blanco"_s, content);
     blank->setObjectName(u"templateBlank"_s);
     column->addWidget(blank);
-    QObject::connect(blank, &QPushButton::clicked, content, [content] { Core::Ui::closeDialogWith(content, -1); });
+    QObject::connect(blank, &QPushButton::clicked, content,
+                     [content] { Core::Ui::closeDialogWith(content, -1); });
     auto *heading = new QLabel(u"Plantillas de tu giro"_s, content);
     Core::Ui::setTextRole(heading, Core::Ui::TextRole::TitleSmall);
     column->addWidget(heading);
@@ -37,9 +39,11 @@ QCoro::Task<std::optional<Core::Json>> pickPromotionTemplate(QWidget *context, s
         entry->setObjectName(u"template%1"_s.arg(i));
         entry->setStyleSheet(u"text-align: left; padding: 8px 16px;"_s);
         column->addWidget(entry);
-        QObject::connect(entry, &QPushButton::clicked, content, [content, i] { Core::Ui::closeDialogWith(content, i); });
+        QObject::connect(entry, &QPushButton::clicked, content,
+                         [content, i] { Core::Ui::closeDialogWith(content, i); });
     }
-    auto shown = Core::Ui::showDialog(context, content, {.dismissible = true, .name = u"templatePickerDialog"_s});
+    auto shown = Core::Ui::showDialog(context, content,
+                                      {.dismissible = true, .name = u"templatePickerDialog"_s});
     const std::optional<QVariant> chosen = co_await shown;
     if (!chosen)
         co_return std::nullopt;

@@ -31,7 +31,8 @@ namespace Catalog::Ui {
 
 std::optional<QString> askPngSavePath(QWidget *context, QString suggestedName)
 {
-    const QString path = QFileDialog::getSaveFileName(context, QString(), suggestedName, u"Imagen PNG (*.png)"_s);
+    const QString path =
+        QFileDialog::getSaveFileName(context, QString(), suggestedName, u"Imagen PNG (*.png)"_s);
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -51,41 +52,49 @@ QCoro::Task<> showNoInternetNotice(QWidget *context)
     mark->setAlignment(Qt::AlignHCenter);
     column->addWidget(mark);
     column->addWidget(Core::Ui::makeDialogTitle(u"No hay acceso a Internet"_s, content));
-    auto *text = new QLabel(u"Conéctate a Internet para publicar en tus redes sociales."_s, content);
+    auto *text =
+        new QLabel(u"Conéctate a Internet para publicar en tus redes sociales."_s, content);
     text->setWordWrap(true);
     text->setFixedWidth(340);
     column->addWidget(text);
     QHBoxLayout *row = Core::Ui::makeButtonRow();
-    QPushButton *ok = Core::Ui::addDialogButton(row, u"Entendido"_s, u"noInternetOk"_s, true, content);
+    QPushButton *ok =
+        Core::Ui::addDialogButton(row, u"Entendido"_s, u"noInternetOk"_s, true, content);
     column->addLayout(row);
-    QObject::connect(ok, &QPushButton::clicked, content, [content] { Core::Ui::closeDialog(content); });
+    QObject::connect(ok, &QPushButton::clicked, content,
+                     [content] { Core::Ui::closeDialog(content); });
     Core::Ui::submitOnEnter([content] { Core::Ui::closeDialog(content); }, content);
-    auto shown = Core::Ui::showDialog(context, content, {.dismissible = true, .name = u"noInternetDialog"_s});
+    auto shown = Core::Ui::showDialog(context, content,
+                                      {.dismissible = true, .name = u"noInternetDialog"_s});
     co_await shown;
 }
 
 namespace {
 
 // "¿Dónde quieres compartir en …?": the application or the browser; nothing when dismissed.
-QCoro::Task<std::optional<QString>> chooseAppOrBrowser(QWidget *context, SocialNetwork network, ShareLinks links)
+QCoro::Task<std::optional<QString>> chooseAppOrBrowser(QWidget *context, SocialNetwork network,
+                                                       ShareLinks links)
 {
     const QString label = networkLabel(network);
     auto *content = new QWidget;
     content->setObjectName(u"appOrBrowserContent"_s);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(Core::Ui::makeDialogTitle(u"¿Dónde quieres compartir en "_s + label + u"?"_s, content));
+    column->addWidget(
+        Core::Ui::makeDialogTitle(u"¿Dónde quieres compartir en "_s + label + u"?"_s, content));
     auto *app = new QPushButton(u"Aplicación de "_s + label, content);
     app->setObjectName(u"shareInApp"_s);
     auto *web = new QPushButton(u"Navegador\n"_s + links.web, content);
     web->setObjectName(u"shareInBrowser"_s);
     column->addWidget(app);
     column->addWidget(web);
-    QObject::connect(app, &QPushButton::clicked, content, [content, a = links.app.value_or(QString())] {
-        Core::Ui::closeDialogWith(content, a);
-    });
-    QObject::connect(web, &QPushButton::clicked, content, [content, w = links.web] { Core::Ui::closeDialogWith(content, w); });
-    auto shown = Core::Ui::showDialog(context, content, {.dismissible = true, .name = u"appOrBrowserDialog"_s});
+    QObject::connect(
+        app, &QPushButton::clicked, content,
+        [content, a = links.app.value_or(QString())] { Core::Ui::closeDialogWith(content, a); });
+    QObject::connect(web, &QPushButton::clicked, content,
+                     [content, w = links.web] { Core::Ui::closeDialogWith(content, w); });
+    auto shown = Core::Ui::showDialog(context, content,
+                                      {.dismissible = true, .name = u"appOrBrowserDialog"_s});
     const std::optional<QVariant> chosen = co_await shown;
     if (!chosen)
         co_return std::nullopt;
@@ -94,8 +103,9 @@ QCoro::Task<std::optional<QString>> chooseAppOrBrowser(QWidget *context, SocialN
 
 } // namespace
 
-PublishToStatusScreen::PublishToStatusScreen(Core::SharedBusinessSession session, SocialLinksStore &store,
-                                             SocialLinks links, QString picture, QString description,
+PublishToStatusScreen::PublishToStatusScreen(Core::SharedBusinessSession session,
+                                             SocialLinksStore &store, SocialLinks links,
+                                             QString picture, QString description,
                                              PublishServices services, QWidget *parent)
     : QWidget(parent), m_session(std::move(session)), m_store(store), m_links(std::move(links)),
       m_services(std::move(services))
@@ -111,15 +121,16 @@ PublishToStatusScreen::PublishToStatusScreen(Core::SharedBusinessSession session
     body->setFixedWidth(620);
     auto *row = new QHBoxLayout(body);
     row->setSpacing(16);
-    m_card = new StatusCard(Core::businessName(*m_session), picture.isEmpty() ? QImage() : QImage(picture), body);
+    m_card = new StatusCard(Core::businessName(*m_session),
+                            picture.isEmpty() ? QImage() : QImage(picture), body);
     row->addWidget(m_card, 0, Qt::AlignTop);
     auto *side = new QWidget(body);
     side->setFixedWidth(320);
     auto *column = new QVBoxLayout(side);
     column->setContentsMargins(0, 0, 0, 0);
-    if (picture.isEmpty() || QImage(picture).isNull())
-    {
-        auto *noPhoto = new QLabel(u"Sin foto: agrégala al editar el artículo en el Catálogo."_s, side);
+    if (picture.isEmpty() || QImage(picture).isNull()) {
+        auto *noPhoto =
+            new QLabel(u"Sin foto: agrégala al editar el artículo en el Catálogo."_s, side);
         noPhoto->setWordWrap(true);
         column->addWidget(noPhoto);
     }
@@ -142,11 +153,13 @@ PublishToStatusScreen::PublishToStatusScreen(Core::SharedBusinessSession session
     scroll->setMinimumSize(640, 420);
     outer->addWidget(scroll, 1);
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();
-    QPushButton *close = Core::Ui::addDialogButton(buttons, u"Cerrar"_s, u"publishClose"_s, false, this);
+    QPushButton *close =
+        Core::Ui::addDialogButton(buttons, u"Cerrar"_s, u"publishClose"_s, false, this);
     outer->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, [this] { Core::Ui::closeDialog(this); });
     m_card->setText(description);
-    connect(m_description, &QPlainTextEdit::textChanged, this, [this] { m_card->setText(m_description->toPlainText()); });
+    connect(m_description, &QPlainTextEdit::textChanged, this,
+            [this] { m_card->setText(m_description->toPlainText()); });
     rebuildNetworks();
 }
 
@@ -159,7 +172,8 @@ void PublishToStatusScreen::rebuildNetworks()
     }
     const QList<SocialNetwork> offered = offeredNetworks(m_links);
     if (offered.isEmpty()) {
-        m_networksLayout->addWidget(new QLabel(u"No hay redes sociales configuradas."_s, m_networks));
+        m_networksLayout->addWidget(
+            new QLabel(u"No hay redes sociales configuradas."_s, m_networks));
         m_networksLayout->addSpacing(8);
         auto *configure = new QPushButton(u"Configurar redes sociales"_s, m_networks);
         configure->setObjectName(u"publishConfigure"_s);
@@ -172,7 +186,8 @@ void PublishToStatusScreen::rebuildNetworks()
         auto *button = new QPushButton(networkStatusName(network), m_networks);
         button->setObjectName(u"publish_"_s + networkValue(network));
         Core::Ui::setButtonKind(button, Core::Ui::ButtonKind::Filled);
-        connect(button, &QPushButton::clicked, this, [this, network] { publishToSocialStatus(network); });
+        connect(button, &QPushButton::clicked, this,
+                [this, network] { publishToSocialStatus(network); });
         m_networksLayout->addWidget(button);
     }
 }
@@ -208,7 +223,8 @@ QCoro::Task<> PublishToStatusScreen::publishToSocialStatus(SocialNetwork network
     const ShareLinks links = socialShareLinks(network, m_links, description);
     AddressLauncher *launcher = m_services.launcher;
     bool appOpens = false;
-    if ((network == SocialNetwork::Facebook || network == SocialNetwork::Instagram) && links.app && launcher) {
+    if ((network == SocialNetwork::Facebook || network == SocialNetwork::Instagram) && links.app &&
+        launcher) {
         auto asking = launcher->canOpen(QUrl(*links.app));
         appOpens = co_await asking;
     }
@@ -226,8 +242,10 @@ QCoro::Task<> PublishToStatusScreen::publishToSocialStatus(SocialNetwork network
         launcher->open(QUrl(links.web));
     if (!self)
         co_return;
-    auto asking = Core::Ui::confirm(this, u"La descripción quedó copiada: pégala en tu publicación de "_s +
-                                              networkLabel(network) + u".\n\n¿Guardar un duplicado de la imagen en este equipo?"_s);
+    auto asking =
+        Core::Ui::confirm(this, u"La descripción quedó copiada: pégala en tu publicación de "_s +
+                                    networkLabel(network) +
+                                    u".\n\n¿Guardar un duplicado de la imagen en este equipo?"_s);
     const bool keep = co_await asking;
     if (!self)
         co_return;
@@ -243,13 +261,16 @@ QCoro::Task<> PublishToStatusScreen::publishToSocialStatus(SocialNetwork network
         Core::Ui::closeDialog(this);
 }
 
-QCoro::Task<> PublishToStatusScreen::show(QWidget *context, Core::SharedBusinessSession session, SocialLinksStore &store,
-                                          SocialLinks links, QString picture, QString description,
+QCoro::Task<> PublishToStatusScreen::show(QWidget *context, Core::SharedBusinessSession session,
+                                          SocialLinksStore &store, SocialLinks links,
+                                          QString picture, QString description,
                                           PublishServices services)
 {
-    auto *dialog = new PublishToStatusScreen(std::move(session), store, std::move(links), std::move(picture),
-                                             std::move(description), std::move(services));
-    auto shown = Core::Ui::showDialog(context, dialog, {.dismissible = true, .name = u"publishDialog"_s});
+    auto *dialog =
+        new PublishToStatusScreen(std::move(session), store, std::move(links), std::move(picture),
+                                  std::move(description), std::move(services));
+    auto shown =
+        Core::Ui::showDialog(context, dialog, {.dismissible = true, .name = u"publishDialog"_s});
     co_await shown;
 }
 

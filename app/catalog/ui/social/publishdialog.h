@@ -17,7 +17,7 @@ class QVBoxLayout;
 namespace Catalog {
 class AddressLauncher;
 class SocialLinksStore;
-}
+} // namespace Catalog
 
 namespace Catalog::Ui {
 
@@ -44,11 +44,13 @@ class PublishToStatusScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    PublishToStatusScreen(Core::SharedBusinessSession session, SocialLinksStore &store, SocialLinks links,
-                          QString picture, QString description, PublishServices services, QWidget *parent = nullptr);
+    PublishToStatusScreen(Core::SharedBusinessSession session, SocialLinksStore &store,
+                          SocialLinks links, QString picture, QString description,
+                          PublishServices services, QWidget *parent = nullptr);
 
-    static QCoro::Task<> show(QWidget *context, Core::SharedBusinessSession session, SocialLinksStore &store,
-                              SocialLinks links, QString picture, QString description, PublishServices services);
+    static QCoro::Task<> show(QWidget *context, Core::SharedBusinessSession session,
+                              SocialLinksStore &store, SocialLinks links, QString picture,
+                              QString description, PublishServices services);
 
     const StatusCard &card() const { return *m_card; }
     QCoro::Task<> publishToSocialStatus(SocialNetwork network);

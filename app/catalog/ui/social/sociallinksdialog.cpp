@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-QCoro::Task<> editSocialLinks(QWidget *context, SocialLinksStore &store, Core::SharedBusinessSession session)
+QCoro::Task<> editSocialLinks(QWidget *context, SocialLinksStore &store,
+                              Core::SharedBusinessSession session)
 {
     QPointer<QWidget> guard(context);
     const QString tenant = Core::tenantId(*session);
@@ -36,7 +37,8 @@ QCoro::Task<> editSocialLinks(QWidget *context, SocialLinksStore &store, Core::S
     auto *whatsapp = new QLineEdit(stored.value(u"whatsapp"_s), content);
     whatsapp->setObjectName(u"socialWhatsapp"_s);
     whatsapp->setPlaceholderText(u"10 dígitos, p. ej. 5512345678"_s);
-    whatsapp->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9 +-]*"_s), whatsapp));
+    whatsapp->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"[0-9 +-]*"_s), whatsapp));
     column->addWidget(new Core::Ui::OutlinedField(u"Número de WhatsApp"_s, whatsapp, content));
     auto *whatsappNote = new QLabel(content);
     whatsappNote->setObjectName(u"socialWhatsappNote"_s);
@@ -45,13 +47,17 @@ QCoro::Task<> editSocialLinks(QWidget *context, SocialLinksStore &store, Core::S
     column->addWidget(whatsappNote);
     auto *facebook = new QLineEdit(stored.value(u"facebook"_s), content);
     facebook->setObjectName(u"socialFacebook"_s);
-    column->addWidget(new Core::Ui::OutlinedField(u"Página de Facebook (enlace o nombre)"_s, facebook, content));
+    column->addWidget(
+        new Core::Ui::OutlinedField(u"Página de Facebook (enlace o nombre)"_s, facebook, content));
     auto *instagram = new QLineEdit(stored.value(u"instagram"_s), content);
     instagram->setObjectName(u"socialInstagram"_s);
-    column->addWidget(new Core::Ui::OutlinedField(u"Usuario de Instagram (@usuario)"_s, instagram, content));
+    column->addWidget(
+        new Core::Ui::OutlinedField(u"Usuario de Instagram (@usuario)"_s, instagram, content));
     QHBoxLayout *row = Core::Ui::makeButtonRow();
-    QPushButton *cancel = Core::Ui::addDialogButton(row, u"Cancelar"_s, u"socialCancel"_s, false, content);
-    QPushButton *save = Core::Ui::addDialogButton(row, u"Guardar"_s, u"socialSave"_s, true, content);
+    QPushButton *cancel =
+        Core::Ui::addDialogButton(row, u"Cancelar"_s, u"socialCancel"_s, false, content);
+    QPushButton *save =
+        Core::Ui::addDialogButton(row, u"Guardar"_s, u"socialSave"_s, true, content);
     column->addLayout(row);
 
     const auto check = [whatsapp, whatsappNote, save] {
@@ -60,7 +66,8 @@ QCoro::Task<> editSocialLinks(QWidget *context, SocialLinksStore &store, Core::S
         whatsappNote->setText(result.valid ? result.help : result.error);
         whatsappNote->setProperty("role", result.valid ? u""_s : u"error"_s);
         whatsappNote->setStyleSheet(result.valid ? QString()
-                                                 : u"color: %1;"_s.arg(Core::Ui::cssColor(Core::Ui::currentScheme().error)));
+                                                 : u"color: %1;"_s.arg(Core::Ui::cssColor(
+                                                       Core::Ui::currentScheme().error)));
         whatsappNote->setVisible(!whatsappNote->text().isEmpty());
     };
     check();
@@ -76,10 +83,12 @@ QCoro::Task<> editSocialLinks(QWidget *context, SocialLinksStore &store, Core::S
     for (QLineEdit *field : {whatsapp, facebook, instagram})
         QObject::connect(field, &QLineEdit::returnPressed, content, submit);
     QObject::connect(save, &QPushButton::clicked, content, submit);
-    QObject::connect(cancel, &QPushButton::clicked, content, [content] { Core::Ui::closeDialog(content); });
+    QObject::connect(cancel, &QPushButton::clicked, content,
+                     [content] { Core::Ui::closeDialog(content); });
     whatsapp->setFocus();
 
-    auto shown = Core::Ui::showDialog(context, content, {.dismissible = true, .name = u"socialLinksDialog"_s});
+    auto shown = Core::Ui::showDialog(context, content,
+                                      {.dismissible = true, .name = u"socialLinksDialog"_s});
     const std::optional<QVariant> result = co_await shown;
     if (!result)
         co_return;

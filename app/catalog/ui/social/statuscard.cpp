@@ -1,13 +1,13 @@
 #include "catalog/ui/social/statuscard.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextDocument>
-#include <QTextOption>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
 
 using namespace Qt::StringLiterals;
 
@@ -55,15 +55,17 @@ void paintStorefront(QPainter &painter, const QRectF &box)
     QColor white(255, 255, 255, 138);
     painter.setPen(QPen(white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(r.left() + 10, r.top() + 30, s - 20, s - 36));          // the shop
-    painter.drawLine(QPointF(r.left() + 6, r.top() + 18), QPointF(r.right() - 6, r.top() + 18)); // the awning
+    painter.drawRect(QRectF(r.left() + 10, r.top() + 30, s - 20, s - 36)); // the shop
+    painter.drawLine(QPointF(r.left() + 6, r.top() + 18),
+                     QPointF(r.right() - 6, r.top() + 18)); // the awning
     painter.drawLine(QPointF(r.left() + 10, r.top() + 8), QPointF(r.right() - 10, r.top() + 8));
-    painter.drawRect(QRectF(r.left() + 28, r.top() + 44, 16, s - 50));              // the door
+    painter.drawRect(QRectF(r.left() + 28, r.top() + 44, 16, s - 50)); // the door
 }
 
 } // namespace
 
-void paintStatusCard(QPainter &painter, const QString &businessName, const QImage &picture, const QString &text)
+void paintStatusCard(QPainter &painter, const QString &businessName, const QImage &picture,
+                     const QString &text)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -77,21 +79,24 @@ void paintStatusCard(QPainter &painter, const QString &businessName, const QImag
     painter.setFont(cardFont(15, true));
     const QRectF nameBox = painter.boundingRect(QRectF(kMargin, kMargin, inner, kHeight),
                                                 Qt::AlignHCenter | Qt::TextWordWrap, businessName);
-    painter.drawText(QRectF(kMargin, kMargin, inner, nameBox.height()), Qt::AlignHCenter | Qt::TextWordWrap,
-                     businessName);
+    painter.drawText(QRectF(kMargin, kMargin, inner, nameBox.height()),
+                     Qt::AlignHCenter | Qt::TextWordWrap, businessName);
 
     auto description = descriptionLayout(text, inner);
     const qreal textHeight = description->size().height();
     const qreal pictureTop = kMargin + nameBox.height() + kGap;
     const qreal pictureBottom = kHeight - kMargin - textHeight - kGap;
-    const QRectF pictureBox(kMargin, pictureTop, inner, std::max<qreal>(0, pictureBottom - pictureTop));
+    const QRectF pictureBox(kMargin, pictureTop, inner,
+                            std::max<qreal>(0, pictureBottom - pictureTop));
     if (!picture.isNull() && pictureBox.height() > 0) {
         // Cropped to fill the box, keeping the picture's proportions.
-        const QSizeF scaled = QSizeF(picture.size()).scaled(pictureBox.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF source((scaled.width() - pictureBox.width()) / 2 * picture.width() / scaled.width(),
-                            (scaled.height() - pictureBox.height()) / 2 * picture.height() / scaled.height(),
-                            pictureBox.width() * picture.width() / scaled.width(),
-                            pictureBox.height() * picture.height() / scaled.height());
+        const QSizeF scaled =
+            QSizeF(picture.size()).scaled(pictureBox.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF source(
+            (scaled.width() - pictureBox.width()) / 2 * picture.width() / scaled.width(),
+            (scaled.height() - pictureBox.height()) / 2 * picture.height() / scaled.height(),
+            pictureBox.width() * picture.width() / scaled.width(),
+            pictureBox.height() * picture.height() / scaled.height());
         QPainterPath clip;
         clip.addRoundedRect(pictureBox, 8, 8);
         painter.save();

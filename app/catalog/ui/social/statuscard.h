@@ -8,12 +8,15 @@ class QPainter;
 
 namespace Catalog::Ui {
 
-// The 9:16 card of a status or story, 216 x 384 logical pixels: the business name, the picture (or a
-// storefront mark) and the description. One paint routine draws it on screen and into the PNG.
-void paintStatusCard(QPainter &painter, const QString &businessName, const QImage &picture, const QString &text);
+// The 9:16 card of a status or story, 216 x 384 logical pixels: the business name, the picture (or
+// a storefront mark) and the description. One paint routine draws it on screen and into the PNG.
+void paintStatusCard(QPainter &painter, const QString &businessName, const QImage &picture,
+                     const QString &text);
 
-// The card as a PNG of 1080 x 1920 pixels (5 pixels per logical pixel, whatever the screen's scale).
-QByteArray renderStatusCard(const QString &businessName, const QImage &picture, const QString &text);
+// The card as a PNG of 1080 x 1920 pixels (5 pixels per logical pixel, whatever the screen's
+// scale).
+QByteArray renderStatusCard(const QString &businessName, const QImage &picture,
+                            const QString &text);
 
 class StatusCard final : public QWidget
 {

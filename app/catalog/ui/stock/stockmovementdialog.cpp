@@ -13,8 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-QCoro::Task<> openStockMovementDialog(QWidget *context, Core::SharedBusinessSession session, Core::Json product,
-                                      StockMovementKind kind, AdjustStock adjust, std::function<void()> done)
+QCoro::Task<> openStockMovementDialog(QWidget *context, Core::SharedBusinessSession session,
+                                      Core::Json product, StockMovementKind kind,
+                                      AdjustStock adjust, std::function<void()> done)
 {
     QPointer<QWidget> screen(context);
     // One turn of the event loop first, so that the menu that opened the dialog has closed.

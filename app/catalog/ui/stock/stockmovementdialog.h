@@ -15,9 +15,11 @@ namespace Catalog::Ui {
 using AdjustStock = std::function<QCoro::Task<>(Core::Json params)>;
 
 // Records one purchase or adjustment of `product`: asks for the quantity (and the unit cost of a
-// purchase) and a note, sends the movement, tells the outcome and runs `done` once something was sent,
-// whatever the answer. Completes when the dialog is closed (and, after a submit, after `done`).
-QCoro::Task<> openStockMovementDialog(QWidget *context, Core::SharedBusinessSession session, Core::Json product,
-                                      StockMovementKind kind, AdjustStock adjust, std::function<void()> done);
+// purchase) and a note, sends the movement, tells the outcome and runs `done` once something was
+// sent, whatever the answer. Completes when the dialog is closed (and, after a submit, after
+// `done`).
+QCoro::Task<> openStockMovementDialog(QWidget *context, Core::SharedBusinessSession session,
+                                      Core::Json product, StockMovementKind kind,
+                                      AdjustStock adjust, std::function<void()> done);
 
 } // namespace Catalog::Ui

@@ -32,7 +32,8 @@ StockPurchaseProductPicker::StockPurchaseProductPicker(Core::Json products, QWid
     m_list->setObjectName(u"pickerList"_s);
     layout->addWidget(m_list, 1);
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();
-    QPushButton *cancel = Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"pickerCancel"_s, false, this);
+    QPushButton *cancel =
+        Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"pickerCancel"_s, false, this);
     layout->addLayout(buttons);
 
     connect(m_search, &QLineEdit::textChanged, this, [this] { refill(); });
@@ -62,7 +63,8 @@ void StockPurchaseProductPicker::refill()
             continue;
         m_matches << i;
         QString text = Core::text(product, "nombre");
-        const Core::Json attrs = product.contains("atributos") ? product["atributos"] : Core::Json();
+        const Core::Json attrs =
+            product.contains("atributos") ? product["atributos"] : Core::Json();
         if (const QString brand = Core::text(attrs, "marca"); !brand.isEmpty())
             text += u'\n' + brand;
         auto *item = new QListWidgetItem(text, m_list);
@@ -75,7 +77,8 @@ void StockPurchaseProductPicker::choose(int productIndex)
     Core::Ui::closeDialogWith(this, productIndex);
 }
 
-QCoro::Task<std::optional<Core::Json>> StockPurchaseProductPicker::pick(QWidget *context, Core::Json products)
+QCoro::Task<std::optional<Core::Json>> StockPurchaseProductPicker::pick(QWidget *context,
+                                                                        Core::Json products)
 {
     auto *picker = new StockPurchaseProductPicker(products);
     Core::Ui::DialogOptions options;

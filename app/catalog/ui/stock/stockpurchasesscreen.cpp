@@ -18,9 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-StockPurchasesScreen::StockPurchasesScreen(Core::SharedBusinessSession session, Reads reads, AdjustStock adjust,
-                                           QWidget *parent)
-    : QWidget(parent), m_session(std::move(session)), m_reads(std::move(reads)), m_adjust(std::move(adjust))
+StockPurchasesScreen::StockPurchasesScreen(Core::SharedBusinessSession session, Reads reads,
+                                           AdjustStock adjust, QWidget *parent)
+    : QWidget(parent), m_session(std::move(session)), m_reads(std::move(reads)),
+      m_adjust(std::move(adjust))
 {
     setObjectName(u"stockPurchasesScreen"_s);
     auto *layout = new QVBoxLayout(this);
@@ -125,15 +126,16 @@ QCoro::Task<> StockPurchasesScreen::registerStockPurchase()
         Core::Ui::showNotice(this, *failure);
         co_return;
     }
-    const std::optional<Core::Json> chosen = co_await StockPurchaseProductPicker::pick(this, products);
+    const std::optional<Core::Json> chosen =
+        co_await StockPurchaseProductPicker::pick(this, products);
     if (!self || !chosen || !Core::Ui::isStillShown(this))
         co_return;
     std::function<void()> reload = [self] {
         if (self)
             self->loadStockPurchases();
     };
-    auto recording = openStockMovementDialog(this, m_session, *chosen, StockMovementKind::Purchase, m_adjust,
-                                             std::move(reload));
+    auto recording = openStockMovementDialog(this, m_session, *chosen, StockMovementKind::Purchase,
+                                             m_adjust, std::move(reload));
     co_await recording;
 }
 

@@ -9,7 +9,8 @@ namespace Core::Ui {
 void CodeInput::paintEvent(QPaintEvent *event)
 {
     QLineEdit::paintEvent(event);
-    if (!text().isEmpty() || placeholderText().isEmpty() || !hasFocus() || !(alignment() & Qt::AlignHCenter))
+    if (!text().isEmpty() || placeholderText().isEmpty() || !hasFocus() ||
+        !(alignment() & Qt::AlignHCenter))
         return;
     QStyleOptionFrame option;
     initStyleOption(&option);
@@ -18,7 +19,8 @@ void CodeInput::paintEvent(QPaintEvent *event)
     QPainter p(this);
     p.setPen(palette().color(QPalette::PlaceholderText));
     p.setFont(font());
-    p.drawText(area, int(alignment()), fontMetrics().elidedText(placeholderText(), Qt::ElideRight, area.width()));
+    p.drawText(area, int(alignment()),
+               fontMetrics().elidedText(placeholderText(), Qt::ElideRight, area.width()));
 }
 
 } // namespace Core::Ui

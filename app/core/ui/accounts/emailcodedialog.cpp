@@ -12,9 +12,9 @@
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/widgets/submitonenter.h"
-#include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QHostInfo>
@@ -73,7 +73,8 @@ public:
         m_code->setPlaceholderText(u"000000"_s);
         m_code->setAlignment(Qt::AlignCenter);
         m_code->setInputMethodHints(Qt::ImhDigitsOnly);
-        // The theme's style sheet sets the fields' type size; this field's larger one goes the same way.
+        // The theme's style sheet sets the fields' type size; this field's larger one goes the same
+        // way.
         m_code->setStyleSheet(u"font-size: 24pt;"_s);
         QFont codeFont = m_code->font();
         codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 6);
@@ -89,7 +90,8 @@ public:
         column->addWidget(m_error);
 
         QHBoxLayout *row = makeButtonRow();
-        QPushButton *cancel = addDialogButton(row, u"Cancelar"_s, u"emailCodeCancel"_s, false, this);
+        QPushButton *cancel =
+            addDialogButton(row, u"Cancelar"_s, u"emailCodeCancel"_s, false, this);
         m_main = addDialogButton(row, u"Enviar código"_s, u"emailCodeSubmit"_s, true, this);
         column->addLayout(row);
 
@@ -114,8 +116,9 @@ private:
     {
         const bool first = m_step == 1;
         m_explanation->setText(
-            first ? u"Te enviamos un código para entrar en este dispositivo. Después eliges una contraseña nueva."_s
-                  : u"Si el correo está registrado, te enviamos un código. Revisa también tu carpeta de spam."_s);
+            first
+                ? u"Te enviamos un código para entrar en este dispositivo. Después eliges una contraseña nueva."_s
+                : u"Si el correo está registrado, te enviamos un código. Revisa también tu carpeta de spam."_s);
         m_emailField->setVisible(first);
         m_codeField->setVisible(!first);
         m_main->setText(first ? u"Enviar código"_s : u"Entrar"_s);

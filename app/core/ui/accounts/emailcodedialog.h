@@ -20,8 +20,8 @@ namespace Core::Ui {
 struct AppContext;
 
 // Calls the edge function `codigo-verificacion` and turns its refusals into sentences: 429 becomes
-// the wait sentence (or the one-hour sentence from 600 seconds on), any other refusal the function's
-// own `error` with the attempts left. Failures without an answer pass on unchanged.
+// the wait sentence (or the one-hour sentence from 600 seconds on), any other refusal the
+// function's own `error` with the attempts left. Failures without an answer pass on unchanged.
 QCoro::Task<Json> callVerificationCode(Backend::BackendClient &backend, Json body);
 
 // The sentence for a refusal of `codigo-verificacion` (status and decoded body).

@@ -2,19 +2,19 @@
 
 #include "core/ui/kit/widgets/submitonenter.h"
 
-#include "core/backend/backend.h"
+#include "core/accounts/passwordrules.h"
 #include "core/async/withtimeout.h"
+#include "core/backend/backend.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
 #include "core/session/passwordchangeflag.h"
-#include "core/accounts/passwordrules.h"
-#include "core/ui/kit/icons/icons.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/app/signout.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/errorline.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
-#include "core/ui/app/signout.h"
-#include "core/ui/kit/theme/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -64,7 +64,8 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
     auto *icon = new QLabel(column);
     icon->setObjectName(u"passwordChangeIcon"_s);
     followScheme(icon, [icon] {
-        icon->setPixmap(iconPixmap(Icon::LockReset, 56, currentScheme().primary, icon->devicePixelRatioF()));
+        icon->setPixmap(
+            iconPixmap(Icon::LockReset, 56, currentScheme().primary, icon->devicePixelRatioF()));
     });
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(u"Actualiza tu contraseña"_s, column);
@@ -74,7 +75,8 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
     title->setWordWrap(true);
     layout->addWidget(title);
     auto *lead = new QLabel(
-        u"Por seguridad, las contraseñas ahora deben ser más largas. Elige una nueva para seguir."_s, column);
+        u"Por seguridad, las contraseñas ahora deben ser más largas. Elige una nueva para seguir."_s,
+        column);
     lead->setWordWrap(true);
     lead->setAlignment(Qt::AlignHCenter);
     setTextRole(lead, TextRole::Body);
@@ -100,7 +102,8 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
     m_repeat->setEchoMode(QLineEdit::Password);
     layout->addWidget(outlinedFieldDecoration(u"Repite la contraseña"_s, m_repeat));
 
-    const QString ruleTexts[3] = {u"10 caracteres o más"_s, u"Al menos una letra"_s, u"Al menos un número"_s};
+    const QString ruleTexts[3] = {u"10 caracteres o más"_s, u"Al menos una letra"_s,
+                                  u"Al menos un número"_s};
     auto *rules = new QVBoxLayout;
     rules->setSpacing(6);
     rules->setContentsMargins(4, 0, 0, 0);
@@ -172,8 +175,8 @@ void ForcedPasswordChangeScreen::togglePasswordShown()
 
 void ForcedPasswordChangeScreen::restyleShowPassword()
 {
-    m_showPassword->setIcon(icon(m_passwordShown ? Icon::EyeOff : Icon::Eye,
-                                        currentScheme().onSurfaceVariant));
+    m_showPassword->setIcon(
+        icon(m_passwordShown ? Icon::EyeOff : Icon::Eye, currentScheme().onSurfaceVariant));
 }
 
 void ForcedPasswordChangeScreen::updateRules()
@@ -183,8 +186,8 @@ void ForcedPasswordChangeScreen::updateRules()
     for (int i = 0; i < 3; ++i) {
         m_ruleIcons[i]->setProperty("met", met[i]);
         m_ruleIcons[i]->setPixmap(iconPixmap(met[i] ? Icon::CheckCircle : Icon::Circle, 18,
-                                                    met[i] ? kRuleMet : currentScheme().outline,
-                                                    devicePixelRatioF()));
+                                             met[i] ? kRuleMet : currentScheme().outline,
+                                             devicePixelRatioF()));
     }
 }
 

@@ -4,19 +4,19 @@
 #include "core/wire.h"
 
 #include "core/backend/backend.h"
+#include "core/cache/cachedloader.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
-#include "core/cache/cachedloader.h"
-#include "core/ui/kit/icons/icons.h"
 #include "core/ui/accounts/accountscontext.h"
+#include "core/ui/accounts/registerpicker.h"
+#include "core/ui/accounts/rememberemail.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/app/signout.h"
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/frame/screenguard.h"
-#include "core/ui/accounts/registerpicker.h"
-#include "core/ui/accounts/rememberemail.h"
-#include "core/ui/app/signout.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
@@ -37,7 +37,8 @@ namespace Core::Ui {
 
 namespace {
 
-// One business in the list: shop icon, name, "type · role", forward arrow. The whole row is the button.
+// One business in the list: shop icon, name, "type · role", forward arrow. The whole row is the
+// button.
 class BusinessRow final : public QFrame
 {
 public:
@@ -53,7 +54,8 @@ public:
         auto *icon = new QLabel(this);
         icon->setObjectName(u"businessIcon"_s);
         followScheme(icon, [icon] {
-            icon->setPixmap(iconPixmap(Icon::Shop, 28, currentScheme().primary, icon->devicePixelRatioF()));
+            icon->setPixmap(
+                iconPixmap(Icon::Shop, 28, currentScheme().primary, icon->devicePixelRatioF()));
         });
         layout->addWidget(icon);
         auto *texts = new QVBoxLayout;
@@ -62,8 +64,8 @@ public:
         name->setObjectName(u"businessName"_s);
         setTextRole(name, TextRole::Title);
         texts->addWidget(name);
-        auto *subtitle
-            = new QLabel(Core::text(row, "giro_negocio") + u" · "_s + Core::text(row, "rol"), this);
+        auto *subtitle =
+            new QLabel(Core::text(row, "giro_negocio") + u" · "_s + Core::text(row, "rol"), this);
         subtitle->setObjectName(u"businessSubtitle"_s);
         setTextRole(subtitle, TextRole::BodySmall);
         setTextTone(subtitle, TextTone::Variant);
@@ -72,7 +74,7 @@ public:
         auto *arrow = new QLabel(this);
         followScheme(arrow, [arrow] {
             arrow->setPixmap(iconPixmap(Icon::ChevronRight, 22, currentScheme().onSurfaceVariant,
-                                               arrow->devicePixelRatioF()));
+                                        arrow->devicePixelRatioF()));
         });
         layout->addWidget(arrow);
     }
@@ -186,7 +188,8 @@ QCoro::Task<> MyBusinessesScreen::firstShown()
             return;
         offerToRememberEmail(m_app.store, m_accounts, this);
         if (m_app.operatorConsoleRequested) {
-            // Consumed even when the user is not the operator: the console opens by itself at most once a run.
+            // Consumed even when the user is not the operator: the console opens by itself at most
+            // once a run.
             m_app.operatorConsoleRequested = false;
             askOperator(true);
         }
@@ -238,8 +241,11 @@ QCoro::Task<> MyBusinessesScreen::reload()
     Json rows;
     try {
         // Not a coroutine itself: the cached loader may give up on it while it still runs.
-        Core::RowsLoader loader = [backend] { return backend->rpc(QString::fromLatin1(Core::Wire::rpcMyBusinesses)); };
-        auto loading = Core::loadWithCache(m_app.store, businessesCacheKey(userId), std::move(loader));
+        Core::RowsLoader loader = [backend] {
+            return backend->rpc(QString::fromLatin1(Core::Wire::rpcMyBusinesses));
+        };
+        auto loading =
+            Core::loadWithCache(m_app.store, businessesCacheKey(userId), std::move(loader));
         rows = co_await loading;
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
@@ -374,14 +380,16 @@ QWidget *MyBusinessesScreen::buildList()
     }
     const Json managed = managedBusinesses(m_rows);
     if (!managed.empty() && m_accounts.monthlyNetPanel) {
-        if (QWidget *panel = m_accounts.monthlyNetPanel(managed, u"neto"_s + QString::number(count)))
+        if (QWidget *panel =
+                m_accounts.monthlyNetPanel(managed, u"neto"_s + QString::number(count)))
             layout->addWidget(panel);
     }
     int index = 0;
     bool anyOwned = false;
     for (const Json &row : m_rows) {
         anyOwned = anyOwned || ownsBusiness(row);
-        auto *entry = new BusinessRow(row, [this, row] { openBusiness(row); }, column);
+        auto *entry = new BusinessRow(
+            row, [this, row] { openBusiness(row); }, column);
         entry->setObjectName(u"businessRow%1"_s.arg(index++));
         layout->addWidget(entry);
     }
@@ -417,7 +425,8 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
         co_return;
     QPointer<MyBusinessesScreen> self(this);
     Backend::BackendClient &backend = m_app.backend;
-    // Busy from the press until the list was read again (types, dialog, creation, reload), on every path.
+    // Busy from the press until the list was read again (types, dialog, creation, reload), on every
+    // path.
     m_creating = true;
     updateNewBusinessButtons();
     const auto done = qScopeGuard([self] {
@@ -428,7 +437,9 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     });
     Json types;
     try {
-        auto reading = backend.run(backend.from(u"giros"_s).select(u"codigo, nombre, modelo_negocio"_s).order(u"nombre"_s));
+        auto reading = backend.run(backend.from(u"giros"_s)
+                                       .select(u"codigo, nombre, modelo_negocio"_s)
+                                       .order(u"nombre"_s));
         types = co_await reading;
     } catch (const std::exception &) {
         types = Json(); // "Nuevo negocio" does nothing when the types can't be read
@@ -441,7 +452,8 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     QStringList labels;
     QStringList codes;
     for (const Json &type : types) {
-        labels << Core::text(type, "nombre") + u" ("_s + Core::text(type, "modelo_negocio") + u")"_s;
+        labels << Core::text(type, "nombre") + u" ("_s + Core::text(type, "modelo_negocio") +
+                      u")"_s;
         codes << Core::text(type, "codigo");
     }
     const QString nameLabel = u"Nombre del negocio"_s;
@@ -449,8 +461,8 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     FormOptions options;
     options.choices.insert(typeLabel, labels);
     options.submitLabel = u"Crear"_s;
-    auto asking = showFormDialog(this, u"Nuevo negocio"_s, {{nameLabel, std::nullopt}, {typeLabel, std::nullopt}},
-                                 options);
+    auto asking = showFormDialog(this, u"Nuevo negocio"_s,
+                                 {{nameLabel, std::nullopt}, {typeLabel, std::nullopt}}, options);
     const std::optional<FormResult> answer = co_await asking;
     if (!self || !answer || !isStillShown(this))
         co_return;
@@ -462,11 +474,13 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     Json params = Core::createBusinessParams(name, codes[typeIndex]);
     Backend::BackendClient *client = &backend;
     auto creating = [client](Json p) -> QCoro::Task<> {
-        auto calling = client->rpc(QString::fromLatin1(Core::Wire::rpcCreateBusiness), std::move(p));
+        auto calling =
+            client->rpc(QString::fromLatin1(Core::Wire::rpcCreateBusiness), std::move(p));
         co_await calling;
     };
     auto action = creating(std::move(params));
-    auto running = runWithFeedback(this, std::move(action), u"Negocio creado con la plantilla del giro"_s);
+    auto running =
+        runWithFeedback(this, std::move(action), u"Negocio creado con la plantilla del giro"_s);
     co_await running;
     if (!self)
         co_return;

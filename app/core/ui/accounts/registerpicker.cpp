@@ -1,13 +1,13 @@
 #include "core/ui/accounts/registerpicker.h"
 
 #include "core/backend/backend.h"
-#include "core/session/registerchoice.h"
 #include "core/cache/cachedloader.h"
-#include "core/ui/kit/icons/icons.h"
+#include "core/session/registerchoice.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QLabel>
@@ -20,7 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace Core::Ui {
 
-QCoro::Task<std::optional<int>> showRegisterPicker(QWidget *context, QString title, QStringList options)
+QCoro::Task<std::optional<int>> showRegisterPicker(QWidget *context, QString title,
+                                                   QStringList options)
 {
     auto *content = new QWidget;
     content->setObjectName(u"registerPicker"_s);
@@ -38,7 +39,8 @@ QCoro::Task<std::optional<int>> showRegisterPicker(QWidget *context, QString tit
         row->setAutoDefault(false);
         row->setStyleSheet(u"text-align: left; padding: 12px 16px;"_s);
         setButtonKind(row, ButtonKind::Text);
-        QObject::connect(row, &QPushButton::clicked, content, [content, i] { closeDialogWith(content, i); });
+        QObject::connect(row, &QPushButton::clicked, content,
+                         [content, i] { closeDialogWith(content, i); });
         column->addWidget(row);
     }
     DialogOptions dialogOptions;
@@ -61,7 +63,8 @@ QCoro::Task<Json> loadRegisters(AppContext &app, QString tenantId)
                                 .eq(u"activo"_s, true)
                                 .order(u"nombre"_s));
     };
-    auto loading = Core::loadWithCache(app.store, Core::registersCacheKey(tenantId), std::move(loader));
+    auto loading =
+        Core::loadWithCache(app.store, Core::registersCacheKey(tenantId), std::move(loader));
     co_return co_await loading;
 }
 
@@ -72,13 +75,15 @@ QCoro::Task<> pickRegisterAndOpenShell(AppContext &app, QWidget *screen, Json bu
     Json registers = co_await loading;
     if (!self || !isStillShown(self))
         co_return; // the screen closed while the registers came: nothing further happens
-    Core::RegisterChooser chooser = [self](QString title, QStringList options) -> QCoro::Task<std::optional<int>> {
+    Core::RegisterChooser chooser = [self](QString title,
+                                           QStringList options) -> QCoro::Task<std::optional<int>> {
         if (!self || !isStillShown(self))
             co_return std::nullopt;
         auto asking = showRegisterPicker(self, std::move(title), std::move(options));
         co_return co_await asking;
     };
-    auto choosing = Core::chooseRegister(std::move(businessRow), std::move(registers), std::move(chooser));
+    auto choosing =
+        Core::chooseRegister(std::move(businessRow), std::move(registers), std::move(chooser));
     SharedBusinessSession session = co_await choosing;
     if (!session || !self || !isStillShown(self))
         co_return;

@@ -17,7 +17,8 @@ struct AppContext;
 
 // The simple choice dialog "¿Qué caja es este equipo?": one row per option, no cancel button;
 // yields the chosen index, or nothing when it was dismissed.
-QCoro::Task<std::optional<int>> showRegisterPicker(QWidget *context, QString title, QStringList options);
+QCoro::Task<std::optional<int>> showRegisterPicker(QWidget *context, QString title,
+                                                   QStringList options);
 
 // The business's active registers (kept under "cache:cajas:<id>" for when the backend can't be
 // reached), ordered by name.

@@ -30,11 +30,13 @@ QCoro::Task<> appendEmailToList(Core::LocalStore &store, QString key, QString ad
     co_await store.setTextList(key, list);
 }
 
-void noteEmailToRemember(const Core::LocalStore &store, AccountsContext &accounts, const QString &email)
+void noteEmailToRemember(const Core::LocalStore &store, AccountsContext &accounts,
+                         const QString &email)
 {
     const QString address = email.toLower();
-    const bool known = store.getTextList(rememberedEmailsKey()).value_or(QStringList{}).contains(address)
-                       || store.getTextList(declinedEmailsKey()).value_or(QStringList{}).contains(address);
+    const bool known =
+        store.getTextList(rememberedEmailsKey()).value_or(QStringList{}).contains(address) ||
+        store.getTextList(declinedEmailsKey()).value_or(QStringList{}).contains(address);
     if (known || address.isEmpty())
         accounts.pendingEmailToRemember.reset();
     else
@@ -52,21 +54,26 @@ QStringList emailSuggestions(const QStringList &remembered, const QString &typed
     return options;
 }
 
-QCoro::Task<> offerToRememberEmail(Core::LocalStore &store, AccountsContext &accounts, QWidget *context)
+QCoro::Task<> offerToRememberEmail(Core::LocalStore &store, AccountsContext &accounts,
+                                   QWidget *context)
 {
-    const std::optional<QString> pending = std::exchange(accounts.pendingEmailToRemember, std::nullopt);
+    const std::optional<QString> pending =
+        std::exchange(accounts.pendingEmailToRemember, std::nullopt);
     if (!pending)
         co_return;
     const QString address = *pending;
 
     auto *content = new QWidget;
     content->setObjectName(u"rememberEmail"_s);
-    content->setFixedWidth(420); // as wide as the other account dialogs, not as narrow as its wrapped title
+    content->setFixedWidth(
+        420); // as wide as the other account dialogs, not as narrow as its wrapped title
     auto *column = new QVBoxLayout(content);
     column->setSpacing(16);
-    column->addWidget(makeDialogTitle(u"¿Desea guardar su correo para inicio de sesión?"_s, content));
-    auto *body = new QLabel(address + u"\n\n"_s
-                            + u"Se guarda solo en este equipo para autocompletar el correo al entrar."_s);
+    column->addWidget(
+        makeDialogTitle(u"¿Desea guardar su correo para inicio de sesión?"_s, content));
+    auto *body =
+        new QLabel(address + u"\n\n"_s +
+                   u"Se guarda solo en este equipo para autocompletar el correo al entrar."_s);
     body->setObjectName(u"rememberEmailText"_s);
     body->setWordWrap(true);
     setTextRole(body, TextRole::Body);
@@ -82,8 +89,8 @@ QCoro::Task<> offerToRememberEmail(Core::LocalStore &store, AccountsContext &acc
                    {u"No", u"rememberNo", u"no", false},
                    {u"Sí", u"rememberYes", u"si", true}};
     for (const auto &b : buttons) {
-        QPushButton *button = addDialogButton(row, QString::fromUtf16(b.text), QString::fromUtf16(b.name), b.main,
-                                              content);
+        QPushButton *button = addDialogButton(row, QString::fromUtf16(b.text),
+                                              QString::fromUtf16(b.name), b.main, content);
         if (!b.main)
             setButtonKind(button, ButtonKind::Text);
         const QString answer = QString::fromUtf16(b.answer);

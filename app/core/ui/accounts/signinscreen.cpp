@@ -1,19 +1,19 @@
 #include "core/ui/accounts/signinscreen.h"
 
+#include "core/accounts/passwordrules.h"
 #include "core/backend/backend.h"
 #include "core/errors/failures.h"
 #include "core/session/passwordchangeflag.h"
-#include "core/accounts/passwordrules.h"
-#include "core/ui/kit/icons/icons.h"
 #include "core/ui/accounts/accountscontext.h"
-#include "core/ui/app/appcontext.h"
-#include "core/ui/kit/widgets/brandlogo.h"
 #include "core/ui/accounts/emailcodedialog.h"
-#include "core/ui/kit/frame/notices.h"
-#include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/accounts/rememberemail.h"
-#include "core/ui/kit/widgets/submitonenter.h"
+#include "core/ui/app/appcontext.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/brandlogo.h"
+#include "core/ui/kit/widgets/outlinedfield.h"
+#include "core/ui/kit/widgets/submitonenter.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -93,7 +93,8 @@ SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *
     m_password = new QLineEdit(column);
     m_password->setObjectName(u"signInPassword"_s);
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                    Qt::ImhNoPredictiveText);
     OutlinedField *passwordField = outlinedFieldDecoration(u"Contraseña"_s, m_password);
     m_showPassword = new QToolButton(passwordField);
     m_showPassword->setObjectName(u"signInShowPassword"_s);
@@ -152,9 +153,8 @@ SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *
     connect(m_showPassword, &QToolButton::clicked, this, [this] { togglePasswordShown(); });
     connect(m_signIn, &QPushButton::clicked, this, [this] { submitSignIn(false); });
     connect(m_signUp, &QPushButton::clicked, this, [this] { submitSignIn(true); });
-    connect(m_forgot, &QPushButton::clicked, this, [this] {
-        showEmailCodeDialog(m_app, this, m_email->text().trimmed());
-    });
+    connect(m_forgot, &QPushButton::clicked, this,
+            [this] { showEmailCodeDialog(m_app, this, m_email->text().trimmed()); });
 
     m_passwordShown = true;
     togglePasswordShown(); // hidden, with its icon and tooltip
@@ -172,8 +172,8 @@ void SignInScreen::togglePasswordShown()
 
 void SignInScreen::restyleShowPassword()
 {
-    m_showPassword->setIcon(icon(m_passwordShown ? Icon::EyeOff : Icon::Eye,
-                                        currentScheme().onSurfaceVariant));
+    m_showPassword->setIcon(
+        icon(m_passwordShown ? Icon::EyeOff : Icon::Eye, currentScheme().onSurfaceVariant));
 }
 
 void SignInScreen::setBusy(bool busy)
@@ -203,8 +203,9 @@ QCoro::Task<> SignInScreen::submitSignIn(bool signUp)
     bool ok = false;
     if (signUp) {
         auto action = signUpAction(email, password);
-        auto running = runWithFeedback(this, std::move(action),
-                                       u"Si el correo es nuevo, te enviamos un mensaje para confirmar la cuenta."_s);
+        auto running = runWithFeedback(
+            this, std::move(action),
+            u"Si el correo es nuevo, te enviamos un mensaje para confirmar la cuenta."_s);
         ok = co_await running;
     } else {
         auto action = signInAction(email, password);
@@ -283,7 +284,8 @@ void SignInScreen::placeSuggestions()
 {
     const QPoint below = m_emailField->mapTo(this, QPoint(0, m_emailField->height() + 4));
     const int width = qMin(332, m_emailField->width());
-    const int rowHeight = m_suggestions->sizeHintForRow(0) > 0 ? m_suggestions->sizeHintForRow(0) : 36;
+    const int rowHeight =
+        m_suggestions->sizeHintForRow(0) > 0 ? m_suggestions->sizeHintForRow(0) : 36;
     const int height = qMin(220, rowHeight * m_suggestions->count() + 12);
     m_suggestions->setGeometry(below.x(), below.y(), width, height);
 }

@@ -8,12 +8,12 @@
 #include "core/session/inactivitylock.h"
 #include "core/session/passwordchangeflag.h"
 #include "core/store/localstore.h"
+#include "core/ui/accounts/forcedpasswordchangescreen.h"
 #include "core/ui/accounts/mybusinessesscreen.h"
+#include "core/ui/accounts/signinscreen.h"
+#include "core/ui/app/rootview.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
-#include "core/ui/accounts/forcedpasswordchangescreen.h"
-#include "core/ui/app/rootview.h"
-#include "core/ui/accounts/signinscreen.h"
 #include "core/ui/kit/theme/theme.h"
 
 #if __has_include("core/ui/lockscreen.h")
@@ -104,7 +104,8 @@ QCoro::Task<> AppRun::start(QWidget *host)
     m_store = std::make_unique<Core::LocalStore>(m_options.storePath);
     std::unique_ptr<Backend::BackendClient> backend;
     try {
-        auto initialising = Backend::initBackendClient(m_options.settings, *m_store, *m_options.clock);
+        auto initialising =
+            Backend::initBackendClient(m_options.settings, *m_store, *m_options.clock);
         backend = co_await initialising;
     } catch (const std::exception &error) {
         qCritical("start-up: the local data could not be opened: %s", error.what());
@@ -114,8 +115,10 @@ QCoro::Task<> AppRun::start(QWidget *host)
     if (!backend) {
         if (hostGuard) {
             auto *layout = host->layout() ? host->layout() : new QVBoxLayout(host);
-            auto *message = new QLabel(u"No se pudieron abrir los datos de este equipo. Cierra el programa y "
-                                       u"vuelve a abrirlo."_s, host);
+            auto *message =
+                new QLabel(u"No se pudieron abrir los datos de este equipo. Cierra el programa y "
+                           u"vuelve a abrirlo."_s,
+                           host);
             message->setObjectName(u"startFailure"_s);
             message->setAlignment(Qt::AlignCenter);
             message->setWordWrap(true);
@@ -126,7 +129,8 @@ QCoro::Task<> AppRun::start(QWidget *host)
     m_backend = std::move(backend);
     m_passwordChange = std::make_unique<Core::PasswordChangeFlag>();
     m_lock = std::make_unique<Core::InactivityLock>(*m_options.clock);
-    m_context.reset(new AppContext{*m_options.clock, *m_store, *m_backend, *m_passwordChange, *m_lock, false, {}, {}});
+    m_context.reset(new AppContext{
+        *m_options.clock, *m_store, *m_backend, *m_passwordChange, *m_lock, false, {}, {}});
     m_context->operatorConsoleRequested = m_options.launch.operatorConsoleRequested;
     if (m_options.wireContext)
         m_options.wireContext(*m_context);
@@ -141,10 +145,12 @@ QCoro::Task<> AppRun::start(QWidget *host)
             [this](bool value) { keepPasswordChangeFlag(value); });
 
     m_authEvents = new AuthEventNotifier(this);
-    connect(&m_backend->auth(), &Backend::AuthClient::changed, this, [this](const Backend::AuthChange &change) {
-        handleAuthEvent(change);
-        Q_EMIT m_authEvents->authEvent(); // the root view follows after the listener did its part
-    });
+    connect(&m_backend->auth(), &Backend::AuthClient::changed, this,
+            [this](const Backend::AuthChange &change) {
+                handleAuthEvent(change);
+                Q_EMIT m_authEvents
+                    ->authEvent(); // the root view follows after the listener did its part
+            });
 
     QPixmapCache::setCacheLimit(40 * 1024); // in KiB: 40 MiB
     m_housekeeping.start(m_options.housekeepingDelay);

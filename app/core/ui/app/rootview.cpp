@@ -24,9 +24,11 @@ RootView::RootView(RootInputs inputs, RootPages pages, QWidget *parent)
     MainFrame::setRoot(m_frame);
 
     if (m_inputs.authEvents)
-        connect(m_inputs.authEvents, &AuthEventNotifier::authEvent, this, &RootView::authEventReceived);
+        connect(m_inputs.authEvents, &AuthEventNotifier::authEvent, this,
+                &RootView::authEventReceived);
     if (m_inputs.passwordChange)
-        connect(m_inputs.passwordChange, &Core::PasswordChangeFlag::changed, this, &RootView::evaluate);
+        connect(m_inputs.passwordChange, &Core::PasswordChangeFlag::changed, this,
+                &RootView::evaluate);
     evaluate();
 }
 

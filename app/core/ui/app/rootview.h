@@ -51,9 +51,10 @@ struct RootPages
 };
 
 // The application's root: the frame (update banner, activity watcher, navigator, dialogs, notices,
-// lock) and the choice of the navigator's home: booking page, sign-in, forced password change or the
-// user's businesses. The choice is made again at every authentication event and flag change; a page
-// is rebuilt only when the choice changes (a token refresh keeps the businesses screen as it is).
+// lock) and the choice of the navigator's home: booking page, sign-in, forced password change or
+// the user's businesses. The choice is made again at every authentication event and flag change; a
+// page is rebuilt only when the choice changes (a token refresh keeps the businesses screen as it
+// is).
 class RootView : public QWidget
 {
     Q_OBJECT

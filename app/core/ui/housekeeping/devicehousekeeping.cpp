@@ -6,9 +6,9 @@
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/noticebar.h"
 
+#include <QCoroSignal>
 #include <QFileDialog>
 #include <QPointer>
-#include <QCoroSignal>
 
 using namespace Qt::StringLiterals;
 
@@ -47,8 +47,8 @@ Core::LocalHousekeeping *deviceHousekeeping(AppRun &run)
     };
     // Not a coroutine itself: housekeeping may give up on the call while it still runs.
     services.myBusinesses = [backend] { return backend->rpc(u"mis_negocios"_s); };
-    services.showActionNotice = [](const QString &text, std::chrono::milliseconds duration, const QString &label,
-                                   std::function<void()> action) {
+    services.showActionNotice = [](const QString &text, std::chrono::milliseconds duration,
+                                   const QString &label, std::function<void()> action) {
         MainFrame *frame = MainFrame::root();
         if (!frame || !frame->notices())
             return false;

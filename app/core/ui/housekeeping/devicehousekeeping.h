@@ -10,7 +10,8 @@ class AppRun;
 // notices go to the root window's notification bar and its folder choice is the system's dialog.
 Core::LocalHousekeeping *deviceHousekeeping(AppRun &run);
 
-// The system's folder-choice dialog with `confirmLabel` on its confirm button; nothing when cancelled.
+// The system's folder-choice dialog with `confirmLabel` on its confirm button; nothing when
+// cancelled.
 QCoro::Task<std::optional<QString>> chooseFolder(QString confirmLabel);
 
 } // namespace Core::Ui

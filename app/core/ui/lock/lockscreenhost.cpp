@@ -67,13 +67,15 @@ LockScreenHost::LockScreenHost(AppContext &app, MainFrame *frame)
     setObjectName(u"lockScreenHost"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&m_app.inactivityLock, &Core::InactivityLock::changed, this, &LockScreenHost::lockChanged);
+    connect(&m_app.inactivityLock, &Core::InactivityLock::changed, this,
+            &LockScreenHost::lockChanged);
     // A sign-out from anywhere (the lock's own "Cambiar de usuario", or the service ending the
     // session) switches the lock off, so its screen never outlives the session.
-    connect(&m_app.backend.auth(), &Backend::AuthClient::changed, this, [this](const Backend::AuthChange &change) {
-        if (change.event == Backend::AuthEvent::SignedOut)
-            m_app.inactivityLock.setEnabled(false);
-    });
+    connect(&m_app.backend.auth(), &Backend::AuthClient::changed, this,
+            [this](const Backend::AuthChange &change) {
+                if (change.event == Backend::AuthEvent::SignedOut)
+                    m_app.inactivityLock.setEnabled(false);
+            });
     qApp->installEventFilter(this);
     lockChanged();
 }
@@ -93,18 +95,22 @@ void LockScreenHost::showLockScreen()
     if (m_screen || !m_frame)
         return;
     QWidget *focused = QApplication::focusWidget();
-    m_focusBefore = isWithin(focused, pageArea(m_frame)) && !isWithin(focused, this) ? focused : nullptr;
+    m_focusBefore =
+        isWithin(focused, pageArea(m_frame)) && !isWithin(focused, this) ? focused : nullptr;
 
     const std::optional<Backend::AuthUser> user = m_app.backend.auth().currentUser();
     const QString userId = user ? user->id : QString();
     const QString email = user ? user->email : QString();
-    auto unlock = Core::PinUnlock::create(
-        *m_pins, m_app.store, m_app.inactivityLock, userId, &Core::translateBackendError);
+    auto unlock = Core::PinUnlock::create(*m_pins, m_app.store, m_app.inactivityLock, userId,
+                                          &Core::translateBackendError);
     QPointer<LockScreenHost> self(this);
-    m_screen = new PinLockScreen(std::move(unlock), email, [self] {
-        if (self)
-            self->switchUser();
-    }, this);
+    m_screen = new PinLockScreen(
+        std::move(unlock), email,
+        [self] {
+            if (self)
+                self->switchUser();
+        },
+        this);
     layout()->addWidget(m_screen);
     m_frame->setLockShown(true);
     m_screen->show();
@@ -169,8 +175,8 @@ bool LockScreenHost::focusNextPrevChild(bool next)
     QWidget *w = start;
     do {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (w != this && isWithin(w, this) && w->isVisible() && w->isEnabled()
-            && (w->focusPolicy() & Qt::TabFocus)) {
+        if (w != this && isWithin(w, this) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }

@@ -16,11 +16,11 @@ namespace Core::Ui {
 struct AppContext;
 class MainFrame;
 
-// Feeds every interaction inside `frame`'s page area (pointer presses, wheel and scroll, key events;
-// not pointer moves) to the inactivity lock, and shows the register PIN lock screen in the frame's
-// lock layer while the lock is enabled and locked: over the pages and any open dialog, never over
-// the update banner. Signing out while locked takes the lock screen away at once. Call once per
-// frame, after the store is loaded.
+// Feeds every interaction inside `frame`'s page area (pointer presses, wheel and scroll, key
+// events; not pointer moves) to the inactivity lock, and shows the register PIN lock screen in the
+// frame's lock layer while the lock is enabled and locked: over the pages and any open dialog,
+// never over the update banner. Signing out while locked takes the lock screen away at once. Call
+// once per frame, after the store is loaded.
 void installInactivityLock(AppContext &app, MainFrame *frame);
 
 // The lock layer's content: builds a fresh PinLockScreen each time the lock shows and drops it when

@@ -1,9 +1,9 @@
 #include "core/ui/lock/pinlockscreen.h"
 
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/errorline.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
-#include "core/ui/kit/theme/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -73,7 +73,8 @@ QLineEdit *makeSecretInput(const QString &name, bool digits)
     input->setAlignment(Qt::AlignCenter);
     input->setMaxLength(digits ? 12 : 256);
     if (digits)
-        input->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+        input->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData |
+                                   Qt::ImhNoPredictiveText);
     QFont f = input->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     input->setFont(f);
@@ -245,7 +246,8 @@ void PinLockScreen::applyMode(PinLockMode mode)
     m_title->setText(creating ? u"Crea tu PIN de caja"_s : u"Caja bloqueada"_s);
     switch (mode) {
     case PinLockMode::Creating:
-        m_instruction->setText(u"De 4 a 6 números. Lo usarás para volver a la caja después de un rato sin usarla."_s);
+        m_instruction->setText(
+            u"De 4 a 6 números. Lo usarás para volver a la caja después de un rato sin usarla."_s);
         break;
     case PinLockMode::Pin:
         m_instruction->setText(u"Escribe tu PIN para seguir. Lo que tenías abierto sigue igual."_s);

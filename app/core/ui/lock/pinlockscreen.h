@@ -31,8 +31,8 @@ class PinLockScreen final : public QWidget
 public:
     // `email` is the signed-in user's address (shown under the title); `switchUser` runs for
     // "Cambiar de usuario".
-    PinLockScreen(std::shared_ptr<Core::PinUnlock> unlock, QString email, std::function<void()> switchUser,
-                  QWidget *parent = nullptr);
+    PinLockScreen(std::shared_ptr<Core::PinUnlock> unlock, QString email,
+                  std::function<void()> switchUser, QWidget *parent = nullptr);
     ~PinLockScreen() override;
 
     // Nothing until the opening check decided.

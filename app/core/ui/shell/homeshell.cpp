@@ -1,14 +1,14 @@
 #include "core/ui/shell/homeshell.h"
 
 #include "core/session/inactivitylock.h"
+#include "core/ui/kit/frame/mainframe.h"
+#include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/theme/theme.h"
 #include "core/ui/shell/navigationdrawer.h"
 #include "core/ui/shell/navigationrail.h"
 #include "core/ui/shell/pendingsaleschip.h"
 #include "core/ui/shell/tabemptystate.h"
-#include "core/ui/kit/frame/mainframe.h"
-#include "core/ui/kit/frame/navigator.h"
-#include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,7 +109,8 @@ HomeShell::HomeShell(AppContext &app, SharedBusinessSession session, QWidget *pa
 
     // Opening: the business's lock time-out, one delivery now and then one every 30 seconds.
     Core::applyInactivityTimeout(m_app.inactivityLock, *m_session);
-    m_pending = m_app.pendingOfflineSales ? m_app.pendingOfflineSales() : pendingOfflineSaleCount(m_app.store);
+    m_pending = m_app.pendingOfflineSales ? m_app.pendingOfflineSales()
+                                          : pendingOfflineSaleCount(m_app.store);
     redraw();
     m_deliveryTimer.setObjectName(u"deliveryTimer"_s);
     m_deliveryTimer.setInterval(DeliveryInterval);
@@ -137,7 +138,12 @@ HomeShellActions HomeShell::actions()
     // Queued: the caller is usually a widget of the tab that switching discards.
     a.showSaleTab = [self] {
         QMetaObject::invokeMethod(
-            self, [self] { if (self) self->showSaleTab(); }, Qt::QueuedConnection);
+            self,
+            [self] {
+                if (self)
+                    self->showSaleTab();
+            },
+            Qt::QueuedConnection);
     };
     a.refreshPendingSales = [self] {
         if (self)
@@ -216,7 +222,8 @@ void HomeShell::showScreenFor(const Core::HomeTab &tab)
 
 void HomeShell::refreshPendingCount()
 {
-    m_pending = m_app.pendingOfflineSales ? m_app.pendingOfflineSales() : pendingOfflineSaleCount(m_app.store);
+    m_pending = m_app.pendingOfflineSales ? m_app.pendingOfflineSales()
+                                          : pendingOfflineSaleCount(m_app.store);
     redraw();
 }
 
@@ -270,7 +277,8 @@ void HomeShell::leadingClicked()
 void HomeShell::updateIcons()
 {
     const QString name = m_navigation == Core::HomeNavigation::Rail ? u"arrow_back"_s : u"menu"_s;
-    m_leading->setIcon(QIcon(namedIconPixmap(name, 24, currentScheme().onSurface, devicePixelRatioF())));
+    m_leading->setIcon(
+        QIcon(namedIconPixmap(name, 24, currentScheme().onSurface, devicePixelRatioF())));
     m_leading->setProperty("iconName", name);
 }
 

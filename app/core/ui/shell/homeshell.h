@@ -25,8 +25,8 @@ class NavigationRail;
 class PendingSalesChip;
 
 // The page of one opened business: the register's cart, the tabs chosen by role and modules (a side
-// rail on large windows, a drawer on small ones), the count of sales waiting in the offline queue and
-// the periodic delivery of that queue. It stays until the user changes business or signs out.
+// rail on large windows, a drawer on small ones), the count of sales waiting in the offline queue
+// and the periodic delivery of that queue. It stays until the user changes business or signs out.
 class HomeShell final : public QWidget
 {
     Q_OBJECT

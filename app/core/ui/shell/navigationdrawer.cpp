@@ -50,8 +50,9 @@ NavigationDrawer::NavigationDrawer(QWidget *parent) : QWidget(parent)
     divider->setFixedHeight(17);
     column->addWidget(divider);
 
-    m_changeBusiness = new ShellDestination(
-        ShellDestination::Look::Drawer, Core::changeBusinessIcon(), Core::changeBusinessLabel(), m_panel);
+    m_changeBusiness =
+        new ShellDestination(ShellDestination::Look::Drawer, Core::changeBusinessIcon(),
+                             Core::changeBusinessLabel(), m_panel);
     m_changeBusiness->setObjectName(u"changeBusinessDestination"_s);
     m_changeBusiness->setCheckable(false);
     connect(m_changeBusiness, &QAbstractButton::clicked, this, [this] {
@@ -62,11 +63,13 @@ NavigationDrawer::NavigationDrawer(QWidget *parent) : QWidget(parent)
     column->addStretch(1);
 }
 
-void NavigationDrawer::setContent(const QString &businessName, const QList<Core::HomeTab> &tabs, int current)
+void NavigationDrawer::setContent(const QString &businessName, const QList<Core::HomeTab> &tabs,
+                                  int current)
 {
     m_header->setText(businessName);
     m_tabButtons.setTabs(tabs, current, [this](int i, const Core::HomeTab &tab) {
-        auto *button = new ShellDestination(ShellDestination::Look::Drawer, tab.icon, tab.label, m_panel);
+        auto *button =
+            new ShellDestination(ShellDestination::Look::Drawer, tab.icon, tab.label, m_panel);
         button->setObjectName(u"drawerDestination"_s);
         connect(button, &QAbstractButton::clicked, this, [this, i] {
             close();
@@ -132,7 +135,8 @@ void NavigationDrawer::paintEvent(QPaintEvent *)
     if (auto *divider = m_panel->findChild<QWidget *>(u"drawerDivider"_s)) {
         const QRect d = divider->geometry().translated(m_panel->pos());
         p.setPen(QPen(c.outlineVariant, 1));
-        p.drawLine(QPointF(d.left() + 16, d.center().y() + 0.5), QPointF(d.right() - 16, d.center().y() + 0.5));
+        p.drawLine(QPointF(d.left() + 16, d.center().y() + 0.5),
+                   QPointF(d.right() - 16, d.center().y() + 0.5));
     }
 }
 

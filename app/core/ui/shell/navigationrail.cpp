@@ -24,7 +24,8 @@ NavigationRail::NavigationRail(QWidget *parent) : QWidget(parent)
 void NavigationRail::setTabs(const QList<Core::HomeTab> &tabs, int current)
 {
     m_tabButtons.setTabs(tabs, current, [this](int i, const Core::HomeTab &tab) {
-        auto *button = new ShellDestination(ShellDestination::Look::Rail, tab.icon, tab.label, this);
+        auto *button =
+            new ShellDestination(ShellDestination::Look::Rail, tab.icon, tab.label, this);
         button->setObjectName(u"railDestination"_s);
         connect(button, &QAbstractButton::clicked, this, [this, i] { emit tabChosen(i); });
         m_column->insertWidget(i, button, 0, Qt::AlignHCenter);
@@ -39,7 +40,8 @@ int NavigationRail::heightNeeded(bool compact) const
 {
     const qsizetype n = m_tabButtons.buttons().size();
     const QMargins m = m_column->contentsMargins();
-    return m.top() + m.bottom() + int(n) * (ShellDestination::railHeight(compact) + m_column->spacing());
+    return m.top() + m.bottom() +
+           int(n) * (ShellDestination::railHeight(compact) + m_column->spacing());
 }
 
 // The rail sits in a scroll area; the height it is given is that of the area's viewport.

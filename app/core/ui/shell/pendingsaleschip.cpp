@@ -1,9 +1,9 @@
 #include "core/ui/shell/pendingsaleschip.h"
 
 #include "core/store/localstore.h"
-#include "core/wire.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/wire.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +15,8 @@ namespace Core::Ui {
 
 int pendingOfflineSaleCount(const Core::LocalStore &store)
 {
-    const std::optional<QStringList> pending = store.getTextList(QString::fromLatin1(Core::Wire::pendingSalesKey));
+    const std::optional<QStringList> pending =
+        store.getTextList(QString::fromLatin1(Core::Wire::pendingSalesKey));
     return pending ? int(pending->size()) : 0;
 }
 
@@ -53,7 +54,8 @@ void PendingSalesChip::restyle()
 {
     const ColorScheme &c = currentScheme();
     m_icon->setPixmap(namedIconPixmap(u"cloud_off"_s, 18, c.onSurfaceVariant, devicePixelRatioF()));
-    m_text->setStyleSheet(u"font-size: 13px; font-weight: 600; color: %1;"_s.arg(cssColor(c.onSurfaceVariant)));
+    m_text->setStyleSheet(
+        u"font-size: 13px; font-weight: 600; color: %1;"_s.arg(cssColor(c.onSurfaceVariant)));
     update();
 }
 

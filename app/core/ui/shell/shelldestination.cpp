@@ -12,7 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace Core::Ui {
 
-ShellDestination::ShellDestination(Look look, QString iconName, const QString &label, QWidget *parent)
+ShellDestination::ShellDestination(Look look, QString iconName, const QString &label,
+                                   QWidget *parent)
     : QAbstractButton(parent), m_look(look), m_iconName(std::move(iconName))
 {
     setText(label);
@@ -21,7 +22,8 @@ ShellDestination::ShellDestination(Look look, QString iconName, const QString &l
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(label);
-    setSizePolicy(look == Look::Rail ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(look == Look::Rail ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                  QSizePolicy::Fixed);
 }
 
 QSize ShellDestination::sizeHint() const
@@ -55,7 +57,8 @@ void ShellDestination::leaveEvent(QEvent *event)
 void ShellDestination::focusInEvent(QFocusEvent *event)
 {
     // Only focus that came by the keyboard is drawn; a click or a page change gives none.
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_keyboardFocus =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 
@@ -100,10 +103,13 @@ void ShellDestination::paintEvent(QPaintEvent *)
         p.setBrush(withAlpha(c.onSurface, isDown() ? 0.12 : 0.08));
         p.drawRoundedRect(pill, radius, radius);
     }
-    p.drawPixmap(iconRect.topLeft(), namedIconPixmap(m_iconName, 24, iconColor, devicePixelRatioF()));
+    p.drawPixmap(iconRect.topLeft(),
+                 namedIconPixmap(m_iconName, 24, iconColor, devicePixelRatioF()));
     p.setFont(f);
-    p.setPen(selected ? (m_look == Look::Rail ? c.onSurface : c.onSecondaryContainer) : c.onSurfaceVariant);
-    const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, int(labelRect.width()));
+    p.setPen(selected ? (m_look == Look::Rail ? c.onSurface : c.onSecondaryContainer)
+                      : c.onSurfaceVariant);
+    const QString shown =
+        QFontMetrics(f).elidedText(text(), Qt::ElideRight, int(labelRect.width()));
     p.drawText(labelRect, alignment, shown);
 }
 

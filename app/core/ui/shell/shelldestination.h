@@ -40,8 +40,8 @@ private:
     bool m_compact = false;
 };
 
-// The destinations of the rail or of the drawer, one per tab, with the current one checked. They are
-// made again, by `make`, only when the tabs change; `make` also puts each one in its place.
+// The destinations of the rail or of the drawer, one per tab, with the current one checked. They
+// are made again, by `make`, only when the tabs change; `make` also puts each one in its place.
 class ShellDestinationList
 {
 public:

@@ -23,7 +23,8 @@ QWidget *makeTabEmptyState(const Core::HomeTab &tab)
     auto *icon = new QLabel(page);
     icon->setPixmap(namedIconPixmap(tab.icon, 48, c.onSurfaceVariant, page->devicePixelRatioF()));
     QObject::connect(themeNotifier(), &ThemeNotifier::schemeChanged, icon, [icon, name = tab.icon] {
-        icon->setPixmap(namedIconPixmap(name, 48, currentScheme().onSurfaceVariant, icon->devicePixelRatioF()));
+        icon->setPixmap(
+            namedIconPixmap(name, 48, currentScheme().onSurfaceVariant, icon->devicePixelRatioF()));
     });
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(tab.label, page);

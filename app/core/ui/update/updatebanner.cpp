@@ -24,14 +24,15 @@ const QColor bannerBlue(21, 101, 192);
 
 QString updateOfferText(const QString &version, const QString &current)
 {
-    return u"Hay una versión nueva de Vendalia POS ("_s + version + u"). Tienes la "_s + current + u'.';
+    return u"Hay una versión nueva de Vendalia POS ("_s + version + u"). Tienes la "_s + current +
+           u'.';
 }
 
 QString updateDownloadText(const QString &version, double progress)
 {
     const int percent = int(std::round(std::clamp(progress, 0.0, 1.0) * 100));
-    return u"Descargando la versión "_s + version + u"… "_s + QString::number(percent)
-           + u"%. La app se cerrará y volverá a abrir sola."_s;
+    return u"Descargando la versión "_s + version + u"… "_s + QString::number(percent) +
+           u"%. La app se cerrará y volverá a abrir sola."_s;
 }
 
 UpdateBanner::UpdateBanner(Core::Updater::Options options, QWidget *parent)
@@ -45,7 +46,8 @@ UpdateBanner::UpdateBanner(Core::Updater::Options options, QWidget *parent)
     // The bar is the same blue in light and dark looks, so its colours are its own.
     setStyleSheet(u"#updateBanner QLabel { color: white; font-weight: 600; }"
                   u"#updateIcon { font-size: 20px; }"
-                  u"#updateButton { background: white; color: rgb(21, 101, 192); border: none; border-radius: 18px;"
+                  u"#updateButton { background: white; color: rgb(21, 101, 192); border: none; "
+                  u"border-radius: 18px;"
                   u" padding: 8px 20px; font-weight: 600; }"_s);
     m_icon = new QLabel(u"⟳"_s, this);
     m_icon->setObjectName(u"updateIcon"_s);

@@ -2,9 +2,9 @@
 
 #include "core/update/updater.h"
 
+#include <QCoroTask>
 #include <QFrame>
 #include <QTimer>
-#include <QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -19,8 +19,8 @@ QString updateOfferText(const QString &version, const QString &current);
 // "Descargando la versión 1.0.13… 25%. La app se cerrará y volverá a abrir sola." (progress 0..1)
 QString updateDownloadText(const QString &version, double progress);
 
-// The blue bar above every screen that offers a newer version of the program: it looks for one when it
-// opens and every 6 hours, downloads the installer with a percentage and hands it over. Takes no
+// The blue bar above every screen that offers a newer version of the program: it looks for one when
+// it opens and every 6 hours, downloads the installer with a percentage and hands it over. Takes no
 // space while there is nothing to offer.
 class UpdateBanner final : public QFrame
 {

@@ -5,8 +5,8 @@
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/frame/notices.h"
-#include "core/ui/kit/widgets/submitonenter.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/submitonenter.h"
 #include "customers/customers/customertexts.h"
 #include "customers/ui/customers/editcustomer.h"
 #include "customers/wire.h"
@@ -27,7 +27,8 @@ namespace {
 
 const QString kAmountField = u"Monto"_s;
 
-QLabel *addSection(QVBoxLayout *column, const QString &heading, const QString &name, QWidget *parent)
+QLabel *addSection(QVBoxLayout *column, const QString &heading, const QString &name,
+                   QWidget *parent)
 {
     auto *divider = new QFrame(parent);
     divider->setFrameShape(QFrame::HLine);
@@ -57,9 +58,11 @@ QString linesOf(const Core::Json &rows, QString (*line)(const Core::Json &))
 
 } // namespace
 
-CustomerDetailDialog::CustomerDetailDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                                           Core::Json row, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_customers(backend), m_session(std::move(session)), m_row(std::move(row))
+CustomerDetailDialog::CustomerDetailDialog(Backend::BackendClient &backend,
+                                           Core::SharedBusinessSession session, Core::Json row,
+                                           QWidget *parent)
+    : QWidget(parent), m_backend(backend), m_customers(backend), m_session(std::move(session)),
+      m_row(std::move(row))
 {
     setObjectName(u"customerDetail"_s);
     auto *column = new QVBoxLayout(this);
@@ -92,9 +95,12 @@ CustomerDetailDialog::CustomerDetailDialog(Backend::BackendClient &backend, Core
     column->addWidget(scroll);
 
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();
-    m_editButton = Core::Ui::addDialogButton(buttons, u"Editar"_s, u"customerEditButton"_s, false, this);
-    m_payButton = Core::Ui::addDialogButton(buttons, u"Abonar"_s, u"customerPayButton"_s, false, this);
-    m_closeButton = Core::Ui::addDialogButton(buttons, u"Cerrar"_s, u"customerCloseButton"_s, true, this);
+    m_editButton =
+        Core::Ui::addDialogButton(buttons, u"Editar"_s, u"customerEditButton"_s, false, this);
+    m_payButton =
+        Core::Ui::addDialogButton(buttons, u"Abonar"_s, u"customerPayButton"_s, false, this);
+    m_closeButton =
+        Core::Ui::addDialogButton(buttons, u"Cerrar"_s, u"customerCloseButton"_s, true, this);
     column->addLayout(buttons);
 
     connect(m_editButton, &QPushButton::clicked, this, [this] { editCurrentCustomer(); });
@@ -170,16 +176,19 @@ QCoro::Task<> CustomerDetailDialog::registerCustomerPayment()
     QPointer<CustomerDetailDialog> self(this);
     Core::Ui::FormOptions options;
     options.numericFields.insert(kAmountField);
-    auto asking = Core::Ui::showFormDialog(this, paymentFormTitle(m_row), {{kAmountField, std::nullopt}}, options);
+    auto asking = Core::Ui::showFormDialog(this, paymentFormTitle(m_row),
+                                           {{kAmountField, std::nullopt}}, options);
     const std::optional<Core::Ui::FormResult> answer = co_await asking;
     if (!self)
         co_return;
-    const std::optional<double> amount = Core::parseAmount(answer ? answer->value(kAmountField) : QString());
+    const std::optional<double> amount =
+        Core::parseAmount(answer ? answer->value(kAmountField) : QString());
     if (!amount || !Core::Ui::isStillShown(this)) {
         setBusy(false);
         co_return;
     }
-    auto paying = m_customers.registerPayment(Core::text(m_row, Wire::id), *amount, m_session->registerId());
+    auto paying =
+        m_customers.registerPayment(Core::text(m_row, Wire::id), *amount, m_session->registerId());
     auto feedback = Core::Ui::runWithFeedback(this, std::move(paying), u"Abono registrado"_s);
     co_await feedback;
     if (!self)

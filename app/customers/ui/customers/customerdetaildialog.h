@@ -24,12 +24,12 @@ class CustomerDetailDialog final : public QWidget
 {
     Q_OBJECT
 public:
-    CustomerDetailDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session, Core::Json row,
-                         QWidget *parent = nullptr);
+    CustomerDetailDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+                         Core::Json row, QWidget *parent = nullptr);
 
     // Opens the dialog over `context` and completes when it is closed.
-    static QCoro::Task<> show(QWidget *context, Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                              Core::Json row);
+    static QCoro::Task<> show(QWidget *context, Backend::BackendClient &backend,
+                              Core::SharedBusinessSession session, Core::Json row);
 
     const Core::Json &customer() const { return m_row; }
     // How many reads of the detail have ended, whether they brought anything or not.

@@ -14,7 +14,8 @@ void person(QPainter &p, QPointF head)
     p.drawEllipse(head, 3.6, 3.6);
     QPainterPath body;
     body.moveTo(head.x() - 7, head.y() + 12.5);
-    body.cubicTo(head.x() - 7, head.y() + 6.5, head.x() + 7, head.y() + 6.5, head.x() + 7, head.y() + 12.5);
+    body.cubicTo(head.x() - 7, head.y() + 6.5, head.x() + 7, head.y() + 6.5, head.x() + 7,
+                 head.y() + 12.5);
     p.drawPath(body);
 }
 

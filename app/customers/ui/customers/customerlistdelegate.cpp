@@ -16,7 +16,8 @@ constexpr int kPadding = 16;
 
 } // namespace
 
-void CustomerListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void CustomerListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
 {
     const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
     painter->save();
@@ -29,7 +30,8 @@ void CustomerListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     }
 
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const QPixmap icon = customerIconPixmap(CustomerIcon::Person, kIconSize, colors.onSurfaceVariant, ratio);
+    const QPixmap icon =
+        customerIconPixmap(CustomerIcon::Person, kIconSize, colors.onSurfaceVariant, ratio);
     painter->drawPixmap(r.left() + kPadding, r.center().y() - kIconSize / 2, icon);
 
     int right = r.right() - kPadding;
@@ -41,7 +43,8 @@ void CustomerListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->setFont(bold);
         const int width = QFontMetrics(bold).horizontalAdvance(debt);
         painter->setPen(colors.error);
-        painter->drawText(QRect(right - width, r.top(), width, r.height()), Qt::AlignVCenter | Qt::AlignRight, debt);
+        painter->drawText(QRect(right - width, r.top(), width, r.height()),
+                          Qt::AlignVCenter | Qt::AlignRight, debt);
         right -= width + kPadding;
     }
 
@@ -55,17 +58,21 @@ void CustomerListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     title.setBold(true);
     const QFontMetrics titleMetrics(title);
     const QFontMetrics subtitleMetrics(base);
-    const int textHeight = titleMetrics.height() + (subtitle.isEmpty() ? 0 : 2 + subtitleMetrics.height());
+    const int textHeight =
+        titleMetrics.height() + (subtitle.isEmpty() ? 0 : 2 + subtitleMetrics.height());
     int y = r.center().y() - textHeight / 2;
     painter->setFont(title);
     painter->setPen(colors.onSurface);
-    const QString name = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, right - left);
-    painter->drawText(QRect(left, y, right - left, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    const QString name = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                 Qt::ElideRight, right - left);
+    painter->drawText(QRect(left, y, right - left, titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, name);
     if (!subtitle.isEmpty()) {
         y += titleMetrics.height() + 2;
         painter->setFont(base);
         painter->setPen(colors.onSurfaceVariant);
-        painter->drawText(QRect(left, y, right - left, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(QRect(left, y, right - left, subtitleMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
                           subtitleMetrics.elidedText(subtitle, Qt::ElideRight, right - left));
     }
     painter->restore();

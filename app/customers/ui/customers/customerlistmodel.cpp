@@ -5,7 +5,10 @@
 
 namespace Customers::Ui {
 
-CustomerListModel::CustomerListModel(Kind kind, QObject *parent) : QAbstractListModel(parent), m_kind(kind) {}
+CustomerListModel::CustomerListModel(Kind kind, QObject *parent)
+    : QAbstractListModel(parent), m_kind(kind)
+{
+}
 
 int CustomerListModel::rowCount(const QModelIndex &parent) const
 {

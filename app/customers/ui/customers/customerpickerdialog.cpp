@@ -3,8 +3,8 @@
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/notices.h"
-#include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/outlinedfield.h"
 #include "customers/ui/customers/customericons.h"
 #include "customers/ui/customers/customerlistdelegate.h"
 #include "customers/ui/customers/customerlistmodel.h"
@@ -23,8 +23,10 @@ using namespace Qt::StringLiterals;
 
 namespace Customers::Ui {
 
-CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                                           std::shared_ptr<std::optional<Core::Json>> chosen, QWidget *parent)
+CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend,
+                                           Core::SharedBusinessSession session,
+                                           std::shared_ptr<std::optional<Core::Json>> chosen,
+                                           QWidget *parent)
     : QWidget(parent), m_backend(backend), m_customers(backend), m_session(std::move(session)),
       m_chosen(std::move(chosen))
 {
@@ -55,8 +57,10 @@ CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend, Core
     column->addWidget(body);
 
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();
-    QPushButton *cancel = Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"customerPickerCancel"_s, false, this);
-    QPushButton *create = Core::Ui::addDialogButton(buttons, u"Nuevo"_s, u"customerPickerNew"_s, false, this);
+    QPushButton *cancel =
+        Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"customerPickerCancel"_s, false, this);
+    QPushButton *create =
+        Core::Ui::addDialogButton(buttons, u"Nuevo"_s, u"customerPickerNew"_s, false, this);
     for (QPushButton *button : {cancel, create})
         button->setFocusPolicy(Qt::NoFocus);
     column->addLayout(buttons);
@@ -83,7 +87,8 @@ CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend, Core
     connect(Core::Ui::themeNotifier(), &Core::Ui::ThemeNotifier::schemeChanged, this, restyle);
     restyle();
     // The search field has the focus once the dialog is up.
-    QTimer::singleShot(0, m_search, [search = m_search] { search->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(0, m_search,
+                       [search = m_search] { search->setFocus(Qt::OtherFocusReason); });
     search(QString());
 }
 
@@ -124,8 +129,8 @@ void CustomerPickerDialog::choose(const Core::Json &row)
     Core::Ui::closeDialogWith(this, true);
 }
 
-QCoro::Task<std::optional<Core::Json>> pickCustomer(QWidget *context, Backend::BackendClient &backend,
-                                                    Core::SharedBusinessSession session)
+QCoro::Task<std::optional<Core::Json>>
+pickCustomer(QWidget *context, Backend::BackendClient &backend, Core::SharedBusinessSession session)
 {
     auto chosen = std::make_shared<std::optional<Core::Json>>();
     auto *content = new CustomerPickerDialog(backend, std::move(session), chosen);

@@ -30,7 +30,8 @@ class CustomerPickerDialog final : public QWidget
     Q_OBJECT
 public:
     CustomerPickerDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                         std::shared_ptr<std::optional<Core::Json>> chosen, QWidget *parent = nullptr);
+                         std::shared_ptr<std::optional<Core::Json>> chosen,
+                         QWidget *parent = nullptr);
 
     const CustomerListModel &found() const { return *m_model; }
     // How many searches have ended (answered, failed or dropped as outdated).
@@ -55,7 +56,8 @@ private:
 // Opens the picker over `context` for the session's business and completes, when it closes, with
 // the chosen `clientes` row (all columns) or with nothing (cancelled, dismissed, nothing created).
 // Never fails.
-QCoro::Task<std::optional<Core::Json>> pickCustomer(QWidget *context, Backend::BackendClient &backend,
+QCoro::Task<std::optional<Core::Json>> pickCustomer(QWidget *context,
+                                                    Backend::BackendClient &backend,
                                                     Core::SharedBusinessSession session);
 
 } // namespace Customers::Ui

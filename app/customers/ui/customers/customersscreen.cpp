@@ -2,8 +2,8 @@
 
 #include "core/errors/translate.h"
 #include "core/ui/kit/frame/notices.h"
-#include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/outlinedfield.h"
 #include "customers/ui/customers/customerdetaildialog.h"
 #include "customers/ui/customers/customericons.h"
 #include "customers/ui/customers/customerlistdelegate.h"
@@ -30,8 +30,8 @@ constexpr int kAddButtonMargin = 24;
 
 } // namespace
 
-CustomersScreen::CustomersScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                                 QWidget *parent)
+CustomersScreen::CustomersScreen(Backend::BackendClient &backend,
+                                 Core::SharedBusinessSession session, QWidget *parent)
     : QWidget(parent), m_backend(backend), m_customers(backend), m_session(std::move(session))
 {
     setObjectName(u"customersScreen"_s);
@@ -65,7 +65,8 @@ CustomersScreen::CustomersScreen(Backend::BackendClient &backend, Core::SharedBu
     m_list->setUniformItemSizes(true);
     m_list->setCursor(Qt::PointingHandCursor);
     // Room below the last line, so the add button never covers it.
-    m_list->setStyleSheet(u"QListView#customersList { padding-bottom: %1px; }"_s.arg(kAddButtonSize + kAddButtonMargin));
+    m_list->setStyleSheet(u"QListView#customersList { padding-bottom: %1px; }"_s.arg(
+        kAddButtonSize + kAddButtonMargin));
     column->addWidget(m_list, 1);
 
     m_addButton = new QToolButton(this);
@@ -76,7 +77,8 @@ CustomersScreen::CustomersScreen(Backend::BackendClient &backend, Core::SharedBu
     m_addButton->setCursor(Qt::PointingHandCursor);
     m_addButton->setProperty("floatingAction", true);
 
-    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) { m_model->setFilter(text); });
+    connect(m_filter, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_model->setFilter(text); });
     connect(refresh, &QToolButton::clicked, this, [this] { loadCustomers(); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WindowShortcut);
@@ -87,7 +89,8 @@ CustomersScreen::CustomersScreen(Backend::BackendClient &backend, Core::SharedBu
     });
     connect(m_addButton, &QToolButton::clicked, this, [this] { addCustomer(); });
 
-    connect(Core::Ui::themeNotifier(), &Core::Ui::ThemeNotifier::schemeChanged, this, &CustomersScreen::restyle);
+    connect(Core::Ui::themeNotifier(), &Core::Ui::ThemeNotifier::schemeChanged, this,
+            &CustomersScreen::restyle);
     restyle();
     placeAddButton();
     loadCustomers();
@@ -99,8 +102,9 @@ void CustomersScreen::restyle()
     m_searchIcon->setIcon(customerIcon(CustomerIcon::Search, colors.onSurfaceVariant));
     m_refreshButton->setIcon(customerIcon(CustomerIcon::Refresh, colors.onSurfaceVariant));
     m_addButton->setIcon(customerIcon(CustomerIcon::PersonAdd, colors.onPrimary));
-    m_addButton->setStyleSheet(u"QToolButton { background: %1; border: none; border-radius: 16px; }"_s.arg(
-        Core::Ui::cssColor(colors.primary)));
+    m_addButton->setStyleSheet(
+        u"QToolButton { background: %1; border: none; border-radius: 16px; }"_s.arg(
+            Core::Ui::cssColor(colors.primary)));
 }
 
 void CustomersScreen::resizeEvent(QResizeEvent *event)
@@ -111,7 +115,8 @@ void CustomersScreen::resizeEvent(QResizeEvent *event)
 
 void CustomersScreen::placeAddButton()
 {
-    m_addButton->move(width() - kAddButtonSize - kAddButtonMargin, height() - kAddButtonSize - kAddButtonMargin);
+    m_addButton->move(width() - kAddButtonSize - kAddButtonMargin,
+                      height() - kAddButtonSize - kAddButtonMargin);
     m_addButton->raise();
 }
 
@@ -145,7 +150,8 @@ QCoro::Task<> CustomersScreen::openCustomer(int shownRow)
     if (shownRow < 0 || shownRow >= m_model->rowCount())
         co_return;
     QPointer<CustomersScreen> self(this);
-    auto showing = CustomerDetailDialog::show(this, m_backend, m_session, m_model->shownRow(shownRow));
+    auto showing =
+        CustomerDetailDialog::show(this, m_backend, m_session, m_model->shownRow(shownRow));
     co_await showing;
     if (!self)
         co_return;
@@ -167,7 +173,8 @@ QCoro::Task<> CustomersScreen::addCustomer()
 Core::Ui::TabScreenFactory customersTabScreen(Backend::BackendClient &backend)
 {
     Backend::BackendClient *client = &backend;
-    return [client](const Core::SharedBusinessSession &session, Sale::Cart &, Core::Ui::HomeShellActions) -> QWidget * {
+    return [client](const Core::SharedBusinessSession &session, Sale::Cart &,
+                    Core::Ui::HomeShellActions) -> QWidget * {
         return new CustomersScreen(*client, session);
     };
 }

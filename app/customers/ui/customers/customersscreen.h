@@ -23,13 +23,14 @@ namespace Customers::Ui {
 class CustomerListModel;
 
 // The customers tab ("Clientes"): the business's whole list, kept for when the backend can't be
-// reached and filtered in memory while typing; a tap opens the customer's detail, the add button the
-// form for a new one. The refresh button and F5 read the list again.
+// reached and filtered in memory while typing; a tap opens the customer's detail, the add button
+// the form for a new one. The refresh button and F5 read the list again.
 class CustomersScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    CustomersScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session, QWidget *parent = nullptr);
+    CustomersScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+                    QWidget *parent = nullptr);
 
     const CustomerListModel &customers() const { return *m_model; }
     // How many reads of the list have ended, whether they brought anything or not.

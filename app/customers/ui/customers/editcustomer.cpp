@@ -16,8 +16,8 @@ namespace Customers::Ui {
 
 namespace {
 
-QCoro::Task<> saveInto(Backend::BackendClient &backend, Core::Json record, std::optional<QString> id,
-                       std::shared_ptr<std::optional<Core::Json>> saved)
+QCoro::Task<> saveInto(Backend::BackendClient &backend, Core::Json record,
+                       std::optional<QString> id, std::shared_ptr<std::optional<Core::Json>> saved)
 {
     CustomerBackend customers(backend);
     auto saving = customers.saveCustomer(std::move(record), std::move(id));
@@ -26,7 +26,8 @@ QCoro::Task<> saveInto(Backend::BackendClient &backend, Core::Json record, std::
 
 } // namespace
 
-QCoro::Task<std::optional<Core::Json>> editCustomer(QWidget *context, Backend::BackendClient &backend,
+QCoro::Task<std::optional<Core::Json>> editCustomer(QWidget *context,
+                                                    Backend::BackendClient &backend,
                                                     Core::SharedBusinessSession session,
                                                     std::optional<Core::Json> row)
 {
@@ -37,10 +38,11 @@ QCoro::Task<std::optional<Core::Json>> editCustomer(QWidget *context, Backend::B
     Core::Ui::FormOptions options;
     if (formShowsCreditLimit(*session)) {
         options.numericFields.insert(creditLimitFieldLabel());
-        options.help.insert(creditLimitFieldLabel(), {creditLimitShortHelp(), creditLimitExplanation()});
+        options.help.insert(creditLimitFieldLabel(),
+                            {creditLimitShortHelp(), creditLimitExplanation()});
     }
-    auto asking = Core::Ui::showFormDialog(context, customerFormTitle(*session, row), std::move(fields),
-                                           std::move(options));
+    auto asking = Core::Ui::showFormDialog(context, customerFormTitle(*session, row),
+                                           std::move(fields), std::move(options));
     const std::optional<Core::Ui::FormResult> answer = co_await asking;
     if (!answer || !guard || !Core::Ui::isStillShown(guard))
         co_return std::nullopt;

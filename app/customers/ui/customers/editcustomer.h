@@ -19,7 +19,8 @@ namespace Customers::Ui {
 // backend stored it, or nothing when nothing was saved: cancelled, an empty name, a credit limit
 // that is no amount (a notice says so), a refused write (its sentence is shown) or `context` closed
 // before the write.
-QCoro::Task<std::optional<Core::Json>> editCustomer(QWidget *context, Backend::BackendClient &backend,
+QCoro::Task<std::optional<Core::Json>> editCustomer(QWidget *context,
+                                                    Backend::BackendClient &backend,
                                                     Core::SharedBusinessSession session,
                                                     std::optional<Core::Json> row = std::nullopt);
 

@@ -25,9 +25,12 @@ using namespace Qt::StringLiterals;
 
 namespace Customers::Ui {
 
-CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                                                 std::shared_ptr<std::optional<Core::Json>> chosen, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_chosen(std::move(chosen))
+CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend,
+                                                 Core::SharedBusinessSession session,
+                                                 std::shared_ptr<std::optional<Core::Json>> chosen,
+                                                 QWidget *parent)
+    : QWidget(parent), m_backend(backend), m_session(std::move(session)),
+      m_chosen(std::move(chosen))
 {
     setObjectName(u"catalogLinePicker"_s);
     auto *column = new QVBoxLayout(this);
@@ -39,9 +42,11 @@ CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend
     areaColumn->setContentsMargins(0, 0, 0, 0);
     m_search = new QLineEdit(area);
     m_search->setObjectName(u"catalogLineSearch"_s);
-    m_search->addAction(customerIcon(CustomerIcon::Search, Core::Ui::currentScheme().onSurfaceVariant),
-                        QLineEdit::LeadingPosition);
-    areaColumn->addWidget(Core::Ui::outlinedFieldDecoration(u"Buscar producto o servicio"_s, m_search));
+    m_search->addAction(
+        customerIcon(CustomerIcon::Search, Core::Ui::currentScheme().onSurfaceVariant),
+        QLineEdit::LeadingPosition);
+    areaColumn->addWidget(
+        Core::Ui::outlinedFieldDecoration(u"Buscar producto o servicio"_s, m_search));
     m_body = new QStackedWidget(area);
     m_list = new QListWidget(m_body);
     m_list->setObjectName(u"catalogLineList"_s);
@@ -55,8 +60,10 @@ CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend
     column->addWidget(area);
 
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();
-    QPushButton *cancel = Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"catalogLineCancel"_s, false, this);
-    QPushButton *free = Core::Ui::addDialogButton(buttons, u"No está en el catálogo"_s, u"catalogLineFree"_s, false, this);
+    QPushButton *cancel =
+        Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"catalogLineCancel"_s, false, this);
+    QPushButton *free = Core::Ui::addDialogButton(buttons, u"No está en el catálogo"_s,
+                                                  u"catalogLineFree"_s, false, this);
     free->setIcon(quotationIcon(QuotationIcon::Add, Core::Ui::currentScheme().primary));
     column->addLayout(buttons);
 
@@ -64,15 +71,18 @@ CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend
         if (Core::Ui::isStillShown(this))
             Core::Ui::closeDialog(this);
     });
-    connect(free, &QPushButton::clicked, this,
-            [this] { choose(Core::Json{{"tipo", "libre"}, {"nombre", Core::toStd(m_searchText)}}); });
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { searchCatalogItems(text); });
+    connect(free, &QPushButton::clicked, this, [this] {
+        choose(Core::Json{{"tipo", "libre"}, {"nombre", Core::toStd(m_searchText)}});
+    });
+    connect(m_search, &QLineEdit::textChanged, this,
+            [this](const QString &text) { searchCatalogItems(text); });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int row = m_list->row(item);
         if (row >= 0 && row < int(m_results.size()))
             choose(m_results[std::size_t(row)]);
     });
-    QTimer::singleShot(0, m_search, [search = m_search] { search->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(0, m_search,
+                       [search = m_search] { search->setFocus(Qt::OtherFocusReason); });
     redraw();
     searchCatalogItems(QString());
 }
@@ -105,12 +115,15 @@ void CatalogLinePickerDialog::redraw()
     m_list->clear();
     for (const Core::Json &row : m_results) {
         const bool service = Core::text(row, "tipo") == u"servicio"_s;
-        QString text = Core::text(row, "nombre") + u"   "_s + Core::formatMoney(Core::number(row, "precio"));
+        QString text =
+            Core::text(row, "nombre") + u"   "_s + Core::formatMoney(Core::number(row, "precio"));
         const QString note = catalogNote(row);
         if (!note.isEmpty())
             text += u'\n' + note;
-        m_list->addItem(new QListWidgetItem(
-            customerIcon(service ? CustomerIcon::Person : CustomerIcon::Search, Core::Ui::currentScheme().primary), text));
+        m_list->addItem(
+            new QListWidgetItem(customerIcon(service ? CustomerIcon::Person : CustomerIcon::Search,
+                                             Core::Ui::currentScheme().primary),
+                                text));
     }
     m_body->setCurrentIndex(m_results.empty() ? 1 : 0);
 }
@@ -123,7 +136,8 @@ void CatalogLinePickerDialog::choose(const Core::Json &row)
     Core::Ui::closeDialogWith(this, true);
 }
 
-QCoro::Task<std::optional<Core::Json>> pickCatalogLine(QWidget *context, Backend::BackendClient &backend,
+QCoro::Task<std::optional<Core::Json>> pickCatalogLine(QWidget *context,
+                                                       Backend::BackendClient &backend,
                                                        Core::SharedBusinessSession session)
 {
     auto chosen = std::make_shared<std::optional<Core::Json>>();

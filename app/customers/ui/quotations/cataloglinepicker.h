@@ -29,7 +29,8 @@ class CatalogLinePickerDialog final : public QWidget
     Q_OBJECT
 public:
     CatalogLinePickerDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                            std::shared_ptr<std::optional<Core::Json>> chosen, QWidget *parent = nullptr);
+                            std::shared_ptr<std::optional<Core::Json>> chosen,
+                            QWidget *parent = nullptr);
 
     const Core::Json &results() const { return m_results; }
     int finishedSearches() const { return m_finishedSearches; }
@@ -52,7 +53,8 @@ private:
     QListWidget *m_list = nullptr;
 };
 
-QCoro::Task<std::optional<Core::Json>> pickCatalogLine(QWidget *context, Backend::BackendClient &backend,
+QCoro::Task<std::optional<Core::Json>> pickCatalogLine(QWidget *context,
+                                                       Backend::BackendClient &backend,
                                                        Core::SharedBusinessSession session);
 
 } // namespace Customers::Ui

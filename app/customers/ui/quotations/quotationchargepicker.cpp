@@ -34,8 +34,9 @@ enum Page { Loading, List, Empty };
 
 } // namespace
 
-QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                                             QDateTime now, std::shared_ptr<std::optional<Core::Json>> chosen,
+QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
+                                             Core::SharedBusinessSession session, QDateTime now,
+                                             std::shared_ptr<std::optional<Core::Json>> chosen,
                                              QWidget *parent)
     : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_now(std::move(now)),
       m_chosen(std::move(chosen))
@@ -79,7 +80,8 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend, Co
     column->addWidget(area);
 
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();
-    QPushButton *cancel = Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"quotationChargeCancel"_s, false, this);
+    QPushButton *cancel =
+        Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"quotationChargeCancel"_s, false, this);
     cancel->setFocusPolicy(Qt::NoFocus);
     column->addLayout(buttons);
 
@@ -101,11 +103,13 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend, Co
         },
         this, false);
     const auto restyle = [searchIcon] {
-        searchIcon->setIcon(customerIcon(CustomerIcon::Search, Core::Ui::currentScheme().onSurfaceVariant));
+        searchIcon->setIcon(
+            customerIcon(CustomerIcon::Search, Core::Ui::currentScheme().onSurfaceVariant));
     };
     connect(Core::Ui::themeNotifier(), &Core::Ui::ThemeNotifier::schemeChanged, this, restyle);
     restyle();
-    QTimer::singleShot(0, m_filter, [filter = m_filter] { filter->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(0, m_filter,
+                       [filter = m_filter] { filter->setFocus(Qt::OtherFocusReason); });
     redraw();
     loadChargeableQuotations();
 }
@@ -138,10 +142,11 @@ void QuotationChargePicker::redraw()
     m_list->clear();
     const QIcon icon = quotationIcon(QuotationIcon::Quote, Core::Ui::currentScheme().primary);
     for (const Core::Json &row : m_listed) {
-        const QString title = quotationFolio(qint64(Core::number(row, "folio"))) + u" · "_s
-                              + Core::text(row, "cliente_nombre");
-        auto *item = new QListWidgetItem(icon, title + u"   "_s + Core::formatMoney(Core::number(row, "total")) + u'\n'
-                                                   + u"Vigente hasta "_s + quotationDate(row, "vence_en"));
+        const QString title = quotationFolio(qint64(Core::number(row, "folio"))) + u" · "_s +
+                              Core::text(row, "cliente_nombre");
+        auto *item = new QListWidgetItem(
+            icon, title + u"   "_s + Core::formatMoney(Core::number(row, "total")) + u'\n' +
+                      u"Vigente hasta "_s + quotationDate(row, "vence_en"));
         m_list->addItem(item);
     }
     m_body->setCurrentIndex(m_loading ? Loading : m_listed.empty() ? Empty : List);
@@ -156,12 +161,13 @@ void QuotationChargePicker::choose(const Core::Json &row)
     Core::Ui::closeDialogWith(this, true);
 }
 
-QCoro::Task<std::optional<Core::Json>> pickQuotationToCharge(QWidget *context, Backend::BackendClient &backend,
+QCoro::Task<std::optional<Core::Json>> pickQuotationToCharge(QWidget *context,
+                                                             Backend::BackendClient &backend,
                                                              Core::SharedBusinessSession session)
 {
     auto chosen = std::make_shared<std::optional<Core::Json>>();
-    auto *content =
-        new QuotationChargePicker(backend, std::move(session), QDateTime::currentDateTimeUtc(), chosen);
+    auto *content = new QuotationChargePicker(backend, std::move(session),
+                                              QDateTime::currentDateTimeUtc(), chosen);
     Core::Ui::DialogOptions options;
     options.name = u"quotationChargePickerDialog"_s;
     auto shown = Core::Ui::showDialog(context, content, options);

@@ -27,8 +27,9 @@ class QuotationChargePicker final : public QWidget
 {
     Q_OBJECT
 public:
-    QuotationChargePicker(Backend::BackendClient &backend, Core::SharedBusinessSession session, QDateTime now,
-                          std::shared_ptr<std::optional<Core::Json>> chosen, QWidget *parent = nullptr);
+    QuotationChargePicker(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+                          QDateTime now, std::shared_ptr<std::optional<Core::Json>> chosen,
+                          QWidget *parent = nullptr);
 
     bool loading() const { return m_loading; }
     // The rows the filter lets through, in the order listed.
@@ -53,8 +54,10 @@ private:
 };
 
 // Opens the picker over `context` and completes, when it closes, with the chosen quotation row
-// (`id`, `folio`, `cliente_id`, `cliente_nombre`, `total`, `vence_en`) or with nothing. Never fails.
-QCoro::Task<std::optional<Core::Json>> pickQuotationToCharge(QWidget *context, Backend::BackendClient &backend,
+// (`id`, `folio`, `cliente_id`, `cliente_nombre`, `total`, `vence_en`) or with nothing. Never
+// fails.
+QCoro::Task<std::optional<Core::Json>> pickQuotationToCharge(QWidget *context,
+                                                             Backend::BackendClient &backend,
                                                              Core::SharedBusinessSession session);
 
 } // namespace Customers::Ui

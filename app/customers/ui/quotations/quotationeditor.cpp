@@ -58,14 +58,16 @@ QToolButton *titleButton(const QString &text, const QString &name, QWidget *pare
 }
 
 // The row after a reactivation, kept in `into`.
-QCoro::Task<> reactivateInto(QuotationBackend quotations, QString id, std::shared_ptr<std::optional<Core::Json>> into)
+QCoro::Task<> reactivateInto(QuotationBackend quotations, QString id,
+                             std::shared_ptr<std::optional<Core::Json>> into)
 {
     auto going = quotations.reactivateQuotation(id);
     *into = co_await going;
 }
 
 // The id of a new catalog row, kept in `into`.
-QCoro::Task<> insertInto(QuotationBackend quotations, QString table, Core::Json record, std::shared_ptr<QString> into)
+QCoro::Task<> insertInto(QuotationBackend quotations, QString table, Core::Json record,
+                         std::shared_ptr<QString> into)
 {
     auto inserting = quotations.saveConceptToCatalog(table, std::move(record));
     *into = co_await inserting;
@@ -73,11 +75,12 @@ QCoro::Task<> insertInto(QuotationBackend quotations, QString table, Core::Json 
 
 } // namespace
 
-QuotationEditor::QuotationEditor(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                                 std::optional<QString> id, Sale::Cart &cart, Core::Ui::HomeShellActions actions,
+QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
+                                 Core::SharedBusinessSession session, std::optional<QString> id,
+                                 Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                                  QuotationPdfSharer &sharer, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_openId(std::move(id)), m_cart(cart),
-      m_actions(std::move(actions)), m_sharer(sharer)
+    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_openId(std::move(id)),
+      m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
 {
     setObjectName(u"quotationEditor"_s);
     auto *outer = new QVBoxLayout(this);
@@ -164,7 +167,8 @@ QCoro::Task<> QuotationEditor::openQuotation()
     }
     m_form->quotationId = m_openId;
     QuotationBackend quotations(m_backend);
-    auto loading = Core::Ui::runWithFeedback(this, quotations.loadStoredQuotation(m_form, *m_openId));
+    auto loading =
+        Core::Ui::runWithFeedback(this, quotations.loadStoredQuotation(m_form, *m_openId));
     co_await loading;
     if (!self || !Core::Ui::isStillShown(this))
         co_return;
@@ -182,8 +186,8 @@ QCoro::Task<bool> QuotationEditor::submitQuotation()
     m_form->saving = true;
     refresh();
     QuotationBackend quotations(m_backend);
-    auto saving =
-        Core::Ui::runWithFeedback(this, quotations.saveQuotation(m_form, m_session), u"Cotización guardada"_s);
+    auto saving = Core::Ui::runWithFeedback(this, quotations.saveQuotation(m_form, m_session),
+                                            u"Cotización guardada"_s);
     const bool saved = co_await saving;
     if (!self)
         co_return saved;
@@ -214,7 +218,8 @@ QCoro::Task<> QuotationEditor::requestQuotationPdf()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (m_form->saving || m_form->loading)
         co_return;
-    if (!isQuotationExpired(*m_form, now) && !isQuotationCharged(*m_form) && canManageQuotations(*m_session)) {
+    if (!isQuotationExpired(*m_form, now) && !isQuotationCharged(*m_form) &&
+        canManageQuotations(*m_session)) {
         auto submitting = submitQuotation();
         const bool saved = co_await submitting;
         if (!saved || !self)
@@ -252,8 +257,8 @@ QCoro::Task<> QuotationEditor::deleteQuotation()
         co_return;
     }
     QuotationBackend quotations(m_backend);
-    auto deleting =
-        Core::Ui::runWithFeedback(this, quotations.deleteQuotation(*m_form->quotationId), u"Cotización borrada"_s);
+    auto deleting = Core::Ui::runWithFeedback(
+        this, quotations.deleteQuotation(*m_form->quotationId), u"Cotización borrada"_s);
     const bool deleted = co_await deleting;
     if (!self)
         co_return;
@@ -271,10 +276,8 @@ QCoro::Task<> QuotationEditor::reactivateQuotation()
     auto row = std::make_shared<std::optional<Core::Json>>();
     QuotationBackend quotations(m_backend);
     const QString id = *m_form->quotationId;
-    auto reactivating = Core::Ui::runWithFeedback(
-        this,
-        reactivateInto(quotations, id, row),
-        u"Cotización reactivada por 30 días"_s);
+    auto reactivating = Core::Ui::runWithFeedback(this, reactivateInto(quotations, id, row),
+                                                  u"Cotización reactivada por 30 días"_s);
     co_await reactivating;
     if (!self)
         co_return;
@@ -291,8 +294,8 @@ QCoro::Task<> QuotationEditor::chargeQuotation()
     if (m_charging || !m_form->storedRow)
         co_return;
     m_charging = true;
-    auto charging =
-        Core::Ui::runWithFeedback(this, addQuotationToCart(m_backend, QPointer<Sale::Cart>(&m_cart), *m_form->storedRow));
+    auto charging = Core::Ui::runWithFeedback(
+        this, addQuotationToCart(m_backend, QPointer<Sale::Cart>(&m_cart), *m_form->storedRow));
     const bool charged = co_await charging;
     if (!self)
         co_return;
@@ -340,7 +343,8 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
 {
     QPointer<QuotationEditor> self(this);
     const bool agenda = Core::isModuleOn(*m_session, "agenda");
-    Core::Ui::FormFields fields = {{u"Nombre"_s, name}, {u"Categoría"_s, {}}, {u"Precio"_s, {}}, {u"Descripción"_s, {}}};
+    Core::Ui::FormFields fields = {
+        {u"Nombre"_s, name}, {u"Categoría"_s, {}}, {u"Precio"_s, {}}, {u"Descripción"_s, {}}};
     Core::Ui::FormOptions options;
     options.submitLabel = u"Agregar"_s;
     options.numericFields = {u"Precio"_s};
@@ -348,9 +352,11 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
         fields.append({u"Duración (minutos)"_s, {}});
         options.numericFields.insert(u"Duración (minutos)"_s);
     }
-    auto asking = Core::Ui::showFormDialog(this, u"Concepto que no está en el catálogo"_s, fields, options);
+    auto asking =
+        Core::Ui::showFormDialog(this, u"Concepto que no está en el catálogo"_s, fields, options);
     const std::optional<Core::Ui::FormResult> typed = co_await asking;
-    if (!self || !typed || typed->value(u"Nombre"_s).trimmed().isEmpty() || !Core::Ui::isStillShown(this))
+    if (!self || !typed || typed->value(u"Nombre"_s).trimmed().isEmpty() ||
+        !Core::Ui::isStillShown(this))
         co_return;
     const QString conceptName = typed->value(u"Nombre"_s).trimmed();
     const double price = Core::parseAmount(typed->value(u"Precio"_s)).value_or(0);
@@ -373,14 +379,15 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
             choices << u"Guardar como servicio"_s;
         choices << u"Guardar como producto"_s;
         auto choosing = Core::Ui::showFormDialog(
-            this, u"¿Guardar también en el catálogo?"_s, {{u"Dónde"_s, choices.last()}},
-            [&] {
+            this, u"¿Guardar también en el catálogo?"_s, {{u"Dónde"_s, choices.last()}}, [&] {
                 Core::Ui::FormOptions o;
                 o.choices.insert(u"Dónde"_s, choices);
                 o.submitLabel = u"Listo"_s;
-                o.help.insert(u"Dónde"_s, {u"\""_s + conceptName
-                                               + u"\" se agrega a la cotización. También puedes darlo de alta en tu catálogo."_s,
-                                           {}});
+                o.help.insert(
+                    u"Dónde"_s,
+                    {u"\""_s + conceptName +
+                         u"\" se agrega a la cotización. También puedes darlo de alta en tu catálogo."_s,
+                     {}});
                 return o;
             }());
         const std::optional<Core::Ui::FormResult> where = co_await choosing;
@@ -396,17 +403,18 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
         Core::Json record = {{"tenant_id", Core::toStd(Core::tenantId(*m_session))},
                              {"nombre", Core::toStd(conceptName)},
                              {"precio", price},
-                             {"categoria", category.isEmpty() ? Core::Json(nullptr) : Core::Json(Core::toStd(category))},
-                             {"descripcion",
-                              description.isEmpty() ? Core::Json(nullptr) : Core::Json(Core::toStd(description))}};
+                             {"categoria", category.isEmpty() ? Core::Json(nullptr)
+                                                              : Core::Json(Core::toStd(category))},
+                             {"descripcion", description.isEmpty()
+                                                 ? Core::Json(nullptr)
+                                                 : Core::Json(Core::toStd(description))}};
         if (*table == u"servicios"_s)
             record["duracion_minutos"] = *duration;
         auto into = std::make_shared<QString>();
         QuotationBackend quotations(m_backend);
-        auto saving = Core::Ui::runWithFeedback(
-            this,
-            insertInto(quotations, *table, std::move(record), into),
-            u"Guardado en el catálogo"_s);
+        auto saving =
+            Core::Ui::runWithFeedback(this, insertInto(quotations, *table, std::move(record), into),
+                                      u"Guardado en el catálogo"_s);
         const bool saved = co_await saving;
         if (!self)
             co_return;
@@ -415,9 +423,10 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
     }
     const bool product = newId && table == u"productos"_s;
     const bool service = newId && table == u"servicios"_s;
-    m_form->lines.append(makeQuotationLine(conceptName, newId ? std::optional<double>(price) : std::nullopt,
-                                           product ? newId : std::nullopt, service ? newId : std::nullopt, price,
-                                           catalogNote(noteRow)));
+    m_form->lines.append(
+        makeQuotationLine(conceptName, newId ? std::optional<double>(price) : std::nullopt,
+                          product ? newId : std::nullopt, service ? newId : std::nullopt, price,
+                          catalogNote(noteRow)));
     if (Core::Ui::isStillShown(this))
         rebuild();
 }
@@ -474,19 +483,25 @@ void QuotationEditor::rebuild()
         auto *card = new QLabel(m_body);
         card->setObjectName(u"quotationStatusCard"_s);
         card->setWordWrap(true);
-        card->setStyleSheet(u"background: #EEEEEE; border-radius: 8px; padding: 12px; color: #424242;"_s);
+        card->setStyleSheet(
+            u"background: #EEEEEE; border-radius: 8px; padding: 12px; color: #424242;"_s);
         if (isQuotationCharged(f))
-            card->setText(u"<b>Cotización cobrada</b><br>La venta se concluyó el "_s
-                          + backendTime(*f.storedRow, "cobrada_en").toLocalTime().toString(u"dd/MM/yyyy HH:mm"_s)
-                          + u". Ya no se edita ni se vuelve a cobrar."_s);
+            card->setText(u"<b>Cotización cobrada</b><br>La venta se concluyó el "_s +
+                          backendTime(*f.storedRow, "cobrada_en")
+                              .toLocalTime()
+                              .toString(u"dd/MM/yyyy HH:mm"_s) +
+                          u". Ya no se edita ni se vuelve a cobrar."_s);
         else
-            card->setText(u"<b>Cotización inactiva</b><br>Pasaron sus días de vigencia. Ya no se puede editar ni cobrar "
-                          "y se borrará sola 7 días después, salvo que el dueño o el gerente la reactiven."_s);
+            card->setText(
+                u"<b>Cotización inactiva</b><br>Pasaron sus días de vigencia. Ya no se puede "
+                u"editar ni cobrar "
+                "y se borrará sola 7 días después, salvo que el dueño o el gerente la reactiven."_s);
         m_bodyLayout->addWidget(card);
     }
 
     m_bodyLayout->addWidget(section(u"Cliente"_s, m_body));
-    QHBoxLayout *customerRow = row({field(u"Nombre del cliente"_s, &f.customerName, u"quotationCustomer"_s, m_body)});
+    QHBoxLayout *customerRow =
+        row({field(u"Nombre del cliente"_s, &f.customerName, u"quotationCustomer"_s, m_body)});
     if (c.editShown) {
         auto *pick = new QToolButton(m_body);
         pick->setObjectName(u"quotationPickCustomer"_s);
@@ -497,7 +512,8 @@ void QuotationEditor::rebuild()
     }
     row({field(u"Teléfono"_s, &f.phone, u"quotationPhone"_s, m_body),
          field(u"Correo"_s, &f.email, u"quotationEmail"_s, m_body),
-         field(u"RFC del cliente (opcional)"_s, &f.customerRfc, u"quotationCustomerRfc"_s, m_body)});
+         field(u"RFC del cliente (opcional)"_s, &f.customerRfc, u"quotationCustomerRfc"_s,
+               m_body)});
     m_bodyLayout->addWidget(section(u"Quién vende"_s, m_body));
     row({field(u"Atendió"_s, &f.servedBy, u"quotationServedBy"_s, m_body),
          field(u"RFC de quien vende"_s, &f.sellerRfc, u"quotationSellerRfc"_s, m_body,
@@ -512,7 +528,8 @@ void QuotationEditor::rebuild()
     currency->setEnabled(!c.readOnly);
     connect(currency, &QComboBox::currentIndexChanged, this, [this, currency] {
         m_form->currency = currency->currentData().toString();
-        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { rebuild(); }, Qt::QueuedConnection);
     });
     auto *iva = new QCheckBox(u"Agregar IVA 16 %"_s, m_body);
     iva->setObjectName(u"quotationIva"_s);
@@ -522,15 +539,17 @@ void QuotationEditor::rebuild()
         m_form->withIva = on;
         refresh();
     });
-    QHBoxLayout *money = row({Core::Ui::outlinedFieldDecoration(u"Moneda de la cotización"_s, currency)});
+    QHBoxLayout *money =
+        row({Core::Ui::outlinedFieldDecoration(u"Moneda de la cotización"_s, currency)});
     if (f.currency != QLatin1StringView(kPesos))
-        money->addWidget(field(u"Tipo de cambio del día"_s, &f.exchangeRateText, u"quotationRate"_s, m_body,
-                               u"Pesos por 1 "_s + f.currency),
+        money->addWidget(field(u"Tipo de cambio del día"_s, &f.exchangeRateText, u"quotationRate"_s,
+                               m_body, u"Pesos por 1 "_s + f.currency),
                          1);
     money->addWidget(iva);
 
     m_bodyLayout->addWidget(section(u"Vigencia"_s, m_body));
-    QHBoxLayout *validity = row({field(u"Días de vigencia"_s, &f.validityDaysText, u"quotationDays"_s, m_body)});
+    QHBoxLayout *validity =
+        row({field(u"Días de vigencia"_s, &f.validityDaysText, u"quotationDays"_s, m_body)});
     m_expiry = new QLabel(m_body);
     m_expiry->setObjectName(u"quotationExpiry"_s);
     validity->addWidget(m_expiry, 1);
@@ -550,7 +569,8 @@ void QuotationEditor::rebuild()
     }
     m_bodyLayout->addLayout(linesHead);
     if (f.lines.isEmpty())
-        m_bodyLayout->addWidget(new QLabel(u"Agrega productos o servicios a la cotización."_s, m_body));
+        m_bodyLayout->addWidget(
+            new QLabel(u"Agrega productos o servicios a la cotización."_s, m_body));
     for (qsizetype i = 0; i < f.lines.size(); ++i) {
         QuotationLine &line = f.lines[i];
         auto *card = new QFrame(m_body);
@@ -577,19 +597,24 @@ void QuotationEditor::rebuild()
             connect(remove, &QToolButton::clicked, this, [this, i] {
                 if (i < m_form->lines.size())
                     m_form->lines.removeAt(i);
-                QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { rebuild(); }, Qt::QueuedConnection);
             });
             top->addWidget(remove);
         }
         cardColumn->addLayout(top);
         auto *fields = new QHBoxLayout;
-        const QString priceHelp = priceDiffersFromCatalog(line) ? u"Catálogo: "_s + Core::formatMoney(*line.listPrice)
-                                                               : QString();
-        fields->addWidget(field(u"Cantidad"_s, &line.quantityText, u"quotationQuantity_"_s + QString::number(i), card));
-        fields->addWidget(field(u"Precio (MXN)"_s, &line.unitPriceText, u"quotationPrice_"_s + QString::number(i), card,
-                                priceHelp));
-        fields->addWidget(field(u"Descuento (MXN)"_s, &line.discountText, u"quotationDiscount_"_s + QString::number(i), card));
-        fields->addWidget(field(u"Nota (opcional)"_s, &line.noteText, u"quotationNote_"_s + QString::number(i), card));
+        const QString priceHelp = priceDiffersFromCatalog(line)
+                                      ? u"Catálogo: "_s + Core::formatMoney(*line.listPrice)
+                                      : QString();
+        fields->addWidget(field(u"Cantidad"_s, &line.quantityText,
+                                u"quotationQuantity_"_s + QString::number(i), card));
+        fields->addWidget(field(u"Precio (MXN)"_s, &line.unitPriceText,
+                                u"quotationPrice_"_s + QString::number(i), card, priceHelp));
+        fields->addWidget(field(u"Descuento (MXN)"_s, &line.discountText,
+                                u"quotationDiscount_"_s + QString::number(i), card));
+        fields->addWidget(field(u"Nota (opcional)"_s, &line.noteText,
+                                u"quotationNote_"_s + QString::number(i), card));
         cardColumn->addLayout(fields);
         m_bodyLayout->addWidget(card);
     }
@@ -604,7 +629,8 @@ void QuotationEditor::rebuild()
     conditions->setMaximumHeight(conditions->fontMetrics().lineSpacing() * 3 + 16);
     connect(conditions, &QPlainTextEdit::textChanged, this,
             [this, conditions] { m_form->conditions = conditions->toPlainText(); });
-    m_bodyLayout->addWidget(Core::Ui::outlinedFieldDecoration(u"Condiciones (opcional)"_s, conditions));
+    m_bodyLayout->addWidget(
+        Core::Ui::outlinedFieldDecoration(u"Condiciones (opcional)"_s, conditions));
     m_bodyLayout->addStretch(1);
     place();
     refresh();
@@ -615,7 +641,8 @@ void QuotationEditor::refresh()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QuotationControls c = quotationControls(*m_form, *m_session, now);
     const QuotationForm &f = *m_form;
-    m_title->setText(f.storedRow ? quotationFolio(qint64(Core::number(*f.storedRow, "folio"))) : u"Nueva cotización"_s);
+    m_title->setText(f.storedRow ? quotationFolio(qint64(Core::number(*f.storedRow, "folio")))
+                                 : u"Nueva cotización"_s);
     m_pdf->setVisible(c.pdfShown);
     m_pdf->setEnabled(c.pdfEnabled);
     m_charge->setVisible(c.chargeShown);
@@ -623,17 +650,20 @@ void QuotationEditor::refresh()
     m_delete->setVisible(c.deleteShown);
     m_save->setVisible(c.saveShown);
     m_save->setEnabled(c.saveEnabled);
-    m_save->setText(u"Guardar y descargar PDF · Total "_s + displayQuotationAmount(f, quotationTotal(f)));
+    m_save->setText(u"Guardar y descargar PDF · Total "_s +
+                    displayQuotationAmount(f, quotationTotal(f)));
     m_chargeBottom->setVisible(c.chargeBottomShown);
     if (f.storedRow)
-        m_chargeBottom->setText(u"Cobrar · "_s + Core::formatMoney(Core::number(*f.storedRow, "total")));
+        m_chargeBottom->setText(u"Cobrar · "_s +
+                                Core::formatMoney(Core::number(*f.storedRow, "total")));
     for (qsizetype i = 0; i < m_lineAmounts.size() && i < f.lines.size(); ++i) {
         QString text = displayQuotationAmount(f, lineAmount(f.lines[i]));
         m_lineAmounts[i]->setText(text);
     }
     if (m_expiry) {
         const std::optional<QDateTime> expiry = expiryDate(f, QDateTime::currentDateTime());
-        m_expiry->setText(expiry ? u"Vence el "_s + expiry->toString(u"dd/MM/yyyy"_s) : u"De 1 a 365"_s);
+        m_expiry->setText(expiry ? u"Vence el "_s + expiry->toString(u"dd/MM/yyyy"_s)
+                                 : u"De 1 a 365"_s);
     }
     if (m_totals) {
         QStringList rows = {u"Subtotal  "_s + displayQuotationAmount(f, quotationSubtotal(f))};
@@ -651,8 +681,8 @@ void QuotationEditor::refresh()
 QCoro::Task<> SaveDialogSharer::share(QByteArray pdf, QString fileName)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(m_context, u"Guardar PDF"_s, folder + u'/' + fileName,
-                                                      u"PDF (*.pdf)"_s);
+    const QString path = QFileDialog::getSaveFileName(m_context, u"Guardar PDF"_s,
+                                                      folder + u'/' + fileName, u"PDF (*.pdf)"_s);
     if (path.isEmpty())
         co_return;
     QFile file(path);
@@ -661,14 +691,16 @@ QCoro::Task<> SaveDialogSharer::share(QByteArray pdf, QString fileName)
     co_return;
 }
 
-QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen, Core::SharedBusinessSession session,
-                                  std::optional<QString> id, Sale::Cart &cart, Core::Ui::HomeShellActions actions)
+QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen,
+                                  Core::SharedBusinessSession session, std::optional<QString> id,
+                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions)
 {
     Core::Ui::Navigator *navigator = Core::Ui::Navigator::of(screen);
     if (!navigator)
         co_return;
     auto sharer = std::make_shared<SaveDialogSharer>(screen);
-    auto *editor = new QuotationEditor(backend, std::move(session), std::move(id), cart, std::move(actions), *sharer);
+    auto *editor = new QuotationEditor(backend, std::move(session), std::move(id), cart,
+                                       std::move(actions), *sharer);
     auto pushing = navigator->push(editor);
     co_await pushing;
 }
@@ -677,9 +709,11 @@ QuotationServices quotationEditorServices(Backend::BackendClient &backend)
 {
     Backend::BackendClient *client = &backend;
     QuotationServices services;
-    services.openEditor = [client](QWidget *screen, Core::SharedBusinessSession session, std::optional<QString> id,
-                                   Sale::Cart &cart, Core::Ui::HomeShellActions actions) {
-        return showQuotationEditor(*client, screen, std::move(session), std::move(id), cart, std::move(actions));
+    services.openEditor = [client](QWidget *screen, Core::SharedBusinessSession session,
+                                   std::optional<QString> id, Sale::Cart &cart,
+                                   Core::Ui::HomeShellActions actions) {
+        return showQuotationEditor(*client, screen, std::move(session), std::move(id), cart,
+                                   std::move(actions));
     };
     return services;
 }

@@ -34,9 +34,9 @@ class QuotationEditor final : public QWidget
 {
     Q_OBJECT
 public:
-    QuotationEditor(Backend::BackendClient &backend, Core::SharedBusinessSession session, std::optional<QString> id,
-                    Sale::Cart &cart, Core::Ui::HomeShellActions actions, QuotationPdfSharer &sharer,
-                    QWidget *parent = nullptr);
+    QuotationEditor(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+                    std::optional<QString> id, Sale::Cart &cart, Core::Ui::HomeShellActions actions,
+                    QuotationPdfSharer &sharer, QWidget *parent = nullptr);
 
     const QuotationForm &form() const { return *m_form; }
     QuotationForm &editableForm() { return *m_form; }
@@ -69,7 +69,8 @@ private:
     Core::Ui::HomeShellActions m_actions;
     QuotationPdfSharer &m_sharer;
     std::shared_ptr<QuotationForm> m_form = std::make_shared<QuotationForm>();
-    // A second press while the same operation runs is ignored (a double press must not charge twice).
+    // A second press while the same operation runs is ignored (a double press must not charge
+    // twice).
     bool m_charging = false, m_reactivating = false, m_deleting = false;
     bool m_opened = false;
 
@@ -95,8 +96,9 @@ private:
 };
 
 // Pushes the editor over `screen` and completes once it has been closed.
-QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen, Core::SharedBusinessSession session,
-                                  std::optional<QString> id, Sale::Cart &cart, Core::Ui::HomeShellActions actions);
+QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen,
+                                  Core::SharedBusinessSession session, std::optional<QString> id,
+                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions);
 
 // The quotations tab's services with the editor above: what the home shell wires.
 QuotationServices quotationEditorServices(Backend::BackendClient &backend);

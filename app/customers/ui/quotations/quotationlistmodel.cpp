@@ -39,7 +39,8 @@ QVariant QuotationListModel::data(const QModelIndex &index, int role) const
     const Core::Json &row = m_rows[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return quotationFolio(qint64(Core::number(row, "folio"))) + u" · "_s + Core::text(row, "cliente_nombre");
+        return quotationFolio(qint64(Core::number(row, "folio"))) + u" · "_s +
+               Core::text(row, "cliente_nombre");
     case SubtitleRole:
         return quotationRowSubtitle(row, m_now);
     case AmountRole:
@@ -51,7 +52,8 @@ QVariant QuotationListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void QuotationListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void QuotationListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
 {
     const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
     const QString status = index.data(QuotationListModel::StatusRole).toString();
@@ -60,9 +62,9 @@ void QuotationListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(option.rect, colors.surfaceContainerHigh);
     const QRect r = option.rect.adjusted(16, 0, -16, 0);
-    const QuotationIcon kind = charged                   ? QuotationIcon::Charged
+    const QuotationIcon kind = charged                  ? QuotationIcon::Charged
                                : status == u"vigente"_s ? QuotationIcon::Quote
-                                                         : QuotationIcon::Expired;
+                                                        : QuotationIcon::Expired;
     quotationIcon(kind, status == u"vigente"_s ? kValid : kGrey, 24)
         .paint(painter, QRect(r.left(), r.center().y() - 12, 24, 24));
 
@@ -70,15 +72,17 @@ void QuotationListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     amountFont.setBold(true);
     const QString amount = index.data(QuotationListModel::AmountRole).toString();
     const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
-    const QRect texts(r.left() + 40, r.top() + 10, r.width() - 40 - amountWidth - 16, r.height() - 20);
+    const QRect texts(r.left() + 40, r.top() + 10, r.width() - 40 - amountWidth - 16,
+                      r.height() - 20);
     const QColor main = charged ? kGrey : colors.onSurface;
     const QColor muted = charged ? kGrey : colors.onSurfaceVariant;
     QFont titleFont = option.font;
     titleFont.setWeight(QFont::DemiBold);
     painter->setFont(titleFont);
     painter->setPen(main);
-    painter->drawText(texts.adjusted(0, 0, 0, -texts.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(titleFont).elidedText(index.data().toString(), Qt::ElideRight, texts.width()));
+    painter->drawText(
+        texts.adjusted(0, 0, 0, -texts.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(titleFont).elidedText(index.data().toString(), Qt::ElideRight, texts.width()));
     QFont small = option.font;
     if (option.font.pointSizeF() > 0)
         small.setPointSizeF(option.font.pointSizeF() * 0.9);
@@ -89,8 +93,8 @@ void QuotationListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                       QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, texts.width()));
     painter->setFont(amountFont);
     painter->setPen(main);
-    painter->drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignRight | Qt::AlignVCenter,
-                      amount);
+    painter->drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()),
+                      Qt::AlignRight | Qt::AlignVCenter, amount);
     painter->setPen(colors.outlineVariant);
     painter->drawLine(option.rect.bottomLeft() + QPoint(56, 0), option.rect.bottomRight());
     painter->restore();

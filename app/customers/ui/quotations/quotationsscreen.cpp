@@ -54,11 +54,12 @@ QPushButton *newQuotationButton(QWidget *parent, const QString &name)
 
 } // namespace
 
-QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                                   Sale::Cart &cart, Core::Ui::HomeShellActions actions, QuotationServices services,
+QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend,
+                                   Core::SharedBusinessSession session, Sale::Cart &cart,
+                                   Core::Ui::HomeShellActions actions, QuotationServices services,
                                    QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_cart(cart), m_actions(std::move(actions)),
-      m_services(std::move(services))
+    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_cart(cart),
+      m_actions(std::move(actions)), m_services(std::move(services))
 {
     setObjectName(u"quotationsScreen"_s);
     const bool canCreate = Core::isManagerOrAdmin(*m_session) && m_services.openEditor;
@@ -89,8 +90,9 @@ QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend, Core::Shared
     auto *top = new QHBoxLayout;
     m_filter = new QLineEdit(content);
     m_filter->setObjectName(u"quotationsSearch"_s);
-    m_filter->addAction(customerIcon(CustomerIcon::Search, Core::Ui::currentScheme().onSurfaceVariant),
-                        QLineEdit::LeadingPosition);
+    m_filter->addAction(
+        customerIcon(CustomerIcon::Search, Core::Ui::currentScheme().onSurfaceVariant),
+        QLineEdit::LeadingPosition);
     top->addWidget(Core::Ui::outlinedFieldDecoration(u"Buscar por cliente o folio"_s, m_filter), 1);
     m_sort = new QToolButton(content);
     m_sort->setObjectName(u"quotationsSort"_s);
@@ -154,7 +156,8 @@ QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend, Core::Shared
     auto *emptyColumn = new QVBoxLayout(emptyPage);
     emptyColumn->addStretch(1);
     auto *emptyIcon = new QLabel(emptyPage);
-    emptyIcon->setPixmap(quotationIcon(QuotationIcon::Quote, Core::Ui::currentScheme().outline, 64).pixmap(64, 64));
+    emptyIcon->setPixmap(
+        quotationIcon(QuotationIcon::Quote, Core::Ui::currentScheme().outline, 64).pixmap(64, 64));
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyIcon);
     m_emptyText = new QLabel(emptyPage);
@@ -263,8 +266,8 @@ void QuotationsScreen::redraw()
     const auto &tabs = quotationStatusTabs();
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
         const QString key = QString::fromLatin1(tabs[std::size_t(i)].key);
-        m_chips[i]->setText(QString::fromUtf8(tabs[std::size_t(i)].label) + u" ("_s + QString::number(counts.of(key))
-                            + u')');
+        m_chips[i]->setText(QString::fromUtf8(tabs[std::size_t(i)].label) + u" ("_s +
+                            QString::number(counts.of(key)) + u')');
         m_chips[i]->setChecked(key == m_statusKey);
     }
     m_sort->setText(labelOf(quotationSortKeys(), m_sortKey));
@@ -281,7 +284,8 @@ void QuotationsScreen::redraw()
     m_emptyNew->setVisible(none && Core::isManagerOrAdmin(*m_session) && m_services.openEditor);
 }
 
-Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, QuotationServices services)
+Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend,
+                                               QuotationServices services)
 {
     Backend::BackendClient *client = &backend;
     return [client, services](const Core::SharedBusinessSession &session, Sale::Cart &cart,

@@ -35,8 +35,9 @@ struct QuotationServices
     // Shows the quotation editor as a full page for a stored quotation (its id) or a new one (none)
     // and completes once it has been closed, however. Empty: rows cannot be opened and there is no
     // "Nueva cotización".
-    std::function<QCoro::Task<>(QWidget *screen, Core::SharedBusinessSession session, std::optional<QString> id,
-                                Sale::Cart &cart, Core::Ui::HomeShellActions actions)>
+    std::function<QCoro::Task<>(QWidget *screen, Core::SharedBusinessSession session,
+                                std::optional<QString> id, Sale::Cart &cart,
+                                Core::Ui::HomeShellActions actions)>
         openEditor;
 };
 
@@ -46,8 +47,9 @@ class QuotationsScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    QuotationsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session, Sale::Cart &cart,
-                     Core::Ui::HomeShellActions actions, QuotationServices services, QWidget *parent = nullptr);
+    QuotationsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+                     Sale::Cart &cart, Core::Ui::HomeShellActions actions,
+                     QuotationServices services, QWidget *parent = nullptr);
 
     // The rows shown, in order.
     const Core::Json &shown() const { return m_shown; }
@@ -90,6 +92,7 @@ private:
 };
 
 // The factory of the "Cotizaciones" tab for the home shell.
-Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, QuotationServices services = {});
+Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend,
+                                               QuotationServices services = {});
 
 } // namespace Customers::Ui

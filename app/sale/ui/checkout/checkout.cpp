@@ -46,7 +46,8 @@ QWidget *shownWidget(const CheckoutHost &host)
     return host.stillShown() ? host.hostWidget() : nullptr;
 }
 
-QCoro::Task<> runCheckout(std::shared_ptr<Checkout::State> state, std::shared_ptr<CheckoutHost> host)
+QCoro::Task<> runCheckout(std::shared_ptr<Checkout::State> state,
+                          std::shared_ptr<CheckoutHost> host)
 {
     if (!host || state->running)
         co_return;
@@ -60,11 +61,11 @@ QCoro::Task<> runCheckout(std::shared_ptr<Checkout::State> state, std::shared_pt
 
     CustomerPicker pickCustomer;
     if (state->services.pickCustomer) {
-        pickCustomer = [pick = state->services.pickCustomer, session = state->session](QWidget *where) {
-            return pick(where, session);
-        };
+        pickCustomer = [pick = state->services.pickCustomer,
+                        session = state->session](QWidget *where) { return pick(where, session); };
     }
-    auto paying = showPaymentDialog(context, *cart, readPaymentMethodSettings(*state->session), pickCustomer);
+    auto paying =
+        showPaymentDialog(context, *cart, readPaymentMethodSettings(*state->session), pickCustomer);
     const std::optional<std::vector<PaymentLine>> chosen = co_await paying;
     if (!chosen)
         co_return;
@@ -75,8 +76,8 @@ QCoro::Task<> runCheckout(std::shared_ptr<Checkout::State> state, std::shared_pt
     }
 
     const Core::BusinessSession &session = *state->session;
-    Core::Json document = buildSalePayload(*cart, session.registerId(), payments, session.branchId(),
-                                           state->clock.now());
+    Core::Json document = buildSalePayload(*cart, session.registerId(), payments,
+                                           session.branchId(), state->clock.now());
     if (cart->quotationId())
         document["cotizacion_id"] = cart->quotationId()->toStdString();
     const QString saleId = Core::text(document, "id");
@@ -142,8 +143,9 @@ QCoro::Task<> runCheckout(std::shared_ptr<Checkout::State> state, std::shared_pt
         host->setCharging(false);
     receipt.offline = saved != SaleSaved::Registered;
     if (saved == SaleSaved::OnlyInMemory && !shownWidget(*host))
-        Core::Ui::showNotice(nullptr, u"La venta no se pudo guardar en este equipo: no cierres el programa hasta "
-                                      u"que se sincronice."_s);
+        Core::Ui::showNotice(
+            nullptr, u"La venta no se pudo guardar en este equipo: no cierres el programa hasta "
+                     u"que se sincronice."_s);
 
     for (const PaymentLine &payment : payments) {
         if (payment.proofPhotoKey) {
@@ -194,10 +196,10 @@ QCoro::Task<> runCheckout(std::shared_ptr<Checkout::State> state, std::shared_pt
 
 } // namespace
 
-Checkout::Checkout(Core::Ui::AppContext &app, OfflineSaleQueue &queue, Core::SharedBusinessSession session,
-                   CheckoutServices services)
-    : m_state(std::make_shared<State>(
-          State{app.clock, app.store, app.backend, &queue, std::move(session), std::move(services)}))
+Checkout::Checkout(Core::Ui::AppContext &app, OfflineSaleQueue &queue,
+                   Core::SharedBusinessSession session, CheckoutServices services)
+    : m_state(std::make_shared<State>(State{app.clock, app.store, app.backend, &queue,
+                                            std::move(session), std::move(services)}))
 {
 }
 

@@ -34,23 +34,24 @@ struct CheckoutServices
     // pictures of the articles used up); empty leaves the list as it is.
     std::function<QCoro::Task<>(Core::SharedBusinessSession session, ArticleQuantities charged)>
         decrementLocalArticles;
-    // Picks a customer for a credit sale that has none; empty leaves the cashier to choose one on the
-    // sale screen first.
-    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context, Core::SharedBusinessSession session)>
+    // Picks a customer for a credit sale that has none; empty leaves the cashier to choose one on
+    // the sale screen first.
+    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context,
+                                                         Core::SharedBusinessSession session)>
         pickCustomer;
 };
 
-// Turns the host's cart into a sale: takes the payment, registers the sale or keeps it in the offline
-// queue when the backend cannot be reached, empties the cart, files the transfer proof, lowers the local
-// articles, refreshes the pending count and the catalog and offers the receipt. A copy is cheap; every
-// copy shares one "under way" flag, so a second call while one runs does nothing. The flow finishes
-// (registered or queued, the cart cleared) even when the screen or the whole shell goes meanwhile;
-// only its dialogs and notices are skipped then.
+// Turns the host's cart into a sale: takes the payment, registers the sale or keeps it in the
+// offline queue when the backend cannot be reached, empties the cart, files the transfer proof,
+// lowers the local articles, refreshes the pending count and the catalog and offers the receipt. A
+// copy is cheap; every copy shares one "under way" flag, so a second call while one runs does
+// nothing. The flow finishes (registered or queued, the cart cleared) even when the screen or the
+// whole shell goes meanwhile; only its dialogs and notices are skipped then.
 class Checkout
 {
 public:
-    Checkout(Core::Ui::AppContext &app, OfflineSaleQueue &queue, Core::SharedBusinessSession session,
-             CheckoutServices services = {});
+    Checkout(Core::Ui::AppContext &app, OfflineSaleQueue &queue,
+             Core::SharedBusinessSession session, CheckoutServices services = {});
 
     QCoro::Task<> operator()(std::shared_ptr<CheckoutHost> host) const;
     bool underWay() const;

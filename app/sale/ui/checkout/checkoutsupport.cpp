@@ -21,7 +21,8 @@ CheckoutSupport::checkoutFor(Core::SharedBusinessSession session)
     return Checkout(m_app, *m_queue, std::move(session), m_services);
 }
 
-std::shared_ptr<CheckoutSupport> CheckoutSupport::install(Core::Ui::AppContext &app, CheckoutServices services)
+std::shared_ptr<CheckoutSupport> CheckoutSupport::install(Core::Ui::AppContext &app,
+                                                          CheckoutServices services)
 {
     auto support = std::make_shared<CheckoutSupport>(app, std::move(services));
     std::weak_ptr<CheckoutSupport> weak = support;

@@ -19,8 +19,8 @@ class OfflineSaleQueue;
 
 namespace Sale::Ui {
 
-// The checkout's whole-run part: the one offline queue of the run, the services the checkout uses and
-// what the home shell asks of them.
+// The checkout's whole-run part: the one offline queue of the run, the services the checkout uses
+// and what the home shell asks of them.
 class CheckoutSupport
 {
 public:
@@ -31,11 +31,14 @@ public:
     CheckoutServices &services() { return m_services; }
 
     // The entry the sale screen calls when the cashier presses "Cobrar".
-    std::function<QCoro::Task<>(std::shared_ptr<CheckoutHost>)> checkoutFor(Core::SharedBusinessSession session);
+    std::function<QCoro::Task<>(std::shared_ptr<CheckoutHost>)>
+    checkoutFor(Core::SharedBusinessSession session);
 
-    // Fills the shell's hooks of `app` (delivery of the queue, its pending count, the first-run question
-    // about payment methods) with this run's queue; the hooks keep the returned object alive.
-    static std::shared_ptr<CheckoutSupport> install(Core::Ui::AppContext &app, CheckoutServices services = {});
+    // Fills the shell's hooks of `app` (delivery of the queue, its pending count, the first-run
+    // question about payment methods) with this run's queue; the hooks keep the returned object
+    // alive.
+    static std::shared_ptr<CheckoutSupport> install(Core::Ui::AppContext &app,
+                                                    CheckoutServices services = {});
 
 private:
     Core::Ui::AppContext &m_app;

@@ -3,8 +3,8 @@
 #include "core/format/money.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
-#include "core/ui/kit/widgets/submitonenter.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/submitonenter.h"
 #include "sale/ui/payment/paymenticons.h"
 
 #include <QHBoxLayout>
@@ -33,7 +33,8 @@ QString titleFor(SaleSaved saved)
 
 } // namespace
 
-QCoro::Task<std::optional<bool>> showSaleDoneDialog(QWidget *context, SaleSaved saved, double change, bool canPrint)
+QCoro::Task<std::optional<bool>> showSaleDoneDialog(QWidget *context, SaleSaved saved,
+                                                    double change, bool canPrint)
 {
     auto *content = new QWidget;
     content->setObjectName(u"saleDoneContent"_s);
@@ -43,14 +44,16 @@ QCoro::Task<std::optional<bool>> showSaleDoneDialog(QWidget *context, SaleSaved 
     QLabel *title = Core::Ui::makeDialogTitle(titleFor(saved), content);
     title->setObjectName(u"saleDoneTitle"_s);
     column->addWidget(title);
-    auto *changeText = new QLabel(change > 0 ? u"Cambio: "_s + Core::formatMoney(change) : u"Sin cambio"_s, content);
+    auto *changeText = new QLabel(
+        change > 0 ? u"Cambio: "_s + Core::formatMoney(change) : u"Sin cambio"_s, content);
     changeText->setObjectName(u"saleDoneChange"_s);
     Core::Ui::setTextRole(changeText, Core::Ui::TextRole::Headline);
     column->addWidget(changeText);
     if (saved == SaleSaved::OnlyInMemory) {
-        auto *warning = new QLabel(u"No se pudo guardar la venta en este equipo. Se enviará en cuanto haya "
-                                   u"conexión: no cierres el programa hasta que se sincronice."_s,
-                                   content);
+        auto *warning =
+            new QLabel(u"No se pudo guardar la venta en este equipo. Se enviará en cuanto haya "
+                       u"conexión: no cierres el programa hasta que se sincronice."_s,
+                       content);
         warning->setObjectName(u"saleDoneWarning"_s);
         warning->setWordWrap(true);
         warning->setFixedWidth(380);
@@ -58,18 +61,23 @@ QCoro::Task<std::optional<bool>> showSaleDoneDialog(QWidget *context, SaleSaved 
         column->addWidget(warning);
     }
     QHBoxLayout *row = Core::Ui::makeButtonRow();
-    QPushButton *done = Core::Ui::addDialogButton(row, u"Listo"_s, u"saleDoneOk"_s, !canPrint, content);
-    QObject::connect(done, &QPushButton::clicked, content, [content] { Core::Ui::closeDialogNo(content); });
+    QPushButton *done =
+        Core::Ui::addDialogButton(row, u"Listo"_s, u"saleDoneOk"_s, !canPrint, content);
+    QObject::connect(done, &QPushButton::clicked, content,
+                     [content] { Core::Ui::closeDialogNo(content); });
     if (canPrint) {
-        QPushButton *print = Core::Ui::addDialogButton(row, u"Imprimir ticket"_s, u"saleDonePrint"_s, true, content);
+        QPushButton *print =
+            Core::Ui::addDialogButton(row, u"Imprimir ticket"_s, u"saleDonePrint"_s, true, content);
         print->setIcon(QIcon(paymentIconPixmap(u"print"_s, 20, Core::Ui::currentScheme().onPrimary,
                                                content->devicePixelRatioF())));
-        QObject::connect(print, &QPushButton::clicked, content, [content] { Core::Ui::closeDialogYes(content); });
+        QObject::connect(print, &QPushButton::clicked, content,
+                         [content] { Core::Ui::closeDialogYes(content); });
     }
     column->addLayout(row);
     Core::Ui::submitOnEnter([content] { Core::Ui::closeDialogNo(content); }, content);
 
-    auto shown = Core::Ui::showDialog(context, content, {.dismissible = true, .name = u"saleDoneDialog"_s});
+    auto shown =
+        Core::Ui::showDialog(context, content, {.dismissible = true, .name = u"saleDoneDialog"_s});
     const std::optional<QVariant> value = co_await shown;
     if (!value)
         co_return std::nullopt;

@@ -3,30 +3,32 @@
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/notices.h"
-#include "core/ui/kit/widgets/submitonenter.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/submitonenter.h"
 #include "sale/outbox/offlinesalequeue.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace Sale::Ui {
 
-QCoro::Task<> showRejectedSales(QWidget *shell, OfflineSaleQueue &queue, std::vector<Core::Json> entries)
+QCoro::Task<> showRejectedSales(QWidget *shell, OfflineSaleQueue &queue,
+                                std::vector<Core::Json> entries)
 {
     auto *content = new QWidget;
     content->setObjectName(u"rejectedSalesContent"_s);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(Core::Ui::makeDialogTitle(u"Ventas offline rechazadas por el servidor"_s, content));
+    column->addWidget(
+        Core::Ui::makeDialogTitle(u"Ventas offline rechazadas por el servidor"_s, content));
 
     auto *scroll = new QScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -59,7 +61,8 @@ QCoro::Task<> showRejectedSales(QWidget *shell, OfflineSaleQueue &queue, std::ve
     column->addWidget(scroll);
 
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();
-    QPushButton *ok = Core::Ui::addDialogButton(buttons, u"Enterado"_s, u"rejectedSalesOk"_s, true, content);
+    QPushButton *ok =
+        Core::Ui::addDialogButton(buttons, u"Enterado"_s, u"rejectedSalesOk"_s, true, content);
     column->addLayout(buttons);
     QPointer<OfflineSaleQueue> guard(&queue);
     const auto acknowledge = [content, guard] {
@@ -70,14 +73,15 @@ QCoro::Task<> showRejectedSales(QWidget *shell, OfflineSaleQueue &queue, std::ve
     QObject::connect(ok, &QPushButton::clicked, content, acknowledge);
     Core::Ui::submitOnEnter(acknowledge, content);
 
-    auto shown = Core::Ui::showDialog(shell, content, {.dismissible = false, .name = u"rejectedSalesDialog"_s});
+    auto shown = Core::Ui::showDialog(shell, content,
+                                      {.dismissible = false, .name = u"rejectedSalesDialog"_s});
     co_await shown;
 }
 
 namespace {
 
-QCoro::Task<> keepRejectedDialog(QWidget *shell, OfflineSaleQueue &queue, std::vector<Core::Json> rejected,
-                                 std::shared_ptr<bool> open)
+QCoro::Task<> keepRejectedDialog(QWidget *shell, OfflineSaleQueue &queue,
+                                 std::vector<Core::Json> rejected, std::shared_ptr<bool> open)
 {
     *open = true;
     const auto reset = qScopeGuard([open] { *open = false; });
@@ -87,7 +91,8 @@ QCoro::Task<> keepRejectedDialog(QWidget *shell, OfflineSaleQueue &queue, std::v
 
 } // namespace
 
-QCoro::Task<> flushOfflineSales(QWidget *shell, OfflineSaleQueue &queue, std::shared_ptr<bool> rejectedDialogOpen)
+QCoro::Task<> flushOfflineSales(QWidget *shell, OfflineSaleQueue &queue,
+                                std::shared_ptr<bool> rejectedDialogOpen)
 {
     QPointer<QWidget> guard(shell);
     QPointer<OfflineSaleQueue> queueGuard(&queue);
@@ -103,7 +108,8 @@ QCoro::Task<> flushOfflineSales(QWidget *shell, OfflineSaleQueue &queue, std::sh
     if (!guard || !Core::Ui::isStillShown(guard))
         co_return;
     if (after < before)
-        Core::Ui::showNotice(guard, QString::number(before - after) + u" venta(s) offline sincronizadas"_s);
+        Core::Ui::showNotice(guard, QString::number(before - after) +
+                                        u" venta(s) offline sincronizadas"_s);
     if (rejected.empty() || *rejectedDialogOpen)
         co_return;
     // Not awaited: the shell's next deliveries go on while the cashier reads the list.

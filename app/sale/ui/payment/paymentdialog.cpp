@@ -4,10 +4,10 @@
 #include "core/store/photostore.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
-#include "core/ui/kit/widgets/itemphotothumbnail.h"
 #include "core/ui/kit/dialogs/photopicker.h"
-#include "core/ui/kit/widgets/submitonenter.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/itemphotothumbnail.h"
+#include "core/ui/kit/widgets/submitonenter.h"
 #include "sale/cart/cart.h"
 #include "sale/ui/payment/paymenticons.h"
 
@@ -70,9 +70,10 @@ constexpr int BodyWidth = 380;
 
 } // namespace
 
-PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings, CustomerPicker pickCustomer,
-                             QWidget *parent)
-    : QWidget(parent), m_cart(&cart), m_form(cart, std::move(settings)), m_pickCustomer(std::move(pickCustomer))
+PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings,
+                             CustomerPicker pickCustomer, QWidget *parent)
+    : QWidget(parent), m_cart(&cart), m_form(cart, std::move(settings)),
+      m_pickCustomer(std::move(pickCustomer))
 {
     setObjectName(u"paymentDialogContent"_s);
     auto *column = new QVBoxLayout(this);
@@ -174,8 +175,8 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings, Custome
     rows->addWidget(m_needsCustomer);
     m_pickCustomerButton = new QPushButton(u"Elegir cliente"_s, body);
     m_pickCustomerButton->setObjectName(u"paymentPickCustomer"_s);
-    m_pickCustomerButton->setIcon(QIcon(paymentIconPixmap(u"person"_s, 20, Core::Ui::currentScheme().primary,
-                                                          devicePixelRatioF())));
+    m_pickCustomerButton->setIcon(QIcon(paymentIconPixmap(
+        u"person"_s, 20, Core::Ui::currentScheme().primary, devicePixelRatioF())));
     connect(m_pickCustomerButton, &QPushButton::clicked, this, [this] { pickCustomerForCredit(); });
     rows->addWidget(m_pickCustomerButton, 0, Qt::AlignLeft);
 
@@ -189,7 +190,8 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings, Custome
     column->addWidget(scroll, 1);
 
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();
-    QPushButton *cancel = Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"paymentCancel"_s, false, this);
+    QPushButton *cancel =
+        Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"paymentCancel"_s, false, this);
     connect(cancel, &QPushButton::clicked, this, &PaymentDialog::cancelPayment);
     m_confirm = Core::Ui::addDialogButton(buttons, u"Confirmar"_s, u"paymentConfirm"_s, true, this);
     connect(m_confirm, &QPushButton::clicked, this, &PaymentDialog::confirmPayment);
@@ -246,7 +248,8 @@ void PaymentDialog::redraw()
     m_title->setText(u"Cobrar "_s + Core::formatMoney(m_cart->cartTotal()));
     for (const auto &[key, chip] : m_chips) {
         chip->setChecked(key == m_form.method());
-        Core::Ui::setButtonKind(chip, chip->isChecked() ? Core::Ui::ButtonKind::Filled : Core::Ui::ButtonKind::Tonal);
+        Core::Ui::setButtonKind(chip, chip->isChecked() ? Core::Ui::ButtonKind::Filled
+                                                        : Core::Ui::ButtonKind::Tonal);
     }
     const bool foreign = m_form.isForeignCurrency();
     m_currencyRow->setVisible(foreign);
@@ -264,18 +267,20 @@ void PaymentDialog::redraw()
 
     const bool transfer = m_form.method() == "transferencia"_L1;
     m_proofRow->setVisible(transfer);
-    if (m_proofThumb && m_proofThumb->property("reference").toString() != m_form.proofPhotoKey().value_or(QString())) {
+    if (m_proofThumb && m_proofThumb->property("reference").toString() !=
+                            m_form.proofPhotoKey().value_or(QString())) {
         delete m_proofThumb;
         m_proofThumb = nullptr;
     }
     if (transfer && m_form.proofPhotoKey() && !m_proofThumb) {
-        m_proofThumb = new Core::Ui::ItemPhotoThumbnail(m_form.proofPhotoKey(), 56, Core::Ui::PhotoFit::Cover,
-                                                        nullptr, m_proofRow);
+        m_proofThumb = new Core::Ui::ItemPhotoThumbnail(
+            m_form.proofPhotoKey(), 56, Core::Ui::PhotoFit::Cover, nullptr, m_proofRow);
         m_proofThumb->setObjectName(u"paymentProofThumbnail"_s);
         m_proofThumb->setProperty("reference", *m_form.proofPhotoKey());
         m_proofLayout->insertWidget(0, m_proofThumb);
     }
-    m_attach->setText(m_form.proofPhotoKey() ? u"Cambiar comprobante"_s : u"Adjuntar comprobante (opcional)"_s);
+    m_attach->setText(m_form.proofPhotoKey() ? u"Cambiar comprobante"_s
+                                             : u"Adjuntar comprobante (opcional)"_s);
 
     const bool needsCustomer = m_form.needsCustomer();
     m_needsCustomer->setVisible(needsCustomer);
@@ -348,14 +353,17 @@ void PaymentDialog::confirmPayment()
     Core::Ui::closeDialogYes(this);
 }
 
-QCoro::Task<std::optional<std::vector<PaymentLine>>> showPaymentDialog(QWidget *context, Cart &cart,
-                                                                       PaymentMethodSettings settings,
-                                                                       CustomerPicker pickCustomer)
+QCoro::Task<std::optional<std::vector<PaymentLine>>>
+showPaymentDialog(QWidget *context, Cart &cart, PaymentMethodSettings settings,
+                  CustomerPicker pickCustomer)
 {
     auto result = std::make_shared<std::optional<std::vector<PaymentLine>>>();
     auto *content = new PaymentDialog(cart, std::move(settings), std::move(pickCustomer));
-    content->onConfirmed = [result](std::vector<PaymentLine> payments) { *result = std::move(payments); };
-    auto shown = Core::Ui::showDialog(context, content, {.dismissible = true, .name = u"paymentDialog"_s});
+    content->onConfirmed = [result](std::vector<PaymentLine> payments) {
+        *result = std::move(payments);
+    };
+    auto shown =
+        Core::Ui::showDialog(context, content, {.dismissible = true, .name = u"paymentDialog"_s});
     const std::optional<QVariant> closed = co_await shown;
     if (!closed)
         co_return std::nullopt;

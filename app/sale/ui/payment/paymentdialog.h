@@ -36,9 +36,9 @@ namespace Sale::Ui {
 // Picks a customer for the cart (the customers' picker); nothing when dismissed.
 using CustomerPicker = std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context)>;
 
-// The content of the payment dialog: one method for the whole sale, the amount received, the change or
-// what is missing, and for a transfer an optional photo of the proof. With a customer picker, a credit
-// sale without a customer offers to choose one.
+// The content of the payment dialog: one method for the whole sale, the amount received, the change
+// or what is missing, and for a transfer an optional photo of the proof. With a customer picker, a
+// credit sale without a customer offers to choose one.
 class PaymentDialog final : public QWidget
 {
     Q_OBJECT
@@ -91,10 +91,10 @@ private:
     bool m_focused = false;
 };
 
-// Opens the payment dialog over `cart` and yields the sale's payments (none or one), or nothing when the
-// cashier backed out.
-QCoro::Task<std::optional<std::vector<PaymentLine>>> showPaymentDialog(QWidget *context, Cart &cart,
-                                                                       PaymentMethodSettings settings,
-                                                                       CustomerPicker pickCustomer = {});
+// Opens the payment dialog over `cart` and yields the sale's payments (none or one), or nothing
+// when the cashier backed out.
+QCoro::Task<std::optional<std::vector<PaymentLine>>>
+showPaymentDialog(QWidget *context, Cart &cart, PaymentMethodSettings settings,
+                  CustomerPicker pickCustomer = {});
 
 } // namespace Sale::Ui

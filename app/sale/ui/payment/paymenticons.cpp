@@ -55,9 +55,9 @@ const std::map<QString, Draw> &drawings()
          }},
         {u"receipt"_s,
          [](QPainter &p) {
-             p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(19, 3), QPointF(19, 21), QPointF(16.5, 19.5),
-                                      QPointF(14, 21), QPointF(12, 19.5), QPointF(10, 21), QPointF(7.5, 19.5),
-                                      QPointF(5, 21)}));
+             p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(19, 3), QPointF(19, 21),
+                                      QPointF(16.5, 19.5), QPointF(14, 21), QPointF(12, 19.5),
+                                      QPointF(10, 21), QPointF(7.5, 19.5), QPointF(5, 21)}));
              p.drawLine(QPointF(8.5, 8), QPointF(15.5, 8));
              p.drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
              p.drawLine(QPointF(8.5, 16), QPointF(12.5, 16));
@@ -74,7 +74,8 @@ const std::map<QString, Draw> &drawings()
 
 } // namespace
 
-QPixmap paymentIconPixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio)
+QPixmap paymentIconPixmap(const QString &name, int size, const QColor &color,
+                          qreal devicePixelRatio)
 {
     const auto found = drawings().find(name);
     return Core::Ui::IconPainting::drawIcon(size, devicePixelRatio, color, 1.8, [&](QPainter &p) {

@@ -2,9 +2,9 @@
 
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/widgets/submitonenter.h"
-#include "core/ui/kit/theme/theme.h"
 #include "sale/ui/payment/paymenticons.h"
 
 #include <QCheckBox>
@@ -33,11 +33,15 @@ struct SwitchRow
 
 // In the order of PaymentMethodSwitches.
 constexpr std::array<SwitchRow, 5> switchRows{{
-    {"payments", "Efectivo", "No permitir cobrar si el efectivo recibido es menor que el total de la venta"},
+    {"payments", "Efectivo",
+     "No permitir cobrar si el efectivo recibido es menor que el total de la venta"},
     {"currency_exchange", "Divisas extranjeras",
-     "Cobrar en dólares, euros u otra moneda; el tipo de cambio se escribe al cobrar y el cambio se da en pesos"},
-    {"credit_card", "Tarjeta de crédito o débito", "Registra el pago con tarjeta y aparece aparte en el corte del día"},
-    {"bank", "Transferencias bancarias", "Con foto opcional del comprobante, guardada solo en el equipo"},
+     "Cobrar en dólares, euros u otra moneda; el tipo de cambio se escribe al cobrar y el cambio "
+     "se da en pesos"},
+    {"credit_card", "Tarjeta de crédito o débito",
+     "Registra el pago con tarjeta y aparece aparte en el corte del día"},
+    {"bank", "Transferencias bancarias",
+     "Con foto opcional del comprobante, guardada solo en el equipo"},
     {"person", "Crédito a clientes", "Venta a cuenta de un cliente con límite de crédito"},
 }};
 
@@ -76,7 +80,8 @@ QWidget *makeSwitchRow(const SwitchRow &row, bool checked, QCheckBox **box, QWid
     (*box)->setAccessibleName(QString::fromUtf8(row.title));
     line->addWidget(*box, 0, Qt::AlignTop);
     auto *icon = new QLabel(widget);
-    icon->setPixmap(paymentIconPixmap(QString::fromLatin1(row.icon), 24, Core::Ui::currentScheme().primary,
+    icon->setPixmap(paymentIconPixmap(QString::fromLatin1(row.icon), 24,
+                                      Core::Ui::currentScheme().primary,
                                       widget->devicePixelRatioF()));
     line->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -96,15 +101,16 @@ QWidget *makeSwitchRow(const SwitchRow &row, bool checked, QCheckBox **box, QWid
 
 } // namespace
 
-QCoro::Task<std::optional<Core::Json>> showPaymentMethodsDialog(QWidget *context, PaymentMethodSettings settings,
-                                                                bool firstRun)
+QCoro::Task<std::optional<Core::Json>>
+showPaymentMethodsDialog(QWidget *context, PaymentMethodSettings settings, bool firstRun)
 {
     auto *content = new QWidget;
     content->setObjectName(u"paymentMethodsContent"_s);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(Core::Ui::makeDialogTitle(u"¿Qué formas de pago usas en tu negocio?"_s, content));
+    column->addWidget(
+        Core::Ui::makeDialogTitle(u"¿Qué formas de pago usas en tu negocio?"_s, content));
 
     auto *scroll = new QScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -115,21 +121,24 @@ QCoro::Task<std::optional<Core::Json>> showPaymentMethodsDialog(QWidget *context
     auto *rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
-    auto *intro = new QLabel(firstRun ? u"Marca las que quieres usar al cobrar. Puedes cambiarlas después en "
-                                        u"Ajustes → Formas de pago."_s
-                                      : u"Marca las que quieres usar al cobrar."_s,
-                             body);
+    auto *intro =
+        new QLabel(firstRun ? u"Marca las que quieres usar al cobrar. Puedes cambiarlas después en "
+                              u"Ajustes → Formas de pago."_s
+                            : u"Marca las que quieres usar al cobrar."_s,
+                   body);
     intro->setObjectName(u"paymentMethodsIntro"_s);
     intro->setWordWrap(true);
     rows->addWidget(intro);
 
     auto working = std::make_shared<Working>();
-    const std::array<bool, 5> initial{cashMustCoverTotal(settings), foreignCurrencyEnabled(settings),
-                                      cardEnabled(settings), transferEnabled(settings), creditEnabled(settings)};
+    const std::array<bool, 5> initial{cashMustCoverTotal(settings),
+                                      foreignCurrencyEnabled(settings), cardEnabled(settings),
+                                      transferEnabled(settings), creditEnabled(settings)};
     QWidget *ratesPart = nullptr;
     for (std::size_t i = 0; i < switchRows.size(); ++i) {
         rows->addWidget(makeSwitchRow(switchRows[i], initial[i], &working->switches[i], body));
-        working->switches[i]->setObjectName(u"paymentMethodSwitch_"_s + QLatin1StringView(PaymentMethodSwitches[i]));
+        working->switches[i]->setObjectName(u"paymentMethodSwitch_"_s +
+                                            QLatin1StringView(PaymentMethodSwitches[i]));
         if (i != 1)
             continue;
         // The suggested rates, shown while foreign currencies are ticked.
@@ -137,16 +146,18 @@ QCoro::Task<std::optional<Core::Json>> showPaymentMethodsDialog(QWidget *context
         ratesPart->setObjectName(u"paymentMethodRates"_s);
         auto *ratesColumn = new QVBoxLayout(ratesPart);
         ratesColumn->setContentsMargins(36, 0, 0, 8);
-        ratesColumn->addWidget(new QLabel(u"Tipo de cambio sugerido (opcional, se puede cambiar al cobrar):"_s,
-                                          ratesPart));
+        ratesColumn->addWidget(new QLabel(
+            u"Tipo de cambio sugerido (opcional, se puede cambiar al cobrar):"_s, ratesPart));
         // Four fields of 110 fit the body's width on one line.
         auto *grid = new QHBoxLayout;
         grid->setSpacing(8);
         for (std::size_t c = 0; c < ForeignCurrencies.size(); ++c) {
             auto *edit = new QLineEdit(rateText(settings, ForeignCurrencies[c].code), ratesPart);
-            edit->setObjectName(u"paymentMethodRate_"_s + QLatin1StringView(ForeignCurrencies[c].code));
+            edit->setObjectName(u"paymentMethodRate_"_s +
+                                QLatin1StringView(ForeignCurrencies[c].code));
             edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            auto *field = Core::Ui::outlinedFieldDecoration(QString::fromLatin1(ForeignCurrencies[c].code), edit);
+            auto *field = Core::Ui::outlinedFieldDecoration(
+                QString::fromLatin1(ForeignCurrencies[c].code), edit);
             field->setFixedWidth(110);
             grid->addWidget(field);
             working->rates[c] = edit;
@@ -170,11 +181,13 @@ QCoro::Task<std::optional<Core::Json>> showPaymentMethodsDialog(QWidget *context
 
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();
     if (!firstRun) {
-        QPushButton *cancel = Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"paymentMethodsCancel"_s, false,
-                                                        content);
-        QObject::connect(cancel, &QPushButton::clicked, content, [content] { Core::Ui::closeDialog(content); });
+        QPushButton *cancel = Core::Ui::addDialogButton(buttons, u"Cancelar"_s,
+                                                        u"paymentMethodsCancel"_s, false, content);
+        QObject::connect(cancel, &QPushButton::clicked, content,
+                         [content] { Core::Ui::closeDialog(content); });
     }
-    QPushButton *save = Core::Ui::addDialogButton(buttons, u"Guardar"_s, u"paymentMethodsSave"_s, true, content);
+    QPushButton *save =
+        Core::Ui::addDialogButton(buttons, u"Guardar"_s, u"paymentMethodsSave"_s, true, content);
     column->addLayout(buttons);
     const auto submit = [content, working] {
         Core::Ui::closeDialogWith(content, QVariant(Core::dumpJson(working->result())));
@@ -182,8 +195,8 @@ QCoro::Task<std::optional<Core::Json>> showPaymentMethodsDialog(QWidget *context
     QObject::connect(save, &QPushButton::clicked, content, submit);
     Core::Ui::submitOnEnter(submit, content);
 
-    auto shown = Core::Ui::showDialog(context, content,
-                                      {.dismissible = !firstRun, .name = u"paymentMethodsDialog"_s});
+    auto shown = Core::Ui::showDialog(
+        context, content, {.dismissible = !firstRun, .name = u"paymentMethodsDialog"_s});
     const std::optional<QVariant> value = co_await shown;
     if (!value)
         co_return std::nullopt;

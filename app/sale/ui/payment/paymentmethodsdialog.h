@@ -14,7 +14,7 @@ namespace Sale::Ui {
 // Lets a manager choose the payment methods the registers offer and the suggested exchange rates.
 // Yields the new `cobro` map, or nothing when cancelled or dismissed. The first-run form cannot be
 // dismissed and has no "Cancelar". Nothing is stored here: the caller keeps the result.
-QCoro::Task<std::optional<Core::Json>> showPaymentMethodsDialog(QWidget *context, PaymentMethodSettings settings,
-                                                                bool firstRun = false);
+QCoro::Task<std::optional<Core::Json>>
+showPaymentMethodsDialog(QWidget *context, PaymentMethodSettings settings, bool firstRun = false);
 
 } // namespace Sale::Ui

@@ -15,7 +15,8 @@ namespace Sale::Ui {
 
 namespace {
 
-QCoro::Task<> writeConfiguration(Backend::BackendClient &backend, QString tenant, Core::Json document)
+QCoro::Task<> writeConfiguration(Backend::BackendClient &backend, QString tenant,
+                                 Core::Json document)
 {
     Core::Json changes = Core::Json::object();
     changes["configuracion"] = std::move(document);
@@ -24,7 +25,8 @@ QCoro::Task<> writeConfiguration(Backend::BackendClient &backend, QString tenant
     const Core::Json rows = co_await backend.run(std::move(query));
     // Row security hides a business the user may not change: no row written is no save.
     if (!rows.is_array() || rows.empty())
-        throw Core::PlainMessage(u"No tienes permiso para cambiar las formas de pago de este negocio."_s);
+        throw Core::PlainMessage(
+            u"No tienes permiso para cambiar las formas de pago de este negocio."_s);
 }
 
 } // namespace
@@ -36,7 +38,8 @@ QCoro::Task<bool> savePaymentMethodSettings(QWidget *context, Backend::BackendCl
         co_return false;
     Core::Json merged = Core::configurationWithChanges(*session, changes);
     auto write = writeConfiguration(backend, Core::tenantId(*session), merged);
-    const bool saved = co_await Core::Ui::runWithFeedback(context, std::move(write), u"Formas de pago guardadas"_s);
+    const bool saved = co_await Core::Ui::runWithFeedback(context, std::move(write),
+                                                          u"Formas de pago guardadas"_s);
     if (saved)
         session->replaceConfiguration(std::move(merged));
     co_return saved;

@@ -66,7 +66,8 @@ CatalogItemDelegate::Slot::~Slot()
 QSize CatalogItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     // A tile fills its grid cell.
-    if (const auto *list = qobject_cast<const QListView *>(m_view); list && list->gridSize().isValid())
+    if (const auto *list = qobject_cast<const QListView *>(m_view);
+        list && list->gridSize().isValid())
         return list->gridSize();
     return {240, TileHeight};
 }
@@ -75,7 +76,8 @@ Core::Ui::ItemPhotoThumbnail *CatalogItemDelegate::thumbnailFor(const QString &r
 {
     if (Slot *kept = m_thumbnails.object(reference))
         return kept->widget;
-    auto *thumbnail = new Core::Ui::ItemPhotoThumbnail(reference, kPicture, Core::Ui::PhotoFit::Cover, m_store);
+    auto *thumbnail =
+        new Core::Ui::ItemPhotoThumbnail(reference, kPicture, Core::Ui::PhotoFit::Cover, m_store);
     thumbnail->setAttribute(Qt::WA_DontShowOnScreen);
     QPointer<QAbstractItemView> view(m_view);
     connect(thumbnail, &Core::Ui::ItemPhotoThumbnail::settled, m_view, [view] {
@@ -86,7 +88,8 @@ Core::Ui::ItemPhotoThumbnail *CatalogItemDelegate::thumbnailFor(const QString &r
     return thumbnail;
 }
 
-void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const CatalogItemModel *>(index.model());
     const SellableRow *row = model ? model->rowAt(index.row()) : nullptr;
@@ -100,7 +103,8 @@ void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const bool hovered = option.state & QStyle::State_MouseOver;
     p->fillPath(card, option.palette.color(hovered ? QPalette::Midlight : QPalette::Base));
 
-    const QRect picture(tile.left() + kPad, tile.top() + (tile.height() - kPicture) / 2, kPicture, kPicture);
+    const QRect picture(tile.left() + kPad, tile.top() + (tile.height() - kPicture) / 2, kPicture,
+                        kPicture);
     bool painted = false;
     if (const auto photo = model->photoFor(*row)) {
         Core::Ui::ItemPhotoThumbnail *thumbnail = thumbnailFor(*photo);
@@ -123,7 +127,8 @@ void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const int priceWidth = boldMetrics.horizontalAdvance(price);
     const QRect priceRect(tile.right() - kPad - priceWidth, tile.top(), priceWidth, tile.height());
     const int textLeft = picture.right() + 12;
-    const QRect text(textLeft, tile.top() + 10, priceRect.left() - 8 - textLeft, tile.height() - 20);
+    const QRect text(textLeft, tile.top() + 10, priceRect.left() - 8 - textLeft,
+                     tile.height() - 20);
 
     p->setPen(option.palette.color(QPalette::Text));
     p->setFont(bold);
@@ -147,10 +152,12 @@ void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         first = first.left(cut);
     }
     int y = text.top();
-    p->drawText(QRect(text.left(), y, text.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, first);
+    p->drawText(QRect(text.left(), y, text.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                first);
     y += lineHeight;
     if (!second.isEmpty()) {
-        p->drawText(QRect(text.left(), y, text.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, second);
+        p->drawText(QRect(text.left(), y, text.width(), lineHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter, second);
         y += lineHeight;
     }
     if (row->showsStock) {

@@ -54,8 +54,10 @@ LineQuantityEditor::LineQuantityEditor(const CartLine &line, QWidget *parent) : 
     row->addWidget(minus);
     row->addWidget(text);
     row->addWidget(plus);
-    connect(minus, &QToolButton::clicked, this, [this, quantity, step] { emit quantityChosen(roundQuantity(quantity - step)); });
-    connect(plus, &QToolButton::clicked, this, [this, quantity, step] { emit quantityChosen(roundQuantity(quantity + step)); });
+    connect(minus, &QToolButton::clicked, this,
+            [this, quantity, step] { emit quantityChosen(roundQuantity(quantity - step)); });
+    connect(plus, &QToolButton::clicked, this,
+            [this, quantity, step] { emit quantityChosen(roundQuantity(quantity + step)); });
 }
 
 } // namespace Sale

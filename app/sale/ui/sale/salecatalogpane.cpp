@@ -21,9 +21,9 @@ namespace {
 
 // Runs one stale-aware filter on a worker and hands its result to the pane when it is still the
 // newest; nobody awaits it, so it catches everything itself.
-QCoro::Task<> filterOnWorker(QPointer<SaleCatalogPane> pane, SharedSellableCatalog catalog, QString search,
-                             std::shared_ptr<std::atomic<quint64>> current, quint64 mine,
-                             std::function<void(std::vector<int>)> show)
+QCoro::Task<> filterOnWorker(QPointer<SaleCatalogPane> pane, SharedSellableCatalog catalog,
+                             QString search, std::shared_ptr<std::atomic<quint64>> current,
+                             quint64 mine, std::function<void(std::vector<int>)> show)
 {
     try {
         auto work = [catalog, search, current, mine] {
@@ -42,8 +42,8 @@ QCoro::Task<> filterOnWorker(QPointer<SaleCatalogPane> pane, SharedSellableCatal
 } // namespace
 
 SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
-    : QWidget(parent), m_field(new QLineEdit(this)), m_reload(new QToolButton(this)), m_grid(new QListView(this)),
-      m_model(new CatalogItemModel(this))
+    : QWidget(parent), m_field(new QLineEdit(this)), m_reload(new QToolButton(this)),
+      m_grid(new QListView(this)), m_model(new CatalogItemModel(this))
 {
     setObjectName(u"saleCatalogPane"_s);
     m_field->setObjectName(u"saleSearchField"_s);
@@ -89,7 +89,8 @@ SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
         m_search = text.trimmed();
         refilter();
     });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] { emit codeSubmitted(m_field->text().trimmed()); });
+    connect(m_field, &QLineEdit::returnPressed, this,
+            [this] { emit codeSubmitted(m_field->text().trimmed()); });
     connect(m_reload, &QToolButton::clicked, this, &SaleCatalogPane::reloadRequested);
     connect(m_grid, &QListView::clicked, this, [this](const QModelIndex &index) {
         const QVariant row = index.data(CatalogItemModel::RowIndexRole);
@@ -146,12 +147,13 @@ void SaleCatalogPane::refilter()
     }
     QPointer<SaleCatalogPane> self(this);
     CatalogItemModel *model = m_model;
-    filterOnWorker(self, catalog, m_search, m_filterGeneration, mine, [self, model](std::vector<int> shown) {
-        if (!self)
-            return;
-        model->setShown(std::move(shown));
-        ++self->m_resultsShown;
-    });
+    filterOnWorker(self, catalog, m_search, m_filterGeneration, mine,
+                   [self, model](std::vector<int> shown) {
+                       if (!self)
+                           return;
+                       model->setShown(std::move(shown));
+                       ++self->m_resultsShown;
+                   });
 }
 
 void SaleCatalogPane::resizeEvent(QResizeEvent *event)

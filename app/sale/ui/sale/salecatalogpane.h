@@ -67,7 +67,8 @@ private:
     CatalogItemModel *m_model;
     QString m_search;
     quint64 m_resultsShown = 0;
-    std::shared_ptr<std::atomic<quint64>> m_filterGeneration = std::make_shared<std::atomic<quint64>>(0);
+    std::shared_ptr<std::atomic<quint64>> m_filterGeneration =
+        std::make_shared<std::atomic<quint64>>(0);
 };
 
 } // namespace Sale

@@ -6,7 +6,8 @@
 
 namespace Sale {
 
-SaleCheckoutHost::SaleCheckoutHost(SaleScreen *screen, Cart *cart, std::function<void()> refreshPendingCount)
+SaleCheckoutHost::SaleCheckoutHost(SaleScreen *screen, Cart *cart,
+                                   std::function<void()> refreshPendingCount)
     : m_screen(screen), m_cart(cart), m_refreshPendingCount(std::move(refreshPendingCount))
 {
 }

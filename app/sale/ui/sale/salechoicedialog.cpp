@@ -12,8 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace Sale {
 
-QCoro::Task<std::optional<int>> chooseFromList(QWidget *context, QString title, QList<SaleChoice> entries,
-                                               QString name)
+QCoro::Task<std::optional<int>> chooseFromList(QWidget *context, QString title,
+                                               QList<SaleChoice> entries, QString name)
 {
     auto *content = new QWidget;
     content->setObjectName(name + u"Content"_s);
@@ -35,7 +35,8 @@ QCoro::Task<std::optional<int>> chooseFromList(QWidget *context, QString title, 
         button->setProperty("role", u"listEntry"_s);
         button->setMinimumHeight(entry.subtitle.isEmpty() ? 44 : 60);
         button->setMinimumWidth(320);
-        QObject::connect(button, &QPushButton::clicked, content, [content, i] { Core::Ui::closeDialogWith(content, i); });
+        QObject::connect(button, &QPushButton::clicked, content,
+                         [content, i] { Core::Ui::closeDialogWith(content, i); });
         rows->addWidget(button);
     }
     auto *scroll = new QScrollArea(content);

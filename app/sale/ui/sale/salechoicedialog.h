@@ -20,7 +20,7 @@ struct SaleChoice
 
 // A simple dialog: a title and one button per entry ("choice0", "choice1", …); yields the index of
 // the entry tapped, or nothing when it is dismissed. `name` is the panel's objectName.
-QCoro::Task<std::optional<int>> chooseFromList(QWidget *context, QString title, QList<SaleChoice> entries,
-                                               QString name);
+QCoro::Task<std::optional<int>> chooseFromList(QWidget *context, QString title,
+                                               QList<SaleChoice> entries, QString name);
 
 } // namespace Sale

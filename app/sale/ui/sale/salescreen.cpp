@@ -1,9 +1,9 @@
 #include "sale/ui/sale/salescreen.h"
 
+#include "core/async/offuithread.h"
 #include "core/clock/clock.h"
 #include "core/errors/translate.h"
 #include "core/format/money.h"
-#include "core/async/offuithread.h"
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/frame/notices.h"
 #include "sale/cart/cart.h"
@@ -23,16 +23,19 @@ using namespace Qt::StringLiterals;
 
 namespace Sale {
 
-SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart, Core::Ui::HomeShellActions actions,
-                       SaleScreenServices services, const Core::Clock &clock, const Core::LocalStore *store,
-                       QWidget *parent)
+SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart,
+                       Core::Ui::HomeShellActions actions, SaleScreenServices services,
+                       const Core::Clock &clock, const Core::LocalStore *store, QWidget *parent)
     : QWidget(parent), m_session(std::move(session)), m_cart(&cart), m_actions(std::move(actions)),
-      m_services(std::move(services)), m_clock(clock), m_store(store), m_pane(new SaleCatalogPane(store, this)),
-      m_ticket(new TicketPanel(cart)), m_sheet(new TicketSheet(m_ticket, this))
+      m_services(std::move(services)), m_clock(clock), m_store(store),
+      m_pane(new SaleCatalogPane(store, this)), m_ticket(new TicketPanel(cart)),
+      m_sheet(new TicketSheet(m_ticket, this))
 {
     setObjectName(u"saleScreen"_s);
-    connect(m_pane, &SaleCatalogPane::codeSubmitted, this, [this](const QString &code) { submitScannedCode(code); });
-    connect(m_pane, &SaleCatalogPane::rowActivated, this, [this](int row) { addCatalogItemToCart(row); });
+    connect(m_pane, &SaleCatalogPane::codeSubmitted, this,
+            [this](const QString &code) { submitScannedCode(code); });
+    connect(m_pane, &SaleCatalogPane::rowActivated, this,
+            [this](int row) { addCatalogItemToCart(row); });
     connect(m_pane, &SaleCatalogPane::reloadRequested, this, &SaleScreen::reloadCatalog);
     connect(m_sheet, &TicketSheet::fractionChanged, this, [this] { relayout(); });
 
@@ -58,12 +61,13 @@ SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart, Core::Ui
             editCartLine(index, u"precio"_s);
         }
     });
-    connect(m_ticket, &TicketPanel::lineActionChosen, this, [this](qsizetype index, const QString &action) {
-        if (action == u"quitar")
-            setQuantity(index, 0);
-        else
-            editCartLine(index, action);
-    });
+    connect(m_ticket, &TicketPanel::lineActionChosen, this,
+            [this](qsizetype index, const QString &action) {
+                if (action == u"quitar")
+                    setQuantity(index, 0);
+                else
+                    editCartLine(index, action);
+            });
     connect(m_ticket, &TicketPanel::quantityEdited, this, &SaleScreen::setQuantity);
     connect(m_ticket, &TicketPanel::cartActionChosen, this, [this](const QString &action) {
         if (action == u"reposicion")
@@ -121,7 +125,8 @@ std::optional<qsizetype> SaleScreen::selectedLine() const
         return std::nullopt;
     for (qsizetype i = m_cart->lineCount() - 1; i >= 0; --i) {
         const CartLine &line = m_cart->line(i);
-        if (line.kind == LineKind::Product && line.itemId == m_selected->itemId && line.note == m_selected->note)
+        if (line.kind == LineKind::Product && line.itemId == m_selected->itemId &&
+            line.note == m_selected->note)
             return i;
     }
     return std::nullopt;
@@ -235,14 +240,16 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
         const bool photosWanted = bool(services.loadCatalogPhotos);
         auto build = [rows, promotionsOn, photosWanted] {
             Built built;
-            built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services, rows->memberships);
+            built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services,
+                                                                    rows->memberships);
             if (photosWanted) {
                 built.products = rowsToIdNameMap(rows->products);
                 built.services = rowsToIdNameMap(rows->services);
             }
             if (promotionsOn)
                 built.promotions = promotionRecordsFromRows(rows->promotions);
-            rows->products = rows->services = rows->memberships = Core::Json(); // freed on the worker
+            rows->products = rows->services = rows->memberships =
+                Core::Json(); // freed on the worker
             return built;
         };
         auto building = Core::runOffUiThread(std::move(build));
@@ -251,8 +258,8 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
         QHash<QString, QString> photos;
         if (services.loadCatalogPhotos) {
             try {
-                auto syncing = services.loadCatalogPhotos(Core::tenantId(*session), std::move(built.products),
-                                                          std::move(built.services));
+                auto syncing = services.loadCatalogPhotos(
+                    Core::tenantId(*session), std::move(built.products), std::move(built.services));
                 photos = co_await syncing;
             } catch (...) {
                 photos.clear(); // photos never fail the load
@@ -272,7 +279,8 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
         self->m_pane->setCatalog(std::move(built.catalog));
     } catch (const std::exception &failure) {
         if (guard(self))
-            Core::Ui::showNotice(self, u"No se pudo cargar el catálogo: "_s + Core::translateBackendError(failure));
+            Core::Ui::showNotice(self, u"No se pudo cargar el catálogo: "_s +
+                                           Core::translateBackendError(failure));
     }
 }
 
@@ -345,7 +353,8 @@ QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<dou
         QList<SaleChoice> choices;
         for (const QString &text : row.options)
             choices.append({text, {}});
-        auto choosing = chooseFromList(this, row.name + u": ¿cómo lo quiere?"_s, choices, u"optionDialog"_s);
+        auto choosing =
+            chooseFromList(this, row.name + u": ¿cómo lo quiere?"_s, choices, u"optionDialog"_s);
         const std::optional<int> chosen = co_await choosing;
         if (!chosen || !guard(self))
             co_return;
@@ -370,7 +379,8 @@ QCoro::Task<> SaleScreen::setCartCustomer(Core::Json customer)
         co_return;
     cart->setCustomer(customer);
     cart->recomputeCart();
-    const std::function<QCoro::Task<Core::Json>(QString)> readPoints = m_services.readCustomerPoints;
+    const std::function<QCoro::Task<Core::Json>(QString)> readPoints =
+        m_services.readCustomerPoints;
     if (!readPoints)
         co_return;
     const QString id = Core::text(customer, "id");
@@ -381,7 +391,8 @@ QCoro::Task<> SaleScreen::setCartCustomer(Core::Json customer)
         if (!cart || !cart->customer() || Core::text(*cart->customer(), "id") != id)
             co_return;
         Core::Json updated = customer;
-        updated["puntos"] = fresh.is_object() && fresh.contains("puntos") ? fresh["puntos"] : Core::Json();
+        updated["puntos"] =
+            fresh.is_object() && fresh.contains("puntos") ? fresh["puntos"] : Core::Json();
         cart->setCustomer(std::move(updated));
         cart->recomputeCart();
     } catch (...) {
@@ -408,7 +419,8 @@ QCoro::Task<> SaleScreen::charge()
     if (m_busy || !m_cart || m_cart->cartIsEmpty() || !m_services.checkout)
         co_return;
     const auto checkout = m_services.checkout;
-    auto host = std::make_shared<SaleCheckoutHost>(this, m_cart.data(), m_actions.refreshPendingSales);
+    auto host =
+        std::make_shared<SaleCheckoutHost>(this, m_cart.data(), m_actions.refreshPendingSales);
     setBusy(true);
     try {
         auto charging = checkout(host);

@@ -33,8 +33,8 @@ class SaleScreen final : public QWidget
 
 public:
     SaleScreen(Core::SharedBusinessSession session, Cart &cart, Core::Ui::HomeShellActions actions,
-               SaleScreenServices services, const Core::Clock &clock, const Core::LocalStore *store = nullptr,
-               QWidget *parent = nullptr);
+               SaleScreenServices services, const Core::Clock &clock,
+               const Core::LocalStore *store = nullptr, QWidget *parent = nullptr);
     ~SaleScreen() override;
 
     // Loads what the register sells; the newest load that ends wins. Never fails outward.
@@ -43,7 +43,8 @@ public:
     // Enter in the scan field.
     QCoro::Task<> submitScannedCode(QString code);
     // Adds one sellable row; `quantity` only from a weighted label.
-    QCoro::Task<> addCatalogItemToCart(int catalogRow, std::optional<double> quantity = std::nullopt);
+    QCoro::Task<> addCatalogItemToCart(int catalogRow,
+                                       std::optional<double> quantity = std::nullopt);
     QCoro::Task<> setCartCustomer(Core::Json customer);
     QCoro::Task<> chooseCartCustomer();
     QCoro::Task<> editCartLine(qsizetype line, QString action);

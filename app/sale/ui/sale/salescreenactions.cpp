@@ -1,11 +1,12 @@
-// The sale screen's line edits and whole-cart actions (the rest of SaleScreen is in salescreen.cpp).
+// The sale screen's line edits and whole-cart actions (the rest of SaleScreen is in
+// salescreen.cpp).
 #include "sale/ui/sale/salescreen.h"
 
 #include "core/clock/clock.h"
 #include "core/format/numbers.h"
 #include "core/ui/kit/dialogs/formdialog.h"
-#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
+#include "core/ui/kit/frame/notices.h"
 #include "sale/cart/cart.h"
 #include "sale/selling/lineedits.h"
 #include "sale/selling/promotionpick.h"
@@ -24,8 +25,8 @@ QCoro::Task<> SaleScreen::editCartLine(qsizetype index, QString action)
     const CartLine line = cart->line(index);
     // The line is found again after each wait: the agenda or a quotation may have changed the cart.
     const auto sameLine = [cart, line](qsizetype at) {
-        return cart && at < cart->lineCount() && cart->line(at).kind == line.kind
-               && cart->line(at).itemId == line.itemId && cart->line(at).note == line.note;
+        return cart && at < cart->lineCount() && cart->line(at).kind == line.kind &&
+               cart->line(at).itemId == line.itemId && cart->line(at).note == line.note;
     };
 
     if (action == u"membresia") {
@@ -44,18 +45,21 @@ QCoro::Task<> SaleScreen::editCartLine(qsizetype index, QString action)
             if (!guard(self))
                 co_return;
         }
-        auto finding = m_services.findCoveringMembership(this, Core::text(*customer, "id"), line.itemId, line.quantity);
+        auto finding = m_services.findCoveringMembership(this, Core::text(*customer, "id"),
+                                                         line.itemId, line.quantity);
         const std::optional<Core::Json> membership = co_await finding;
         if (!guard(self))
             co_return;
         if (!membership) {
-            Core::Ui::showNotice(this, u"El cliente no tiene membresías vigentes que cubran este servicio"_s);
+            Core::Ui::showNotice(
+                this, u"El cliente no tiene membresías vigentes que cubran este servicio"_s);
             co_return;
         }
         if (!sameLine(index))
             co_return;
         const QString membershipId = Core::text(*membership, "id");
-        cart->editLine(index, [membershipId](CartLine &l) { l.customerMembershipId = membershipId; });
+        cart->editLine(index,
+                       [membershipId](CartLine &l) { l.customerMembershipId = membershipId; });
         co_return;
     }
 
@@ -185,13 +189,14 @@ QCoro::Task<> SaleScreen::setSaleDiscount()
     const QString percentField = u"o porcentaje (%)"_s;
     Core::Ui::FormOptions options;
     options.numericFields = {amountField, percentField};
-    auto asking = Core::Ui::showFormDialog(this, u"Descuento a toda la venta"_s,
-                                           {{amountField, std::nullopt}, {percentField, std::nullopt}}, options);
+    auto asking = Core::Ui::showFormDialog(
+        this, u"Descuento a toda la venta"_s,
+        {{amountField, std::nullopt}, {percentField, std::nullopt}}, options);
     const std::optional<Core::Ui::FormResult> answer = co_await asking;
     if (!answer || !guard(self) || !m_cart)
         co_return;
-    m_cart->setSaleDiscount(
-        saleDiscountEntry(answer->value(amountField), answer->value(percentField), m_cart->cartSubtotal()));
+    m_cart->setSaleDiscount(saleDiscountEntry(answer->value(amountField),
+                                              answer->value(percentField), m_cart->cartSubtotal()));
     m_cart->recomputeCart();
 }
 

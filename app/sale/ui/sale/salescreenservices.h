@@ -36,27 +36,30 @@ struct SaleScreenServices
     std::function<QCoro::Task<Core::Json>(QString customerId)> readCustomerPoints;
     // item id → local photo reference of the catalog's synced photos; tiles show a placeholder
     // without it. Takes the tenant and the products' and services' id → name maps.
-    std::function<QCoro::Task<QHash<QString, QString>>(QString tenantId, QHash<QString, QString> products,
-                                                       QHash<QString, QString> services)>
+    std::function<QCoro::Task<QHash<QString, QString>>(
+        QString tenantId, QHash<QString, QString> products, QHash<QString, QString> services)>
         loadCatalogPhotos;
     // Charges the cart ("Cobrar").
     std::function<QCoro::Task<>(std::shared_ptr<CheckoutHost>)> checkout;
     // The customer picker: the chosen `clientes` row or nothing.
-    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context, Core::SharedBusinessSession session)>
+    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context,
+                                                         Core::SharedBusinessSession session)>
         pickCustomer;
     // "Cobrar una cotización": the chosen `cotizaciones` row or nothing.
-    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context, Core::SharedBusinessSession session)>
+    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context,
+                                                         Core::SharedBusinessSession session)>
         pickQuotationToCharge;
     // Loads a quotation into the cart; fails with the cart unchanged.
     std::function<QCoro::Task<>(QPointer<Cart> cart, Core::Json quotation)> addQuotationToCart;
     // The replacement picker over the device's equipment list: the chosen article ({`id`,
     // `nombre`, `precio`, …}) or nothing; a list that cannot be read yields nothing.
-    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context, Core::SharedBusinessSession session)>
+    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context,
+                                                         Core::SharedBusinessSession session)>
         openReplacementPicker;
     // The customer's membership that covers the service for `sessions` sessions, as the cashier
     // chose it, or nothing.
-    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context, QString customerId, QString serviceId,
-                                                         double sessions)>
+    std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context, QString customerId,
+                                                         QString serviceId, double sessions)>
         findCoveringMembership;
     // Asks and charges the deposit of an appointment the agenda put in the cart; run once after the
     // screen's first frame.

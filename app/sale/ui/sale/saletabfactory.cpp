@@ -7,7 +7,8 @@ using namespace Qt::StringLiterals;
 
 namespace Sale {
 
-Core::Ui::TabScreenFactory saleTabFactory(Core::Ui::AppContext &app, SaleScreenServices crossFeature)
+Core::Ui::TabScreenFactory saleTabFactory(Core::Ui::AppContext &app,
+                                          SaleScreenServices crossFeature)
 {
     return [&app, crossFeature](const Core::SharedBusinessSession &session, Cart &cart,
                                 Core::Ui::HomeShellActions actions) -> QWidget * {
@@ -24,7 +25,8 @@ Core::Ui::TabScreenFactory saleTabFactory(Core::Ui::AppContext &app, SaleScreenS
             return backend->run(
                 backend->from(u"clientes"_s).select(u"puntos"_s).eq(u"id"_s, customerId).single());
         };
-        return new SaleScreen(session, cart, std::move(actions), std::move(services), app.clock, &app.store);
+        return new SaleScreen(session, cart, std::move(actions), std::move(services), app.clock,
+                              &app.store);
     };
 }
 

@@ -58,11 +58,11 @@ constexpr CartAction kActions[] = {
 } // namespace
 
 TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
-    : QWidget(parent), m_cart(&cart), m_customer(new QPushButton(this)), m_customerName(new QLabel(m_customer)),
-      m_customerPoints(new QLabel(m_customer)), m_clearCustomer(new QToolButton(m_customer)),
-      m_scroll(new QScrollArea(this)), m_actions(new QWidget(this)), m_total(new QLabel(this)),
-      m_more(new QToolButton(this)), m_clear(new QPushButton(u"Vaciar"_s, this)),
-      m_charge(new QPushButton(u"Cobrar"_s, this))
+    : QWidget(parent), m_cart(&cart), m_customer(new QPushButton(this)),
+      m_customerName(new QLabel(m_customer)), m_customerPoints(new QLabel(m_customer)),
+      m_clearCustomer(new QToolButton(m_customer)), m_scroll(new QScrollArea(this)),
+      m_actions(new QWidget(this)), m_total(new QLabel(this)), m_more(new QToolButton(this)),
+      m_clear(new QPushButton(u"Vaciar"_s, this)), m_charge(new QPushButton(u"Cobrar"_s, this))
 {
     setObjectName(u"ticketPanel"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -149,10 +149,10 @@ void TicketPanel::redraw()
         const bool showPoints = anyLoyalty(cart);
         m_customerPoints->setVisible(showPoints);
         if (showPoints)
-            m_customerPoints->setText(u"Visitas acumuladas: "_s
-                                      + QString::number(qint64(Core::has(*customer, "puntos")
-                                                                   ? Core::toDouble((*customer)["puntos"])
-                                                                   : 0)));
+            m_customerPoints->setText(
+                u"Visitas acumuladas: "_s +
+                QString::number(qint64(
+                    Core::has(*customer, "puntos") ? Core::toDouble((*customer)["puntos"]) : 0)));
         m_clearCustomer->setVisible(true);
     } else {
         m_customerName->setText(u"Público en general"_s);
@@ -198,7 +198,8 @@ void TicketPanel::redraw()
     fillActions();
 
     m_total->setText(u"Total "_s + Core::formatMoney(cart.cartTotal()));
-    Core::Ui::setTextRole(m_total, m_state.compact ? Core::Ui::TextRole::TitleSmall : Core::Ui::TextRole::Title);
+    Core::Ui::setTextRole(m_total, m_state.compact ? Core::Ui::TextRole::TitleSmall
+                                                   : Core::Ui::TextRole::Title);
     m_clear->setVisible(!cart.cartIsEmpty());
     m_charge->setText(m_state.busy ? u"Cobrando…"_s : u"Cobrar"_s);
     m_charge->setEnabled(!cart.cartIsEmpty() && !m_state.busy);
@@ -236,7 +237,8 @@ QWidget *TicketPanel::makeLineTile(qsizetype index)
     menuButton->setObjectName(u"lineMenu"_s + suffix);
     menuButton->setText(u"⋮"_s);
     // The menu is built when it is opened: a redraw makes every line tile again.
-    const QStringList actions = lineMenuActions(line, m_state.managerOrAdmin, m_state.membershipCover);
+    const QStringList actions =
+        lineMenuActions(line, m_state.managerOrAdmin, m_state.membershipCover);
     connect(menuButton, &QToolButton::clicked, this, [this, menuButton, index, actions] {
         auto *menu = new QMenu(menuButton);
         menu->setObjectName(u"lineMenuList"_s + QString::number(index));
@@ -244,7 +246,8 @@ QWidget *TicketPanel::makeLineTile(qsizetype index)
         for (const QString &action : actions) {
             QAction *entry = menu->addAction(lineMenuLabel(action));
             entry->setObjectName(u"lineAction-"_s + action);
-            connect(entry, &QAction::triggered, this, [this, index, action] { emit lineActionChosen(index, action); });
+            connect(entry, &QAction::triggered, this,
+                    [this, index, action] { emit lineActionChosen(index, action); });
         }
         menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
     });
@@ -315,7 +318,8 @@ void TicketPanel::scrollToSelectedLine(bool retry)
             return;
         }
         if (retry && self->m_state.selectedLine && self->m_scroll->isVisible()) {
-            self->m_scroll->verticalScrollBar()->setValue(self->m_scroll->verticalScrollBar()->maximum());
+            self->m_scroll->verticalScrollBar()->setValue(
+                self->m_scroll->verticalScrollBar()->maximum());
             self->scrollToSelectedLine(false);
         }
     });

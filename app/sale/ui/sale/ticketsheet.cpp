@@ -57,7 +57,8 @@ TicketSheet::TicketSheet(QWidget *content, QWidget *parent)
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::finished, this, &TicketSheet::finishAnimation);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        // Setting the ends of a stopped animation reports a value too; only a running one moves the sheet.
+        // Setting the ends of a stopped animation reports a value too; only a running one moves the
+        // sheet.
         if (m_animation->state() != QAbstractAnimation::Running)
             return;
         m_fraction = value.toDouble();

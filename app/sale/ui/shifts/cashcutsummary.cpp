@@ -2,8 +2,8 @@
 
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
-#include "core/ui/kit/widgets/submitonenter.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/submitonenter.h"
 #include "sale/shifts/shifttexts.h"
 
 #include <QFrame>
@@ -61,9 +61,11 @@ QWidget *makeCashCutSummary(const Core::Json &answer)
     column->addWidget(scroll);
 
     QHBoxLayout *row = Core::Ui::makeButtonRow();
-    QPushButton *close = Core::Ui::addDialogButton(row, u"Cerrar"_s, u"cashCutClose"_s, true, content);
+    QPushButton *close =
+        Core::Ui::addDialogButton(row, u"Cerrar"_s, u"cashCutClose"_s, true, content);
     column->addLayout(row);
-    QObject::connect(close, &QPushButton::clicked, content, [content] { Core::Ui::closeDialog(content); });
+    QObject::connect(close, &QPushButton::clicked, content,
+                     [content] { Core::Ui::closeDialog(content); });
     Core::Ui::submitOnEnter([content] { Core::Ui::closeDialog(content); }, content);
     return content;
 }
@@ -71,7 +73,8 @@ QWidget *makeCashCutSummary(const Core::Json &answer)
 QCoro::Task<> showCashCutSummary(QWidget *context, Core::Json answer)
 {
     QWidget *content = makeCashCutSummary(answer);
-    auto shown = Core::Ui::showDialog(context, content, {.dismissible = true, .name = u"cashCutDialog"_s});
+    auto shown =
+        Core::Ui::showDialog(context, content, {.dismissible = true, .name = u"cashCutDialog"_s});
     co_await shown;
 }
 

@@ -10,14 +10,14 @@ namespace Sale::Ui {
 
 class ShiftScreen;
 
-// The home shell's "Caja" tab: the cash shifts, and for managers and the master account a second tab
-// with the business expenses.
+// The home shell's "Caja" tab: the cash shifts, and for managers and the master account a second
+// tab with the business expenses.
 class RegisterTab final : public QWidget
 {
     Q_OBJECT
 public:
-    RegisterTab(Core::Ui::AppContext &app, Core::SharedBusinessSession session, ShiftServices services,
-                QWidget *parent = nullptr);
+    RegisterTab(Core::Ui::AppContext &app, Core::SharedBusinessSession session,
+                ShiftServices services, QWidget *parent = nullptr);
 
     ShiftScreen *shiftScreen() const { return m_shifts; }
 

@@ -66,8 +66,9 @@ QIcon shiftIcon(ShiftIcon kind, const QColor &color)
     if (const auto found = cache.constFind(key); found != cache.cend())
         return *found;
     return cache[key] = iconAtBothRatios([kind, color](qreal ratio) {
-        return drawIcon(24, ratio, color, 1.8, [kind](QPainter &p) { drawShiftIcon(p, kind); });
-    });
+               return drawIcon(24, ratio, color, 1.8,
+                               [kind](QPainter &p) { drawShiftIcon(p, kind); });
+           });
 }
 
 } // namespace Sale::Ui

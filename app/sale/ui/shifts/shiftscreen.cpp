@@ -5,10 +5,10 @@
 #include "core/format/numbers.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/dialogs/formdialog.h"
-#include "core/ui/shell/pendingsaleschip.h"
-#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
+#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/shell/pendingsaleschip.h"
 #include "sale/receipt/receiptdocument.h"
 #include "sale/receipt/receiptprinter.h"
 #include "sale/shifts/shifttexts.h"
@@ -35,7 +35,8 @@ namespace Sale::Ui {
 
 namespace {
 
-QToolButton *iconButton(ShiftIcon icon, const QString &tooltip, const QString &name, QWidget *parent)
+QToolButton *iconButton(ShiftIcon icon, const QString &tooltip, const QString &name,
+                        QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
@@ -48,8 +49,8 @@ QToolButton *iconButton(ShiftIcon icon, const QString &tooltip, const QString &n
     return button;
 }
 
-// The cut as a plain action for runWithFeedback, its answer kept in `out`. Only the shared answer is
-// touched after the call, so the screen may close meanwhile.
+// The cut as a plain action for runWithFeedback, its answer kept in `out`. Only the shared answer
+// is touched after the call, so the screen may close meanwhile.
 QCoro::Task<> closeInto(ShiftBook &book, QString shiftId, double countedCash,
                         std::shared_ptr<std::optional<Core::Json>> out)
 {
@@ -59,8 +60,8 @@ QCoro::Task<> closeInto(ShiftBook &book, QString shiftId, double countedCash,
 
 } // namespace
 
-ShiftScreen::ShiftScreen(Core::Ui::AppContext &app, Core::SharedBusinessSession session, ShiftServices services,
-                         QWidget *parent)
+ShiftScreen::ShiftScreen(Core::Ui::AppContext &app, Core::SharedBusinessSession session,
+                         ShiftServices services, QWidget *parent)
     : QWidget(parent), m_app(app), m_session(std::move(session)), m_services(std::move(services)),
       m_book(app.backend, app.store, app.clock)
 {
@@ -168,13 +169,14 @@ QCoro::Task<> ShiftScreen::openShift()
     Core::Ui::FormOptions options;
     options.numericFields = {u"Fondo inicial"_s};
     options.submitLabel = u"Abrir turno"_s;
-    auto asking = Core::Ui::showFormDialog(this, u"Abrir turno"_s, {{u"Fondo inicial"_s, u"0"_s}}, options);
+    auto asking =
+        Core::Ui::showFormDialog(this, u"Abrir turno"_s, {{u"Fondo inicial"_s, u"0"_s}}, options);
     const std::optional<Core::Ui::FormResult> form = co_await asking;
     if (!self || !form || !Core::Ui::isStillShown(this))
         co_return;
     const double openingFloat = Core::parseAmount(form->value(u"Fondo inicial"_s)).value_or(0.0);
-    auto opening = Core::Ui::runWithFeedback(this, m_book.openShift(*m_session->registerId(), openingFloat),
-                                             u"Turno abierto"_s);
+    auto opening = Core::Ui::runWithFeedback(
+        this, m_book.openShift(*m_session->registerId(), openingFloat), u"Turno abierto"_s);
     co_await opening;
     if (!self)
         co_return;
@@ -193,8 +195,9 @@ QCoro::Task<> ShiftScreen::closeShift()
             self->setBusy(false);
     });
     const QString shiftId = Core::text(*m_state.openShift, Sale::Wire::id);
-    const int pending = m_services.countPendingOfflineSales ? m_services.countPendingOfflineSales()
-                                                            : Core::Ui::pendingOfflineSaleCount(m_app.store);
+    const int pending = m_services.countPendingOfflineSales
+                            ? m_services.countPendingOfflineSales()
+                            : Core::Ui::pendingOfflineSaleCount(m_app.store);
     if (pending > 0) {
         auto asking = Core::Ui::confirm(this, pendingSalesQuestion(pending));
         const bool goOn = co_await asking;
@@ -204,7 +207,8 @@ QCoro::Task<> ShiftScreen::closeShift()
     Core::Ui::FormOptions options;
     options.numericFields = {u"Efectivo contado"_s};
     options.submitLabel = u"Cerrar turno"_s;
-    auto form = Core::Ui::showFormDialog(this, u"Corte de caja"_s, {{u"Efectivo contado"_s, std::nullopt}}, options);
+    auto form = Core::Ui::showFormDialog(this, u"Corte de caja"_s,
+                                         {{u"Efectivo contado"_s, std::nullopt}}, options);
     const std::optional<Core::Ui::FormResult> answer = co_await form;
     if (!self || !answer)
         co_return;
@@ -242,7 +246,8 @@ QCoro::Task<> ShiftScreen::cancelSale(Core::Json sale)
         if (self)
             self->setBusy(false);
     });
-    const QString title = u"Cancelar venta de "_s + Core::formatMoney(Core::number(sale, Sale::Wire::total));
+    const QString title =
+        u"Cancelar venta de "_s + Core::formatMoney(Core::number(sale, Sale::Wire::total));
     Core::Ui::FormOptions options;
     options.submitLabel = u"Cancelar venta"_s;
     auto asking = Core::Ui::showFormDialog(this, title, {{u"Motivo"_s, std::nullopt}}, options);
@@ -252,8 +257,9 @@ QCoro::Task<> ShiftScreen::cancelSale(Core::Json sale)
     const QString reason = form->value(u"Motivo"_s);
     if (reason.isEmpty() || !Core::Ui::isStillShown(this))
         co_return;
-    auto cancelling = Core::Ui::runWithFeedback(this, m_book.cancelSale(Core::text(sale, Sale::Wire::id), reason),
-                                                u"Venta cancelada; inventario y saldos revertidos"_s);
+    auto cancelling =
+        Core::Ui::runWithFeedback(this, m_book.cancelSale(Core::text(sale, Sale::Wire::id), reason),
+                                  u"Venta cancelada; inventario y saldos revertidos"_s);
     co_await cancelling;
     if (!self)
         co_return;
@@ -289,8 +295,9 @@ QWidget *ShiftScreen::makeCard(QWidget *parent)
     row->setSpacing(16);
     auto *icon = new QLabel(card);
     icon->setObjectName(m_state.openShift ? u"shiftOpenIcon"_s : u"shiftClosedIcon"_s);
-    icon->setPixmap(shiftIcon(m_state.openShift ? ShiftIcon::LockOpen : ShiftIcon::LockClosed, c.primary)
-                        .pixmap(QSize(32, 32), devicePixelRatioF()));
+    icon->setPixmap(
+        shiftIcon(m_state.openShift ? ShiftIcon::LockOpen : ShiftIcon::LockClosed, c.primary)
+            .pixmap(QSize(32, 32), devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -336,7 +343,8 @@ QWidget *ShiftScreen::makeSaleEntry(const Core::Json &sale, QWidget *parent)
     texts->addWidget(title);
     auto *subtitle = new QLabel(saleSubtitle(sale), entry);
     subtitle->setObjectName(u"saleSubtitle"_s);
-    // One line, cut at the entry's edge: wrapping thousands of labels made the list slow to lay out.
+    // One line, cut at the entry's edge: wrapping thousands of labels made the list slow to lay
+    // out.
     subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     subtitle->setToolTip(subtitle->text());
     Core::Ui::setTextRole(subtitle, Core::Ui::TextRole::BodySmall);
@@ -344,25 +352,29 @@ QWidget *ShiftScreen::makeSaleEntry(const Core::Json &sale, QWidget *parent)
     row->addLayout(texts, 1);
 
     const QString saleId = Core::text(sale, Sale::Wire::id);
-    if (const auto proof = m_state.transferProofs.constFind(saleId); proof != m_state.transferProofs.cend()) {
+    if (const auto proof = m_state.transferProofs.constFind(saleId);
+        proof != m_state.transferProofs.cend()) {
         QToolButton *button = iconButton(ShiftIcon::Receipt, u"Ver comprobante de transferencia"_s,
                                          u"proofButton"_s, entry);
         const QString reference = *proof;
         connect(button, &QToolButton::clicked, this, [this, reference] {
-            Core::Ui::showPhotoDialog(this, reference, u"Comprobante de transferencia"_s, &m_app.store);
+            Core::Ui::showPhotoDialog(this, reference, u"Comprobante de transferencia"_s,
+                                      &m_app.store);
         });
         row->addWidget(button);
     }
     // The buttons find their sale at the click: a long list keeps no copy of every row per button.
-    QToolButton *reprint = iconButton(ShiftIcon::Printer, u"Reimprimir"_s, u"reprintButton"_s, entry);
+    QToolButton *reprint =
+        iconButton(ShiftIcon::Printer, u"Reimprimir"_s, u"reprintButton"_s, entry);
     connect(reprint, &QToolButton::clicked, this, [this, saleId] {
         if (const Core::Json *found = listedSale(saleId))
             rebuildReceiptFromSale(*found);
     });
     row->addWidget(reprint);
-    if (Core::isManagerOrAdmin(*m_session)
-        && Core::text(sale, Sale::Wire::estado) == QLatin1StringView(Sale::Wire::completada)) {
-        QToolButton *cancel = iconButton(ShiftIcon::Undo, u"Cancelar venta"_s, u"cancelSaleButton"_s, entry);
+    if (Core::isManagerOrAdmin(*m_session) &&
+        Core::text(sale, Sale::Wire::estado) == QLatin1StringView(Sale::Wire::completada)) {
+        QToolButton *cancel =
+            iconButton(ShiftIcon::Undo, u"Cancelar venta"_s, u"cancelSaleButton"_s, entry);
         connect(cancel, &QToolButton::clicked, this, [this, saleId] {
             if (const Core::Json *found = listedSale(saleId))
                 cancelSale(*found);

@@ -23,15 +23,15 @@ namespace Sale::Ui {
 
 class SystemReceiptPrinter;
 
-// The register's cash shift: its card (open since, float, what was sold, open or cut), and its sales
-// newest first with reprint, cancel and the transfer proof. Loads when first shown and again after
-// each action and on a pull down at the top of the list.
+// The register's cash shift: its card (open since, float, what was sold, open or cut), and its
+// sales newest first with reprint, cancel and the transfer proof. Loads when first shown and again
+// after each action and on a pull down at the top of the list.
 class ShiftScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    ShiftScreen(Core::Ui::AppContext &app, Core::SharedBusinessSession session, ShiftServices services,
-                QWidget *parent = nullptr);
+    ShiftScreen(Core::Ui::AppContext &app, Core::SharedBusinessSession session,
+                ShiftServices services, QWidget *parent = nullptr);
     ~ShiftScreen() override;
 
     QCoro::Task<> loadOpenShift();

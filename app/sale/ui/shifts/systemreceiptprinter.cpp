@@ -20,11 +20,13 @@ QCoro::Task<bool> SystemReceiptPrinter::print(ReceiptDocument document, QString 
     printer->setDocName(jobName);
     printer->setResolution(72); // one unit is one point, as on the PDF
     printer->setFullPage(true);
-    const QPageLayout roll(QPageSize(document.pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch),
-                           QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    const QPageLayout roll(
+        QPageSize(document.pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     printer->setPageLayout(roll);
 
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), m_context ? m_context->window() : nullptr);
+    QPointer<QPrintDialog> dialog =
+        new QPrintDialog(printer.get(), m_context ? m_context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Imprimir ticket"));
     dialog->open();

@@ -43,8 +43,8 @@ QCoro::Task<> drop(QCoro::Task<T> task)
 
 } // namespace
 
-// Writes PNGs of the inventory tab, the article dialog, the replacement picker, the update banner and
-// the proof-photo notice when VENDALIA_SHOTS_DIR is set; otherwise nothing.
+// Writes PNGs of the inventory tab, the article dialog, the replacement picker, the update banner
+// and the proof-photo notice when VENDALIA_SHOTS_DIR is set; otherwise nothing.
 TEST(EquipmentShots, WritesPictures)
 {
     if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
@@ -54,7 +54,8 @@ TEST(EquipmentShots, WritesPictures)
     Core::LocalStore store(dir.filePath(u"almacen.json"_s));
     TestSupport::runTask(store.load());
     auto session = std::make_shared<Core::BusinessSession>(
-        Core::Json{{"tenant_id", "5d1b6f0e-8f7e-4c55-9a51-0d2f8c3e7a11"}, {"giro_negocio", "abarrotes"},
+        Core::Json{{"tenant_id", "5d1b6f0e-8f7e-4c55-9a51-0d2f8c3e7a11"},
+                   {"giro_negocio", "abarrotes"},
                    {"rol", "gerente"}},
         u"s"_s, std::nullopt);
 
@@ -84,7 +85,8 @@ TEST(EquipmentShots, WritesPictures)
 
     TestSupport::ScriptedServer site;
     site.enqueue(TestSupport::ScriptedReply::json(200, "{\"version\":\"1.0.13\",\"sha256\":\"" +
-                                                           TestSupport::sha256Of("x").toLatin1() + "\"}"));
+                                                           TestSupport::sha256Of("x").toLatin1() +
+                                                           "\"}"));
     Core::Updater::Options options;
     options.folder = site.url().toString(QUrl::StripTrailingSlash);
     options.allowLoopbackHttp = true;
@@ -96,9 +98,10 @@ TEST(EquipmentShots, WritesPictures)
     TestSupport::spin(std::chrono::milliseconds(100));
     save(frame, u"actualizacion"_s);
 
-    frame.notices()->showNotice(u"3 foto(s) de comprobantes de transferencia tienen casi 12 meses y se borrarán de "
-                                u"este equipo en 7 días."_s,
-                                std::chrono::seconds(15), u"Guardar en una carpeta"_s, [] {});
+    frame.notices()->showNotice(
+        u"3 foto(s) de comprobantes de transferencia tienen casi 12 meses y se borrarán de "
+        u"este equipo en 7 días."_s,
+        std::chrono::seconds(15), u"Guardar en una carpeta"_s, [] {});
     TestSupport::spin(std::chrono::milliseconds(100));
     save(frame, u"aviso-comprobantes"_s);
 }

@@ -37,7 +37,8 @@ struct Pending
     std::exception_ptr error;
 };
 
-QCoro::Task<> capture(QCoro::Task<std::optional<EquipmentArticle>> task, std::shared_ptr<Pending> pending)
+QCoro::Task<> capture(QCoro::Task<std::optional<EquipmentArticle>> task,
+                      std::shared_ptr<Pending> pending)
 {
     try {
         pending->value = co_await task;
@@ -66,8 +67,8 @@ protected:
     Core::SharedBusinessSession session(const char *type = "abarrotes") const
     {
         return std::make_shared<Core::BusinessSession>(
-            Json{{"tenant_id", tenant.toStdString()}, {"giro_negocio", type}, {"rol", "gerente"}}, u"s"_s,
-            std::nullopt);
+            Json{{"tenant_id", tenant.toStdString()}, {"giro_negocio", type}, {"rol", "gerente"}},
+            u"s"_s, std::nullopt);
     }
     std::shared_ptr<Pending> start(QCoro::Task<std::optional<EquipmentArticle>> task)
     {
@@ -112,7 +113,8 @@ TEST_F(EquipmentUiTest, ScreenShowsTheSeededListAndSearchesNameAndBrand)
     navigator()->setHome(new Catalog::Ui::EquipmentInventoryScreen(*store, session()));
     const QString summary = u"8 artículos · valor $60,700.00 · guardado solo en este equipo"_s;
     ASSERT_TRUE(waitUntil([&] { return driver->text(u"equipmentSummary"_s) == summary; }));
-    waitUntil([&] { return shownRows(u"equipmentRow"_s) == 8; }, std::chrono::seconds(2)); // rows show queued
+    waitUntil([&] { return shownRows(u"equipmentRow"_s) == 8; },
+              std::chrono::seconds(2)); // rows show queued
     EXPECT_EQ(shownRows(u"equipmentRow"_s), 8);
 
     struct Case
@@ -123,7 +125,8 @@ TEST_F(EquipmentUiTest, ScreenShowsTheSeededListAndSearchesNameAndBrand)
     for (const Case &c : {Case{"epson", 2}, Case{" 80 mm epson ", 1}, Case{"impresora epson", 0}}) {
         SCOPED_TRACE(c.search);
         driver->type(u"equipmentSearch"_s, QString::fromUtf8(c.search));
-        waitUntil([&] { return shownRows(u"equipmentRow"_s) == c.rows; }, std::chrono::seconds(1)); // rows show queued
+        waitUntil([&] { return shownRows(u"equipmentRow"_s) == c.rows; },
+                  std::chrono::seconds(1)); // rows show queued
         EXPECT_EQ(shownRows(u"equipmentRow"_s), c.rows);
         EXPECT_EQ(driver->text(u"equipmentSummary"_s), summary);
     }
@@ -141,7 +144,8 @@ TEST_F(EquipmentUiTest, ArticleDialogStoresNumbersAsTheInventoryReadsThem)
                           Case{"abc", "x", R"("precio":0.0,"cantidad":1)"},
                           Case{"$1,250.50", "3", R"("precio":1250.5,"cantidad":3)"}}) {
         SCOPED_TRACE(c.cost);
-        auto pending = start(Catalog::Ui::editArticleInDialog(frame.get(), std::nullopt, u"Silla"_s, store.get()));
+        auto pending = start(
+            Catalog::Ui::editArticleInDialog(frame.get(), std::nullopt, u"Silla"_s, store.get()));
         ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"articleName"_s); }));
         EXPECT_EQ(driver->text(u"articleName"_s), u"Silla"_s);
         EXPECT_EQ(driver->text(u"articleQuantity"_s), u"1"_s);
@@ -157,7 +161,8 @@ TEST_F(EquipmentUiTest, ArticleDialogStoresNumbersAsTheInventoryReadsThem)
 
 TEST_F(EquipmentUiTest, EmptyNameKeepsTheDialogOpen)
 {
-    auto pending = start(Catalog::Ui::editArticleInDialog(frame.get(), std::nullopt, QString(), store.get()));
+    auto pending =
+        start(Catalog::Ui::editArticleInDialog(frame.get(), std::nullopt, QString(), store.get()));
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"saveArticle"_s); }));
     driver->type(u"articleName"_s, u"   "_s);
     driver->click(u"saveArticle"_s);
@@ -173,20 +178,28 @@ TEST_F(EquipmentUiTest, EmptyNameKeepsTheDialogOpen)
 TEST_F(EquipmentUiTest, ReplacingThePictureDeletesTheRightFile)
 {
     const QString picked = pictureToPick();
-    Core::Ui::setPhotoFileChooser([picked](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return picked; });
+    Core::Ui::setPhotoFileChooser(
+        [picked](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return picked; });
     for (const bool save : {true, false}) {
         SCOPED_TRACE(save ? "saved" : "cancelled");
         const QString old = keptPicture("antigua.jpg");
-        const EquipmentArticle article = {{"id", "a1"},     {"nombre", "Silla"}, {"marca", ""}, {"precio", 9.0},
-                                          {"cantidad", 1}, {"notas", "serie 7"}, {"imagen", old.toStdString()}};
-        auto pending = start(Catalog::Ui::editArticleInDialog(frame.get(), article, QString(), store.get()));
+        const EquipmentArticle article = {{"id", "a1"},
+                                          {"nombre", "Silla"},
+                                          {"marca", ""},
+                                          {"precio", 9.0},
+                                          {"cantidad", 1},
+                                          {"notas", "serie 7"},
+                                          {"imagen", old.toStdString()}};
+        auto pending =
+            start(Catalog::Ui::editArticleInDialog(frame.get(), article, QString(), store.get()));
         ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"pickPicture"_s); }));
         EXPECT_EQ(driver->text(u"pickPicture"_s), u"Cambiar imagen"_s);
         EXPECT_TRUE(driver->isShown(u"articleNotes"_s));
         driver->click(u"pickPicture"_s);
         auto *thumbnail = frame->findChild<Core::Ui::ItemPhotoThumbnail *>(u"articlePicture"_s);
         ASSERT_TRUE(thumbnail);
-        ASSERT_TRUE(waitUntil([&] { return thumbnail->reference() != std::optional<QString>(old); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return thumbnail->reference() != std::optional<QString>(old); }));
         EXPECT_EQ(QDir(Core::pictureFolder()).entryList(QDir::Files).size(), 2);
         driver->click(save ? u"saveArticle"_s : u"cancelArticle"_s);
         ASSERT_TRUE(waitUntil([&] { return pending->done; }));
@@ -205,8 +218,9 @@ TEST_F(EquipmentUiTest, ReplacingThePictureDeletesTheRightFile)
 
 TEST_F(EquipmentUiTest, PickerEnterChargesTheFirstMatchAndNothingWithoutOne)
 {
-    const EquipmentArticle towels = {{"id", "t1"}, {"nombre", "Toallas"}, {"marca", "Genérico"}, {"precio", 120.0},
-                                     {"cantidad", 20}, {"notas", ""}};
+    const EquipmentArticle towels = {{"id", "t1"},          {"nombre", "Toallas"},
+                                     {"marca", "Genérico"}, {"precio", 120.0},
+                                     {"cantidad", 20},      {"notas", ""}};
     EquipmentArticle handTowels = towels;
     handTowels["id"] = "t2";
     handTowels["nombre"] = "Toallas de mano";
@@ -252,10 +266,15 @@ TEST_F(EquipmentUiTest, MissingArticleIsCreatedStoredAndCharged)
 TEST_F(EquipmentUiTest, RemovingAnArticleAsksThenDropsItsPicture)
 {
     const QString picture = keptPicture("silla.jpg");
-    const EquipmentArticle chair = {{"id", "c1"},       {"nombre", "Silla de barbero"}, {"marca", "Belmont"},
-                                    {"precio", 12000.0}, {"cantidad", 3},                {"notas", ""},
+    const EquipmentArticle chair = {{"id", "c1"},
+                                    {"nombre", "Silla de barbero"},
+                                    {"marca", "Belmont"},
+                                    {"precio", 12000.0},
+                                    {"cantidad", 3},
+                                    {"notas", ""},
                                     {"imagen", picture.toStdString()}};
-    const EquipmentArticle cape = {{"id", "c2"}, {"nombre", "Capa de corte"}, {"marca", ""}, {"precio", 150.0},
+    const EquipmentArticle cape = {{"id", "c2"},    {"nombre", "Capa de corte"},
+                                   {"marca", ""},   {"precio", 150.0},
                                    {"cantidad", 6}, {"notas", ""}};
     runTask(Catalog::saveEquipmentInventory(*store, tenant, {chair, cape}));
     auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session("barberia"));
@@ -267,11 +286,14 @@ TEST_F(EquipmentUiTest, RemovingAnArticleAsksThenDropsItsPicture)
         TestSupport::DialogAnswers answers;
         answers.confirmWith(yes);
         runTask(screen->removeEquipmentArticle(chair));
-        EXPECT_EQ(answers.asked(), QStringList{u"confirm: ¿Quitar \"Silla de barbero\" del inventario?"_s});
-        const EquipmentList stored = runTask(Catalog::loadEquipmentInventory(*store, tenant, u"barberia"_s));
+        EXPECT_EQ(answers.asked(),
+                  QStringList{u"confirm: ¿Quitar \"Silla de barbero\" del inventario?"_s});
+        const EquipmentList stored =
+            runTask(Catalog::loadEquipmentInventory(*store, tenant, u"barberia"_s));
         EXPECT_EQ(stored.size(), yes ? 1 : 2);
         EXPECT_EQ(screen->articles().size(), yes ? 1 : 2);
         EXPECT_EQ(QFile::exists(picture), !yes);
     }
-    EXPECT_EQ(driver->text(u"equipmentSummary"_s), u"1 artículos · valor $900.00 · guardado solo en este equipo"_s);
+    EXPECT_EQ(driver->text(u"equipmentSummary"_s),
+              u"1 artículos · valor $900.00 · guardado solo en este equipo"_s);
 }

@@ -1,13 +1,15 @@
+#include "../../items/sessions.h"
 #include "catalog/ui/items/catalogsectionscreen.h"
 #include "catalog/ui/items/catalogtab.h"
-#include "uitest.h"
-#include "../../items/sessions.h"
-#include "core/ui/kit/frame/noticebar.h"
 #include "core/ui/kit/dialogs/photopicker.h"
+#include "core/ui/kit/frame/noticebar.h"
 #include "dialoganswers.h"
 #include "fakerepository.h"
+#include "uitest.h"
 
+#include "core/ui/kit/theme/theme.h"
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -15,8 +17,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QDir>
-#include "core/ui/kit/theme/theme.h"
 
 using namespace Qt::StringLiterals;
 using namespace CatalogTest;
@@ -39,21 +39,25 @@ protected:
                                             const char *rows = productRows)
     {
         repository.rows = Core::Json::parse(rows);
-        auto s = session("papeleria", {{"inventario", true}, {"agenda", true}, {"membresias", true}}, nullptr,
-                         Core::Json::object(), role);
-        auto openStock = [this](QWidget *, const Core::Json &product, Catalog::StockMovementKind kind,
-                                std::function<void()> done) {
+        auto s =
+            session("papeleria", {{"inventario", true}, {"agenda", true}, {"membresias", true}},
+                    nullptr, Core::Json::object(), role);
+        auto openStock = [this](QWidget *, const Core::Json &product,
+                                Catalog::StockMovementKind kind, std::function<void()> done) {
             stockOpened << Core::text(product, "nombre") + u' ' + Catalog::stockKindWire(kind);
             done();
         };
-        auto *screen = new Catalog::Ui::CatalogSectionScreen(Catalog::catalogSection(id, s), repository, {}, openStock);
+        auto *screen = new Catalog::Ui::CatalogSectionScreen(Catalog::catalogSection(id, s),
+                                                             repository, {}, openStock);
         navigator()->setHome(screen);
         EXPECT_TRUE(waitUntil([screen] { return screen->hasLoaded(); }));
         return screen;
     }
 
-    // Opens the menu of the listed row named `title` and chooses `entry`; false when either is missing.
-    bool chooseFromMenu(Catalog::Ui::CatalogSectionScreen *screen, const QString &title, const QString &entry)
+    // Opens the menu of the listed row named `title` and chooses `entry`; false when either is
+    // missing.
+    bool chooseFromMenu(Catalog::Ui::CatalogSectionScreen *screen, const QString &title,
+                        const QString &entry)
     {
         spin(std::chrono::milliseconds(10));
         for (QWidget *row : screen->findChildren<QWidget *>(u"catalogRow"_s)) {
@@ -76,8 +80,9 @@ protected:
         const auto all = screen->findChildren<QWidget *>(u"catalogRow"_s);
         for (QWidget *row : all)
             shown += row->isVisible();
-        ADD_FAILURE() << "no shown row " << title.toStdString() << " of " << all.size() << " shown " << shown
-                      << " list items " << screen->listedRows().size() << " rows " << screen->rows().dump();
+        ADD_FAILURE() << "no shown row " << title.toStdString() << " of " << all.size() << " shown "
+                      << shown << " list items " << screen->listedRows().size() << " rows "
+                      << screen->rows().dump();
         return false;
     }
 
@@ -91,26 +96,36 @@ TEST_F(CatalogSectionScreenTest, ManagerAddsAProduct)
 {
     auto *screen = open(Catalog::SectionId::Products);
     DialogAnswers answers;
-    answers.submitForm({{u"Nombre"_s, u"Queso"_s}, {u"Código de barras"_s, u""_s}, {u"Categoría"_s, u"Lácteos"_s},
-                        {u"Se vende por"_s, u"Kilo (kg)"_s}, {u"Precio (por pieza, kilo, litro o metro)"_s, u"120"_s},
-                        {u"Costo"_s, u""_s}, {u"Existencia mínima"_s, u""_s}, {u"foto"_s, u""_s}});
+    answers.submitForm({{u"Nombre"_s, u"Queso"_s},
+                        {u"Código de barras"_s, u""_s},
+                        {u"Categoría"_s, u"Lácteos"_s},
+                        {u"Se vende por"_s, u"Kilo (kg)"_s},
+                        {u"Precio (por pieza, kilo, litro o metro)"_s, u"120"_s},
+                        {u"Costo"_s, u""_s},
+                        {u"Existencia mínima"_s, u""_s},
+                        {u"foto"_s, u""_s}});
     const int loads = screen->loadsDone();
     ASSERT_TRUE(driver->click(u"addItemButton"_s));
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
     EXPECT_EQ(answers.asked(), QStringList{u"form: Nuevo"_s});
     ASSERT_EQ(repository.writes.size(), 1);
-    EXPECT_EQ(repository.writes[0],
-              QString(u"insert productos {\"nombre\":\"Queso\",\"categoria\":\"Lácteos\",\"unidad\":\"kg\",\"precio\":120,"
-                      u"\"existencia_minima\":0,\"tenant_id\":\"%1\"}"_s).arg(QString::fromLatin1(tenantA)));
+    EXPECT_EQ(
+        repository.writes[0],
+        QString(u"insert productos "
+                u"{\"nombre\":\"Queso\",\"categoria\":\"Lácteos\",\"unidad\":\"kg\",\"precio\":120,"
+                u"\"existencia_minima\":0,\"tenant_id\":\"%1\"}"_s)
+            .arg(QString::fromLatin1(tenantA)));
     EXPECT_EQ(notice(), u"Guardado"_s);
-    EXPECT_EQ(repository.photoCalls, QStringList{u"99999999-0000-4000-8000-000000000099 Queso - -"_s});
+    EXPECT_EQ(repository.photoCalls,
+              QStringList{u"99999999-0000-4000-8000-000000000099 Queso - -"_s});
 }
 
 TEST_F(CatalogSectionScreenTest, InvalidNumberIsRefusedWithoutSaving)
 {
     auto *screen = open(Catalog::SectionId::Products);
     DialogAnswers answers;
-    answers.submitForm({{u"Nombre"_s, u"Leche"_s}, {u"Precio (por pieza, kilo, litro o metro)"_s, u"25"_s},
+    answers.submitForm({{u"Nombre"_s, u"Leche"_s},
+                        {u"Precio (por pieza, kilo, litro o metro)"_s, u"25"_s},
                         {u"Costo"_s, u"12,5,0"_s}});
     ASSERT_TRUE(chooseFromMenu(screen, u"Leche"_s, u"Editar"_s));
     ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
@@ -123,15 +138,17 @@ TEST_F(CatalogSectionScreenTest, EditTogglePhotoAndStockEntries)
 {
     auto *screen = open(Catalog::SectionId::Products);
     const Core::Json milk = screen->rows()[0];
-    EXPECT_EQ(screen->menuEntries(milk), (QStringList{u"Editar"_s, u"Desactivar"_s, u"Poner foto"_s, u"Registrar compra"_s,
-                                                      u"Ajustar existencia"_s, u"Eliminar"_s}));
+    EXPECT_EQ(screen->menuEntries(milk),
+              (QStringList{u"Editar"_s, u"Desactivar"_s, u"Poner foto"_s, u"Registrar compra"_s,
+                           u"Ajustar existencia"_s, u"Eliminar"_s}));
     EXPECT_EQ(screen->menuEntries(screen->rows()[1]),
               (QStringList{u"Editar"_s, u"Desactivar"_s, u"Poner foto"_s, u"Eliminar"_s}));
 
     int loads = screen->loadsDone();
     ASSERT_TRUE(chooseFromMenu(screen, u"Leche"_s, u"Desactivar"_s));
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
-    EXPECT_EQ(repository.writes.value(0), u"update productos 11111111-0000-4000-8000-000000000001 {\"activo\":false}"_s);
+    EXPECT_EQ(repository.writes.value(0),
+              u"update productos 11111111-0000-4000-8000-000000000001 {\"activo\":false}"_s);
 
     loads = screen->loadsDone();
     ASSERT_TRUE(chooseFromMenu(screen, u"Leche"_s, u"Ajustar existencia"_s));
@@ -143,16 +160,19 @@ TEST_F(CatalogSectionScreenTest, EditTogglePhotoAndStockEntries)
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(picture));
-    Core::Ui::setPhotoFileChooser([picture](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return picture; });
+    Core::Ui::setPhotoFileChooser(
+        [picture](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return picture; });
     loads = screen->loadsDone();
     ASSERT_TRUE(chooseFromMenu(screen, u"Pan"_s, u"Poner foto"_s));
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
     Core::Ui::setPhotoFileChooser({});
-    EXPECT_EQ(repository.photoCalls, QStringList{u"22222222-0000-4000-8000-000000000002 Pan - new"_s});
+    EXPECT_EQ(repository.photoCalls,
+              QStringList{u"22222222-0000-4000-8000-000000000002 Pan - new"_s});
     EXPECT_EQ(notice(), u"Foto guardada"_s);
 }
 
-// A product with stock movements, or one that sales refer to, is deactivated instead, with the reason.
+// A product with stock movements, or one that sales refer to, is deactivated instead, with the
+// reason.
 TEST_F(CatalogSectionScreenTest, DeleteFallsBackToDeactivation)
 {
     const struct
@@ -164,7 +184,8 @@ TEST_F(CatalogSectionScreenTest, DeleteFallsBackToDeactivation)
     } cases[] = {
         {"movements", true, false,
          u"Tiene compras o movimientos de inventario registradas, así que se desactivó en lugar de borrarse."_s},
-        {"sales", false, true, u"Tiene ventas registradas, así que se desactivó en lugar de borrarse."_s},
+        {"sales", false, true,
+         u"Tiene ventas registradas, así que se desactivó en lugar de borrarse."_s},
         {"free to go", false, false, u"Eliminado"_s},
     };
     for (const auto &c : cases) {
@@ -172,7 +193,8 @@ TEST_F(CatalogSectionScreenTest, DeleteFallsBackToDeactivation)
         repository.writes.clear();
         repository.movements = c.movements;
         if (c.referenced)
-            repository.removeFailure = Core::BackendError(u"23503"_s, u"violates foreign key"_s, {}, {}, 409);
+            repository.removeFailure =
+                Core::BackendError(u"23503"_s, u"violates foreign key"_s, {}, {}, 409);
         else
             repository.removeFailure.reset();
         auto *screen = open(Catalog::SectionId::Products);
@@ -183,9 +205,10 @@ TEST_F(CatalogSectionScreenTest, DeleteFallsBackToDeactivation)
         ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
         EXPECT_EQ(answers.asked(), QStringList{u"confirm: ¿Eliminar \"Leche\"?"_s});
         EXPECT_EQ(notice(), c.notice);
-        const QString expected = c.notice == u"Eliminado"_s
-                                     ? u"remove productos 11111111-0000-4000-8000-000000000001"_s
-                                     : u"update productos 11111111-0000-4000-8000-000000000001 {\"activo\":false}"_s;
+        const QString expected =
+            c.notice == u"Eliminado"_s
+                ? u"remove productos 11111111-0000-4000-8000-000000000001"_s
+                : u"update productos 11111111-0000-4000-8000-000000000001 {\"activo\":false}"_s;
         EXPECT_EQ(repository.writes, QStringList{expected});
     }
 }
@@ -199,7 +222,8 @@ TEST_F(CatalogSectionScreenTest, CashierSeesOnlyPhotoEntries)
     EXPECT_EQ(screen->menuEntries(screen->rows()[0]), QStringList{u"Poner foto"_s});
     EXPECT_TRUE(driver->isShown(u"rowMenuButton"_s));
 
-    open(Catalog::SectionId::Categories, "cajero", R"([{"id": "c1", "nombre": "Lácteos", "activo": true}])");
+    open(Catalog::SectionId::Categories, "cajero",
+         R"([{"id": "c1", "nombre": "Lácteos", "activo": true}])");
     spin(std::chrono::milliseconds(10));
     EXPECT_TRUE(driver->isShown(u"catalogRow"_s));
     EXPECT_FALSE(driver->isShown(u"rowMenuButton"_s));
@@ -221,7 +245,8 @@ TEST_F(CatalogSectionScreenTest, SearchByNameOrExactBarcodeAndLowStockFilter)
     EXPECT_EQ(screen->listedRows(), QList<int>{0}); // stocked, no stock at this branch, minimum 2
 }
 
-// The strip scrolls from the start with five or more sections and shares its width with four or fewer.
+// The strip scrolls from the start with five or more sections and shares its width with four or
+// fewer.
 TEST_F(CatalogSectionScreenTest, CatalogTabStrip)
 {
     const struct
@@ -229,13 +254,15 @@ TEST_F(CatalogSectionScreenTest, CatalogTabStrip)
         const char *modules;
         int count;
         bool scrolls;
-    } cases[] = {{R"({"menu": true, "inventario": true, "agenda": true, "membresias": true})", 6, true},
-                 {R"({"inventario": true, "agenda": true})", 4, false}};
+    } cases[] = {
+        {R"({"menu": true, "inventario": true, "agenda": true, "membresias": true})", 6, true},
+        {R"({"inventario": true, "agenda": true})", 4, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.modules);
         Catalog::Ui::CatalogTab::Backing backing;
         backing.repository = std::make_shared<FakeRepository>();
-        auto *tab = new Catalog::Ui::CatalogTab(session("comida", Core::Json::parse(c.modules)), backing, {});
+        auto *tab = new Catalog::Ui::CatalogTab(session("comida", Core::Json::parse(c.modules)),
+                                                backing, {});
         navigator()->setHome(tab);
         EXPECT_EQ(tab->tabs()->count(), c.count);
         EXPECT_EQ(tab->tabs()->tabBar()->expanding(), !c.scrolls);
@@ -259,12 +286,15 @@ TEST_F(CatalogSectionScreenTest, WhenAskedSavesTheSectionLooks)
         Core::Ui::installTheme();
         open(Catalog::SectionId::Products);
         spin(std::chrono::milliseconds(100));
-        frame->grab().save((dir + u"/catalogo-productos-%1.png"_s).arg(dark ? u"oscuro"_s : u"claro"_s));
-        open(Catalog::SectionId::Memberships, "admin",
-             R"([{"id": "m1", "nombre": "Mensualidad", "tipo": "vigencia", "duracion_dias": 30, "precio": 450, "activo": true},
+        frame->grab().save(
+            (dir + u"/catalogo-productos-%1.png"_s).arg(dark ? u"oscuro"_s : u"claro"_s));
+        open(
+            Catalog::SectionId::Memberships, "admin",
+            R"([{"id": "m1", "nombre": "Mensualidad", "tipo": "vigencia", "duracion_dias": 30, "precio": 450, "activo": true},
                  {"id": "m2", "nombre": "Paquete 10", "tipo": "sesiones", "sesiones_incluidas": 10, "precio": 900, "activo": false}])");
         spin(std::chrono::milliseconds(100));
-        frame->grab().save((dir + u"/catalogo-membresias-%1.png"_s).arg(dark ? u"oscuro"_s : u"claro"_s));
+        frame->grab().save(
+            (dir + u"/catalogo-membresias-%1.png"_s).arg(dark ? u"oscuro"_s : u"claro"_s));
     }
     Core::Ui::setColorSchemeOverride(std::nullopt);
 }

@@ -16,7 +16,8 @@ public:
     QStringList activeCategoryNames;
     bool movements = false;
     std::optional<Core::BackendError> removeFailure;
-    QStringList writes;     // "insert <table> <json>", "update <table> <id> <json>", "remove <table> <id>"
+    QStringList
+        writes; // "insert <table> <json>", "update <table> <id> <json>", "remove <table> <id>"
     QStringList photoCalls; // "<id> <name> <old or -> <new or ->"
     Catalog::IdTextMap photos;
 
@@ -29,7 +30,10 @@ public:
 
     QCoro::Task<Core::Json> loadRows(Catalog::CatalogSection) override { co_return copy(rows); }
     QCoro::Task<Core::Json> loadIdNames(QString, QString) override { co_return copy(rows); }
-    QCoro::Task<QStringList> activeNames(QString, QString) override { co_return copy(activeCategoryNames); }
+    QCoro::Task<QStringList> activeNames(QString, QString) override
+    {
+        co_return copy(activeCategoryNames);
+    }
     QCoro::Task<QString> insert(QString table, Core::Json row) override
     {
         writes << QStringLiteral("insert ") + table + QLatin1Char(' ') + Core::dumpJson(row);
@@ -37,7 +41,8 @@ public:
     }
     QCoro::Task<> update(QString table, QString id, Core::Json values) override
     {
-        writes << QStringLiteral("update ") + table + QLatin1Char(' ') + id + QLatin1Char(' ') + Core::dumpJson(values);
+        writes << QStringLiteral("update ") + table + QLatin1Char(' ') + id + QLatin1Char(' ') +
+                      Core::dumpJson(values);
         co_return;
     }
     QCoro::Task<> remove(QString table, QString id) override
@@ -48,14 +53,18 @@ public:
         co_return;
     }
     QCoro::Task<bool> hasStockMovements(QString) override { co_return movements; }
-    QCoro::Task<Catalog::IdTextMap> loadCatalogPhotos(QString, Catalog::IdTextMap, Catalog::IdTextMap) override
+    QCoro::Task<Catalog::IdTextMap> loadCatalogPhotos(QString, Catalog::IdTextMap,
+                                                      Catalog::IdTextMap) override
     {
         co_return copy(photos);
     }
-    QCoro::Task<> updateItemPhoto(QString, QString, Catalog::IdTextMap, QString itemId, QString name,
-                                  std::optional<QString> oldPhoto, std::optional<QString> newPhoto) override
+    QCoro::Task<> updateItemPhoto(QString, QString, Catalog::IdTextMap, QString itemId,
+                                  QString name, std::optional<QString> oldPhoto,
+                                  std::optional<QString> newPhoto) override
     {
-        photoCalls << itemId + QLatin1Char(' ') + name + QLatin1Char(' ') + oldPhoto.value_or(QStringLiteral("-")) + QLatin1Char(' ') + (newPhoto ? QStringLiteral("new") : QStringLiteral("-"));
+        photoCalls << itemId + QLatin1Char(' ') + name + QLatin1Char(' ') +
+                          oldPhoto.value_or(QStringLiteral("-")) + QLatin1Char(' ') +
+                          (newPhoto ? QStringLiteral("new") : QStringLiteral("-"));
         co_return;
     }
     QCoro::Task<> deleteCloudPhoto(QString, QString fileName) override

@@ -22,8 +22,10 @@ protected:
         Catalog::PromotionTargetLists lists;
         lists.products = {{u"p1"_s, u"Coca"_s}, {u"p2"_s, u"Pan"_s}};
         lists.services = {{u"s1"_s, u"Corte"_s}};
-        auto task = Catalog::Ui::PromotionEditorDialog::edit(frame.get(), std::move(initial), lists, QDate(2025, 6, 1));
-        QCoro::connect(std::move(task), frame.get(), [this](std::optional<Core::Json> r) { result = r; });
+        auto task = Catalog::Ui::PromotionEditorDialog::edit(frame.get(), std::move(initial), lists,
+                                                             QDate(2025, 6, 1));
+        QCoro::connect(std::move(task), frame.get(),
+                       [this](std::optional<Core::Json> r) { result = r; });
         return driver->find<Catalog::Ui::PromotionEditorDialog>(u"promotionEditor"_s);
     }
     // Hidden widgets too.
@@ -55,7 +57,9 @@ TEST_F(PromotionEditor, EachKindShowsItsOwnFields)
     };
     using K = Sale::PromotionKind;
     const Case cases[] = {
-        {K::Percentage, {u"promoValue"_s, u"promoScope"_s}, {u"promoN"_s, u"promoTiers"_s, u"promoTargets"_s}},
+        {K::Percentage,
+         {u"promoValue"_s, u"promoScope"_s},
+         {u"promoN"_s, u"promoTiers"_s, u"promoTargets"_s}},
         {K::TakeNPayM, {u"promoN"_s, u"promoM"_s}, {u"promoValue"_s, u"promoTiers"_s}},
         {K::Loyalty, {u"promoN"_s}, {u"promoM"_s, u"promoValue"_s}},
         {K::Tiers, {u"promoTiers"_s}, {u"promoValue"_s, u"promoN"_s}},
@@ -78,14 +82,16 @@ TEST_F(PromotionEditor, BlankSaveListsEveryMessageAndStaysOpen)
     open();
     EXPECT_FALSE(widget(u"promoMessages"_s)->isVisible());
     ASSERT_TRUE(driver->click(u"promoSave"_s));
-    EXPECT_EQ(driver->text(u"promoMessages"_s),
-              u"Escribe el nombre\nLa fecha de inicio es obligatoria\nLa fecha de fin es obligatoria\n"
-              "El porcentaje va de 1 a 100"_s);
+    EXPECT_EQ(
+        driver->text(u"promoMessages"_s),
+        u"Escribe el nombre\nLa fecha de inicio es obligatoria\nLa fecha de fin es obligatoria\n"
+        "El porcentaje va de 1 a 100"_s);
     EXPECT_TRUE(driver->find(u"promoStart"_s)->property("missing").toBool());
     EXPECT_TRUE(driver->find(u"promoEnd"_s)->property("missing").toBool());
     ASSERT_TRUE(driver->type(u"promoName"_s, u"Verano"_s));
     ASSERT_TRUE(driver->type(u"promoValue"_s, u"10"_s));
-    EXPECT_EQ(driver->text(u"promoMessages"_s), u"La fecha de inicio es obligatoria\nLa fecha de fin es obligatoria"_s);
+    EXPECT_EQ(driver->text(u"promoMessages"_s),
+              u"La fecha de inicio es obligatoria\nLa fecha de fin es obligatoria"_s);
     EXPECT_FALSE(result.has_value());
 }
 

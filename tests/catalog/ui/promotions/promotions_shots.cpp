@@ -19,15 +19,17 @@ void save(QWidget &w, const QString &name)
 
 } // namespace
 
-// Writes PNGs of the promotions list and its dialogs when VENDALIA_SHOTS_DIR is set; otherwise nothing.
+// Writes PNGs of the promotions list and its dialogs when VENDALIA_SHOTS_DIR is set; otherwise
+// nothing.
 TEST_F(PromotionsStandIn, ScreenshotsWhenAsked)
 {
     if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
-    db->exec("UPDATE promociones SET activa = false WHERE nombre = 'Papas 3x2';"
-             "UPDATE promociones SET fecha_inicio = current_date - 60, fecha_fin = current_date - 30 "
-             "WHERE nombre = 'Refresco por mayoreo';"
-             "UPDATE tenants SET giro_negocio = 'comida_rapida'");
+    db->exec(
+        "UPDATE promociones SET activa = false WHERE nombre = 'Papas 3x2';"
+        "UPDATE promociones SET fecha_inicio = current_date - 60, fecha_fin = current_date - 30 "
+        "WHERE nombre = 'Refresco por mayoreo';"
+        "UPDATE tenants SET giro_negocio = 'comida_rapida'");
     signInAs("admin");
     Catalog::Ui::PromotionsServices services;
     services.publish.hasInternet = []() -> QCoro::Task<bool> { co_return true; };

@@ -58,15 +58,16 @@ protected:
         REQUIRE_DATABASE();
         UiTest::SetUp();
         db = std::make_unique<TestSupport::TestDatabase>();
-        gateway = std::make_unique<StandIn::Gateway>(
-            StandIn::GatewayOptions{QString::fromStdString(db->conninfo()), dir.filePath(QStringLiteral("gateway"))});
+        gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
+            QString::fromStdString(db->conninfo()), dir.filePath(QStringLiteral("gateway"))});
         ASSERT_NE(gateway->listen(), 0);
         store = std::make_unique<Core::LocalStore>(dir.filePath(QStringLiteral("store.json")));
         TestSupport::runTask(store->load());
         Backend::BackendOptions options;
         options.auth.autoRefresh = false;
         backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{QUrl(gateway->baseUrl()), gateway->anonKey()}, *store, clock, nullptr, options);
+            Backend::BackendSettings{QUrl(gateway->baseUrl()), gateway->anonKey()}, *store, clock,
+            nullptr, options);
     }
 
     void TearDown() override
@@ -87,28 +88,36 @@ protected:
         if (std::string(role) != "admin") {
             email = QStringLiteral("%1@vendalia.local").arg(QString::fromLatin1(role));
             password = QStringLiteral("Equipo123456");
-            db->exec("INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) VALUES "
-                     "('e0000000-0000-4000-8000-000000000009', '" + email.toStdString() +
-                     "', crypt('Equipo123456', gen_salt('bf', 4)), now());"
-                     "INSERT INTO public.tenant_usuarios (tenant_id, usuario_id, rol) VALUES ('" +
-                     std::string(kDemoTenant) + "', 'e0000000-0000-4000-8000-000000000009', '" + role + "')");
+            db->exec(
+                "INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) VALUES "
+                "('e0000000-0000-4000-8000-000000000009', '" +
+                email.toStdString() +
+                "', crypt('Equipo123456', gen_salt('bf', 4)), now());"
+                "INSERT INTO public.tenant_usuarios (tenant_id, usuario_id, rol) VALUES ('" +
+                std::string(kDemoTenant) + "', 'e0000000-0000-4000-8000-000000000009', '" + role +
+                "')");
         }
         TestSupport::runTask(backend->auth().signInWithPassword(email, password));
-        const Core::Json businesses = TestSupport::runTask(backend->rpc(QStringLiteral("mis_negocios")));
+        const Core::Json businesses =
+            TestSupport::runTask(backend->rpc(QStringLiteral("mis_negocios")));
         ASSERT_EQ(businesses.size(), 1u);
-        session = std::make_shared<Core::BusinessSession>(businesses[0], QString::fromLatin1(kDemoBranch), std::nullopt);
+        session = std::make_shared<Core::BusinessSession>(
+            businesses[0], QString::fromLatin1(kDemoBranch), std::nullopt);
     }
 
     Catalog::Ui::PromotionsScreen *showScreen(Catalog::Ui::PromotionsServices services = {})
     {
         if (!services.publish.launcher)
             services.publish.launcher = &launcher;
-        auto *screen = new Catalog::Ui::PromotionsScreen(*backend, *store, clock, session, std::move(services));
+        auto *screen = new Catalog::Ui::PromotionsScreen(*backend, *store, clock, session,
+                                                         std::move(services));
         navigator()->setHome(screen);
         EXPECT_TRUE(TestSupport::waitUntil([&] { return screen->finishedLoads() > 0; }));
         // The rows are laid out on the next turn of the event loop.
-        EXPECT_TRUE(TestSupport::waitUntil(
-            [&] { return screen->data().promotions.empty() || driver->isShown(QStringLiteral("promotionRow0")); }));
+        EXPECT_TRUE(TestSupport::waitUntil([&] {
+            return screen->data().promotions.empty() ||
+                   driver->isShown(QStringLiteral("promotionRow0"));
+        }));
         return screen;
     }
 
@@ -121,8 +130,12 @@ public:
     {
         return TestSupport::waitUntil([&] { return dialogShown(name); });
     }
+
 protected:
-    QString notice() const { return frame->notices()->isShowing() ? frame->notices()->text() : QString(); }
+    QString notice() const
+    {
+        return frame->notices()->isShowing() ? frame->notices()->text() : QString();
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<TestSupport::TestDatabase> db;

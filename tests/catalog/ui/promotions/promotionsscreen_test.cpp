@@ -10,8 +10,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 using namespace PromotionsTests;
@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const Sale::PromotionRecord *findPromotion(const Catalog::Ui::PromotionsScreen &screen, const QString &name)
+const Sale::PromotionRecord *findPromotion(const Catalog::Ui::PromotionsScreen &screen,
+                                           const QString &name)
 {
     for (const auto &p : screen.data().promotions)
         if (p.name() == name)
@@ -34,16 +35,18 @@ void pickToday(TestSupport::WidgetDriver &driver, const QString &button, Promoti
     ASSERT_TRUE(test.waitForDialog(u"datePickerDialog"_s));
     ASSERT_TRUE(driver.click(u"datePickerAccept"_s));
     ASSERT_TRUE(test.waitForDialog(u"promotionEditorDialog"_s));
-    TestSupport::spin(std::chrono::milliseconds(30)); // the picker's cover goes with the next deferred delete
+    TestSupport::spin(
+        std::chrono::milliseconds(30)); // the picker's cover goes with the next deferred delete
 }
 
 } // namespace
 
-// A manager's whole round: a starter of the business type saved with its dates, edited, switched off;
-// the register's engine applies what was saved.
+// A manager's whole round: a starter of the business type saved with its dates, edited, switched
+// off; the register's engine applies what was saved.
 TEST_F(PromotionsStandIn, ManagerCreatesFromATemplateEditsAndSwitchesOff)
 {
-    db->exec("UPDATE tenants SET giro_negocio = 'barberia' WHERE id = '" + std::string(kDemoTenant) + "'");
+    db->exec("UPDATE tenants SET giro_negocio = 'barberia' WHERE id = '" +
+             std::string(kDemoTenant) + "'");
     signInAs("admin");
     auto *screen = showScreen();
     EXPECT_EQ(screen->data().promotions.size(), 3u);
@@ -68,9 +71,10 @@ TEST_F(PromotionsStandIn, ManagerCreatesFromATemplateEditsAndSwitchesOff)
     EXPECT_EQ(notice(), u"Promoción guardada"_s);
     const Sale::PromotionRecord *created = findPromotion(*screen, u"Descuento estudiante"_s);
     ASSERT_NE(created, nullptr);
-    EXPECT_EQ(db->scalar("SELECT valor || ' ' || aplica || ' ' || activa FROM promociones WHERE nombre = "
-                         "'Descuento estudiante'"),
-              "15.0 todo true");
+    EXPECT_EQ(
+        db->scalar("SELECT valor || ' ' || aplica || ' ' || activa FROM promociones WHERE nombre = "
+                   "'Descuento estudiante'"),
+        "15.0 todo true");
 
     // Edit: the row's menu opens the stored row; the new value replaces the old one.
     const int beforeEdit = screen->finishedLoads();
@@ -79,7 +83,8 @@ TEST_F(PromotionsStandIn, ManagerCreatesFromATemplateEditsAndSwitchesOff)
     ASSERT_TRUE(driver->type(u"promoValue"_s, u"25"_s));
     ASSERT_TRUE(driver->click(u"promoSave"_s));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return screen->finishedLoads() > beforeEdit; }));
-    EXPECT_EQ(db->scalar("SELECT valor FROM promociones WHERE nombre = 'Descuento estudiante'"), "25.0");
+    EXPECT_EQ(db->scalar("SELECT valor FROM promociones WHERE nombre = 'Descuento estudiante'"),
+              "25.0");
     EXPECT_EQ(db->scalar("SELECT count(*) FROM promociones"), "4");
 
     // The register's engine applies the saved promotion to any line.
@@ -103,14 +108,17 @@ TEST_F(PromotionsStandIn, ManagerCreatesFromATemplateEditsAndSwitchesOff)
         if (screen->data().promotions[std::size_t(i)].name() == u"Descuento estudiante"_s)
             row = i;
     ASSERT_GE(row, 0);
-    auto *active = driver->find(u"promotionRow%1"_s.arg(row))->findChild<QCheckBox *>(u"promotionActive"_s);
+    auto *active =
+        driver->find(u"promotionRow%1"_s.arg(row))->findChild<QCheckBox *>(u"promotionActive"_s);
     ASSERT_NE(active, nullptr);
     ASSERT_TRUE(active->isChecked());
     const int beforeSwitch = screen->finishedLoads();
     active->click();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return screen->finishedLoads() > beforeSwitch; }));
-    EXPECT_EQ(db->scalar("SELECT activa FROM promociones WHERE nombre = 'Descuento estudiante'"), "f");
-    auto *mark = driver->find(u"promotionRow%1"_s.arg(row))->findChild<QLabel *>(u"promotionMark"_s);
+    EXPECT_EQ(db->scalar("SELECT activa FROM promociones WHERE nombre = 'Descuento estudiante'"),
+              "f");
+    auto *mark =
+        driver->find(u"promotionRow%1"_s.arg(row))->findChild<QLabel *>(u"promotionMark"_s);
     EXPECT_FALSE(mark->property("inForce").toBool());
 }
 
@@ -119,13 +127,16 @@ TEST_F(PromotionsStandIn, ManagerCreatesFromATemplateEditsAndSwitchesOff)
 TEST_F(PromotionsStandIn, DeletingAPromotionUsedInSalesSwitchesItOff)
 {
     signInAs("admin");
-    db->exec(std::string("INSERT INTO ventas (id, tenant_id, sucursal_id, usuario_id, origen, creado_en, subtotal, "
-                         "descuento, total, pagado) VALUES ('f0000000-0000-4000-8000-000000000001', '") +
-             kDemoTenant + "', '" + kDemoBranch +
-             "', 'd0000000-0000-4000-8000-000000000001', 'online', now(), 10, 1, 9, 9);"
-             "INSERT INTO venta_detalle (venta_id, tenant_id, orden, descripcion, cantidad, precio_unitario, "
-             "importe, promocion_id) VALUES ('f0000000-0000-4000-8000-000000000001', '" +
-             kDemoTenant + "', 1, 'Leche', 1, 10, 9, '" + kDairyPromotion + "')");
+    db->exec(
+        std::string("INSERT INTO ventas (id, tenant_id, sucursal_id, usuario_id, origen, "
+                    "creado_en, subtotal, "
+                    "descuento, total, pagado) VALUES ('f0000000-0000-4000-8000-000000000001', '") +
+        kDemoTenant + "', '" + kDemoBranch +
+        "', 'd0000000-0000-4000-8000-000000000001', 'online', now(), 10, 1, 9, 9);"
+        "INSERT INTO venta_detalle (venta_id, tenant_id, orden, descripcion, cantidad, "
+        "precio_unitario, "
+        "importe, promocion_id) VALUES ('f0000000-0000-4000-8000-000000000001', '" +
+        kDemoTenant + "', 1, 'Leche', 1, 10, 9, '" + kDairyPromotion + "')");
     auto *screen = showScreen();
     const Sale::PromotionRecord *dairy = findPromotion(*screen, u"10% en lácteos"_s);
     const Sale::PromotionRecord *chips = findPromotion(*screen, u"Papas 3x2"_s);
@@ -137,7 +148,9 @@ TEST_F(PromotionsStandIn, DeletingAPromotionUsedInSalesSwitchesItOff)
     answers.confirmWith(true).confirmWith(true).confirmWith(false);
     TestSupport::runTask(screen->deletePromotion(dairyCopy));
     EXPECT_EQ(notice(), u"Ya se usó en ventas: se desactivó en lugar de eliminarla"_s);
-    EXPECT_EQ(db->scalar(std::string("SELECT activa FROM promociones WHERE id = '") + kDairyPromotion + "'"), "f");
+    EXPECT_EQ(db->scalar(std::string("SELECT activa FROM promociones WHERE id = '") +
+                         kDairyPromotion + "'"),
+              "f");
     EXPECT_NE(findPromotion(*screen, u"10% en lácteos"_s), nullptr);
 
     TestSupport::runTask(screen->deletePromotion(chipsCopy));
@@ -148,10 +161,11 @@ TEST_F(PromotionsStandIn, DeletingAPromotionUsedInSalesSwitchesItOff)
     const auto before = screen->data().promotions.size();
     TestSupport::runTask(screen->deletePromotion(screen->data().promotions.front()));
     EXPECT_EQ(screen->data().promotions.size(), before);
-    EXPECT_EQ(answers.asked(), (QStringList{u"confirm: ¿Eliminar la promoción \"10% en lácteos\"?"_s,
-                                            u"confirm: ¿Eliminar la promoción \"Papas 3x2\"?"_s,
-                                            u"confirm: ¿Eliminar la promoción \""_s +
-                                                screen->data().promotions.front().name() + u"\"?"_s}));
+    EXPECT_EQ(answers.asked(),
+              (QStringList{u"confirm: ¿Eliminar la promoción \"10% en lácteos\"?"_s,
+                           u"confirm: ¿Eliminar la promoción \"Papas 3x2\"?"_s,
+                           u"confirm: ¿Eliminar la promoción \""_s +
+                               screen->data().promotions.front().name() + u"\"?"_s}));
 }
 
 // A cashier sees the list but no way to change it, and row security refuses the writes anyway.
@@ -170,17 +184,22 @@ TEST_F(PromotionsStandIn, CashierSeesTheListButCannotChangeIt)
 
     Catalog::PromotionsBackend promotions(*backend);
     const QString tenant = QString::fromLatin1(kDemoTenant);
-    const Core::Json result = Core::parseJson(QByteArray(R"({"nombre":"x","tipo":"porcentaje","valor":5,
-        "aplica":"todo","objetivos":[],"escalones":[],"fecha_inicio":"2025-01-01","fecha_fin":"2025-01-02"})")).value();
-    EXPECT_THROW(TestSupport::runTask(promotions.savePromotion(tenant, Core::Json::object(), result)), Core::BackendError);
+    const Core::Json result =
+        Core::parseJson(QByteArray(R"({"nombre":"x","tipo":"porcentaje","valor":5,
+        "aplica":"todo","objetivos":[],"escalones":[],"fecha_inicio":"2025-01-01","fecha_fin":"2025-01-02"})"))
+            .value();
+    EXPECT_THROW(
+        TestSupport::runTask(promotions.savePromotion(tenant, Core::Json::object(), result)),
+        Core::BackendError);
     const QString dairy = QString::fromLatin1(kDairyPromotion);
-    TestSupport::runTask(promotions.setPromotionActive(dairy, false)); // invisible to the cashier's write
+    TestSupport::runTask(
+        promotions.setPromotionActive(dairy, false)); // invisible to the cashier's write
     TestSupport::runTask(promotions.deletePromotion(dairy));
     EXPECT_EQ(db->scalar("SELECT count(*) || ' ' || bool_and(activa) FROM promociones"), "3 true");
 }
 
-// Sharing without Internet shows the notice and never opens the publishing dialog; with it, the card
-// gets the photo of the first target the photo loader knows, given the catalog's names.
+// Sharing without Internet shows the notice and never opens the publishing dialog; with it, the
+// card gets the photo of the first target the photo loader knows, given the catalog's names.
 TEST_F(PromotionsStandIn, SharingChecksTheConnectionAndPassesTheCatalogNames)
 {
     signInAs("admin");
@@ -188,8 +207,9 @@ TEST_F(PromotionsStandIn, SharingChecksTheConnectionAndPassesTheCatalogNames)
     QMap<QString, QString> namesSeen;
     Catalog::Ui::PromotionsServices services;
     services.publish.hasInternet = [&online]() -> QCoro::Task<bool> { co_return online; };
-    services.loadCatalogPhotos = [&namesSeen](QString, QMap<QString, QString> products,
-                                              QMap<QString, QString>) -> QCoro::Task<QMap<QString, QString>> {
+    services.loadCatalogPhotos =
+        [&namesSeen](QString, QMap<QString, QString> products,
+                     QMap<QString, QString>) -> QCoro::Task<QMap<QString, QString>> {
         namesSeen = products;
         co_return QMap<QString, QString>{};
     };
@@ -206,7 +226,9 @@ TEST_F(PromotionsStandIn, SharingChecksTheConnectionAndPassesTheCatalogNames)
     screen->runMenuChoice(chips, u"estados"_s);
     ASSERT_TRUE(waitForDialog(u"publishDialog"_s));
     EXPECT_FALSE(namesSeen.isEmpty());
-    EXPECT_TRUE(driver->find<QPlainTextEdit>(u"publishDescription"_s)->toPlainText().startsWith(u"¡Promoción! Papas 3x2: Lleva 3, paga 2"_s));
+    EXPECT_TRUE(driver->find<QPlainTextEdit>(u"publishDescription"_s)
+                    ->toPlainText()
+                    .startsWith(u"¡Promoción! Papas 3x2: Lleva 3, paga 2"_s));
     EXPECT_TRUE(driver->isShown(u"publishConfigure"_s)); // no network configured yet
 
     screen->runMenuChoice(chips, u"desconocida"_s); // an unknown choice does nothing

@@ -48,10 +48,12 @@ protected:
         TestSupport::runTask(store->load());
         links = std::make_unique<Catalog::SocialLinksStore>(*store);
         session = std::make_shared<Core::BusinessSession>(
-            Core::Json{{"tenant_id", "t1"}, {"nombre", "Barbería Don Pepe"}, {"rol", "admin"}}, u"b1"_s, std::nullopt);
+            Core::Json{{"tenant_id", "t1"}, {"nombre", "Barbería Don Pepe"}, {"rol", "admin"}},
+            u"b1"_s, std::nullopt);
     }
 
-    Catalog::Ui::PublishToStatusScreen *open(Catalog::SocialLinks social, QString description = u"Hola"_s)
+    Catalog::Ui::PublishToStatusScreen *open(Catalog::SocialLinks social,
+                                             QString description = u"Hola"_s)
     {
         Catalog::Ui::PublishServices services;
         services.launcher = &launcher;
@@ -60,8 +62,8 @@ protected:
             suggestedName = suggested;
             return dir.filePath(u"card.png"_s);
         };
-        Catalog::Ui::PublishToStatusScreen::show(frame.get(), session, *links, std::move(social), {}, description,
-                                                 services);
+        Catalog::Ui::PublishToStatusScreen::show(frame.get(), session, *links, std::move(social),
+                                                 {}, description, services);
         EXPECT_TRUE(TestSupport::waitUntil([&] { return frame->dialogs()->count() == 1; }));
         return driver->find<Catalog::Ui::PublishToStatusScreen>(u"publishToStatus"_s);
     }
@@ -89,7 +91,8 @@ TEST_F(PublishDialogTest, CardPngIsFullSizeAndShowsTheEditedText)
     ASSERT_TRUE(image.loadFromData(edited, "PNG"));
     EXPECT_EQ(image.size(), QSize(1080, 1920));
     EXPECT_NE(edited, initial);
-    EXPECT_EQ(edited, Catalog::Ui::renderStatusCard(u"Barbería Don Pepe"_s, {}, u"Corte y barba $150"_s));
+    EXPECT_EQ(edited,
+              Catalog::Ui::renderStatusCard(u"Barbería Don Pepe"_s, {}, u"Corte y barba $150"_s));
 }
 
 // WhatsApp opens its web address without asking; the description goes to the clipboard; the kept
@@ -108,7 +111,8 @@ TEST_F(PublishDialogTest, WhatsappOpensTheChatAddressAndSavesTheCard)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return frame->dialogs()->count() == 0; }));
     EXPECT_TRUE(launcher.asked.isEmpty());
     ASSERT_EQ(launcher.opened.size(), 1);
-    EXPECT_TRUE(launcher.opened[0].endsWith(u"/525512345678?text=D%C3%ADa%20de%20promo"_s)) << launcher.opened[0].toStdString();
+    EXPECT_TRUE(launcher.opened[0].endsWith(u"/525512345678?text=D%C3%ADa%20de%20promo"_s))
+        << launcher.opened[0].toStdString();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Día de promo"_s);
     EXPECT_TRUE(suggestedName.startsWith(u"estado-"_s) && suggestedName.endsWith(u".png"_s));
     QFile saved(dir.filePath(u"card.png"_s));
@@ -124,7 +128,8 @@ TEST_F(PublishDialogTest, FacebookAsksWhereToOpenOnlyWhenTheAppCanOpen)
     open({{u"facebook"_s, u"Mi Tienda"_s}});
     ASSERT_TRUE(driver->click(u"publish_facebook"_s));
     ASSERT_TRUE(TestSupport::waitUntil([&] {
-        return frame->dialogs()->topPanel() && frame->dialogs()->topPanel()->objectName() == u"appOrBrowserDialog"_s;
+        return frame->dialogs()->topPanel() &&
+               frame->dialogs()->topPanel()->objectName() == u"appOrBrowserDialog"_s;
     }));
     ASSERT_EQ(launcher.asked.size(), 1);
     EXPECT_TRUE(launcher.asked[0].contains(u"href=https%3A%2F%2F"_s));
@@ -136,7 +141,8 @@ TEST_F(PublishDialogTest, FacebookAsksWhereToOpenOnlyWhenTheAppCanOpen)
     online = false;
     ASSERT_TRUE(driver->click(u"publish_facebook"_s));
     ASSERT_TRUE(TestSupport::waitUntil([&] {
-        return frame->dialogs()->topPanel() && frame->dialogs()->topPanel()->objectName() == u"noInternetDialog"_s;
+        return frame->dialogs()->topPanel() &&
+               frame->dialogs()->topPanel()->objectName() == u"noInternetDialog"_s;
     }));
     EXPECT_EQ(launcher.asked.size(), 1);
 }

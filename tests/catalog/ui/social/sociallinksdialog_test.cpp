@@ -19,8 +19,8 @@ protected:
         store = std::make_unique<Core::LocalStore>(dir.filePath(u"store.json"_s));
         runTask(store->load());
         links = std::make_unique<Catalog::SocialLinksStore>(*store);
-        session = std::make_shared<Core::BusinessSession>(Core::Json{{"tenant_id", "t1"}, {"rol", "admin"}}, u"b"_s,
-                                                          std::nullopt);
+        session = std::make_shared<Core::BusinessSession>(
+            Core::Json{{"tenant_id", "t1"}, {"rol", "admin"}}, u"b"_s, std::nullopt);
     }
     QTemporaryDir dir;
     std::unique_ptr<Core::LocalStore> store;
@@ -30,12 +30,15 @@ protected:
 
 TEST_F(SocialLinksDialog, DigitsGateTheSaveAndOnlyTypedLinksAreKept)
 {
-    runTask(links->saveSocialLinks(u"t1"_s, {{u"whatsapp"_s, u"5512345678"_s}, {u"facebook"_s, u"Vieja"_s}}));
+    runTask(links->saveSocialLinks(
+        u"t1"_s, {{u"whatsapp"_s, u"5512345678"_s}, {u"facebook"_s, u"Vieja"_s}}));
     bool done = false;
-    QCoro::connect(Catalog::Ui::editSocialLinks(frame.get(), *links, session), frame.get(), [&] { done = true; });
+    QCoro::connect(Catalog::Ui::editSocialLinks(frame.get(), *links, session), frame.get(),
+                   [&] { done = true; });
     ASSERT_TRUE(driver->isShown(u"socialLinksDialog"_s));
     EXPECT_EQ(driver->text(u"socialWhatsapp"_s), u"5512345678"_s);
-    EXPECT_EQ(driver->text(u"socialWhatsappNote"_s), u"Enlace para compartir: https://wa.me/525512345678"_s);
+    EXPECT_EQ(driver->text(u"socialWhatsappNote"_s),
+              u"Enlace para compartir: https://wa.me/525512345678"_s);
 
     ASSERT_TRUE(driver->type(u"socialWhatsapp"_s, u"12345"_s));
     EXPECT_EQ(driver->text(u"socialWhatsappNote"_s), u"Escribe al menos 10 dígitos"_s);
@@ -48,6 +51,7 @@ TEST_F(SocialLinksDialog, DigitsGateTheSaveAndOnlyTypedLinksAreKept)
     ASSERT_TRUE(driver->type(u"socialInstagram"_s, u"@mi.tienda"_s));
     ASSERT_TRUE(driver->click(u"socialSave"_s));
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(links->loadSocialLinks(u"t1"_s), (Catalog::SocialLinks{{u"instagram"_s, u"mi.tienda"_s}}));
+    EXPECT_EQ(links->loadSocialLinks(u"t1"_s),
+              (Catalog::SocialLinks{{u"instagram"_s, u"mi.tienda"_s}}));
     EXPECT_EQ(frame->notices()->text(), u"Redes guardadas en este equipo"_s);
 }

@@ -1,5 +1,5 @@
-#include "catalog/ui/stock/stockpurchasesscreen.h"
 #include "../../items/sessions.h"
+#include "catalog/ui/stock/stockpurchasesscreen.h"
 #include "core/ui/kit/frame/noticebar.h"
 #include "dialoganswers.h"
 #include "uitest.h"
@@ -25,7 +25,8 @@ protected:
             co_return copy;
         };
         reads.products = [](QString) -> QCoro::Task<Core::Json> {
-            Core::Json products = Core::Json::parse(R"([{"id": "p1", "nombre": "Leche", "costo": 21.5,
+            Core::Json products =
+                Core::Json::parse(R"([{"id": "p1", "nombre": "Leche", "costo": 21.5,
                 "atributos": {"marca": "Lala"}}, {"id": "p2", "nombre": "Leche", "atributos": {"marca": "Alpura"}},
                 {"id": "p3", "nombre": "Pan", "atributos": {}}])");
             co_return products;
@@ -34,15 +35,16 @@ protected:
             sent << params;
             co_return;
         };
-        auto *screen = new Catalog::Ui::StockPurchasesScreen(session("abarrotes", {{"inventario", true}}, nullptr,
-                                                                     Core::Json::object(), role),
-                                                             reads, adjust);
+        auto *screen = new Catalog::Ui::StockPurchasesScreen(
+            session("abarrotes", {{"inventario", true}}, nullptr, Core::Json::object(), role),
+            reads, adjust);
         navigator()->setHome(screen);
         EXPECT_TRUE(waitUntil([&] { return purchaseReads > 0; }));
         return screen;
     }
 
-    Core::Json purchases = Core::Json::parse(R"([{"cantidad": 5, "costo_unitario": 12.5, "nota": null,
+    Core::Json purchases =
+        Core::Json::parse(R"([{"cantidad": 5, "costo_unitario": 12.5, "nota": null,
         "creado_en": "2026-03-02T18:05:00Z", "productos": {"nombre": "Leche"}}])");
     int purchaseReads = 0;
     QList<Core::Json> sent;
@@ -72,7 +74,8 @@ TEST_F(StockPurchasesScreenTest, ManagerRecordsAPurchaseThroughThePicker)
 {
     open("gerente");
     DialogAnswers answers;
-    answers.submitForm({{u"Piezas recibidas"_s, u"5"_s}, {u"Costo unitario"_s, u"12,50"_s}, {u"Nota"_s, u""_s}});
+    answers.submitForm(
+        {{u"Piezas recibidas"_s, u"5"_s}, {u"Costo unitario"_s, u"12,50"_s}, {u"Nota"_s, u""_s}});
     ASSERT_TRUE(driver->click(u"registerPurchaseButton"_s));
     ASSERT_TRUE(waitUntil([&] { return driver->tryFind(u"pickerSearch"_s) != nullptr; }));
     ASSERT_TRUE(driver->type(u"pickerSearch"_s, u"leche"_s));
@@ -84,8 +87,9 @@ TEST_F(StockPurchasesScreenTest, ManagerRecordsAPurchaseThroughThePicker)
     ASSERT_TRUE(waitUntil([&] { return purchaseReads > reads; }));
     EXPECT_EQ(answers.asked(), QStringList{u"form: Compra · Leche"_s});
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0], Core::Json::parse(std::string(R"({"p_producto_id": "p1", "p_sucursal_id": ")") + branchA
-                                         + R"(", "p_cantidad": 5.0, "p_tipo": "compra", "p_nota": null,
+    EXPECT_EQ(sent[0], Core::Json::parse(
+                           std::string(R"({"p_producto_id": "p1", "p_sucursal_id": ")") + branchA +
+                           R"(", "p_cantidad": 5.0, "p_tipo": "compra", "p_nota": null,
                                          "p_costo_unitario": 12.5})"));
     EXPECT_EQ(frame->notices()->text(), u"Inventario actualizado"_s);
 }

@@ -2,9 +2,9 @@
 // VENDALIA_SHOTS_DIR names a folder.
 #include "accountsfixture.h"
 
-#include "core/ui/accounts/mybusinessesscreen.h"
 #include "core/ui/accounts/emailcodedialog.h"
 #include "core/ui/accounts/forcedpasswordchangescreen.h"
+#include "core/ui/accounts/mybusinessesscreen.h"
 #include "core/ui/accounts/rememberemail.h"
 #include "core/ui/accounts/signinscreen.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
@@ -40,7 +40,8 @@ protected:
     void shoot(const QString &name)
     {
         spin(std::chrono::milliseconds(80));
-        const QString file = folder + u"/"_s + name + (GetParam() ? u"-dark.png"_s : u"-light.png"_s);
+        const QString file =
+            folder + u"/"_s + name + (GetParam() ? u"-dark.png"_s : u"-light.png"_s);
         EXPECT_TRUE(frame->grab().save(file));
     }
     QString folder;
@@ -74,9 +75,10 @@ TEST_P(AccountsScreenshots, AccountScreens)
     server.setHandler([](const RecordedRequest &r) {
         if (r.path.endsWith("/rpc/mis_negocios"))
             return ScriptedReply::json(
-                200, R"([{"tenant_id":"t1","nombre":"Abarrotes Doña Rosa","rol":"admin","giro_negocio":"abarrotes"},)"
-                     R"({"tenant_id":"t2","nombre":"Barbería El Güero","rol":"gerente","giro_negocio":"barberia"},)"
-                     R"({"tenant_id":"t3","nombre":"Papelería Central","rol":"cajero","giro_negocio":"papeleria"}])");
+                200,
+                R"([{"tenant_id":"t1","nombre":"Abarrotes Doña Rosa","rol":"admin","giro_negocio":"abarrotes"},)"
+                R"({"tenant_id":"t2","nombre":"Barbería El Güero","rol":"gerente","giro_negocio":"barberia"},)"
+                R"({"tenant_id":"t3","nombre":"Papelería Central","rol":"cajero","giro_negocio":"papeleria"}])");
         return ScriptedReply::json(200, r.path.endsWith("es_saas_admin") ? "false" : "[]");
     });
     show(new Core::Ui::MyBusinessesScreen(*app, accounts));
@@ -112,11 +114,14 @@ TEST_P(AccountsScreenshots, LargeAndSmallWindows)
         server.setHandler([](const RecordedRequest &r) {
             if (r.path.endsWith("/rpc/mis_negocios"))
                 return ScriptedReply::json(
-                    403, R"({"code":"42501","message":"permission denied for function mis_negocios"})");
+                    403,
+                    R"({"code":"42501","message":"permission denied for function mis_negocios"})");
             return ScriptedReply::json(200, "false");
         });
         auto *businesses = show(new Core::Ui::MyBusinessesScreen(*app, accounts));
-        waitUntil([&] { return businesses->loadState() == Core::Ui::MyBusinessesScreen::LoadState::Failed; });
+        waitUntil([&] {
+            return businesses->loadState() == Core::Ui::MyBusinessesScreen::LoadState::Failed;
+        });
         shoot(u"businesses-failure"_s + at);
 
         accounts.pendingEmailToRemember = u"ana@tienda.mx"_s;
@@ -128,7 +133,8 @@ TEST_P(AccountsScreenshots, LargeAndSmallWindows)
 
         auto *context = show(new QWidget);
         auto dialog = Core::Ui::showEmailCodeDialog(*app, context, u"ana@tienda.mx"_s);
-        server.setHandler([](const RecordedRequest &) { return ScriptedReply::json(200, R"({"ok":true})"); });
+        server.setHandler(
+            [](const RecordedRequest &) { return ScriptedReply::json(200, R"({"ok":true})"); });
         driver->click(u"emailCodeSubmit"_s);
         waitUntil([&] { return driver->isShown(u"emailCodeCode"_s); });
         shoot(u"emailcode-empty"_s + at);

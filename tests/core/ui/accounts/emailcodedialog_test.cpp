@@ -1,8 +1,8 @@
 // The e-mailed code: refusals turned into sentences, and a reply without a token hash.
 #include "accountsfixture.h"
 
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/accounts/emailcodedialog.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
 
 #include <QLineEdit>
 
@@ -21,19 +21,24 @@ TEST(AccountsVerificationRefusal, IsTheWaitOrTheFunctionsOwnWords)
         const char *body;
         const char *text;
     } cases[] = {
-        {"429 without espera waits 60", 429, R"({"error":"x"})", "Espera 60 segundos para pedir otro código."},
-        {"429 cuts a fraction", 429, R"({"espera":599.9})", "Espera 599 segundos para pedir otro código."},
-        {"429 from 600 on is an hour", 429, R"({"espera":600})", "Pediste demasiados códigos. Intenta en una hora."},
+        {"429 without espera waits 60", 429, R"({"error":"x"})",
+         "Espera 60 segundos para pedir otro código."},
+        {"429 cuts a fraction", 429, R"({"espera":599.9})",
+         "Espera 599 segundos para pedir otro código."},
+        {"429 from 600 on is an hour", 429, R"({"espera":600})",
+         "Pediste demasiados códigos. Intenta en una hora."},
         {"attempts left", 400, R"({"error":"Código incorrecto.","restantes":3})",
          "Código incorrecto. (te quedan 3 intentos)"},
-        {"no attempts left", 400, R"({"error":"Demasiados intentos. Pide un código nuevo.","restantes":0})",
+        {"no attempts left", 400,
+         R"({"error":"Demasiados intentos. Pide un código nuevo.","restantes":0})",
          "Demasiados intentos. Pide un código nuevo."},
         {"no error text", 400, R"({})", "No se pudo completar"},
         {"not a map", 401, R"("Invalid JWT")", "No se pudo completar"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Core::Ui::verificationRefusalText(c.status, Json::parse(c.body)), QString::fromUtf8(c.text));
+        EXPECT_EQ(Core::Ui::verificationRefusalText(c.status, Json::parse(c.body)),
+                  QString::fromUtf8(c.text));
     }
 }
 
@@ -79,7 +84,8 @@ TEST_F(AccountsEmailCodeDialog, AReplyWithoutATokenHashIsAFailure)
     EXPECT_EQ(sent["accion"], "entrar");
     EXPECT_EQ(sent["codigo"], "123456");
     EXPECT_EQ(sent["correo"], "ana@tienda.mx");
-    EXPECT_TRUE(QString::fromStdString(sent["nombre"].get<std::string>()).startsWith(u"Windows · "_s));
+    EXPECT_TRUE(
+        QString::fromStdString(sent["nombre"].get<std::string>()).startsWith(u"Windows · "_s));
     EXPECT_FALSE(sent["dispositivo"].get<std::string>().empty());
     EXPECT_TRUE(driver->find(u"emailCodeSubmit"_s)->isEnabled());
     driver->click(u"emailCodeCancel"_s);

@@ -37,8 +37,9 @@ TEST_F(AccountsPasswordChange, RuleRowsFollowTheTyping)
 // A backend that does not answer in time leaves the user here with the flag still set.
 TEST_F(AccountsPasswordChange, ASaveWithoutAnswerInTimeKeepsTheFlag)
 {
-    server.enqueue(ScriptedReply::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,)"
-                                            R"("token_type":"bearer","user":{"id":"u1","email":"ana@tienda.mx"}})"));
+    server.enqueue(ScriptedReply::json(
+        200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,)"
+             R"("token_type":"bearer","user":{"id":"u1","email":"ana@tienda.mx"}})"));
     runTask(backend->auth().signInWithPassword(u"ana@tienda.mx"_s, u"corta"_s));
     flag().set(true);
     ScriptedReply slow = ScriptedReply::json(200, R"({"id":"u1","email":"ana@tienda.mx"})");
@@ -71,7 +72,8 @@ TEST_F(AccountsPasswordChange, MismatchSelectsTheRepetitionAndSendsNothing)
     EXPECT_TRUE(server.requests().empty());
 }
 
-// The centred column keeps still while an error line comes and goes, and the fields keep their height.
+// The centred column keeps still while an error line comes and goes, and the fields keep their
+// height.
 TEST_F(AccountsPasswordChange, AnErrorLineMovesNothing)
 {
     auto *screen = show(new Core::Ui::ForcedPasswordChangeScreen(*app));

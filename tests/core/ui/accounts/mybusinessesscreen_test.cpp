@@ -29,7 +29,9 @@ protected:
     Core::Ui::MyBusinessesScreen *open()
     {
         auto *screen = show(new Core::Ui::MyBusinessesScreen(*app, accounts));
-        EXPECT_TRUE(waitUntil([&] { return screen->loadState() != Core::Ui::MyBusinessesScreen::LoadState::Pending; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return screen->loadState() != Core::Ui::MyBusinessesScreen::LoadState::Pending;
+        }));
         spin(std::chrono::milliseconds(50));
         return screen;
     }
@@ -48,11 +50,13 @@ struct RoleCase
 TEST_F(AccountsBusinessesScreen, WhatEachRoleSees)
 {
     const RoleCase cases[] = {
-        {"cashier in two", R"([{"tenant_id":"t1","nombre":"A","rol":"cajero","giro_negocio":"spa"},)"
-                           R"({"tenant_id":"t2","nombre":"B","rol":"cajero","giro_negocio":"spa"}])",
+        {"cashier in two",
+         R"([{"tenant_id":"t1","nombre":"A","rol":"cajero","giro_negocio":"spa"},)"
+         R"({"tenant_id":"t2","nombre":"B","rol":"cajero","giro_negocio":"spa"}])",
          2, false, false, false},
-        {"owner of one", R"([{"tenant_id":"t1","nombre":"A","rol":"admin","giro_negocio":"abarrotes"},)"
-                         R"({"tenant_id":"t2","nombre":"B","rol":"gerente","giro_negocio":"spa"}])",
+        {"owner of one",
+         R"([{"tenant_id":"t1","nombre":"A","rol":"admin","giro_negocio":"abarrotes"},)"
+         R"({"tenant_id":"t2","nombre":"B","rol":"gerente","giro_negocio":"spa"}])",
          2, true, true, false},
         {"no businesses", "[]", 0, false, true, true},
     };
@@ -97,7 +101,8 @@ TEST_F(AccountsBusinessesScreen, CreateWithoutNameOrTypeSendsNothing)
     serve("[]");
     server.setHandler([](const RecordedRequest &r) {
         if (r.path.endsWith("/giros"))
-            return ScriptedReply::json(200, R"([{"codigo":"spa","nombre":"Spa","modelo_negocio":"servicio"}])");
+            return ScriptedReply::json(
+                200, R"([{"codigo":"spa","nombre":"Spa","modelo_negocio":"servicio"}])");
         return ScriptedReply::json(200, r.path.endsWith("es_saas_admin") ? "false" : "[]");
     });
     auto *screen = open();
@@ -111,14 +116,15 @@ TEST_F(AccountsBusinessesScreen, CreateWithoutNameOrTypeSendsNothing)
     EXPECT_EQ(notice(), QString());
 }
 
-// The busy flag covers the whole creation (types, dialog, call and the list read again): a second press
-// while it runs asks nothing and sends nothing, and the button shows it.
+// The busy flag covers the whole creation (types, dialog, call and the list read again): a second
+// press while it runs asks nothing and sends nothing, and the button shows it.
 TEST_F(AccountsBusinessesScreen, CreatingABusinessKeepsTheButtonDisabledUntilTheListIsReadAgain)
 {
     serve("[]");
     server.setHandler([](const RecordedRequest &r) {
         if (r.path.endsWith("/giros"))
-            return ScriptedReply::json(200, R"([{"codigo":"spa","nombre":"Spa","modelo_negocio":"servicio"}])");
+            return ScriptedReply::json(
+                200, R"([{"codigo":"spa","nombre":"Spa","modelo_negocio":"servicio"}])");
         if (r.path.endsWith("/rpc/crear_tenant")) {
             ScriptedReply reply = ScriptedReply::json(200, "null");
             reply.delay = std::chrono::milliseconds(300);
@@ -142,7 +148,8 @@ TEST_F(AccountsBusinessesScreen, CreatingABusinessKeepsTheButtonDisabledUntilThe
     const int loadsBefore = screen->completedLoads();
     runTask(std::move(first));
 
-    EXPECT_EQ(screen->completedLoads(), loadsBefore + 1); // the list was read again before the flag ends
+    EXPECT_EQ(screen->completedLoads(),
+              loadsBefore + 1); // the list was read again before the flag ends
     EXPECT_EQ(requestsTo("/rest/v1/giros"), 1);
     EXPECT_EQ(requestsTo("/rest/v1/rpc/crear_tenant"), 1);
     EXPECT_EQ(answers.asked().size(), 1);
@@ -167,7 +174,8 @@ TEST_F(AccountsBusinessesScreen, TheFailureShowsWholeAcrossTheScreen)
         SCOPED_TRACE(size.width());
         frame->resize(size);
         spin(std::chrono::milliseconds(40));
-        EXPECT_GE(text->width(), text->parentWidget()->width() - 48); // the content's width, less margins
+        EXPECT_GE(text->width(),
+                  text->parentWidget()->width() - 48); // the content's width, less margins
         EXPECT_GE(text->height(), text->heightForWidth(text->width())); // every line shows whole
     }
 

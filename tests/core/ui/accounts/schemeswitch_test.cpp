@@ -1,6 +1,6 @@
-// A switch between light and dark while the program runs repaints the account screens: their colours
-// come from the application style sheet and from icons painted again on the switch, not from colours
-// baked into one widget when it was made.
+// A switch between light and dark while the program runs repaints the account screens: their
+// colours come from the application style sheet and from icons painted again on the switch, not
+// from colours baked into one widget when it was made.
 #include "accountsfixture.h"
 
 #include "core/ui/accounts/forcedpasswordchangescreen.h"
@@ -33,7 +33,10 @@ struct SchemeCase
     const char *part; // the objectName of the painted part that must follow the scheme
 };
 
-void PrintTo(const SchemeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SchemeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class AccountsSchemeSwitch : public AccountsUiTest, public ::testing::WithParamInterface<SchemeCase>
 {
@@ -50,7 +53,9 @@ TEST_P(AccountsSchemeSwitch, APartPaintedInTheSchemesColoursChangesWithTheScheme
     Core::Ui::setColorSchemeOverride(false);
     server.setHandler([](const RecordedRequest &r) {
         if (r.path.endsWith("/rpc/mis_negocios"))
-            return ScriptedReply::json(200, R"([{"tenant_id":"t1","nombre":"Abarrotes Rosa","rol":"admin","giro_negocio":"abarrotes"}])");
+            return ScriptedReply::json(
+                200,
+                R"([{"tenant_id":"t1","nombre":"Abarrotes Rosa","rol":"admin","giro_negocio":"abarrotes"}])");
         return ScriptedReply::json(200, r.path.endsWith("es_saas_admin") ? "false" : "[]");
     });
     show(GetParam().screen(*app, accounts));
@@ -68,19 +73,26 @@ TEST_P(AccountsSchemeSwitch, APartPaintedInTheSchemesColoursChangesWithTheScheme
 
 INSTANTIATE_TEST_SUITE_P(
     , AccountsSchemeSwitch,
-    ::testing::Values(
-        SchemeCase{"SignInSubtitle",
-                   [](auto &app, auto &accounts) -> QWidget * { return new Core::Ui::SignInScreen(app, accounts); },
-                   "signInSubtitle"},
-        SchemeCase{"PasswordChangeIcon",
-                   [](auto &app, auto &) -> QWidget * { return new Core::Ui::ForcedPasswordChangeScreen(app); },
-                   "passwordChangeIcon"},
-        SchemeCase{"BusinessRowIcon",
-                   [](auto &app, auto &accounts) -> QWidget * { return new Core::Ui::MyBusinessesScreen(app, accounts); },
-                   "businessIcon"},
-        SchemeCase{"BusinessRowSubtitle",
-                   [](auto &app, auto &accounts) -> QWidget * { return new Core::Ui::MyBusinessesScreen(app, accounts); },
-                   "businessSubtitle"}),
+    ::testing::Values(SchemeCase{"SignInSubtitle",
+                                 [](auto &app, auto &accounts) -> QWidget * {
+                                     return new Core::Ui::SignInScreen(app, accounts);
+                                 },
+                                 "signInSubtitle"},
+                      SchemeCase{"PasswordChangeIcon",
+                                 [](auto &app, auto &) -> QWidget * {
+                                     return new Core::Ui::ForcedPasswordChangeScreen(app);
+                                 },
+                                 "passwordChangeIcon"},
+                      SchemeCase{"BusinessRowIcon",
+                                 [](auto &app, auto &accounts) -> QWidget * {
+                                     return new Core::Ui::MyBusinessesScreen(app, accounts);
+                                 },
+                                 "businessIcon"},
+                      SchemeCase{"BusinessRowSubtitle",
+                                 [](auto &app, auto &accounts) -> QWidget * {
+                                     return new Core::Ui::MyBusinessesScreen(app, accounts);
+                                 },
+                                 "businessSubtitle"}),
     [](const ::testing::TestParamInfo<SchemeCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,10 +1,10 @@
 // The sign-in screen and the remembered addresses, against a scripted backend.
 #include "accountsfixture.h"
 
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/accounts/emailcodedialog.h"
 #include "core/ui/accounts/rememberemail.h"
 #include "core/ui/accounts/signinscreen.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +53,9 @@ TEST_F(AccountsSignInScreen, NotingAnAddressSkipsKnownOnes)
     {
         const char *typed;
         std::optional<QString> pending;
-    } cases[] = {{"Ana@Tienda.MX", std::nullopt}, {"NO@tienda.mx", std::nullopt}, {"Luis@Tienda.mx", u"luis@tienda.mx"_s}};
+    } cases[] = {{"Ana@Tienda.MX", std::nullopt},
+                 {"NO@tienda.mx", std::nullopt},
+                 {"Luis@Tienda.mx", u"luis@tienda.mx"_s}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         accounts.pendingEmailToRemember = u"previous@x.mx"_s;
@@ -74,17 +76,20 @@ TEST_F(AccountsSignInScreen, TheEyeButtonShowsAndHidesThePassword)
     EXPECT_EQ(eye->toolTip(), u"Ocultar contraseña"_s);
 }
 
-// While a sign-in runs the buttons are disabled; a refusal clears the flag raised for a rule-breaking
-// password and forgets the pending address; the e-mail is sent trimmed with its capitals.
+// While a sign-in runs the buttons are disabled; a refusal clears the flag raised for a
+// rule-breaking password and forgets the pending address; the e-mail is sent trimmed with its
+// capitals.
 TEST_F(AccountsSignInScreen, ARefusedSignInWithAShortPasswordLeavesTheFlagClear)
 {
     ScriptedReply refused = ScriptedReply::json(
-        400, R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})");
+        400,
+        R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})");
     refused.delay = std::chrono::milliseconds(200);
     server.enqueue(refused);
     show(new Core::Ui::SignInScreen(*app, accounts));
     bool flagWasRaised = false;
-    QObject::connect(&flag(), &Core::PasswordChangeFlag::changed, [&](bool v) { flagWasRaised |= v; });
+    QObject::connect(&flag(), &Core::PasswordChangeFlag::changed,
+                     [&](bool v) { flagWasRaised |= v; });
     driver->type(u"signInEmail"_s, u"  Ana@Tienda.mx "_s);
     driver->type(u"signInPassword"_s, u"corta"_s);
     driver->press(u"signInPassword"_s, Qt::Key_Return);
@@ -152,14 +157,16 @@ TEST_F(AccountsSignInScreen, SignUpOfAKnownAddressReadsLikeANewOne)
     driver->type(u"signInPassword"_s, u"Mostrador2024"_s);
     driver->click(u"signInSignUp"_s);
     EXPECT_TRUE(waitUntil([&] {
-        return notice() == u"Si el correo es nuevo, te enviamos un mensaje para confirmar la cuenta."_s;
+        return notice() ==
+               u"Si el correo es nuevo, te enviamos un mensaje para confirmar la cuenta."_s;
     }));
 }
 
 // The screen may close while the sign-in waits; the late answer must not touch it.
 TEST_F(AccountsSignInScreen, ClosingTheScreenWhileSigningInTouchesNothing)
 {
-    ScriptedReply slow = ScriptedReply::json(400, R"({"error_code":"invalid_credentials","msg":"Invalid login credentials"})");
+    ScriptedReply slow = ScriptedReply::json(
+        400, R"({"error_code":"invalid_credentials","msg":"Invalid login credentials"})");
     slow.delay = std::chrono::milliseconds(150);
     server.enqueue(slow);
     QPointer<Core::Ui::SignInScreen> screen = show(new Core::Ui::SignInScreen(*app, accounts));
@@ -183,7 +190,8 @@ TEST_F(AccountsSignInScreen, SuggestionsOpenUnderTheFocusedField)
     EXPECT_EQ(list->count(), 2);
     driver->typeMore(u"signInEmail"_s, u"LU"_s);
     ASSERT_EQ(list->count(), 1);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
     EXPECT_EQ(driver->text(u"signInEmail"_s), u"luis@tienda.mx"_s);
     EXPECT_FALSE(driver->isShown(u"signInSuggestions"_s));
 }

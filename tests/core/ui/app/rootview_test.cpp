@@ -1,7 +1,7 @@
 #include "core/session/passwordchangeflag.h"
+#include "core/ui/app/rootview.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
-#include "core/ui/app/rootview.h"
 #include "support.h"
 
 #include <QLabel>
@@ -61,7 +61,10 @@ struct GateCase
     const char *home;
 };
 
-void PrintTo(const GateCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const GateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RootGateTable : public RootGates, public ::testing::WithParamInterface<GateCase>
 {
@@ -77,12 +80,13 @@ TEST_P(RootGateTable, ChoosesTheHomeAtFirstBuild)
     EXPECT_EQ(signedInShownCount, GetParam().session ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(, RootGateTable,
-                         ::testing::Values(GateCase{"NoSession", false, false, "signIn"},
-                                           GateCase{"NoSessionFlagSet", false, true, "signIn"},
-                                           GateCase{"SessionWithFlag", true, true, "passwordChange"},
-                                           GateCase{"SessionWithoutFlag", true, false, "businesses"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , RootGateTable,
+    ::testing::Values(GateCase{"NoSession", false, false, "signIn"},
+                      GateCase{"NoSessionFlagSet", false, true, "signIn"},
+                      GateCase{"SessionWithFlag", true, true, "passwordChange"},
+                      GateCase{"SessionWithoutFlag", true, false, "businesses"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RootGates, FollowsSignInFlagAndSignOutWithoutRebuildingOnRefresh)
 {
@@ -114,7 +118,8 @@ TEST_F(RootGates, FollowsSignInFlagAndSignOutWithoutRebuildingOnRefresh)
     flag.set(false);
     emit events.authEvent(); // signed out
     EXPECT_EQ(homeName(*view), u"signIn"_s);
-    EXPECT_EQ(builds, (QStringList{u"signIn"_s, u"businesses"_s, u"passwordChange"_s, u"businesses"_s, u"signIn"_s}));
+    EXPECT_EQ(builds, (QStringList{u"signIn"_s, u"businesses"_s, u"passwordChange"_s,
+                                   u"businesses"_s, u"signIn"_s}));
     EXPECT_TRUE(waitUntil([&] { return businesses.isNull(); })); // replaced pages are deleted
 }
 

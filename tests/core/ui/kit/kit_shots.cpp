@@ -1,16 +1,16 @@
 #include "core/session/passwordchangeflag.h"
-#include "core/ui/kit/widgets/brandlogo.h"
+#include "core/ui/app/rootview.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/noticebar.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/brandlogo.h"
 #include "core/ui/kit/widgets/outlineddropdownframe.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
-#include "core/ui/app/rootview.h"
-#include "core/ui/kit/dialogs/simpledialogs.h"
-#include "core/ui/kit/theme/theme.h"
 #include "shots.h"
 #include "support.h"
 
@@ -48,7 +48,8 @@ QWidget *samplePage()
     auto *subtitle = new QLabel(u"Entra con tu correo para abrir tu negocio."_s);
     Core::Ui::setTextRole(subtitle, Core::Ui::TextRole::BodySmall);
     column->addWidget(subtitle, 0, Qt::AlignHCenter);
-    column->addWidget(Core::Ui::outlinedFieldDecoration(u"Correo"_s, new QLineEdit(u"ana@ejemplo.mx"_s)));
+    column->addWidget(
+        Core::Ui::outlinedFieldDecoration(u"Correo"_s, new QLineEdit(u"ana@ejemplo.mx"_s)));
     auto *password = new QLineEdit(u"secreto1"_s);
     password->setEchoMode(QLineEdit::Password);
     column->addWidget(Core::Ui::outlinedFieldDecoration(u"Contraseña"_s, password));
@@ -75,7 +76,8 @@ void save(QWidget &w, const QString &name)
     TestSupport::saveShot(w, name);
 }
 
-// Writes PNGs of the frame and the shared dialogs when VENDALIA_SHOTS_DIR is set; otherwise nothing.
+// Writes PNGs of the frame and the shared dialogs when VENDALIA_SHOTS_DIR is set; otherwise
+// nothing.
 TEST(Screenshots, WhenAskedSavesTheMainLooks)
 {
     if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
@@ -101,12 +103,14 @@ TEST(Screenshots, WhenAskedSavesTheMainLooks)
         Core::Ui::FormOptions options;
         options.numericFields = {u"Precio"_s};
         options.choices = {{u"Unidad"_s, {u"Pieza"_s, u"Kilo"_s, u"Litro"_s}}};
-        options.suggestions = {{u"Nombre"_s, {u"Café americano"_s, u"Café de olla"_s, u"Capuchino"_s}}};
-        options.help = {{u"Precio"_s, {u"Precio de venta al público, con IVA."_s, u"Se cobra tal cual."_s}}};
+        options.suggestions = {
+            {u"Nombre"_s, {u"Café americano"_s, u"Café de olla"_s, u"Capuchino"_s}}};
+        options.help = {
+            {u"Precio"_s, {u"Precio de venta al público, con IVA."_s, u"Se cobra tal cual."_s}}};
         options.withPhoto = true;
-        auto form = Core::Ui::showFormDialog(root.frame(), u"Nuevo producto"_s,
-                                             {{u"Nombre"_s, {}}, {u"Precio"_s, u"35"_s}, {u"Unidad"_s, u"Pieza"_s}},
-                                             options);
+        auto form = Core::Ui::showFormDialog(
+            root.frame(), u"Nuevo producto"_s,
+            {{u"Nombre"_s, {}}, {u"Precio"_s, u"35"_s}, {u"Unidad"_s, u"Pieza"_s}}, options);
         spin(std::chrono::milliseconds(50));
         save(root, u"form"_s + suffix);
         auto *name = root.findChild<QLineEdit *>(u"field_Nombre"_s);
@@ -118,7 +122,9 @@ TEST(Screenshots, WhenAskedSavesTheMainLooks)
         Core::Ui::closeDialog(root.frame());
         runTask(std::move(form));
 
-        auto asking = Core::Ui::confirm(root.frame(), u"¿Borrar el producto «Café americano»? Esta acción no se puede deshacer."_s);
+        auto asking = Core::Ui::confirm(
+            root.frame(),
+            u"¿Borrar el producto «Café americano»? Esta acción no se puede deshacer."_s);
         spin(std::chrono::milliseconds(50));
         save(root, u"confirm"_s + suffix);
         Core::Ui::closeDialog(root.frame());

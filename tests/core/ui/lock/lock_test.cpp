@@ -1,11 +1,11 @@
 // The inactivity lock in the window: what restarts the idle time, the lock screen over pages and
 // dialogs (never over the update banner), and nothing underneath reacting while it is shown.
 #include "core/ui/kit/dialogs/dialoglayer.h"
-#include "core/ui/shell/homeshell.h"
-#include "core/ui/lock/lockscreenhost.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
+#include "core/ui/lock/lockscreenhost.h"
 #include "core/ui/lock/pinlockscreen.h"
+#include "core/ui/shell/homeshell.h"
 
 #include "shellfixture.h"
 #include "uitest.h"
@@ -82,8 +82,9 @@ TEST_F(InactivityLockWindow, OnlyPressesWheelAndKeysRestartTheIdleTime)
         {"mouse press", [](QWidget *t) { QTest::mouseClick(t, Qt::LeftButton); }, true},
         {"wheel",
          [](QWidget *t) {
-             QWheelEvent wheel(QPointF(5, 5), t->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
-                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QWheelEvent wheel(QPointF(5, 5), t->mapToGlobal(QPointF(5, 5)), QPoint(),
+                               QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                               false);
              QApplication::sendEvent(t, &wheel);
          },
          true},
@@ -119,10 +120,12 @@ TEST_F(InactivityLockWindow, TheLockScreenCoversTheDialogButNotTheUpdateBanner)
 
     const QPoint dialogCentre = content->mapTo(frame.get(), content->rect().center());
     QWidget *top = frame->childAt(dialogCentre);
-    EXPECT_TRUE(top && frame->lockLayer()->isAncestorOf(top)) << "the lock is what is under the pointer";
+    EXPECT_TRUE(top && frame->lockLayer()->isAncestorOf(top))
+        << "the lock is what is under the pointer";
     EXPECT_EQ(frame->dialogs()->count(), 1) << "the dialog stays open underneath";
     QWidget *banner = frame->findChild<QWidget *>(u"banner"_s);
-    const QRect lockArea(frame->lockLayer()->mapTo(frame.get(), QPoint()), frame->lockLayer()->size());
+    const QRect lockArea(frame->lockLayer()->mapTo(frame.get(), QPoint()),
+                         frame->lockLayer()->size());
     EXPECT_FALSE(lockArea.intersects(QRect(banner->mapTo(frame.get(), QPoint()), banner->size())));
 
     // Signing out (the lock switched off) takes it away at once; the dialog is still there.
@@ -201,7 +204,8 @@ TEST_F(InactivityLockWindow, PasswordUnlockWithoutTheBackendReadsAsNoConnection)
 // The home shell's business sets the time; the lock then fires over the open shell.
 TEST_F(InactivityLockWindow, TheBusinessTimeOutDecidesWhenTheShellLocks)
 {
-    auto session = SessionTests::sessionOf(SessionTests::businessRow("cajero", R"({"bloqueo_inactividad_min":12})"));
+    auto session = SessionTests::sessionOf(
+        SessionTests::businessRow("cajero", R"({"bloqueo_inactividad_min":12})"));
     auto closed = std::make_shared<bool>(false);
     ShellTests::openShellAndMark(*world.app, session, navigator(), closed);
     ASSERT_NE(qobject_cast<Core::Ui::HomeShell *>(navigator()->currentPage()), nullptr);

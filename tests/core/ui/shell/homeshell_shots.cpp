@@ -13,7 +13,8 @@ TEST_F(HomeShellTest, WhenAskedSavesTheShellLooks)
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
     runTask(world.store.setTextList(u"outbox:pendientes"_s, {u"{}"_s, u"{}"_s, u"{}"_s}));
     resizeWindow({1180, 760});
-    QCursor::setPos(frame->mapToGlobal(QPoint(900, 600))); // the pointer rests over the tab, not the rail
+    QCursor::setPos(
+        frame->mapToGlobal(QPoint(900, 600))); // the pointer rests over the tab, not the rail
     HomeShell *shell = open("admin", R"({"modulos":{"agenda":true}})");
     ASSERT_NE(shell, nullptr);
     destination(shell, u"railDestination"_s, u"Catálogo"_s)->click();

@@ -19,18 +19,28 @@ struct TabCase
 TEST_F(HomeShellTest, ShowsTheTabsOfTheRoleAndModulesInOrder)
 {
     const QList<TabCase> cases = {
-        {"cashier without agenda", "cajero", R"({"modulos":{"agenda":false}})",
+        {"cashier without agenda",
+         "cajero",
+         R"({"modulos":{"agenda":false}})",
          {u"Vender"_s, u"Catálogo"_s, u"Clientes"_s, u"Caja"_s, u"Cotizaciones"_s}},
-        {"cashier with agenda", "cajero", R"({"modulos":{"agenda":true}})",
+        {"cashier with agenda",
+         "cajero",
+         R"({"modulos":{"agenda":true}})",
          {u"Vender"_s, u"Agenda"_s, u"Catálogo"_s, u"Clientes"_s, u"Caja"_s, u"Cotizaciones"_s}},
-        {"agenda written as text is off", "cajero", R"({"modulos":{"agenda":"true"}})",
+        {"agenda written as text is off",
+         "cajero",
+         R"({"modulos":{"agenda":"true"}})",
          {u"Vender"_s, u"Catálogo"_s, u"Clientes"_s, u"Caja"_s, u"Cotizaciones"_s}},
-        {"manager", "gerente", nullptr,
+        {"manager",
+         "gerente",
+         nullptr,
          {u"Vender"_s, u"Catálogo"_s, u"Inventario"_s, u"Clientes"_s, u"Caja"_s, u"Reportes"_s,
           u"Cotizaciones"_s}},
-        {"master account with agenda", "admin", R"({"modulos":{"agenda":true}})",
-         {u"Vender"_s, u"Agenda"_s, u"Catálogo"_s, u"Inventario"_s, u"Clientes"_s, u"Caja"_s, u"Reportes"_s,
-          u"Cotizaciones"_s, u"Ajustes"_s}},
+        {"master account with agenda",
+         "admin",
+         R"({"modulos":{"agenda":true}})",
+         {u"Vender"_s, u"Agenda"_s, u"Catálogo"_s, u"Inventario"_s, u"Clientes"_s, u"Caja"_s,
+          u"Reportes"_s, u"Cotizaciones"_s, u"Ajustes"_s}},
     };
     for (const TabCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,8 +82,9 @@ TEST_F(HomeShellTest, RailOnLargeWindowsDrawerOnSmallOnes)
         SCOPED_TRACE(u"%1x%2"_s.arg(c.size.width()).arg(c.size.height()).toStdString());
         resizeWindow(c.size);
         EXPECT_EQ(driver->isShown(u"navigationRail"_s), c.rail);
-        EXPECT_EQ(driver->find<QToolButton>(u"homeLeadingButton"_s)->property("iconName").toString(),
-                  c.rail ? u"arrow_back"_s : u"menu"_s);
+        EXPECT_EQ(
+            driver->find<QToolButton>(u"homeLeadingButton"_s)->property("iconName").toString(),
+            c.rail ? u"arrow_back"_s : u"menu"_s);
         EXPECT_EQ(driver->text(u"homeTitle"_s), QString::fromUtf8(c.title));
     }
 
@@ -97,7 +108,8 @@ TEST_F(HomeShellTest, TheRailFitsAllDestinationsOnTheLowestWideWindow)
     const auto buttons = shell->findChildren<QAbstractButton *>(u"railDestination"_s);
     ASSERT_EQ(buttons.size(), 9);
     spin(30ms);
-    EXPECT_FALSE(driver->find<Core::Ui::NavigationRail>(u"navigationRail"_s)->isCompact()); // room from the start
+    EXPECT_FALSE(driver->find<Core::Ui::NavigationRail>(u"navigationRail"_s)
+                     ->isCompact()); // room from the start
     int heights[2] = {};
     for (const QSize size : {QSize(720, 600), QSize(1400, 900)}) {
         SCOPED_TRACE(u"%1x%2"_s.arg(size.width()).arg(size.height()).toStdString());
@@ -105,7 +117,8 @@ TEST_F(HomeShellTest, TheRailFitsAllDestinationsOnTheLowestWideWindow)
         spin(30ms);
         const QRect viewport = scroll->viewport()->rect();
         for (QAbstractButton *b : buttons)
-            EXPECT_TRUE(viewport.contains(QRect(b->mapTo(scroll->viewport(), QPoint(0, 0)), b->size())))
+            EXPECT_TRUE(
+                viewport.contains(QRect(b->mapTo(scroll->viewport(), QPoint(0, 0)), b->size())))
                 << b->text().toStdString();
         EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
         heights[size.height() == 900 ? 1 : 0] = buttons.last()->height();
@@ -133,7 +146,8 @@ TEST_F(HomeShellTest, EachTabScreenIsBuiltAfreshAroundTheSameCart)
         };
     };
     world.app->tabScreens[HomeTabKey::Sale] = screen(HomeTabKey::Sale, u"saleScreen"_s);
-    world.app->tabScreens[HomeTabKey::Customers] = screen(HomeTabKey::Customers, u"customersScreen"_s);
+    world.app->tabScreens[HomeTabKey::Customers] =
+        screen(HomeTabKey::Customers, u"customersScreen"_s);
     resizeWindow({1100, 760});
     HomeShell *shell = open("cajero");
     ASSERT_NE(shell, nullptr);
@@ -143,7 +157,8 @@ TEST_F(HomeShellTest, EachTabScreenIsBuiltAfreshAroundTheSameCart)
     destination(shell, u"railDestination"_s, u"Clientes"_s)->click();
     EXPECT_TRUE(driver->isShown(u"customersScreen"_s));
     EXPECT_EQ(driver->text(u"homeTitle"_s), u"Abarrotes Lupita · Clientes"_s);
-    EXPECT_TRUE(waitUntil([&] { return firstSale.isNull(); })) << "the old tab's screen is discarded";
+    EXPECT_TRUE(waitUntil([&] { return firstSale.isNull(); }))
+        << "the old tab's screen is discarded";
 
     // A tab without its screen yet shows the plain empty state.
     destination(shell, u"railDestination"_s, u"Caja"_s)->click();
@@ -225,7 +240,8 @@ TEST_F(HomeShellTest, DeliversTheQueueAtOpeningOneRunAtATimeAndShowsWhatWaits)
     EXPECT_EQ(delivery.runs, 2) << "the flag is reset after a run";
     runTask(world.store.setTextList(u"outbox:pendientes"_s, {u"{}"_s}));
     delivery.releaseAll();
-    ASSERT_TRUE(waitUntil([&] { return driver->text(u"pendingSalesChipText"_s) == u"1 sin sincronizar"_s; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return driver->text(u"pendingSalesChipText"_s) == u"1 sin sincronizar"_s; }));
 
     // The sale screen's refresh after a checkout.
     runTask(world.store.remove(u"outbox:pendientes"_s));
@@ -253,8 +269,9 @@ TEST_F(HomeShellTest, BackClosesTheShellAndALateDeliveryTouchesNothing)
 
 TEST_F(HomeShellTest, ChangingBusinessFromTheDrawerClosesTheShell)
 {
-    world.app->tabScreens[HomeTabKey::Customers] = [](const Core::SharedBusinessSession &, Sale::Cart &,
-                                                     Core::Ui::HomeShellActions) -> QWidget * {
+    world.app->tabScreens[HomeTabKey::Customers] = [](const Core::SharedBusinessSession &,
+                                                      Sale::Cart &,
+                                                      Core::Ui::HomeShellActions) -> QWidget * {
         auto *w = new QLabel(u"clientes"_s);
         w->setObjectName(u"customersScreen"_s);
         return w;

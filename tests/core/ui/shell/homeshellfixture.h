@@ -1,13 +1,13 @@
 #pragma once
 
 // The home shell opened for a business of a given role, in a shown frame.
+#include "core/ui/kit/frame/mainframe.h"
+#include "core/ui/kit/frame/navigator.h"
 #include "core/ui/shell/homeshell.h"
 #include "core/ui/shell/navigationdrawer.h"
 #include "core/ui/shell/navigationrail.h"
 #include "core/ui/shell/pendingsaleschip.h"
 #include "core/ui/shell/tabemptystate.h"
-#include "core/ui/kit/frame/mainframe.h"
-#include "core/ui/kit/frame/navigator.h"
 
 #include "shellfixture.h"
 #include "uitest.h"

@@ -22,8 +22,8 @@ TEST(UpdateBannerTexts, OfferAndRoundedPercentage)
         double progress;
         const char *percent;
     };
-    for (const Case &c : {Case{0, "0"}, Case{0.125, "13"}, Case{0.25, "25"}, Case{0.994, "99"}, Case{0.995, "100"},
-                          Case{1.7, "100"}}) {
+    for (const Case &c : {Case{0, "0"}, Case{0.125, "13"}, Case{0.25, "25"}, Case{0.994, "99"},
+                          Case{0.995, "100"}, Case{1.7, "100"}}) {
         SCOPED_TRACE(c.progress);
         EXPECT_EQ(Core::Ui::updateDownloadText(u"1.0.13"_s, c.progress),
                   u"Descargando la versión 1.0.13… "_s + QString::fromLatin1(c.percent) +

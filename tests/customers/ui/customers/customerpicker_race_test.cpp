@@ -31,7 +31,9 @@ namespace {
 
 QByteArray rowsNamed(const char *name)
 {
-    return Json::array({Json{{"id", name}, {"nombre", name}, {"telefono", nullptr}}}).dump().c_str();
+    return Json::array({Json{{"id", name}, {"nombre", name}, {"telefono", nullptr}}})
+        .dump()
+        .c_str();
 }
 
 class PickerAnswers : public ::testing::Test
@@ -43,8 +45,8 @@ protected:
         TestSupport::runTask(store.load());
         Backend::BackendOptions options;
         options.auth.autoRefresh = false;
-        backend = std::make_unique<Backend::BackendClient>(Backend::BackendSettings{server.url(), u"anon-key"_s}, store,
-                                                           clock, nullptr, options);
+        backend = std::make_unique<Backend::BackendClient>(
+            Backend::BackendSettings{server.url(), u"anon-key"_s}, store, clock, nullptr, options);
         frame.resize(900, 700);
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
@@ -57,7 +59,8 @@ protected:
     void openPicker()
     {
         auto session = std::make_shared<Core::BusinessSession>(
-            Json{{"tenant_id", "t1"}, {"nombre", "Tienda"}, {"rol", "cajero"}}, u"b1"_s, std::nullopt);
+            Json{{"tenant_id", "t1"}, {"nombre", "Tienda"}, {"rol", "cajero"}}, u"b1"_s,
+            std::nullopt);
         pickCustomer(page, *backend, session);
         ASSERT_TRUE(waitUntil([&] { return picker() && picker()->finishedSearches() == 1; }));
     }
@@ -110,7 +113,8 @@ TEST_F(PickerAnswers, ASlowAnswerForAnOlderTextDoesNotReplaceTheLatest)
     EXPECT_EQ(names(), QStringList{u"Para todos"_s});
 
     driver.type(u"customerSearch"_s, u"ab"_s);
-    ASSERT_TRUE(waitUntil([&] { return picker()->finishedSearches() == 2; })); // "a" answered at once
+    ASSERT_TRUE(
+        waitUntil([&] { return picker()->finishedSearches() == 2; })); // "a" answered at once
     driver.typeMore(u"customerSearch"_s, u"c"_s);
     ASSERT_TRUE(waitUntil([&] { return picker()->finishedSearches() == 4; }));
     EXPECT_EQ(names(), QStringList{u"Para abc"_s});
@@ -120,7 +124,8 @@ TEST_F(PickerAnswers, AFailedSearchKeepsTheListAndSaysNothing)
 {
     server.setHandler([](const TestSupport::RecordedRequest &request) {
         if (request.queryValue(u"or"_s).contains(u"*x*"_s))
-            return ScriptedReply::json(400, R"({"code":"42703","message":"column does not exist"})");
+            return ScriptedReply::json(400,
+                                       R"({"code":"42703","message":"column does not exist"})");
         return ScriptedReply::json(200, rowsNamed("Rosa"));
     });
     openPicker();
@@ -134,7 +139,9 @@ TEST_F(PickerAnswers, AFailedSearchKeepsTheListAndSaysNothing)
 // must not close whatever dialog lay under the picker, such as the one that opened it.
 TEST_F(PickerAnswers, ARepeatedPickClosesOnlyThePicker)
 {
-    server.setHandler([](const TestSupport::RecordedRequest &) { return ScriptedReply::json(200, rowsNamed("Rosa")); });
+    server.setHandler([](const TestSupport::RecordedRequest &) {
+        return ScriptedReply::json(200, rowsNamed("Rosa"));
+    });
     auto *under = new QWidget;
     under->setObjectName(u"dialogUnder"_s);
     Core::Ui::showDialog(page, under);

@@ -38,37 +38,61 @@ protected:
         TestSupport::spin(150ms);
         const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
         QDir().mkpath(dir);
-        EXPECT_TRUE(frame->grab().save(dir + u'/' + name + (GetParam() ? u"-dark.png"_s : u"-light.png"_s)));
+        EXPECT_TRUE(frame->grab().save(dir + u'/' + name +
+                                       (GetParam() ? u"-dark.png"_s : u"-light.png"_s)));
     }
     // A customer with something in every part of the detail.
     void fillRosa()
     {
         const std::string t = kDemoTenant;
-        db->exec("UPDATE clientes SET saldo_credito = 350, puntos = 5, email = 'rosa@correo.mx' WHERE id = '" +
-                 std::string(kRosa) + "';"
-                 "INSERT INTO clientes (tenant_id, nombre, telefono, activo) VALUES ('" + t +
-                 "', 'Beatriz Luna', '5544332211', false);"
-                 "INSERT INTO membresias (id, tenant_id, nombre, tipo, sesiones_incluidas, precio) VALUES "
-                 "('d0000000-0000-4000-8000-000000000501', '" + t + "', 'Paquete de 10 cortes', 'sesiones', 10, 900),"
-                 "('d0000000-0000-4000-8000-000000000502', '" + t + "', 'Mensualidad', 'mensual', NULL, 500);"
-                 "INSERT INTO cliente_membresias (tenant_id, cliente_id, membresia_id, estado, fecha_inicio, fecha_fin, "
-                 "sesiones_restantes) VALUES ('" + t + "', '" + kRosa +
-                 "', 'd0000000-0000-4000-8000-000000000501', 'activa', '2025-05-01', '2025-08-01', 7),"
-                 "('" + t + "', '" + kRosa + "', 'd0000000-0000-4000-8000-000000000502', 'vencida', '2025-01-01', NULL, NULL);"
-                 "INSERT INTO recursos (id, tenant_id, sucursal_id, nombre) VALUES "
-                 "('d0000000-0000-4000-8000-000000000601', '" + t + "', '" + kDemoBranch + "', 'Mostrador');"
-                 "INSERT INTO citas (tenant_id, sucursal_id, recurso_id, servicio_id, cliente_id, fecha_inicio, fecha_fin, estado) "
-                 "VALUES ('" + t + "', '" + kDemoBranch + "', 'd0000000-0000-4000-8000-000000000601', "
-                 "'d0000000-0000-4000-8000-000000000203', '" + kRosa +
-                 "', '2025-06-03T16:00Z', '2025-06-03T16:30Z', 'completada')");
+        db->exec(
+            "UPDATE clientes SET saldo_credito = 350, puntos = 5, email = 'rosa@correo.mx' WHERE "
+            "id = '" +
+            std::string(kRosa) +
+            "';"
+            "INSERT INTO clientes (tenant_id, nombre, telefono, activo) VALUES ('" +
+            t +
+            "', 'Beatriz Luna', '5544332211', false);"
+            "INSERT INTO membresias (id, tenant_id, nombre, tipo, sesiones_incluidas, precio) "
+            "VALUES "
+            "('d0000000-0000-4000-8000-000000000501', '" +
+            t +
+            "', 'Paquete de 10 cortes', 'sesiones', 10, 900),"
+            "('d0000000-0000-4000-8000-000000000502', '" +
+            t +
+            "', 'Mensualidad', 'mensual', NULL, 500);"
+            "INSERT INTO cliente_membresias (tenant_id, cliente_id, membresia_id, estado, "
+            "fecha_inicio, fecha_fin, "
+            "sesiones_restantes) VALUES ('" +
+            t + "', '" + kRosa +
+            "', 'd0000000-0000-4000-8000-000000000501', 'activa', '2025-05-01', '2025-08-01', 7),"
+            "('" +
+            t + "', '" + kRosa +
+            "', 'd0000000-0000-4000-8000-000000000502', 'vencida', '2025-01-01', NULL, NULL);"
+            "INSERT INTO recursos (id, tenant_id, sucursal_id, nombre) VALUES "
+            "('d0000000-0000-4000-8000-000000000601', '" +
+            t + "', '" + kDemoBranch +
+            "', 'Mostrador');"
+            "INSERT INTO citas (tenant_id, sucursal_id, recurso_id, servicio_id, cliente_id, "
+            "fecha_inicio, fecha_fin, estado) "
+            "VALUES ('" +
+            t + "', '" + kDemoBranch +
+            "', 'd0000000-0000-4000-8000-000000000601', "
+            "'d0000000-0000-4000-8000-000000000203', '" +
+            kRosa + "', '2025-06-03T16:00Z', '2025-06-03T16:30Z', 'completada')");
         for (int i = 0; i < 3; ++i) {
-            Core::Json sale{{"id", QStringLiteral("f0000000-0000-4000-8000-00000000000%1").arg(i).toStdString()},
-                            {"sucursal_id", kDemoBranch}, {"caja_id", kDemoRegister}, {"origen", "online"},
-                            {"creado_en", QStringLiteral("2025-06-0%1T18:30:00.000Z").arg(i + 1).toStdString()},
-                            {"cliente_id", kRosa},
-                            {"lineas", Core::Json::array({{{"producto_id", "d0000000-0000-4000-8000-000000000101"},
-                                                           {"cantidad", i + 1}}})},
-                            {"pagos", Core::Json::array({{{"metodo", "tarjeta"}, {"monto", 1000}}})}};
+            Core::Json sale{
+                {"id",
+                 QStringLiteral("f0000000-0000-4000-8000-00000000000%1").arg(i).toStdString()},
+                {"sucursal_id", kDemoBranch},
+                {"caja_id", kDemoRegister},
+                {"origen", "online"},
+                {"creado_en", QStringLiteral("2025-06-0%1T18:30:00.000Z").arg(i + 1).toStdString()},
+                {"cliente_id", kRosa},
+                {"lineas",
+                 Core::Json::array({{{"producto_id", "d0000000-0000-4000-8000-000000000101"},
+                                     {"cantidad", i + 1}}})},
+                {"pagos", Core::Json::array({{{"metodo", "tarjeta"}, {"monto", 1000}}})}};
             TestSupport::runTask(backend->rpc(u"registrar_venta"_s, Core::Json{{"p_venta", sale}}));
         }
     }

@@ -50,8 +50,10 @@ protected:
     // Types into the picker's search and waits for that search's answer.
     void searchFor(const QString &text)
     {
-        // One search per change of the text: clearing it (when it held something) and each character.
-        const int changes = int(text.size()) + (driver->text(u"customerSearch"_s).isEmpty() ? 0 : 1);
+        // One search per change of the text: clearing it (when it held something) and each
+        // character.
+        const int changes =
+            int(text.size()) + (driver->text(u"customerSearch"_s).isEmpty() ? 0 : 1);
         const int before = picker()->finishedSearches();
         driver->type(u"customerSearch"_s, text);
         ASSERT_TRUE(waitUntil([&] { return picker()->finishedSearches() == before + changes; }));
@@ -72,12 +74,13 @@ protected:
     }
     void owes(const char *id, const char *amount)
     {
-        db->exec(std::string("UPDATE clientes SET saldo_credito = ") + amount + " WHERE id = '" + id + "'");
+        db->exec(std::string("UPDATE clientes SET saldo_credito = ") + amount + " WHERE id = '" +
+                 id + "'");
     }
     void addInactive(const char *name)
     {
-        db->exec(std::string("INSERT INTO clientes (tenant_id, nombre, activo) VALUES ('") + kDemoTenant + "', '" +
-                 name + "', false)");
+        db->exec(std::string("INSERT INTO clientes (tenant_id, nombre, activo) VALUES ('") +
+                 kDemoTenant + "', '" + name + "', false)");
     }
     // Pays `amount` from the open detail and waits for the detail's reload after it.
     void pay(TestSupport::DialogAnswers &answers, const QString &amount)
@@ -93,23 +96,29 @@ TEST_F(CustomersFlows, PickerFindsActiveCustomersOnlyAndEnterTakesTheFirst)
 {
     signInAs("cajero");
     addInactive("Ana Inactiva");
-    db->exec(std::string("INSERT INTO clientes (tenant_id, nombre) VALUES ('") + kDemoTenant + "', 'Ana Activa')");
+    db->exec(std::string("INSERT INTO clientes (tenant_id, nombre) VALUES ('") + kDemoTenant +
+             "', 'Ana Activa')");
     auto picked = openPicker();
-    EXPECT_EQ(shownNames(picker()->found()), (QStringList{u"Ana Activa"_s, u"Jorge Hernández"_s, u"Rosa Martínez"_s}));
+    EXPECT_EQ(shownNames(picker()->found()),
+              (QStringList{u"Ana Activa"_s, u"Jorge Hernández"_s, u"Rosa Martínez"_s}));
 
     searchFor(u"ana"_s);
-    EXPECT_EQ(shownNames(picker()->found()), QStringList{u"Ana Activa"_s}) << "inactive customers are never found";
-    EXPECT_EQ(picker()->found().index(0, 0).data(CustomerListModel::SubtitleRole).toString(), QString());
+    EXPECT_EQ(shownNames(picker()->found()), QStringList{u"Ana Activa"_s})
+        << "inactive customers are never found";
+    EXPECT_EQ(picker()->found().index(0, 0).data(CustomerListModel::SubtitleRole).toString(),
+              QString());
 
     searchFor(u"(5587)65%"_s); // found by phone, the phone under the name
     ASSERT_EQ(shownNames(picker()->found()), QStringList{u"Jorge Hernández"_s});
-    EXPECT_EQ(picker()->found().index(0, 0).data(CustomerListModel::SubtitleRole).toString(), u"5587654321"_s);
+    EXPECT_EQ(picker()->found().index(0, 0).data(CustomerListModel::SubtitleRole).toString(),
+              u"5587654321"_s);
 
     driver->press(u"customerSearch"_s, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return picked->done; }));
     ASSERT_TRUE(picked->row);
     EXPECT_EQ((*picked->row)["id"], kJorge);
-    for (const char *key : {"tenant_id", "telefono", "email", "limite_credito", "saldo_credito", "activo"})
+    for (const char *key :
+         {"tenant_id", "telefono", "email", "limite_credito", "saldo_credito", "activo"})
         EXPECT_TRUE(picked->row->contains(key)) << key;
     EXPECT_EQ((*picked->row)["puntos"].dump(), "0") << "points as the backend sends them";
 }
@@ -141,15 +150,19 @@ TEST_F(CustomersFlows, NuevoInThePickerChoosesTheNewCustomerAndCancelKeepsThePic
     EXPECT_FALSE(picked->done);
     EXPECT_TRUE(driver->isShown(u"customerPicker"_s));
 
-    answers.submitForm({{u"Nombre"_s, u"Lucía Pérez"_s}, {u"Teléfono"_s, u"5599887766"_s}, {u"Email"_s, QString()}});
+    answers.submitForm({{u"Nombre"_s, u"Lucía Pérez"_s},
+                        {u"Teléfono"_s, u"5599887766"_s},
+                        {u"Email"_s, QString()}});
     driver->click(u"customerPickerNew"_s);
     ASSERT_TRUE(waitUntil([&] { return picked->done; }));
     ASSERT_TRUE(picked->row);
     EXPECT_EQ((*picked->row)["nombre"], "Lucía Pérez");
     EXPECT_TRUE((*picked->row)["email"].is_null());
-    EXPECT_EQ((*picked->row)["limite_credito"].dump(), "0") << "a cashier leaves the limit to the backend";
+    EXPECT_EQ((*picked->row)["limite_credito"].dump(), "0")
+        << "a cashier leaves the limit to the backend";
     const std::string id = (*picked->row)["id"].get<std::string>();
-    EXPECT_EQ(db->scalar("SELECT nombre || ' ' || telefono FROM clientes WHERE id = '" + id + "'"), "Lucía Pérez 5599887766");
+    EXPECT_EQ(db->scalar("SELECT nombre || ' ' || telefono FROM clientes WHERE id = '" + id + "'"),
+              "Lucía Pérez 5599887766");
     EXPECT_EQ(answers.asked(), (QStringList{u"form: Nuevo cliente"_s, u"form: Nuevo cliente"_s}));
 }
 
@@ -160,7 +173,8 @@ TEST_F(CustomersFlows, TabListsInactiveCustomersAndMarksDebts)
     owes(kRosa, "350");
     CustomersScreen *screen = openTab();
     const CustomerListModel &list = screen->customers();
-    ASSERT_EQ(shownNames(list), (QStringList{u"Berta Baja"_s, u"Jorge Hernández"_s, u"Rosa Martínez"_s}));
+    ASSERT_EQ(shownNames(list),
+              (QStringList{u"Berta Baja"_s, u"Jorge Hernández"_s, u"Rosa Martínez"_s}));
     EXPECT_EQ(list.index(2, 0).data(CustomerListModel::DebtRole).toString(), u"Debe $350.00"_s);
     EXPECT_EQ(list.index(2, 0).data(CustomerListModel::SubtitleRole).toString(), u"5512345678"_s);
     EXPECT_EQ(list.index(1, 0).data(CustomerListModel::DebtRole).toString(), QString());
@@ -196,26 +210,32 @@ TEST_F(CustomersFlows, PaymentsOnAccountLowerTheBalanceUntilAbonarGoes)
     TestSupport::DialogAnswers answers;
     CustomersScreen *screen = openTab();
     openDetail(screen, u"Rosa Martínez"_s);
-    EXPECT_EQ(driver->text(u"customerCredit"_s), u"Crédito: debe $300.00 de $1,000.00 · Puntos: 0"_s);
+    EXPECT_EQ(driver->text(u"customerCredit"_s),
+              u"Crédito: debe $300.00 de $1,000.00 · Puntos: 0"_s);
     ASSERT_TRUE(driver->isShown(u"customerPayButton"_s));
 
     pay(answers, u"$100"_s);
     EXPECT_EQ(notice(), u"Abono registrado"_s);
-    EXPECT_EQ(driver->text(u"customerCredit"_s), u"Crédito: debe $200.00 de $1,000.00 · Puntos: 0"_s);
+    EXPECT_EQ(driver->text(u"customerCredit"_s),
+              u"Crédito: debe $200.00 de $1,000.00 · Puntos: 0"_s);
     EXPECT_TRUE(driver->isShown(u"customerPayButton"_s));
 
     pay(answers, u"200"_s);
     EXPECT_EQ(driver->text(u"customerCredit"_s), u"Crédito: debe $0.00 de $1,000.00 · Puntos: 0"_s);
     EXPECT_FALSE(driver->isShown(u"customerPayButton"_s)) << "nothing is owed any more";
     EXPECT_EQ(balanceOf(kRosa), "0");
-    EXPECT_EQ(answers.asked(), (QStringList{u"form: Abono (saldo $300.00)"_s, u"form: Abono (saldo $200.00)"_s}));
+    EXPECT_EQ(answers.asked(),
+              (QStringList{u"form: Abono (saldo $300.00)"_s, u"form: Abono (saldo $200.00)"_s}));
     // Taken at the session's register.
-    EXPECT_EQ(db->scalar(std::string("SELECT count(*) FROM privado.abonos WHERE caja_id = '") + kDemoRegister + "'"), "2");
+    EXPECT_EQ(db->scalar(std::string("SELECT count(*) FROM privado.abonos WHERE caja_id = '") +
+                         kDemoRegister + "'"),
+              "2");
 
     // Closing the detail reloads the tab: the debt mark is gone.
     driver->click(u"customerCloseButton"_s);
     ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 2; }));
-    EXPECT_EQ(screen->customers().index(1, 0).data(CustomerListModel::DebtRole).toString(), QString());
+    EXPECT_EQ(screen->customers().index(1, 0).data(CustomerListModel::DebtRole).toString(),
+              QString());
 }
 
 TEST_F(CustomersFlows, EditarInTheDetailShowsTheSavedRow)
@@ -226,10 +246,13 @@ TEST_F(CustomersFlows, EditarInTheDetailShowsTheSavedRow)
     EXPECT_FALSE(driver->isShown(u"customerPayButton"_s)) << "nothing owed, no Abonar";
     EXPECT_EQ(driver->text(u"customerPurchases"_s), u"—"_s);
 
-    answers.submitForm({{u"Nombre"_s, u"Jorge Hernández Ruiz"_s}, {u"Teléfono"_s, u"5587654321"_s},
-                        {u"Email"_s, u"jorge@correo.mx"_s}, {u"Límite de crédito"_s, u"2,500"_s}});
+    answers.submitForm({{u"Nombre"_s, u"Jorge Hernández Ruiz"_s},
+                        {u"Teléfono"_s, u"5587654321"_s},
+                        {u"Email"_s, u"jorge@correo.mx"_s},
+                        {u"Límite de crédito"_s, u"2,500"_s}});
     driver->click(u"customerEditButton"_s);
-    ASSERT_TRUE(waitUntil([&] { return driver->text(u"customerDetailTitle"_s) == u"Jorge Hernández Ruiz"_s; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return driver->text(u"customerDetailTitle"_s) == u"Jorge Hernández Ruiz"_s; }));
     EXPECT_EQ(driver->text(u"customerContact"_s), u"5587654321 · jorge@correo.mx"_s);
     EXPECT_EQ(driver->text(u"customerCredit"_s), u"Crédito: debe $0.00 de $2,500.00 · Puntos: 0"_s);
     EXPECT_EQ(answers.asked(), QStringList{u"form: Editar Jorge Hernández"_s});
@@ -265,18 +288,25 @@ TEST_F(CustomersFlows, ACashiersCreditLimitWriteIsRefusedAndTheFormLeavesItAlone
 
     // Straight to the REST interface, past the form.
     Backend::Query sneaky(u"clientes"_s);
-    sneaky.update(Json{{"tenant_id", kDemoTenant}, {"limite_credito", 5000}}).eq(u"id"_s, kJorge).select(u"*"_s).single();
+    sneaky.update(Json{{"tenant_id", kDemoTenant}, {"limite_credito", 5000}})
+        .eq(u"id"_s, kJorge)
+        .select(u"*"_s)
+        .single();
     try {
         runTask(backend->run(sneaky));
         ADD_FAILURE() << "the write went through";
     } catch (const Core::BackendError &error) {
-        EXPECT_EQ(Core::translateBackendError(error), u"Solo el correo maestro o el gerente cambian el límite de crédito."_s);
+        EXPECT_EQ(Core::translateBackendError(error),
+                  u"Solo el correo maestro o el gerente cambian el límite de crédito."_s);
     }
 
     TestSupport::DialogAnswers answers;
-    answers.submitForm({{u"Nombre"_s, u"Jorge H."_s}, {u"Teléfono"_s, QString()}, {u"Email"_s, u"jorge@correo.mx"_s}});
+    answers.submitForm({{u"Nombre"_s, u"Jorge H."_s},
+                        {u"Teléfono"_s, QString()},
+                        {u"Email"_s, u"jorge@correo.mx"_s}});
     auto *page = show(new QWidget);
-    const Json jorge = runTask(backend->run(Backend::Query(u"clientes"_s).select(u"*"_s).eq(u"id"_s, kJorge).single()));
+    const Json jorge = runTask(
+        backend->run(Backend::Query(u"clientes"_s).select(u"*"_s).eq(u"id"_s, kJorge).single()));
     const std::optional<Json> saved = runTask(editCustomer(page, *backend, session, jorge));
     ASSERT_TRUE(saved);
     EXPECT_EQ((*saved)["nombre"], "Jorge H.");
@@ -290,13 +320,17 @@ TEST_F(CustomersFlows, AManagerSetsTheLimitAndANonAmountSavesNothing)
     signInAs("gerente");
     TestSupport::DialogAnswers answers;
     auto *page = show(new QWidget);
-    answers.submitForm({{u"Nombre"_s, u"Doña Rosa"_s}, {u"Teléfono"_s, QString()}, {u"Email"_s, QString()},
+    answers.submitForm({{u"Nombre"_s, u"Doña Rosa"_s},
+                        {u"Teléfono"_s, QString()},
+                        {u"Email"_s, QString()},
                         {u"Límite de crédito"_s, u"$ 1,500.50"_s}});
     const std::optional<Json> created = runTask(editCustomer(page, *backend, session));
     ASSERT_TRUE(created);
     EXPECT_EQ((*created)["limite_credito"].dump(), "1500.5");
 
-    answers.submitForm({{u"Nombre"_s, u"Otro"_s}, {u"Teléfono"_s, QString()}, {u"Email"_s, QString()},
+    answers.submitForm({{u"Nombre"_s, u"Otro"_s},
+                        {u"Teléfono"_s, QString()},
+                        {u"Email"_s, QString()},
                         {u"Límite de crédito"_s, u"abc"_s}});
     EXPECT_FALSE(runTask(editCustomer(page, *backend, session)));
     EXPECT_EQ(notice(), u"\"abc\" no es un monto válido; no se guardó."_s);

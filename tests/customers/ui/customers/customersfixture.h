@@ -56,19 +56,20 @@ protected:
         REQUIRE_DATABASE();
         UiTest::SetUp();
         db = std::make_unique<TestSupport::TestDatabase>();
-        gateway = std::make_unique<StandIn::Gateway>(
-            StandIn::GatewayOptions{QString::fromStdString(db->conninfo()), dir.filePath(QStringLiteral("gateway"))});
+        gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
+            QString::fromStdString(db->conninfo()), dir.filePath(QStringLiteral("gateway"))});
         ASSERT_NE(gateway->listen(), 0);
         store = std::make_unique<Core::LocalStore>(dir.filePath(QStringLiteral("store.json")));
         TestSupport::runTask(store->load());
         Backend::BackendOptions options;
         options.auth.autoRefresh = false;
         backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{QUrl(gateway->baseUrl()), gateway->anonKey()}, *store, clock, nullptr, options);
+            Backend::BackendSettings{QUrl(gateway->baseUrl()), gateway->anonKey()}, *store, clock,
+            nullptr, options);
     }
 
-    // The screens go first; then the stand-in, so requests still open fail at once and their callers
-    // end while the client still exists.
+    // The screens go first; then the stand-in, so requests still open fail at once and their
+    // callers end while the client still exists.
     void TearDown() override
     {
         UiTest::TearDown();
@@ -87,17 +88,21 @@ protected:
         if (std::string(role) != "admin") {
             email = QStringLiteral("%1@vendalia.local").arg(QString::fromLatin1(role));
             password = QStringLiteral("Equipo123456");
-            db->exec("INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) VALUES "
-                     "('e0000000-0000-4000-8000-000000000009', '" + email.toStdString() +
-                     "', crypt('Equipo123456', gen_salt('bf', 4)), now());"
-                     "INSERT INTO public.tenant_usuarios (tenant_id, usuario_id, rol) VALUES ('" +
-                     std::string(kDemoTenant) + "', 'e0000000-0000-4000-8000-000000000009', '" + role + "')");
+            db->exec(
+                "INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) VALUES "
+                "('e0000000-0000-4000-8000-000000000009', '" +
+                email.toStdString() +
+                "', crypt('Equipo123456', gen_salt('bf', 4)), now());"
+                "INSERT INTO public.tenant_usuarios (tenant_id, usuario_id, rol) VALUES ('" +
+                std::string(kDemoTenant) + "', 'e0000000-0000-4000-8000-000000000009', '" + role +
+                "')");
         }
         TestSupport::runTask(backend->auth().signInWithPassword(email, password));
-        const Core::Json businesses = TestSupport::runTask(backend->rpc(QStringLiteral("mis_negocios")));
+        const Core::Json businesses =
+            TestSupport::runTask(backend->rpc(QStringLiteral("mis_negocios")));
         ASSERT_EQ(businesses.size(), 1u);
-        session = std::make_shared<Core::BusinessSession>(businesses[0], QString::fromLatin1(kDemoBranch),
-                                                          QString::fromLatin1(kDemoRegister));
+        session = std::make_shared<Core::BusinessSession>(
+            businesses[0], QString::fromLatin1(kDemoBranch), QString::fromLatin1(kDemoRegister));
     }
 
     // Shows `page` as the navigator's home.
@@ -109,10 +114,14 @@ protected:
         return page;
     }
 
-    QString notice() const { return frame->notices()->isShowing() ? frame->notices()->text() : QString(); }
+    QString notice() const
+    {
+        return frame->notices()->isShowing() ? frame->notices()->text() : QString();
+    }
     std::string balanceOf(const char *id) const
     {
-        return db->scalar(std::string("SELECT saldo_credito FROM clientes WHERE id = '") + id + "'");
+        return db->scalar(std::string("SELECT saldo_credito FROM clientes WHERE id = '") + id +
+                          "'");
     }
 
     QTemporaryDir dir;

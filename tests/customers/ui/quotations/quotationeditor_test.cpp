@@ -1,6 +1,6 @@
 // The quotation editor against the stand-in: writing and saving a new quotation and handing out its
-// PDF, a cashier charging a valid one, a double press on "Cobrar", and a stored quotation whose load
-// failed.
+// PDF, a cashier charging a valid one, a double press on "Cobrar", and a stored quotation whose
+// load failed.
 #include "customers/quotations/quotationbackend.h"
 #include "customers/ui/quotations/quotationeditor.h"
 #include "sale/cart/cart.h"
@@ -75,7 +75,8 @@ TEST_F(QuotationEditing, ANewQuotationIsSavedThenItsPdfHandedOut)
     EXPECT_FALSE(driver->isShown(u"quotationCharge"_s));
 
     // Saving without a customer name says so and writes nothing.
-    editor->editableForm().lines.append(makeQuotationLine(u"Instalación"_s, std::nullopt, std::nullopt, std::nullopt, 250));
+    editor->editableForm().lines.append(
+        makeQuotationLine(u"Instalación"_s, std::nullopt, std::nullopt, std::nullopt, 250));
     editor->rebuild();
     ASSERT_TRUE(driver->click(u"quotationSave"_s));
     EXPECT_EQ(notice(), u"Escribe el nombre del cliente."_s);
@@ -89,7 +90,8 @@ TEST_F(QuotationEditing, ANewQuotationIsSavedThenItsPdfHandedOut)
     const std::string folio = db->scalar("SELECT folio FROM cotizaciones");
     EXPECT_EQ(sharer.shared[0].first, u"COT-%1.pdf"_s.arg(QString::fromStdString(folio), 4, u'0'));
     EXPECT_TRUE(sharer.shared[0].second.startsWith("%PDF"));
-    EXPECT_EQ(db->scalar("SELECT cliente_nombre || ' ' || total::float8 FROM cotizaciones"), "Rosa 250");
+    EXPECT_EQ(db->scalar("SELECT cliente_nombre || ' ' || total::float8 FROM cotizaciones"),
+              "Rosa 250");
 }
 
 TEST_F(QuotationEditing, ACashierChargesAValidQuotationOnce)
@@ -98,7 +100,8 @@ TEST_F(QuotationEditing, ACashierChargesAValidQuotationOnce)
     const QString id = storedQuotation();
     signInAs("cajero");
     open(id);
-    // Read-only for a cashier, charged from the bottom button; nothing to save, reactivate or delete.
+    // Read-only for a cashier, charged from the bottom button; nothing to save, reactivate or
+    // delete.
     EXPECT_TRUE(driver->find<QLineEdit>(u"quotationCustomer"_s)->isReadOnly());
     EXPECT_FALSE(driver->isShown(u"quotationSave"_s));
     EXPECT_FALSE(driver->isShown(u"quotationCharge"_s));

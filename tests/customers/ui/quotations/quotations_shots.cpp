@@ -49,24 +49,39 @@ protected:
     {
         TestSupport::spin(150ms);
         QDir().mkpath(dir());
-        EXPECT_TRUE(frame->grab().save(dir() + u'/' + name + (GetParam() ? u"-dark.png"_s : u"-light.png"_s)));
+        EXPECT_TRUE(frame->grab().save(dir() + u'/' + name +
+                                       (GetParam() ? u"-dark.png"_s : u"-light.png"_s)));
     }
     void quotations()
     {
         const std::string t = kDemoTenant;
-        db->exec("INSERT INTO cotizaciones (tenant_id, folio, cliente_id, cliente_nombre, total, creado_en, vence_en, "
-                 "cobrada_en, moneda, tipo_cambio) VALUES "
-                 "('" + t + "', 7, '" + kRosa + "', 'Rosa Pérez', 4500, now() - interval '2 days', now(), NULL, 'MXN', 1),"
-                 "('" + t + "', 8, NULL, 'Constructora Norte', 17500, now() - interval '5 days', now(), NULL, 'USD', 17.5),"
-                 "('" + t + "', 5, NULL, 'Hugo Díaz', 1200, now() - interval '20 days', now(), now() - interval '3 days', 'MXN', 1),"
-                 "('" + t + "', 3, NULL, 'Ana Ruiz', 800, now() - interval '35 days', now(), NULL, 'MXN', 1);"
-                 "INSERT INTO cotizacion_detalle (cotizacion_id, tenant_id, orden, producto_id, descripcion, cantidad, "
-                 "precio_lista, precio_unitario, descuento) SELECT id, tenant_id, 1, "
-                 "'d0000000-0000-4000-8000-000000000101', 'Refresco', 10, 18, 15, 0 FROM cotizaciones");
+        db->exec(
+            "INSERT INTO cotizaciones (tenant_id, folio, cliente_id, cliente_nombre, total, "
+            "creado_en, vence_en, "
+            "cobrada_en, moneda, tipo_cambio) VALUES "
+            "('" +
+            t + "', 7, '" + kRosa +
+            "', 'Rosa Pérez', 4500, now() - interval '2 days', now(), NULL, 'MXN', 1),"
+            "('" +
+            t +
+            "', 8, NULL, 'Constructora Norte', 17500, now() - interval '5 days', now(), NULL, "
+            "'USD', 17.5),"
+            "('" +
+            t +
+            "', 5, NULL, 'Hugo Díaz', 1200, now() - interval '20 days', now(), now() - interval '3 "
+            "days', 'MXN', 1),"
+            "('" +
+            t +
+            "', 3, NULL, 'Ana Ruiz', 800, now() - interval '35 days', now(), NULL, 'MXN', 1);"
+            "INSERT INTO cotizacion_detalle (cotizacion_id, tenant_id, orden, producto_id, "
+            "descripcion, cantidad, "
+            "precio_lista, precio_unitario, descuento) SELECT id, tenant_id, 1, "
+            "'d0000000-0000-4000-8000-000000000101', 'Refresco', 10, 18, 15, 0 FROM cotizaciones");
     }
     QString idOf(int folio) const
     {
-        return QString::fromStdString(db->scalar("SELECT id FROM cotizaciones WHERE folio = " + std::to_string(folio)));
+        return QString::fromStdString(
+            db->scalar("SELECT id FROM cotizaciones WHERE folio = " + std::to_string(folio)));
     }
     void editor(const QString &name, std::optional<QString> id)
     {
@@ -87,7 +102,8 @@ TEST_P(QuotationShots, Screens)
 {
     signInAs("admin");
     quotations();
-    auto *tab = show(new QuotationsScreen(*backend, session, cart, {}, quotationEditorServices(*backend)));
+    auto *tab =
+        show(new QuotationsScreen(*backend, session, cart, {}, quotationEditorServices(*backend)));
     ASSERT_TRUE(waitUntil([&] { return tab->finishedLoads() == 1; }));
     save(u"quotations-list-valid"_s);
     for (const char *status : {"cobrada", "vencida", "todas"}) {
@@ -108,7 +124,6 @@ TEST_P(QuotationShots, Screens)
     save(u"quotation-catalog-picker"_s);
     navigator()->popToFirst();
     TestSupport::spin(50ms);
-
 }
 
 TEST_P(QuotationShots, ForACashier)
@@ -133,22 +148,33 @@ TEST_P(QuotationShots, PdfPages)
     if (GetParam())
         GTEST_SKIP() << "the document has one look";
     loadQuotationFonts(QStringLiteral(VENDALIA_FONTS_DIR));
-    Json header = {{"folio", 42},          {"moneda", "USD"},       {"tipo_cambio", 17.5},
-                   {"creado_en", "2026-03-02T18:00:00Z"},           {"vence_en", "2026-04-01T06:00:00Z"},
-                   {"cliente_nombre", "Rosa Pérez"},                {"cliente_telefono", "5512345678"},
-                   {"cliente_correo", "rosa@correo.mx"},            {"cliente_rfc", "PERR800101AB1"},
-                   {"atendio", "Laura"},   {"subtotal", 8400},      {"descuento", 120},
-                   {"con_iva", true},      {"iva", 1324.8},         {"total", 9604.8},
-                   {"dias_vigencia", 30},  {"condiciones", "Pago al contado. Precios sujetos a existencia."},
+    Json header = {{"folio", 42},
+                   {"moneda", "USD"},
+                   {"tipo_cambio", 17.5},
+                   {"creado_en", "2026-03-02T18:00:00Z"},
+                   {"vence_en", "2026-04-01T06:00:00Z"},
+                   {"cliente_nombre", "Rosa Pérez"},
+                   {"cliente_telefono", "5512345678"},
+                   {"cliente_correo", "rosa@correo.mx"},
+                   {"cliente_rfc", "PERR800101AB1"},
+                   {"atendio", "Laura"},
+                   {"subtotal", 8400},
+                   {"descuento", 120},
+                   {"con_iva", true},
+                   {"iva", 1324.8},
+                   {"total", 9604.8},
+                   {"dias_vigencia", 30},
+                   {"condiciones", "Pago al contado. Precios sujetos a existencia."},
                    {"emisor_rfc", "XAXX010101000"}};
     Json lines = Json::array();
     for (int i = 1; i <= 60; ++i)
-        lines.push_back({{"cantidad", i % 7 == 0 ? 1.5 : 2},
-                         {"descripcion", "Tornillo hexagonal 3/8 x 2 pulgadas, caja " + std::to_string(i)},
-                         {"nota", i % 4 == 0 ? Json("Entrega en sitio") : Json(nullptr)},
-                         {"precio_lista", i % 5 == 0 ? Json(80) : Json(nullptr)},
-                         {"precio_unitario", 70},
-                         {"descuento", i % 10 == 0 ? 12 : 0}});
+        lines.push_back(
+            {{"cantidad", i % 7 == 0 ? 1.5 : 2},
+             {"descripcion", "Tornillo hexagonal 3/8 x 2 pulgadas, caja " + std::to_string(i)},
+             {"nota", i % 4 == 0 ? Json("Entrega en sitio") : Json(nullptr)},
+             {"precio_lista", i % 5 == 0 ? Json(80) : Json(nullptr)},
+             {"precio_unitario", 70},
+             {"descuento", i % 10 == 0 ? 12 : 0}});
     QDir().mkpath(dir());
     const QString path = dir() + u"/quotation.pdf"_s;
     QFile file(path);

@@ -27,9 +27,10 @@ protected:
         auto form = std::make_shared<QuotationForm>(newQuotationForm(*session, u"Demo"_s, {}));
         form->customerId = QString::fromLatin1(kRosa);
         form->customerName = u"Rosa"_s;
-        form->lines = {lineFromCatalogRow(
-                           Json{{"tipo", "producto"}, {"id", kRefresco}, {"nombre", "Refresco"}, {"precio", 18}}),
-                       makeQuotationLine(u"Instalación"_s, std::nullopt, std::nullopt, std::nullopt, 250)};
+        form->lines = {
+            lineFromCatalogRow(Json{
+                {"tipo", "producto"}, {"id", kRefresco}, {"nombre", "Refresco"}, {"precio", 18}}),
+            makeQuotationLine(u"Instalación"_s, std::nullopt, std::nullopt, std::nullopt, 250)};
         form->lines[0].quantityText = u"2"_s;
         form->lines[0].unitPriceText = u"15.00"_s;
         form->loading = false;
@@ -101,8 +102,8 @@ TEST_F(QuotationsStandIn, ChargedAtTheRegisterTheListShowsItCharged)
     auto form = rosasQuotation();
     const QString id = save(form);
     QuotationBackend quotations(*backend);
-    const Json chargeable =
-        TestSupport::runTask(quotations.loadChargeableQuotations(Core::tenantId(*session), QDateTime::currentDateTimeUtc()));
+    const Json chargeable = TestSupport::runTask(quotations.loadChargeableQuotations(
+        Core::tenantId(*session), QDateTime::currentDateTimeUtc()));
     ASSERT_EQ(chargeable.size(), 1u);
 
     Sale::Cart cart(clock);
@@ -111,30 +112,35 @@ TEST_F(QuotationsStandIn, ChargedAtTheRegisterTheListShowsItCharged)
     EXPECT_EQ(cart.quotationId(), id);
     ASSERT_TRUE(cart.customer());
     EXPECT_EQ(Core::text(*cart.customer(), "id"), QString::fromLatin1(kRosa));
-    EXPECT_EQ(cart.line(1).description, quotationFolio(qint64(Core::number(chargeable[0], "folio"))).prepend(u"Instalación ("_s) + u')');
+    EXPECT_EQ(
+        cart.line(1).description,
+        quotationFolio(qint64(Core::number(chargeable[0], "folio"))).prepend(u"Instalación ("_s) +
+            u')');
 
     // The sale the register makes of it, then the charge mark it reports.
     const QString sale = QUuid::createUuid().toString(QUuid::WithoutBraces);
     Json lines = Json::array();
     for (const Sale::CartLine &line : cart.lines())
         lines.push_back(Sale::cartLineToSaleJson(line));
-    Json document = {{"id", Core::toStd(sale)},
-                     {"sucursal_id", kDemoBranch},
-                     {"caja_id", kDemoRegister},
-                     {"cliente_id", kRosa},
-                     {"origen", "online"},
-                     {"creado_en", Core::toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))},
-                     {"lineas", lines},
-                     {"pagos", Json::array({{{"metodo", "efectivo"}, {"monto", 1000}}})}};
+    Json document = {
+        {"id", Core::toStd(sale)},
+        {"sucursal_id", kDemoBranch},
+        {"caja_id", kDemoRegister},
+        {"cliente_id", kRosa},
+        {"origen", "online"},
+        {"creado_en", Core::toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))},
+        {"lineas", lines},
+        {"pagos", Json::array({{{"metodo", "efectivo"}, {"monto", 1000}}})}};
     TestSupport::runTask(backend->rpc(u"registrar_venta"_s, Json{{"p_venta", document}}));
-    TestSupport::runTask(backend->rpc(u"marcar_cotizacion_cobrada"_s,
-                                      Json{{"p_id", Core::toStd(id)}, {"p_venta", Core::toStd(sale)}}));
+    TestSupport::runTask(
+        backend->rpc(u"marcar_cotizacion_cobrada"_s,
+                     Json{{"p_id", Core::toStd(id)}, {"p_venta", Core::toStd(sale)}}));
 
     const Json rows = TestSupport::runTask(quotations.loadQuotations(Core::tenantId(*session)));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(quotationStatus(rows[0], QDateTime::currentDateTimeUtc()), u"cobrada"_s);
-    EXPECT_TRUE(TestSupport::runTask(quotations.loadChargeableQuotations(Core::tenantId(*session),
-                                                                         QDateTime::currentDateTimeUtc()))
+    EXPECT_TRUE(TestSupport::runTask(quotations.loadChargeableQuotations(
+                                         Core::tenantId(*session), QDateTime::currentDateTimeUtc()))
                     .empty());
 }
 
@@ -160,10 +166,13 @@ TEST_F(QuotationsStandIn, TheJobDeletesQuotationsAWeekAfterTheyExpired)
     const QString expired8 = save(rosasQuotation());
     const QString expired6 = save(rosasQuotation());
     // Created 38 days ago with 30 days of validity: expired about 8 days ago; the other about 6.
-    db->exec("UPDATE cotizaciones SET creado_en = now() - interval '38 days' WHERE id = '" + expired8.toStdString() + "'");
-    db->exec("UPDATE cotizaciones SET creado_en = now() - interval '36 days' WHERE id = '" + expired6.toStdString() + "'");
+    db->exec("UPDATE cotizaciones SET creado_en = now() - interval '38 days' WHERE id = '" +
+             expired8.toStdString() + "'");
+    db->exec("UPDATE cotizaciones SET creado_en = now() - interval '36 days' WHERE id = '" +
+             expired6.toStdString() + "'");
     gateway->runPeriodicJobs();
-    EXPECT_EQ(db->scalar("SELECT string_agg(id::text, ',') FROM cotizaciones"), expired6.toStdString());
+    EXPECT_EQ(db->scalar("SELECT string_agg(id::text, ',') FROM cotizaciones"),
+              expired6.toStdString());
 
     // Moving the stand-in's clock two days on lets the other go too.
     gateway->setClockOffset(2 * 24 * 3600);

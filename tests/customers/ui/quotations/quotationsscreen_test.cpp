@@ -31,10 +31,12 @@ protected:
     // A quotation of the demo business made `ageDays` ago with 30 days of validity.
     void quotation(int folio, const char *customer, double total, int ageDays, bool charged = false)
     {
-        db->exec("INSERT INTO cotizaciones (tenant_id, folio, cliente_nombre, total, creado_en, vence_en, cobrada_en) "
-                 "VALUES ('" + std::string(kDemoTenant) + "', " + std::to_string(folio) + ", '" + customer + "', "
-                 + std::to_string(total) + ", now() - interval '" + std::to_string(ageDays) + " days', now(), "
-                 + (charged ? "now() - interval '1 day'" : "NULL") + ")");
+        db->exec("INSERT INTO cotizaciones (tenant_id, folio, cliente_nombre, total, creado_en, "
+                 "vence_en, cobrada_en) "
+                 "VALUES ('" +
+                 std::string(kDemoTenant) + "', " + std::to_string(folio) + ", '" + customer +
+                 "', " + std::to_string(total) + ", now() - interval '" + std::to_string(ageDays) +
+                 " days', now(), " + (charged ? "now() - interval '1 day'" : "NULL") + ")");
     }
 
     QuotationsScreen *openTab(QuotationServices services = {})
@@ -61,7 +63,8 @@ TEST_F(QuotationScreens, ABusinessWithoutQuotations)
         SCOPED_TRACE(role);
         signInAs(role);
         QuotationServices services;
-        services.openEditor = [](QWidget *, Core::SharedBusinessSession, std::optional<QString>, Sale::Cart &,
+        services.openEditor = [](QWidget *, Core::SharedBusinessSession, std::optional<QString>,
+                                 Sale::Cart &,
                                  Core::Ui::HomeShellActions) -> QCoro::Task<> { co_return; };
         openTab(services);
         EXPECT_EQ(driver->text(u"quotationsEmpty"_s), u"Aún no hay cotizaciones."_s);
@@ -82,7 +85,8 @@ TEST_F(QuotationScreens, StatusTabsSearchSummaryAndOpening)
     quotation(10, "Rosa Luna", 200, 45, true); // expired, but charged first
     std::vector<std::optional<QString>> opened;
     QuotationServices services;
-    services.openEditor = [&opened](QWidget *, Core::SharedBusinessSession, std::optional<QString> id, Sale::Cart &,
+    services.openEditor = [&opened](QWidget *, Core::SharedBusinessSession,
+                                    std::optional<QString> id, Sale::Cart &,
                                     Core::Ui::HomeShellActions) -> QCoro::Task<> {
         opened.push_back(id);
         co_return;
@@ -103,7 +107,8 @@ TEST_F(QuotationScreens, StatusTabsSearchSummaryAndOpening)
     // A match in another tab is not listed here.
     ASSERT_TRUE(driver->type(u"quotationsSearch"_s, u"ana"_s));
     EXPECT_TRUE(screen->shown().empty());
-    EXPECT_EQ(driver->text(u"quotationsEmpty"_s), u"Ninguna cotización coincide con la búsqueda."_s);
+    EXPECT_EQ(driver->text(u"quotationsEmpty"_s),
+              u"Ninguna cotización coincide con la búsqueda."_s);
 
     // A tap opens the editor with the row's id; the list is read again once it closes.
     ASSERT_TRUE(driver->type(u"quotationsSearch"_s, QString()));

@@ -33,15 +33,16 @@ protected:
     }
     void openPayment(const char *cobro)
     {
-        Sale::Ui::showPaymentDialog(screen, *cart, Sale::PaymentMethodSettings(SaleTest::json(cobro)));
+        Sale::Ui::showPaymentDialog(screen, *cart,
+                                    Sale::PaymentMethodSettings(SaleTest::json(cobro)));
         ASSERT_TRUE(waitFor(u"paymentConfirm"_s));
     }
 
     QString m_suffix;
 };
 
-// Writes PNGs of the payment dialogs, the done dialog and the rejected sales when VENDALIA_SHOTS_DIR is
-// set; otherwise nothing.
+// Writes PNGs of the payment dialogs, the done dialog and the rejected sales when
+// VENDALIA_SHOTS_DIR is set; otherwise nothing.
 TEST_F(CheckoutShots, WhenAskedSavesTheCheckoutLooks)
 {
     if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
@@ -51,7 +52,8 @@ TEST_F(CheckoutShots, WhenAskedSavesTheCheckoutLooks)
     QPainter(&proof).fillRect(30, 40, 240, 60, QColor(0, 150, 136));
     const QString proofPath = dir.filePath(u"comprobante.png"_s);
     ASSERT_TRUE(proof.save(proofPath));
-    Core::Ui::setPhotoFileChooser([proofPath](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return proofPath; });
+    Core::Ui::setPhotoFileChooser(
+        [proofPath](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return proofPath; });
     cart->addCartLine(SaleTest::product("Refresco de cola 600 ml", 18, 3));
     cart->addCartLine(SaleTest::product("Arroz 1 kg", 32, 2));
     cart->addCartLine(SaleTest::product("Pan de caja grande", 52));
@@ -91,12 +93,15 @@ TEST_F(CheckoutShots, WhenAskedSavesTheCheckoutLooks)
 
         Sale::Ui::showRejectedSales(
             screen, *queue,
-            {SaleTest::json(R"({"creado_en":"2026-03-01T18:22:05.120Z","error":"La venta menciona un artículo, cliente o caja que no es de este negocio."})"),
-             SaleTest::json(R"({"creado_en":"2026-03-02T09:10:44.003Z","error":"La venta no tiene el formato esperado."})")});
+            {SaleTest::json(
+                 R"({"creado_en":"2026-03-01T18:22:05.120Z","error":"La venta menciona un artículo, cliente o caja que no es de este negocio."})"),
+             SaleTest::json(
+                 R"({"creado_en":"2026-03-02T09:10:44.003Z","error":"La venta no tiene el formato esperado."})")});
         ASSERT_TRUE(waitFor(u"rejectedSalesOk"_s));
         save(u"rejected-sales"_s);
 
-        Sale::Ui::showPaymentMethodsDialog(screen, Sale::PaymentMethodSettings(SaleTest::json(all)), true);
+        Sale::Ui::showPaymentMethodsDialog(screen, Sale::PaymentMethodSettings(SaleTest::json(all)),
+                                           true);
         ASSERT_TRUE(waitFor(u"paymentMethodsSave"_s));
         save(u"payment-methods-first-run"_s);
     }

@@ -68,7 +68,8 @@ protected:
         image.fill(Qt::darkCyan);
         const QString path = dir.filePath(u"proof.png"_s);
         ASSERT_TRUE(image.save(path));
-        Core::Ui::setPhotoFileChooser([path](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return path; });
+        Core::Ui::setPhotoFileChooser(
+            [path](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return path; });
     }
     void TearDown() override
     {
@@ -85,7 +86,8 @@ protected:
         driver->click(u"paymentChip_transferencia"_s);
         driver->click(u"paymentAttachProof"_s);
         EXPECT_TRUE(waitFor(u"paymentProofThumbnail"_s));
-        const QString reference = driver->find(u"paymentProofThumbnail"_s)->property("reference").toString();
+        const QString reference =
+            driver->find(u"paymentProofThumbnail"_s)->property("reference").toString();
         driver->click(u"paymentConfirm"_s);
         return reference;
     }
@@ -128,10 +130,14 @@ struct Unreached
 TEST_F(CheckoutFlow, UnreachedBackendQueuesTheSale)
 {
     const Unreached cases[] = {
-        {"server error", [](auto &s) { s.enqueue(ScriptedReply::json(503, R"({"message":"down"})")); }},
+        {"server error",
+         [](auto &s) { s.enqueue(ScriptedReply::json(503, R"({"message":"down"})")); }},
         {"transient SQL state",
-         [](auto &s) { s.enqueue(ScriptedReply::json(400, R"({"code":"PGRST001","message":"no pool"})")); }},
-        {"no answer", [](auto &s) {
+         [](auto &s) {
+             s.enqueue(ScriptedReply::json(400, R"({"code":"PGRST001","message":"no pool"})"));
+         }},
+        {"no answer",
+         [](auto &s) {
              ScriptedReply closed;
              closed.closeWithoutReply = true;
              s.enqueue(closed);
@@ -161,19 +167,20 @@ TEST_F(CheckoutFlow, UnreachedBackendQueuesTheSale)
     }
 }
 
-// An answered refusal is final: its reason is shown, the cart stays, nothing is queued and the proof
-// taken for the attempt is deleted.
+// An answered refusal is final: its reason is shown, the cart stays, nothing is queued and the
+// proof taken for the attempt is deleted.
 TEST_F(CheckoutFlow, RefusedSaleKeepsTheCartAndDeletesTheProof)
 {
-    server.enqueue(ScriptedReply::json(400, R"({"code":"P0001","message":"La venta no tiene el formato esperado."})"));
+    server.enqueue(ScriptedReply::json(
+        400, R"({"code":"P0001","message":"La venta no tiene el formato esperado."})"));
     const Sale::Ui::Checkout flow = checkout();
     auto finished = std::make_shared<bool>(false);
     const QString proof = payByTransferWithProof(flow, finished);
     ASSERT_TRUE(QFileInfo::exists(proof) || waitUntil([&] { return *finished; }));
 
     ASSERT_TRUE(waitUntil([&] { return *finished; }));
-    EXPECT_EQ(notice(), Core::translateBackendError(Core::BackendError(u"P0001"_s,
-                                                                       u"La venta no tiene el formato esperado."_s)));
+    EXPECT_EQ(notice(), Core::translateBackendError(Core::BackendError(
+                            u"P0001"_s, u"La venta no tiene el formato esperado."_s)));
     EXPECT_EQ(cart->lineCount(), 1);
     EXPECT_EQ(queue->countPendingOfflineSales(), 0);
     EXPECT_FALSE(QFileInfo::exists(proof));
@@ -194,17 +201,20 @@ TEST_F(CheckoutFlow, TransferProofIsFiledUnderTheSale)
         auto finished = std::make_shared<bool>(false);
         const QString proof = payByTransferWithProof(flow, finished);
         ASSERT_TRUE(waitFor(u"saleDoneDialog"_s));
-        const QString saleId = Core::text(Core::parseJson(salesSent().back().body)->at("p_venta"), "id");
-        EXPECT_EQ(Sale::loadTransferProofs(*store).value(saleId.toStdString(), std::string()), proof.toStdString());
+        const QString saleId =
+            Core::text(Core::parseJson(salesSent().back().body)->at("p_venta"), "id");
+        EXPECT_EQ(Sale::loadTransferProofs(*store).value(saleId.toStdString(), std::string()),
+                  proof.toStdString());
         EXPECT_TRUE(QFileInfo::exists(proof));
-        EXPECT_EQ(Core::parseJson(salesSent().back().body)->at("p_venta")["pagos"][0]["metodo"], "transferencia");
+        EXPECT_EQ(Core::parseJson(salesSent().back().body)->at("p_venta")["pagos"][0]["metodo"],
+                  "transferencia");
         driver->click(u"saleDoneOk"_s);
         ASSERT_TRUE(waitUntil([&] { return *finished; }));
     }
 }
 
-// A queued sale the device could not write is not reported as kept: the cashier is warned, and the sale
-// still waits in memory to go out during this run.
+// A queued sale the device could not write is not reported as kept: the cashier is warned, and the
+// sale still waits in memory to go out during this run.
 TEST_F(CheckoutFlow, FailedEnqueueWarnsThatTheSaleIsNotSaved)
 {
     server.enqueue(ScriptedReply::json(503, "{}"));
@@ -306,7 +316,8 @@ TEST_F(CheckoutFlow, ReceiptGetsTheKeptSale)
     ASSERT_TRUE(waitUntil([&] { return *finished; }));
 
     ASSERT_TRUE(printed.has_value());
-    EXPECT_EQ(printed->saleId, Core::text(Core::parseJson(salesSent()[0].body)->at("p_venta"), "id"));
+    EXPECT_EQ(printed->saleId,
+              Core::text(Core::parseJson(salesSent()[0].body)->at("p_venta"), "id"));
     EXPECT_DOUBLE_EQ(printed->total, 250);
     EXPECT_DOUBLE_EQ(printed->change, 50);
     EXPECT_FALSE(printed->offline);
@@ -317,20 +328,22 @@ TEST_F(CheckoutFlow, ReceiptGetsTheKeptSale)
     EXPECT_EQ(printed->printedAt, clock.now());
 }
 
-// Replacement lines of local articles are handed to the device's equipment list once the sale is done;
-// other lines are not.
+// Replacement lines of local articles are handed to the device's equipment list once the sale is
+// done; other lines are not.
 TEST_F(CheckoutFlow, ChargedLocalArticlesAreLowered)
 {
     server.enqueue(registered());
     cart->clearCart();
-    Sale::CartLine replacement = SaleTest::withKind(SaleTest::product("art1", 40), Sale::LineKind::Concept);
+    Sale::CartLine replacement =
+        SaleTest::withKind(SaleTest::product("art1", 40), Sale::LineKind::Concept);
     cart->addCartLine(replacement);
     cart->addCartLine(SaleTest::product("p2", 10));
 
     std::optional<Sale::ArticleQuantities> charged;
     Sale::Ui::CheckoutServices services;
-    services.decrementLocalArticles = [&charged](Core::SharedBusinessSession,
-                                                 Sale::ArticleQuantities quantities) -> QCoro::Task<> {
+    services.decrementLocalArticles =
+        [&charged](Core::SharedBusinessSession,
+                   Sale::ArticleQuantities quantities) -> QCoro::Task<> {
         charged = std::move(quantities);
         co_return;
     };

@@ -13,9 +13,11 @@ namespace {
 // A delivery from the shell: how many left the queue, then the refused ones until "Enterado".
 TEST_F(CheckoutUiTest, ShellDeliveryTellsAndShowsTheRefused)
 {
-    runTask(store->setTextList(u"outbox:pendientes"_s,
-                               {uR"({"id":"a","creado_en":"2026-03-01T10:00:00.000Z"})"_s, uR"({"id":"b"})"_s}));
-    server.enqueue(ScriptedReply::json(400, R"({"code":"23514","message":"Sin existencia suficiente"})"));
+    runTask(store->setTextList(
+        u"outbox:pendientes"_s,
+        {uR"({"id":"a","creado_en":"2026-03-01T10:00:00.000Z"})"_s, uR"({"id":"b"})"_s}));
+    server.enqueue(
+        ScriptedReply::json(400, R"({"code":"23514","message":"Sin existencia suficiente"})"));
     server.enqueue(ScriptedReply::json(200, "{}"));
     auto dialogOpen = std::make_shared<bool>(false);
     runTask(Sale::Ui::flushOfflineSales(screen, *queue, dialogOpen));

@@ -1,7 +1,7 @@
 #include "checkoutfixture.h"
 
-#include "core/ui/kit/dialogs/photopicker.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/dialogs/photopicker.h"
 #include "sale/ui/payment/paymentdialog.h"
 #include "sale/ui/payment/paymentmethodsdialog.h"
 #include "sale/ui/payment/paymentsettingssave.h"
@@ -42,10 +42,13 @@ protected:
         CheckoutUiTest::TearDown();
     }
 
-    std::shared_ptr<Awaited<std::optional<std::vector<Sale::PaymentLine>>>> openPayment(const char *cobro = "{}")
+    std::shared_ptr<Awaited<std::optional<std::vector<Sale::PaymentLine>>>>
+    openPayment(const char *cobro = "{}")
     {
         auto result = std::make_shared<Awaited<std::optional<std::vector<Sale::PaymentLine>>>>();
-        keep(Sale::Ui::showPaymentDialog(screen, *cart, Sale::PaymentMethodSettings(SaleTest::json(cobro))), result);
+        keep(Sale::Ui::showPaymentDialog(screen, *cart,
+                                         Sale::PaymentMethodSettings(SaleTest::json(cobro))),
+             result);
         EXPECT_TRUE(waitFor(u"paymentConfirm"_s));
         return result;
     }
@@ -106,8 +109,8 @@ TEST_F(PaymentDialogs, MethodsShapeTheForm)
     EXPECT_EQ(*result->value, std::nullopt);
 }
 
-// A proof replaced, or left behind by paying another way, is deleted; one kept for a transfer travels
-// with the payment.
+// A proof replaced, or left behind by paying another way, is deleted; one kept for a transfer
+// travels with the payment.
 TEST_F(PaymentDialogs, ProofPicturesAreKeptOnlyForATransfer)
 {
     cart->addCartLine(SaleTest::product("p1", 90));
@@ -166,9 +169,10 @@ TEST_F(PaymentDialogs, CreditSaleCanPickItsCustomer)
 TEST_F(PaymentDialogs, PaymentMethodsDialogYieldsTheNewSection)
 {
     auto result = std::make_shared<Awaited<std::optional<Core::Json>>>();
-    keep(Sale::Ui::showPaymentMethodsDialog(screen, Sale::PaymentMethodSettings(
-                                                        SaleTest::json(R"({"dolares":true,"tipo_cambio":17})")),
-                                            false),
+    keep(Sale::Ui::showPaymentMethodsDialog(
+             screen,
+             Sale::PaymentMethodSettings(SaleTest::json(R"({"dolares":true,"tipo_cambio":17})")),
+             false),
          result);
     ASSERT_TRUE(waitFor(u"paymentMethodsSave"_s));
     EXPECT_TRUE(driver->isShown(u"paymentMethodsCancel"_s));
@@ -178,7 +182,8 @@ TEST_F(PaymentDialogs, PaymentMethodsDialogYieldsTheNewSection)
     EXPECT_FALSE(driver->isShown(u"paymentMethodRates"_s));
     driver->click(u"paymentMethodsSave"_s);
     ASSERT_TRUE(waitUntil([&] { return result->done; }));
-    EXPECT_EQ(*result->value, SaleTest::json(R"({"efectivo_completo":true,"divisas":false,"tarjeta":false,
+    EXPECT_EQ(*result->value,
+              SaleTest::json(R"({"efectivo_completo":true,"divisas":false,"tarjeta":false,
         "transferencia":true,"credito":true,"tipos_cambio":{"USD":17}})"));
 }
 
@@ -187,7 +192,8 @@ TEST_F(PaymentDialogs, PaymentMethodsDialogYieldsTheNewSection)
 TEST_F(PaymentDialogs, FirstRunAsksManagersAndSavesTheAnswer)
 {
     server.enqueue(ScriptedReply::json(200, R"([{"id":"t1"}])"));
-    Core::SharedBusinessSession session = businessSession(R"({"ticket":{"pie":"Hola"}})", "gerente");
+    Core::SharedBusinessSession session =
+        businessSession(R"({"ticket":{"pie":"Hola"}})", "gerente");
     auto done = std::make_shared<Awaited<bool>>();
     const auto prompt = [](QWidget *shell, Backend::BackendClient &backend,
                            Core::SharedBusinessSession s) -> QCoro::Task<bool> {
@@ -212,7 +218,8 @@ TEST_F(PaymentDialogs, FirstRunAsksManagersAndSavesTheAnswer)
     EXPECT_EQ(notice(), u"Formas de pago guardadas"_s);
 
     // A cashier, or a business that already chose, is not asked.
-    for (const auto &[config, role] : {std::pair{"{}", "cajero"}, std::pair{R"({"cobro":{"tarjeta":false}})", "admin"}}) {
+    for (const auto &[config, role] :
+         {std::pair{"{}", "cajero"}, std::pair{R"({"cobro":{"tarjeta":false}})", "admin"}}) {
         auto skipped = std::make_shared<Awaited<bool>>();
         keep(prompt(screen, *backend, businessSession(config, role)), skipped);
         EXPECT_TRUE(skipped->done);
@@ -225,8 +232,8 @@ TEST_F(PaymentDialogs, SaveThatChangedNoRowIsAFailure)
 {
     server.enqueue(ScriptedReply::json(200, "[]"));
     Core::SharedBusinessSession session = businessSession("{}");
-    const bool saved = runTask(Sale::Ui::savePaymentMethodSettings(screen, *backend, session,
-                                                                    SaleTest::json(R"({"cobro":{"tarjeta":false}})")));
+    const bool saved = runTask(Sale::Ui::savePaymentMethodSettings(
+        screen, *backend, session, SaleTest::json(R"({"cobro":{"tarjeta":false}})")));
     EXPECT_FALSE(saved);
     EXPECT_EQ(Core::businessConfiguration(*session), Core::Json::object());
     EXPECT_NE(notice(), u"Formas de pago guardadas"_s);

@@ -44,7 +44,8 @@ inline QCoro::Task<Sale::SaleCatalogRows> failRows()
     co_return {};
 }
 
-template <typename T> QCoro::Task<T> waitFor(Core::Ui::Completion<T> done)
+template <typename T>
+QCoro::Task<T> waitFor(Core::Ui::Completion<T> done)
 {
     co_return co_await done;
 }
@@ -66,7 +67,8 @@ inline Sale::SaleCatalogRows demoRows()
     ])");
     rows.services = json(R"([{"id":"corte","nombre":"Corte de cabello","precio":150}])");
     rows.memberships = json(R"([{"id":"plan","nombre":"Plan mensual","precio":900}])");
-    rows.promotions = json(R"([{"id":"pr","nombre":"Agua −10%","tipo":"porcentaje","valor":10,"aplica":"producto",
+    rows.promotions =
+        json(R"([{"id":"pr","nombre":"Agua −10%","tipo":"porcentaje","valor":10,"aplica":"producto",
         "objetivos":["agua"],"fecha_inicio":"2026-01-01","fecha_fin":"2026-12-31"}])");
     return rows;
 }
@@ -98,7 +100,8 @@ protected:
     Core::SharedBusinessSession session(const char *role = "admin") const
     {
         Core::Json row = {{"tenant_id", "t1"}, {"nombre", "Tienda"}, {"rol", role}};
-        return std::make_shared<Core::BusinessSession>(row, QStringLiteral("s1"), QStringLiteral("c1"));
+        return std::make_shared<Core::BusinessSession>(row, QStringLiteral("s1"),
+                                                       QStringLiteral("c1"));
     }
 
     // The screen as the home page of the frame, with its first catalog load done.
@@ -119,7 +122,8 @@ protected:
         auto *screen = new Sale::SaleScreen(session(role), *cart, {}, services, clock);
         navigator()->setHome(screen);
         screenPtr = screen;
-        EXPECT_TRUE(TestSupport::waitUntil([screen] { return screen->catalog()->size() > 0; }, std::chrono::seconds(5)));
+        EXPECT_TRUE(TestSupport::waitUntil([screen] { return screen->catalog()->size() > 0; },
+                                           std::chrono::seconds(5)));
         return screen;
     }
 
@@ -136,13 +140,19 @@ protected:
             if (index.data().toString() != name)
                 continue;
             grid->scrollTo(index);
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(index).center());
             return;
         }
         ADD_FAILURE() << "no tile " << name.toStdString();
     }
 
-    QString noticeShown() const { return driver->tryFind(QStringLiteral("noticeText")) ? driver->text(QStringLiteral("noticeText")) : QString(); }
+    QString noticeShown() const
+    {
+        return driver->tryFind(QStringLiteral("noticeText"))
+                   ? driver->text(QStringLiteral("noticeText"))
+                   : QString();
+    }
 
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     std::unique_ptr<Core::Ui::MainFrame> frame;

@@ -1,4 +1,5 @@
-// Pictures of the register for people to look at (`./dev shots`); nothing here is asserted on pixels.
+// Pictures of the register for people to look at (`./dev shots`); nothing here is asserted on
+// pixels.
 #include "salescreen_fixture.h"
 
 #include "core/ui/kit/theme/theme.h"
@@ -21,7 +22,8 @@ protected:
     void save(const QString &name)
     {
         TestSupport::spin(std::chrono::milliseconds(120));
-        EXPECT_TRUE(frame->grab().save(QDir(qEnvironmentVariable("VENDALIA_SHOTS_DIR")).filePath(name + u".png"_s)));
+        EXPECT_TRUE(frame->grab().save(
+            QDir(qEnvironmentVariable("VENDALIA_SHOTS_DIR")).filePath(name + u".png"_s)));
     }
 
     // A ticket with a promotion, a manual discount, a weighed line and a customer.
@@ -35,7 +37,8 @@ protected:
             driver->press(u"saleSearchField"_s, Qt::Key_Return);
         }
         TestSupport::DialogAnswers answers;
-        answers.submitForm({{u"Cantidad en kg (ej. 0.750)"_s, u"0.750"_s}, {u"o importe a cobrar ($)"_s, QString()}});
+        answers.submitForm({{u"Cantidad en kg (ej. 0.750)"_s, u"0.750"_s},
+                            {u"o importe a cobrar ($)"_s, QString()}});
         driver->type(u"saleSearchField"_s, u"CAR"_s);
         driver->press(u"saleSearchField"_s, Qt::Key_Return);
         waitUntil([&] { return cart->lineCount() == 2; });
@@ -64,8 +67,8 @@ TEST_F(SaleScreenShots, Register)
             menuButton->click();
         if (QMenu *menu = menuButton ? menuButton->findChild<QMenu *>() : nullptr) {
             TestSupport::spin(std::chrono::milliseconds(100));
-            EXPECT_TRUE(menu->grab().save(
-                QDir(qEnvironmentVariable("VENDALIA_SHOTS_DIR")).filePath(u"sale-line-menu"_s + suffix + u".png"_s)));
+            EXPECT_TRUE(menu->grab().save(QDir(qEnvironmentVariable("VENDALIA_SHOTS_DIR"))
+                                              .filePath(u"sale-line-menu"_s + suffix + u".png"_s)));
             menu->hide();
         }
 

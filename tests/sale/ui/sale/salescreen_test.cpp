@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -79,8 +79,10 @@ TEST_F(SaleScreenTest, KiloProductAsksQuantityOrAmount)
 {
     open();
     TestSupport::DialogAnswers answers;
-    answers.submitForm({{u"Cantidad en kg (ej. 0.750)"_s, QString()}, {u"o importe a cobrar ($)"_s, u"50"_s}});
-    answers.submitForm({{u"Cantidad en kg (ej. 0.750)"_s, QString()}, {u"o importe a cobrar ($)"_s, QString()}});
+    answers.submitForm(
+        {{u"Cantidad en kg (ej. 0.750)"_s, QString()}, {u"o importe a cobrar ($)"_s, u"50"_s}});
+    answers.submitForm(
+        {{u"Cantidad en kg (ej. 0.750)"_s, QString()}, {u"o importe a cobrar ($)"_s, QString()}});
     clickTile(u"Carne molida"_s);
     ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
     EXPECT_DOUBLE_EQ(cart->line(0).quantity, 0.417);
@@ -97,18 +99,23 @@ TEST_F(SaleScreenTest, WeighedLineStepsBy50GramsAndLeavesAtZero)
     open();
     // A label for 0.050 kg of the product whose sku is CAR does not exist, so weigh by the field.
     TestSupport::DialogAnswers answers;
-    answers.submitForm({{u"Cantidad en kg (ej. 0.750)"_s, u"0.100"_s}, {u"o importe a cobrar ($)"_s, QString()}});
+    answers.submitForm(
+        {{u"Cantidad en kg (ej. 0.750)"_s, u"0.100"_s}, {u"o importe a cobrar ($)"_s, QString()}});
     clickTile(u"Carne molida"_s);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"quantityPlus"_s); }));
     EXPECT_EQ(driver->find(u"quantityMinus"_s)->toolTip(), u"Quitar 50 g"_s);
     driver->click(u"quantityPlus"_s);
-    ASSERT_TRUE(waitUntil([&] { return driver->tryFind(u"quantityText"_s) && driver->text(u"quantityText"_s) == u"0.150 kg"_s; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return driver->tryFind(u"quantityText"_s) &&
+               driver->text(u"quantityText"_s) == u"0.150 kg"_s;
+    }));
     driver->type(u"peso-carne"_s, u"-1"_s);
     driver->press(u"peso-carne"_s, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(cart->line(0).quantity, 0.15); // a negative weight is ignored
     driver->type(u"peso-carne"_s, u"0.05"_s);
     driver->press(u"peso-carne"_s, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return cart->line(0).quantity == 0.05 && driver->isShown(u"quantityMinus"_s); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return cart->line(0).quantity == 0.05 && driver->isShown(u"quantityMinus"_s); }));
     driver->click(u"quantityMinus"_s);
     ASSERT_TRUE(waitUntil([&] { return cart->cartIsEmpty(); }));
     EXPECT_FALSE(driver->isShown(u"lineEditor"_s));
@@ -156,8 +163,10 @@ TEST_F(SaleScreenTest, LayoutFollowsTheWindowSize)
         QSize window;
         bool wide;
     };
-    for (const Case c : {Case{{1000, 700}, true}, Case{{700, 700}, false}, Case{{640, 480}, true}, Case{{540, 400}, false}}) {
-        SCOPED_TRACE(QStringLiteral("%1×%2").arg(c.window.width()).arg(c.window.height()).toStdString());
+    for (const Case c : {Case{{1000, 700}, true}, Case{{700, 700}, false}, Case{{640, 480}, true},
+                         Case{{540, 400}, false}}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1×%2").arg(c.window.width()).arg(c.window.height()).toStdString());
         frame->resize(c.window);
         ASSERT_TRUE(waitUntil([&] { return screen->isWideLayout() == c.wide; }));
         TestSupport::spin(std::chrono::milliseconds(20));
@@ -194,8 +203,8 @@ TEST_F(SaleScreenTest, SheetHandleTapOpensAndDragFollows)
     const QPoint start = handle->rect().center();
     const QPoint origin = handle->mapToGlobal(QPoint());
     const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, handle->mapFromGlobal(origin + at), origin + at, Qt::LeftButton, buttons,
-                          Qt::NoModifier);
+        QMouseEvent event(type, handle->mapFromGlobal(origin + at), origin + at, Qt::LeftButton,
+                          buttons, Qt::NoModifier);
         QApplication::sendEvent(handle, &event);
     };
     send(QEvent::MouseButtonPress, start, Qt::LeftButton);
@@ -218,7 +227,8 @@ TEST_F(SaleScreenTest, PointsOfAnEarlierCustomerDoNotReplaceALaterOne)
 {
     std::map<QString, Core::Ui::Completion<Core::Json>> reads;
     extra.readCustomerPoints = [&reads](QString id) { return waitFor(reads[id]); };
-    customers = {json(R"({"id":"A","nombre":"Ana","puntos":1})"), json(R"({"id":"B","nombre":"Beto","puntos":2})")};
+    customers = {json(R"({"id":"A","nombre":"Ana","puntos":1})"),
+                 json(R"({"id":"B","nombre":"Beto","puntos":2})")};
     rows.promotions.push_back(json(R"({"id":"le","nombre":"Visitas","tipo":"lealtad","n":10,
         "fecha_inicio":"2026-01-01","fecha_fin":"2026-12-31"})"));
     open();
@@ -230,7 +240,8 @@ TEST_F(SaleScreenTest, PointsOfAnEarlierCustomerDoNotReplaceALaterOne)
     TestSupport::spin(std::chrono::milliseconds(30));
     EXPECT_EQ(driver->text(u"customerName"_s), u"Beto"_s);
     reads[u"B"_s].complete(json(R"({"puntos":7})"));
-    ASSERT_TRUE(waitUntil([&] { return driver->text(u"customerPoints"_s) == u"Visitas acumuladas: 7"_s; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return driver->text(u"customerPoints"_s) == u"Visitas acumuladas: 7"_s; }));
     EXPECT_EQ(Core::text(*cart->customer(), "id"), u"B"_s);
 }
 
@@ -279,12 +290,14 @@ TEST_F(SaleScreenTest, ClosingTheScreenWhileLoadingTouchesNothing)
     navigator()->setHome(new QWidget); // the shell builds another tab's screen
     pending.complete(rows);
     TestSupport::spin(std::chrono::milliseconds(50));
-    EXPECT_EQ(cart->promotions().size(), 1u); // the cart is the shell's: it still gets the promotions
+    EXPECT_EQ(cart->promotions().size(),
+              1u); // the cart is the shell's: it still gets the promotions
 }
 
 TEST_F(SaleScreenTest, PromotionListAddsTheBuyCountOfTakeNPayM)
 {
-    rows.promotions = json(R"([{"id":"2x1","nombre":"Agua 2x1","tipo":"nxm","n":2,"m":1,"aplica":"producto",
+    rows.promotions =
+        json(R"([{"id":"2x1","nombre":"Agua 2x1","tipo":"nxm","n":2,"m":1,"aplica":"producto",
         "objetivos":["agua"],"fecha_inicio":"2026-01-01","fecha_fin":"2026-12-31"}])");
     open();
     driver->click(u"promotionsButton"_s);
@@ -333,7 +346,8 @@ TEST_F(SaleScreenTest, QuestionsBeforeAddingAndWhatDismissingLeaves)
 
 TEST_F(SaleScreenTest, EditablePriceOfAServiceAndItsNegativeEntry)
 {
-    rows.services = json(R"([{"id":"corte","nombre":"Corte de cabello","precio":150,"atributos":{"precio_editable":true}}])");
+    rows.services = json(
+        R"([{"id":"corte","nombre":"Corte de cabello","precio":150,"atributos":{"precio_editable":true}}])");
     open();
     driver->type(u"saleSearchField"_s, u"corte"_s);
     driver->press(u"saleSearchField"_s, Qt::Key_Return);

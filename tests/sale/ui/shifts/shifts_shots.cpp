@@ -34,18 +34,22 @@ TEST(Screenshots, WhenAskedSavesTheShiftScreen)
     f.sell(kAgua, 1, "efectivo", 12);
     saveScreen(f, dir + u"/shift-closed.png"_s);
 
-    runTask(f.backend->rpc(u"abrir_turno"_s, Core::Json{{"p_caja_id", kRegister}, {"p_fondo_inicial", 500}}));
+    runTask(f.backend->rpc(u"abrir_turno"_s,
+                           Core::Json{{"p_caja_id", kRegister}, {"p_fondo_inicial", 500}}));
     f.sell(kRefresco, 2, "efectivo", 50);
     const QString card = f.sell(kAgua, 1, "transferencia", 12);
     const QString cancelled = f.sell(kRefresco, 1, "efectivo", 20);
-    runTask(f.backend->rpc(u"cancelar_venta"_s, Core::Json{{"p_venta_id", Core::toStd(cancelled)}, {"p_motivo", "Error"}}));
-    runTask(f.store.setText(u"comprobantes_transferencia"_s, u"{\"%1\": \"/tmp/x.jpg\"}"_s.arg(card)));
+    runTask(f.backend->rpc(u"cancelar_venta"_s, Core::Json{{"p_venta_id", Core::toStd(cancelled)},
+                                                           {"p_motivo", "Error"}}));
+    runTask(
+        f.store.setText(u"comprobantes_transferencia"_s, u"{\"%1\": \"/tmp/x.jpg\"}"_s.arg(card)));
     saveScreen(f, dir + u"/shift-open.png"_s);
 
     Sale::ShiftBook book(*f.backend, f.store, f.clock);
     const Sale::ShiftState state = runTask(book.load(QString::fromLatin1(kRegister)));
     ASSERT_TRUE(state.openShift);
-    const std::optional<Core::Json> answer = runTask(book.closeShift(Core::text(*state.openShift, "id"), 560));
+    const std::optional<Core::Json> answer =
+        runTask(book.closeShift(Core::text(*state.openShift, "id"), 560));
     ASSERT_TRUE(answer);
     std::unique_ptr<QWidget> summary(Sale::Ui::makeCashCutSummary(*answer));
     summary->resize(380, 360);

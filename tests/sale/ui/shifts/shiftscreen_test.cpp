@@ -26,7 +26,8 @@ struct ShownScreen
     ShownScreen(StandInShift &f, const char *role, Sale::Ui::ShiftServices services = {})
     {
         services.receiptPrinter = [this] { return &printer; };
-        screen = std::make_unique<Sale::Ui::ShiftScreen>(*f.app, f.session(role), std::move(services));
+        screen =
+            std::make_unique<Sale::Ui::ShiftScreen>(*f.app, f.session(role), std::move(services));
         screen->resize(480, 700);
         screen->show();
         EXPECT_TRUE(waitUntil([&] { return screen->loadsFinished() >= 1; }));
@@ -62,7 +63,8 @@ TEST(ShiftScreenStandIn, OpenSellCancelAndReprintFromTheTab)
 
     answers.submitForm({{u"Fondo inicial"_s, u"1,250.50"_s}});
     s.reloadAfter([&] { driver.click(u"openShiftButton"_s); });
-    EXPECT_TRUE(driver.text(u"shiftTitle"_s).endsWith(u" · fondo $1,250.50"_s)) << driver.text(u"shiftTitle"_s).toStdString();
+    EXPECT_TRUE(driver.text(u"shiftTitle"_s).endsWith(u" · fondo $1,250.50"_s))
+        << driver.text(u"shiftTitle"_s).toStdString();
     EXPECT_TRUE(driver.isShown(u"cashCutButton"_s));
 
     const QString sold = f.sell(kRefresco, 2, "efectivo", 50);
@@ -86,14 +88,16 @@ TEST(ShiftScreenStandIn, OpenSellCancelAndReprintFromTheTab)
     EXPECT_EQ(s.printer.jobs[0].first, u"ticket-"_s + sold);
     const Sale::ReceiptDocument &receipt = s.printer.jobs[0].second;
     EXPECT_EQ(receipt.rollWidth, 58);
+    EXPECT_TRUE(receipt.rows.contains(Sale::ReceiptRow{
+        Sale::ReceiptRow::Kind::Amount, Sale::ReceiptRow::Style::Strong, u"TOTAL"_s, u"$36.00"_s}));
     EXPECT_TRUE(receipt.rows.contains(Sale::ReceiptRow{Sale::ReceiptRow::Kind::Amount,
-                                                       Sale::ReceiptRow::Style::Strong, u"TOTAL"_s, u"$36.00"_s}));
-    EXPECT_TRUE(receipt.rows.contains(Sale::ReceiptRow{Sale::ReceiptRow::Kind::Amount,
-                                                       Sale::ReceiptRow::Style::Normal, u"Cambio"_s, u"$14.00"_s}));
+                                                       Sale::ReceiptRow::Style::Normal, u"Cambio"_s,
+                                                       u"$14.00"_s}));
     EXPECT_EQ(receipt.rows.last().left, u"Vuelva pronto"_s);
 }
 
-// A cash cut that is not confirmed, or whose count is left empty, sends nothing: the shift stays open.
+// A cash cut that is not confirmed, or whose count is left empty, sends nothing: the shift stays
+// open.
 TEST(ShiftScreenStandIn, CashCutStopsWithoutSendingAnything)
 {
     REQUIRE_DATABASE();
@@ -104,8 +108,9 @@ TEST(ShiftScreenStandIn, CashCutStopsWithoutSendingAnything)
         std::optional<QString> counted; // nothing: the form is not reached
         QStringList asked;
     };
-    const QString question = u"confirm: Hay 2 venta(s) sin conexión que todavía no se envían y no entrarán en este "
-                             u"corte. ¿Cerrar de todos modos?"_s;
+    const QString question =
+        u"confirm: Hay 2 venta(s) sin conexión que todavía no se envían y no entrarán en este "
+        u"corte. ¿Cerrar de todos modos?"_s;
     const Case cases[] = {
         {"queued_sales_answer_no", false, std::nullopt, {question}},
         {"queued_sales_yes_then_empty_count", true, u""_s, {question, u"form: Corte de caja"_s}},
@@ -115,7 +120,8 @@ TEST(ShiftScreenStandIn, CashCutStopsWithoutSendingAnything)
         SCOPED_TRACE(c.name);
         StandInShift f;
         runTask(f.store.setTextList(u"outbox:pendientes"_s, {u"{}"_s, u"{}"_s}));
-        runTask(f.backend->rpc(u"abrir_turno"_s, Core::Json{{"p_caja_id", kRegister}, {"p_fondo_inicial", 0}}));
+        runTask(f.backend->rpc(u"abrir_turno"_s,
+                               Core::Json{{"p_caja_id", kRegister}, {"p_fondo_inicial", 0}}));
         TestSupport::DialogAnswers answers;
         bool purged = false;
         Sale::Ui::ShiftServices services;
@@ -135,7 +141,8 @@ TEST(ShiftScreenStandIn, ACutClosesTheShiftAndStartsThePictureCleanUp)
 {
     REQUIRE_DATABASE();
     StandInShift f;
-    runTask(f.backend->rpc(u"abrir_turno"_s, Core::Json{{"p_caja_id", kRegister}, {"p_fondo_inicial", 100}}));
+    runTask(f.backend->rpc(u"abrir_turno"_s,
+                           Core::Json{{"p_caja_id", kRegister}, {"p_fondo_inicial", 100}}));
     f.sell(kAgua, 1, "efectivo", 12);
     TestSupport::DialogAnswers answers;
     int purged = 0;
@@ -144,7 +151,8 @@ TEST(ShiftScreenStandIn, ACutClosesTheShiftAndStartsThePictureCleanUp)
     ShownScreen s(f, "cajero", services);
     answers.submitForm({{u"Efectivo contado"_s, u"112"_s}});
     runTask(s.screen->closeShift());
-    EXPECT_EQ(answers.asked(), QStringList{u"form: Corte de caja"_s}); // nothing queued: no question
+    EXPECT_EQ(answers.asked(),
+              QStringList{u"form: Corte de caja"_s}); // nothing queued: no question
     EXPECT_EQ(f.openShiftState(), "0");
     EXPECT_EQ(purged, 1);
     TestSupport::WidgetDriver driver(s.screen.get());
@@ -177,7 +185,8 @@ TEST(RegisterTabStandIn, ACashierSeesNeitherCancelNorExpenses)
         }
         const QList<QWidget *> entries = tab.findChildren<QWidget *>(u"saleEntry"_s);
         ASSERT_EQ(entries.size(), 1);
-        EXPECT_EQ(entries[0]->findChild<QToolButton *>(u"cancelSaleButton"_s) != nullptr, c.manager);
+        EXPECT_EQ(entries[0]->findChild<QToolButton *>(u"cancelSaleButton"_s) != nullptr,
+                  c.manager);
         EXPECT_TRUE(entries[0]->findChild<QToolButton *>(u"reprintButton"_s));
     }
 }
@@ -193,7 +202,8 @@ TEST(ShiftScreen, WithoutARegisterOnlySaysSoAndCallsNothing)
     Core::PasswordChangeFlag flag;
     Core::InactivityLock lock(clock);
     Core::Ui::AppContext app{clock, store, backend, flag, lock, false, {}, {}};
-    auto session = std::make_shared<Core::BusinessSession>(Core::Json{{"rol", "admin"}}, u"b"_s, std::nullopt);
+    auto session =
+        std::make_shared<Core::BusinessSession>(Core::Json{{"rol", "admin"}}, u"b"_s, std::nullopt);
     Sale::Ui::ShiftScreen screen(app, session, {});
     screen.show();
     runTask(screen.loadOpenShift());

@@ -40,7 +40,8 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate 
     calendar->setMinimumSize(320, 260);
     column->addWidget(calendar);
     QHBoxLayout *row = makeButtonRow();
-    QPushButton *cancel = addDialogButton(row, u"Cancelar"_s, u"datePickerCancel"_s, false, content);
+    QPushButton *cancel =
+        addDialogButton(row, u"Cancelar"_s, u"datePickerCancel"_s, false, content);
     QPushButton *accept = addDialogButton(row, u"Aceptar"_s, u"datePickerAccept"_s, true, content);
     column->addLayout(row);
     const auto choose = [content, calendar] { closeDialogWith(content, calendar->selectedDate()); };

@@ -35,7 +35,8 @@ public:
 
     DialogScrim(DialogLayer *layer, QWidget *content, const DialogOptions &options,
                 Completion<std::optional<QVariant>> done)
-        : QWidget(layer), m_layer(layer), m_dismissible(options.dismissible), m_done(std::move(done))
+        : QWidget(layer), m_layer(layer), m_dismissible(options.dismissible),
+          m_done(std::move(done))
     {
         setObjectName(options.name + u"Scrim"_s);
         setFocusPolicy(Qt::NoFocus);
@@ -95,7 +96,8 @@ protected:
     {
         QList<QWidget *> chain;
         for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-            if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus))
                 chain.append(w);
         }
         if (chain.isEmpty())
@@ -130,8 +132,8 @@ DialogLayer::~DialogLayer()
     }
 }
 
-void DialogLayer::open(QWidget *content, const DialogOptions &options, Completion<std::optional<QVariant>> done,
-                       QWidget *opener)
+void DialogLayer::open(QWidget *content, const DialogOptions &options,
+                       Completion<std::optional<QVariant>> done, QWidget *opener)
 {
     auto *scrim = new DialogScrim(this, content, options, done);
     m_dialogs.append(scrim);
@@ -146,8 +148,8 @@ void DialogLayer::open(QWidget *content, const DialogOptions &options, Completio
     scrim->setGeometry(rect());
     scrim->show();
     scrim->raise();
-    // The content may have focused one of its fields while it was shown; otherwise it takes the focus,
-    // so keys go to the dialog and not to the page below.
+    // The content may have focused one of its fields while it was shown; otherwise it takes the
+    // focus, so keys go to the dialog and not to the page below.
     QWidget *focus = window()->focusWidget();
     if (!scrim->content()->isAncestorOf(focus) && focus != scrim->content())
         scrim->content()->setFocus(Qt::PopupFocusReason);
@@ -205,7 +207,8 @@ void DialogLayer::finish(DialogScrim *scrim, std::optional<QVariant> value)
     }
 }
 
-QCoro::Task<std::optional<QVariant>> showDialog(QWidget *context, QWidget *content, DialogOptions options)
+QCoro::Task<std::optional<QVariant>> showDialog(QWidget *context, QWidget *content,
+                                                DialogOptions options)
 {
     Completion<std::optional<QVariant>> done;
     MainFrame *frame = MainFrame::of(context);

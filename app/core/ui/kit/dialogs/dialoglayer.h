@@ -24,8 +24,9 @@ struct DialogOptions
 
 class DialogScrim;
 
-// The layer of in-window dialogs of one main frame: each dialog is a dimmed cover over the page area
-// with its panel in the middle. Dialogs belong to the layer, not to the screen that opened them.
+// The layer of in-window dialogs of one main frame: each dialog is a dimmed cover over the page
+// area with its panel in the middle. Dialogs belong to the layer, not to the screen that opened
+// them.
 class DialogLayer : public QWidget
 {
     Q_OBJECT
@@ -35,8 +36,8 @@ public:
 
     // Opens `content` (taking ownership). When `opener` is destroyed first, the dialog closes as
     // dismissed.
-    void open(QWidget *content, const DialogOptions &options, Completion<std::optional<QVariant>> done,
-              QWidget *opener);
+    void open(QWidget *content, const DialogOptions &options,
+              Completion<std::optional<QVariant>> done, QWidget *opener);
     int count() const;
     // The topmost dialog's panel, or nothing.
     QFrame *topPanel() const;
@@ -55,10 +56,11 @@ private:
     QList<QPointer<DialogScrim>> m_dialogs;
 };
 
-// Opens `content` as a dialog in the window that holds `context` and waits until it closes: the value
-// of closeDialogWith(), or nothing when it was cancelled, dismissed or closed by a pop to the first
-// page. Resolves at once with nothing when there is no main frame to show it in.
-QCoro::Task<std::optional<QVariant>> showDialog(QWidget *context, QWidget *content, DialogOptions options = {});
+// Opens `content` as a dialog in the window that holds `context` and waits until it closes: the
+// value of closeDialogWith(), or nothing when it was cancelled, dismissed or closed by a pop to the
+// first page. Resolves at once with nothing when there is no main frame to show it in.
+QCoro::Task<std::optional<QVariant>> showDialog(QWidget *context, QWidget *content,
+                                                DialogOptions options = {});
 
 // Close the topmost dialog of the window that holds `context`.
 void closeDialog(QWidget *context);

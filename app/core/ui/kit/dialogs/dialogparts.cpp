@@ -29,8 +29,8 @@ QHBoxLayout *makeButtonRow()
     return row;
 }
 
-QPushButton *addDialogButton(QHBoxLayout *row, const QString &text, const QString &objectName, bool main,
-                             QWidget *parent)
+QPushButton *addDialogButton(QHBoxLayout *row, const QString &text, const QString &objectName,
+                             bool main, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(objectName);

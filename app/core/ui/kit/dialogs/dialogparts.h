@@ -14,7 +14,7 @@ namespace Core::Ui {
 QLabel *makeDialogTitle(const QString &text, QWidget *parent);
 QHBoxLayout *makeButtonRow();
 // A button of the row; `main` makes it the filled one.
-QPushButton *addDialogButton(QHBoxLayout *row, const QString &text, const QString &objectName, bool main,
-                             QWidget *parent);
+QPushButton *addDialogButton(QHBoxLayout *row, const QString &text, const QString &objectName,
+                             bool main, QWidget *parent);
 
 } // namespace Core::Ui

@@ -13,7 +13,8 @@ class DialogAnswerSource
 public:
     virtual ~DialogAnswerSource() = default;
     // An answer for showFormDialog (itself nothing for "cancelled"), or nothing to show the dialog.
-    virtual std::optional<std::optional<FormResult>> formAnswer(const QString &title, const FormFields &fields) = 0;
+    virtual std::optional<std::optional<FormResult>> formAnswer(const QString &title,
+                                                                const FormFields &fields) = 0;
     virtual std::optional<bool> confirmAnswer(const QString &message) = 0;
 };
 

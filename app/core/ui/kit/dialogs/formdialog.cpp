@@ -4,14 +4,14 @@
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/dialogs/dialogseam.h"
-#include "core/ui/kit/icons/icons.h"
-#include "core/ui/kit/widgets/itemphotothumbnail.h"
-#include "core/ui/kit/widgets/dropdownpopup.h"
-#include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/dialogs/photopicker.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
-#include "core/ui/kit/widgets/submitonenter.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/dropdownpopup.h"
+#include "core/ui/kit/widgets/itemphotothumbnail.h"
+#include "core/ui/kit/widgets/outlinedfield.h"
+#include "core/ui/kit/widgets/submitonenter.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -69,10 +69,13 @@ public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override
     {
-        const QSize content =
-            widget() ? widget()->sizeHint().expandedTo(widget()->minimumSize()).boundedTo(widget()->maximumSize())
-                     : QSize();
-        return QSize(content.width() + verticalScrollBar()->sizeHint().width(), content.height() + 2);
+        const QSize content = widget() ? widget()
+                                             ->sizeHint()
+                                             .expandedTo(widget()->minimumSize())
+                                             .boundedTo(widget()->maximumSize())
+                                       : QSize();
+        return QSize(content.width() + verticalScrollBar()->sizeHint().width(),
+                     content.height() + 2);
     }
 };
 
@@ -81,7 +84,8 @@ class SuggestionPopup final : public QObject
 {
 public:
     SuggestionPopup(QLineEdit *edit, QWidget *anchor, QStringList suggestions, const QString &label)
-        : QObject(edit), m_edit(edit), m_anchor(anchor), m_suggestions(std::move(suggestions)), m_label(label)
+        : QObject(edit), m_edit(edit), m_anchor(anchor), m_suggestions(std::move(suggestions)),
+          m_label(label)
     {
         connect(edit, &QLineEdit::textEdited, this, &SuggestionPopup::refresh);
         edit->installEventFilter(this);
@@ -110,12 +114,14 @@ public:
             shadow->setOffset(0, 3);
             shadow->setColor(QColor(0, 0, 0, 70));
             m_list->setGraphicsEffect(shadow);
-            connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { take(item->text()); });
+            connect(m_list, &QListWidget::itemClicked, this,
+                    [this](QListWidgetItem *item) { take(item->text()); });
         }
         m_list->clear();
         m_list->addItems(offered);
         const int rowHeight = std::max(m_list->sizeHintForRow(0), 20);
-        const int height = std::min(200, rowHeight * int(offered.size()) + 2 * m_list->frameWidth() + 8);
+        const int height =
+            std::min(200, rowHeight * int(offered.size()) + 2 * m_list->frameWidth() + 8);
         const int width = std::min(340, m_anchor->width());
         const QPoint at = m_anchor->mapTo(host, QPoint(0, m_anchor->height() + 2));
         m_list->setGeometry(at.x(), at.y(), width, height);
@@ -135,8 +141,8 @@ protected:
         if (watched == m_edit) {
             if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)
                 hide();
-            if (event->type() == QEvent::KeyPress && m_list && m_list->isVisible()
-                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            if (event->type() == QEvent::KeyPress && m_list && m_list->isVisible() &&
+                static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
                 hide(); // the first Escape closes the list, not the dialog
                 return true;
             }
@@ -193,9 +199,11 @@ public:
 
         QHBoxLayout *row = makeButtonRow();
         QPushButton *cancel = addDialogButton(row, u"Cancelar"_s, u"formCancel"_s, false, this);
-        QPushButton *submit = addDialogButton(row, options.submitLabel, u"formSubmit"_s, true, this);
+        QPushButton *submit =
+            addDialogButton(row, options.submitLabel, u"formSubmit"_s, true, this);
         outer->addSpacing(4);
-        row->setContentsMargins(0, 0, scroll->verticalScrollBar()->sizeHint().width(), 0); // flush with the fields
+        row->setContentsMargins(0, 0, scroll->verticalScrollBar()->sizeHint().width(),
+                                0); // flush with the fields
         outer->addLayout(row);
         connect(cancel, &QPushButton::clicked, this, [this] { closeDialog(this); });
         connect(submit, &QPushButton::clicked, this, [this] { submitForm(); });
@@ -210,10 +218,7 @@ public:
         m_removePhoto->setVisible(has);
     }
 
-    void setPicking(bool picking)
-    {
-        m_photoButton->setEnabled(!picking);
-    }
+    void setPicking(bool picking) { m_photoButton->setEnabled(!picking); }
 
 protected:
     void showEvent(QShowEvent *event) override
@@ -266,8 +271,9 @@ private:
         if (field.edit && m_options.suggestions.contains(label))
             new SuggestionPopup(field.edit, box, m_options.suggestions.value(label), label);
 
-        const std::optional<FieldHelp> help =
-            m_options.help.contains(label) ? std::optional(m_options.help.value(label)) : std::nullopt;
+        const std::optional<FieldHelp> help = m_options.help.contains(label)
+                                                  ? std::optional(m_options.help.value(label))
+                                                  : std::nullopt;
         if (help && field.edit && !help->explanation.isEmpty()) {
             auto *button = new QToolButton;
             button->setObjectName(u"help_"_s + label);
@@ -300,8 +306,9 @@ private:
         layout->addLayout(group);
         if (field.combo) {
             const int index = int(m_fields.size());
-            connect(field.combo, &QComboBox::activated, this,
-                    [this, index](int choice) { m_fields[index].choiceText = m_fields[index].combo->itemText(choice); });
+            connect(field.combo, &QComboBox::activated, this, [this, index](int choice) {
+                m_fields[index].choiceText = m_fields[index].combo->itemText(choice);
+            });
         }
         m_fields.append(field);
     }
@@ -310,7 +317,8 @@ private:
     {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        m_thumbnail = new ItemPhotoThumbnail(m_photo->current, 56, PhotoFit::Cover, m_options.store);
+        m_thumbnail =
+            new ItemPhotoThumbnail(m_photo->current, 56, PhotoFit::Cover, m_options.store);
         m_thumbnail->setObjectName(u"formPhoto"_s);
         row->addWidget(m_thumbnail);
         m_photoButton = new QPushButton;
@@ -339,7 +347,8 @@ private:
         refreshPhoto();
     }
 
-    static QCoro::Task<> pickInto(QPointer<FormDialogContent> content, std::shared_ptr<PhotoState> photo)
+    static QCoro::Task<> pickInto(QPointer<FormDialogContent> content,
+                                  std::shared_ptr<PhotoState> photo)
     {
         std::optional<QString> picked;
         try {
@@ -391,8 +400,8 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<FormResult>> showFormDialog(QWidget *context, QString title, FormFields fields,
-                                                      FormOptions options)
+QCoro::Task<std::optional<FormResult>> showFormDialog(QWidget *context, QString title,
+                                                      FormFields fields, FormOptions options)
 {
     if (DialogAnswerSource *answers = dialogAnswerSource()) {
         if (std::optional<std::optional<FormResult>> answer = answers->formAnswer(title, fields))

@@ -3,9 +3,9 @@
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/dialogs/dialogseam.h"
+#include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
 #include "core/ui/kit/widgets/submitonenter.h"
-#include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,7 +57,8 @@ QCoro::Task<bool> confirm(QWidget *context, QString message)
     co_return result && result->toBool();
 }
 
-QCoro::Task<> showPhotoDialog(QWidget *context, QString reference, QString title, const Core::LocalStore *store)
+QCoro::Task<> showPhotoDialog(QWidget *context, QString reference, QString title,
+                              const Core::LocalStore *store)
 {
     auto *content = new QWidget;
     content->setObjectName(u"photoDialogContent"_s);

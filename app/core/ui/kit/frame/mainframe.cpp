@@ -66,12 +66,30 @@ MainFrame::~MainFrame()
     m_dialogs = nullptr;
 }
 
-Navigator *MainFrame::navigator() const { return m_navigator; }
-DialogLayer *MainFrame::dialogs() const { return m_dialogs; }
-NoticeBar *MainFrame::notices() const { return m_notices; }
-QWidget *MainFrame::updateBannerSlot() const { return m_bannerSlot; }
-QWidget *MainFrame::activityWatcher() const { return m_activity; }
-QWidget *MainFrame::lockLayer() const { return m_lock; }
+Navigator *MainFrame::navigator() const
+{
+    return m_navigator;
+}
+DialogLayer *MainFrame::dialogs() const
+{
+    return m_dialogs;
+}
+NoticeBar *MainFrame::notices() const
+{
+    return m_notices;
+}
+QWidget *MainFrame::updateBannerSlot() const
+{
+    return m_bannerSlot;
+}
+QWidget *MainFrame::activityWatcher() const
+{
+    return m_activity;
+}
+QWidget *MainFrame::lockLayer() const
+{
+    return m_lock;
+}
 
 void MainFrame::setUpdateBanner(QWidget *banner)
 {

@@ -11,9 +11,9 @@ class DialogLayer;
 class Navigator;
 class NoticeBar;
 
-// The window's frame: the update banner slot on top, and below it the page area with its layers from
-// the bottom up: the activity watcher around the navigator, the dialogs, the notification bar and the
-// lock layer. The lock covers the page area only, never the banner.
+// The window's frame: the update banner slot on top, and below it the page area with its layers
+// from the bottom up: the activity watcher around the navigator, the dialogs, the notification bar
+// and the lock layer. The lock covers the page area only, never the banner.
 class MainFrame : public QWidget
 {
     Q_OBJECT

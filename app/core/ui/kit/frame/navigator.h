@@ -65,7 +65,8 @@ private:
     QList<Entry> m_pushed;
 };
 
-// Marks a page or dialog that is closing (deleted later): a widget inside it no longer counts as shown.
+// Marks a page or dialog that is closing (deleted later): a widget inside it no longer counts as
+// shown.
 void markClosed(QWidget *widget);
 bool isMarkedClosed(const QWidget *widget);
 

@@ -37,8 +37,8 @@ NoticeBar::NoticeBar(QWidget *parent) : QFrame(parent)
     hide();
 }
 
-void NoticeBar::showNotice(const QString &text, std::chrono::milliseconds duration, const QString &actionLabel,
-                           std::function<void()> action)
+void NoticeBar::showNotice(const QString &text, std::chrono::milliseconds duration,
+                           const QString &actionLabel, std::function<void()> action)
 {
     m_run = std::move(action);
     m_action->setText(actionLabel);
@@ -98,9 +98,11 @@ const QTimer &NoticeBar::hideTimer() const
 void NoticeBar::placeIn(const QRect &area)
 {
     const int width = std::min(600, std::max(200, area.width() - 32));
-    m_text->setFixedWidth(width - 32 - (m_action->isHidden() ? 0 : m_action->sizeHint().width() + 8));
+    m_text->setFixedWidth(width - 32 -
+                          (m_action->isHidden() ? 0 : m_action->sizeHint().width() + 8));
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry(area.x() + (area.width() - width) / 2, area.bottom() - 16 - height + 1, width, height);
+    setGeometry(area.x() + (area.width() - width) / 2, area.bottom() - 16 - height + 1, width,
+                height);
 }
 
 } // namespace Core::Ui

@@ -23,9 +23,10 @@ public:
     explicit NoticeBar(QWidget *parent = nullptr);
 
     void showNotice(const QString &text);
-    // A notice with one action button for `duration`; the button runs `action` and closes the notice.
-    void showNotice(const QString &text, std::chrono::milliseconds duration, const QString &actionLabel,
-                    std::function<void()> action);
+    // A notice with one action button for `duration`; the button runs `action` and closes the
+    // notice.
+    void showNotice(const QString &text, std::chrono::milliseconds duration,
+                    const QString &actionLabel, std::function<void()> action);
     void dismiss();
     QString text() const;
     bool isShowing() const;

@@ -40,7 +40,8 @@ bool isStillShown(const QWidget *widget)
     return w && w->isVisible();
 }
 
-QCoro::Task<bool> runWithFeedback(QWidget *context, QCoro::Task<> action, std::optional<QString> successText)
+QCoro::Task<bool> runWithFeedback(QWidget *context, QCoro::Task<> action,
+                                  std::optional<QString> successText)
 {
     QPointer<QWidget> guard(context);
     std::optional<QString> failure;

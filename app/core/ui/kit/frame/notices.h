@@ -14,8 +14,8 @@ namespace Core::Ui {
 // frame's bar when `context` is in none, or is nothing).
 void showNotice(const QWidget *context, const QString &text);
 
-// True while `widget` is alive in spirit: not inside a page or dialog that is closing, and its window
-// is shown. A page covered by another pushed page still counts as shown.
+// True while `widget` is alive in spirit: not inside a page or dialog that is closing, and its
+// window is shown. A page covered by another pushed page still counts as shown.
 bool isStillShown(const QWidget *widget);
 
 // Waits for `action`; on success shows `successText` (when given) and yields true; on failure shows

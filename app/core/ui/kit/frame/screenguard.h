@@ -5,8 +5,8 @@
 
 namespace Core::Ui {
 
-// What a screen's coroutine checks after each co_await, in one place: the screen still exists, no newer
-// load of it started meanwhile, and (for work that shows something) it is still shown.
+// What a screen's coroutine checks after each co_await, in one place: the screen still exists, no
+// newer load of it started meanwhile, and (for work that shows something) it is still shown.
 //     const ScreenGuard guard(this, &m_loadGeneration);   // after ++m_loadGeneration
 //     rows = co_await loading;
 //     if (!guard.current()) co_return;

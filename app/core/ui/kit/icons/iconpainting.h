@@ -15,8 +15,8 @@ namespace Core::Ui::IconPainting {
 // The round-capped, round-joined line of the icons.
 QPen strokePen(const QColor &color, qreal width);
 
-// A transparent pixmap of `size` logical pixels at `devicePixelRatio`, on which `draw` paints in units of
-// a 24 x 24 grid, antialiased, with a `penWidth` stroke of `color` and no brush.
+// A transparent pixmap of `size` logical pixels at `devicePixelRatio`, on which `draw` paints in
+// units of a 24 x 24 grid, antialiased, with a `penWidth` stroke of `color` and no brush.
 QPixmap drawIcon(int size, qreal devicePixelRatio, const QColor &color, qreal penWidth,
                  const std::function<void(QPainter &)> &draw);
 

@@ -22,8 +22,8 @@ void drawPerson(QPainter &p, QPointF head, double scale)
     p.drawEllipse(head, 3.2 * scale, 3.2 * scale);
     QPainterPath body;
     body.moveTo(head.x() - 6 * scale, head.y() + 11 * scale);
-    body.cubicTo(head.x() - 6 * scale, head.y() + 6 * scale, head.x() + 6 * scale, head.y() + 6 * scale,
-                 head.x() + 6 * scale, head.y() + 11 * scale);
+    body.cubicTo(head.x() - 6 * scale, head.y() + 6 * scale, head.x() + 6 * scale,
+                 head.y() + 6 * scale, head.x() + 6 * scale, head.y() + 11 * scale);
     p.drawPath(body);
 }
 
@@ -41,8 +41,8 @@ void drawGear(QPainter &p, QPointF centre, double radius)
 
 // An open circle in `circle` from `startAngle` over `sweep` degrees, with a two-stroke arrow head
 // from `tip` (where the circle starts) to `barbA` and `barbB`.
-void circularArrow(QPainter &p, const QRectF &circle, double startAngle, double sweep, QPointF tip, QPointF barbA,
-                   QPointF barbB)
+void circularArrow(QPainter &p, const QRectF &circle, double startAngle, double sweep, QPointF tip,
+                   QPointF barbA, QPointF barbB)
 {
     QPainterPath arc;
     arc.arcMoveTo(circle, startAngle);
@@ -95,7 +95,8 @@ void paintIcon(QPainter &p, Icon kind, const QColor &color)
         break;
     }
     case Icon::LockReset: {
-        circularArrow(p, QRectF(3, 3, 18, 18), 150, -300, QPointF(4.2, 7.5), QPointF(4.0, 11.2), QPointF(7.8, 8.4));
+        circularArrow(p, QRectF(3, 3, 18, 18), 150, -300, QPointF(4.2, 7.5), QPointF(4.0, 11.2),
+                      QPointF(7.8, 8.4));
         p.drawRoundedRect(QRectF(8.5, 11, 7, 5.5), 1, 1);
         IconPainting::shackle(p, 10, 14, 11, 9.6, 7.6);
         break;
@@ -131,8 +132,8 @@ void paintIcon(QPainter &p, Icon kind, const QColor &color)
         break;
     }
     case Icon::History:
-        circularArrow(p, QRectF(3.5, 3.5, 17, 17), 200, -320, QPointF(4.2, 14.7), QPointF(2.8, 11.6),
-                      QPointF(6.9, 12.9));
+        circularArrow(p, QRectF(3.5, 3.5, 17, 17), 200, -320, QPointF(4.2, 14.7),
+                      QPointF(2.8, 11.6), QPointF(6.9, 12.9));
         p.drawLine(QPointF(12, 8), QPointF(12, 12.5));
         p.drawLine(QPointF(12, 12.5), QPointF(15, 14.5));
         break;
@@ -185,10 +186,10 @@ void paintIcon(QPainter &p, Icon kind, const QColor &color)
 
 using Draw = std::function<void(QPainter &, const QColor &)>;
 
-
 void arrowHead(QPainter &p, QPointF tip, double dx)
 {
-    p.drawPolyline(QPolygonF({QPointF(tip.x() - dx, tip.y() - 3.5), tip, QPointF(tip.x() - dx, tip.y() + 3.5)}));
+    p.drawPolyline(QPolygonF(
+        {QPointF(tip.x() - dx, tip.y() - 3.5), tip, QPointF(tip.x() - dx, tip.y() + 3.5)}));
 }
 
 const std::map<QString, Draw> &drawings()
@@ -250,7 +251,8 @@ const std::map<QString, Draw> &drawings()
          }},
         {u"insights"_s,
          [](QPainter &p, const QColor &c) {
-             p.drawPolyline(QPolygonF({QPointF(4, 18), QPointF(9, 11.5), QPointF(13, 15), QPointF(19.5, 6.5)}));
+             p.drawPolyline(QPolygonF(
+                 {QPointF(4, 18), QPointF(9, 11.5), QPointF(13, 15), QPointF(19.5, 6.5)}));
              dots(p, c, {{4, 18}, {9, 11.5}, {13, 15}, {19.5, 6.5}}, 1.8);
          }},
         {u"request_quote"_s,
@@ -333,7 +335,8 @@ QPixmap iconPixmap(Icon kind, int size, const QColor &color, qreal devicePixelRa
 
 QIcon icon(Icon kind, const QColor &color, int size)
 {
-    return IconPainting::iconAtBothRatios([&](qreal ratio) { return iconPixmap(kind, size, color, ratio); });
+    return IconPainting::iconAtBothRatios(
+        [&](qreal ratio) { return iconPixmap(kind, size, color, ratio); });
 }
 
 QPixmap namedIconPixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio)

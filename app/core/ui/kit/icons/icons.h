@@ -5,8 +5,8 @@
 #include <QPixmap>
 #include <QString>
 
-// The program's one icon catalogue: every icon is drawn in code, in the colour asked for, so it follows the
-// scheme when it is drawn again (see followScheme()).
+// The program's one icon catalogue: every icon is drawn in code, in the colour asked for, so it
+// follows the scheme when it is drawn again (see followScheme()).
 namespace Core::Ui {
 
 enum class Icon {
@@ -34,8 +34,9 @@ enum class Icon {
 QPixmap iconPixmap(Icon kind, int size, const QColor &color, qreal devicePixelRatio = 1.0);
 QIcon icon(Icon kind, const QColor &color, int size = 24);
 
-// The icons that tabs name in their definitions ("point_of_sale", "calendar_month", ...); an unknown
-// name draws a dot.
-QPixmap namedIconPixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 1.0);
+// The icons that tabs name in their definitions ("point_of_sale", "calendar_month", ...); an
+// unknown name draws a dot.
+QPixmap namedIconPixmap(const QString &name, int size, const QColor &color,
+                        qreal devicePixelRatio = 1.0);
 
 } // namespace Core::Ui

@@ -55,7 +55,8 @@ bool fromLab(const Lab &lab, double rgb[3])
     const double fy = (lab.l + 16.0) / 116.0;
     const double fx = fy + lab.a / 500.0;
     const double fz = fy - lab.b / 200.0;
-    const double x = labFInverse(fx) * whiteX, y = labFInverse(fy) * whiteY, z = labFInverse(fz) * whiteZ;
+    const double x = labFInverse(fx) * whiteX, y = labFInverse(fy) * whiteY,
+                 z = labFInverse(fz) * whiteZ;
     const double lin[3] = {3.2404542 * x - 1.5371385 * y - 0.4985314 * z,
                            -0.9692660 * x + 1.8760108 * y + 0.0415560 * z,
                            0.0556434 * x - 0.2040259 * y + 1.0572252 * z};
@@ -119,7 +120,8 @@ ColorScheme schemeFromSeed(const QColor &seed, bool dark)
 {
     double hue = 0, chroma = 0;
     hueAndChroma(seed, &hue, &chroma);
-    const Palette p{hue, std::min(std::max(chroma, 36.0), 40.0)}; // vivid, never garish at light tones
+    const Palette p{hue,
+                    std::min(std::max(chroma, 36.0), 40.0)}; // vivid, never garish at light tones
     const Palette s{hue, 16.0};
     const Palette t{std::fmod(hue + 60.0, 360.0), 24.0};
     const Palette n{hue, 4.0};

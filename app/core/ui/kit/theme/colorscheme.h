@@ -23,14 +23,15 @@ struct ColorScheme
     QColor shadow, scrim;
 };
 
-// A colour of the given hue (degrees), chroma and tone (0 black .. 100 white) in CIE LCh; the chroma is
-// lowered until the colour fits in sRGB, so every tone exists for every hue.
+// A colour of the given hue (degrees), chroma and tone (0 black .. 100 white) in CIE LCh; the
+// chroma is lowered until the colour fits in sRGB, so every tone exists for every hue.
 QColor toneOf(double hue, double chroma, double tone);
 
 // Hue (degrees) and chroma of a colour in CIE LCh.
 void hueAndChroma(const QColor &color, double *hue, double *chroma);
 
-// The colour with the given opacity (0 transparent .. 1 opaque), for overlays such as hover and scrim.
+// The colour with the given opacity (0 transparent .. 1 opaque), for overlays such as hover and
+// scrim.
 inline QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(alpha));

@@ -54,7 +54,8 @@ std::optional<bool> DesktopColorScheme::fromPortalValue(const QVariant &value)
     return std::nullopt;
 }
 
-void DesktopColorScheme::settingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+void DesktopColorScheme::settingChanged(const QString &group, const QString &key,
+                                        const QDBusVariant &value)
 {
     if (group != kGroup || key != kKey)
         return;

@@ -5,18 +5,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
-#include <QStandardPaths>
 #include <QFont>
 #include <QFontDatabase>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPainter>
-#include <QStyleOption>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -48,8 +48,9 @@ void registerFonts()
     if (done)
         return;
     done = true;
-    for (const QString &file : {u":/fonts/Manrope-Regular.ttf"_s, u":/fonts/Manrope-Bold.ttf"_s,
-                                u":/fonts/JetBrainsMono-Regular.ttf"_s, u":/fonts/JetBrainsMono-Bold.ttf"_s}) {
+    for (const QString &file :
+         {u":/fonts/Manrope-Regular.ttf"_s, u":/fonts/Manrope-Bold.ttf"_s,
+          u":/fonts/JetBrainsMono-Regular.ttf"_s, u":/fonts/JetBrainsMono-Bold.ttf"_s}) {
         if (QFontDatabase::addApplicationFont(file) < 0)
             qWarning("No se pudo cargar la fuente %s", qPrintable(file));
     }
@@ -66,7 +67,8 @@ void installSpanish()
     const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                  QCoreApplication::applicationDirPath() + u"/translations"_s};
     for (const QString &folder : folders) {
-        if (translator->load(QLocale(QLocale::Spanish, QLocale::Mexico), u"qtbase"_s, u"_"_s, folder)) {
+        if (translator->load(QLocale(QLocale::Spanish, QLocale::Mexico), u"qtbase"_s, u"_"_s,
+                             folder)) {
             QCoreApplication::installTranslator(translator);
             return;
         }
@@ -120,13 +122,14 @@ bool platformPrefersDark()
     if (s.desktop && s.desktop->prefersDark())
         return *s.desktop->prefersDark();
     if (!s.platformDarkAtStart)
-        s.platformDarkAtStart = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+        s.platformDarkAtStart =
+            QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     return *s.platformDarkAtStart;
 #endif
 }
 
-// Style sheets take pictures from files only: the drop-down chevron of each colour is drawn once into
-// the program's cache folder.
+// Style sheets take pictures from files only: the drop-down chevron of each colour is drawn once
+// into the program's cache folder.
 QString chevronFile(const QColor &color)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -286,10 +289,10 @@ void applyScheme(bool dark)
         app->setStyleSheet(styleSheetFor(scheme(dark)));
 }
 
-// Follows the system's light or dark setting: Qt reports a change of the platform's theme or palette
-// as events; each one schedules one re-read. Windows also reads its setting every few seconds,
-// because a change of the setting alone does not always reach the program as an event; a Linux
-// desktop announces its choice through its settings portal.
+// Follows the system's light or dark setting: Qt reports a change of the platform's theme or
+// palette as events; each one schedules one re-read. Windows also reads its setting every few
+// seconds, because a change of the setting alone does not always reach the program as an event; a
+// Linux desktop announces its choice through its settings portal.
 class ThemeWatcher final : public QObject
 {
 public:
@@ -304,7 +307,8 @@ public:
         m_poll.start();
 #else
         if (state().desktop)
-            connect(state().desktop, &DesktopColorScheme::changed, this, [] { refreshColorScheme(); });
+            connect(state().desktop, &DesktopColorScheme::changed, this,
+                    [] { refreshColorScheme(); });
 #endif
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -312,8 +316,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if ((event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange)
-            && !m_debounce.isActive())
+        if ((event->type() == QEvent::ThemeChange ||
+             event->type() == QEvent::ApplicationPaletteChange) &&
+            !m_debounce.isActive())
             m_debounce.start();
         return QObject::eventFilter(watched, event);
     }
@@ -464,7 +469,10 @@ QString cssColor(const QColor &color)
 {
     if (color.alpha() == 255)
         return color.name(QColor::HexRgb);
-    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
 }
 
 } // namespace Core::Ui

@@ -14,11 +14,14 @@ class QWidget;
 namespace Core::Ui {
 
 // The seed of the colour scheme: teal (0, 150, 136).
-inline constexpr QColor primarySeed() { return QColor(0, 150, 136); }
+inline constexpr QColor primarySeed()
+{
+    return QColor(0, 150, 136);
+}
 
-// Registers the embedded fonts, sets the style, the es_MX locale with the toolkit's Spanish texts, the
-// palette and style sheet of the system's light or dark setting, and starts following that setting.
-// Safe to call more than once.
+// Registers the embedded fonts, sets the style, the es_MX locale with the toolkit's Spanish texts,
+// the palette and style sheet of the system's light or dark setting, and starts following that
+// setting. Safe to call more than once.
 void installTheme();
 
 // Whether the system asks for a dark scheme right now (or the override, when one is set).
@@ -58,8 +61,8 @@ void setTextRole(QWidget *widget, TextRole role);
 enum class TextTone { Variant, Primary, Error };
 void setTextTone(QWidget *widget, TextTone tone);
 
-// Runs `restyle` now and again after every switch of the scheme while `receiver` lives: for what the
-// style sheet cannot reach, such as icons painted in the scheme's colours.
+// Runs `restyle` now and again after every switch of the scheme while `receiver` lives: for what
+// the style sheet cannot reach, such as icons painted in the scheme's colours.
 void followScheme(QObject *receiver, std::function<void()> restyle);
 
 // Button looks: outlined is the default of every QPushButton; filled is the main action.

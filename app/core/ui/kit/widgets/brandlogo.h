@@ -6,8 +6,8 @@
 
 namespace Core::Ui {
 
-// The product's mark drawn by code at any size: an open ring, seven fine lines, a centre disc and an
-// amber dot in the ring's opening. Lighter teal on dark schemes, darker teal on light ones.
+// The product's mark drawn by code at any size: an open ring, seven fine lines, a centre disc and
+// an amber dot in the ring's opening. Lighter teal on dark schemes, darker teal on light ones.
 class BrandLogo : public QWidget
 {
     Q_OBJECT

@@ -15,7 +15,8 @@ ErrorLine::ErrorLine(int lines, QWidget *parent) : QLabel(parent), m_lines(lines
 
 int ErrorLine::reservedHeight() const
 {
-    return m_lines * fontMetrics().lineSpacing() + contentsMargins().top() + contentsMargins().bottom();
+    return m_lines * fontMetrics().lineSpacing() + contentsMargins().top() +
+           contentsMargins().bottom();
 }
 
 QSize ErrorLine::sizeHint() const

@@ -34,8 +34,8 @@ QImage decodeFor(QImageReader &reader, int pixels, PhotoFit fit)
     const QSize source = reader.size();
     if (source.isValid() && !source.isEmpty()) {
         const QSize box(pixels, pixels);
-        const QSize scaled = source.scaled(box, fit == PhotoFit::Cover ? Qt::KeepAspectRatioByExpanding
-                                                                        : Qt::KeepAspectRatio);
+        const QSize scaled = source.scaled(
+            box, fit == PhotoFit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
         if (scaled.width() < source.width())
             reader.setScaledSize(scaled);
     }
@@ -84,7 +84,8 @@ void ItemPhotoThumbnail::load()
     QByteArray bytes;
     QString key;
     if (ref.startsWith(u"web:"_s)) {
-        const std::optional<QByteArray> stored = m_store ? loadStoredPhotoBytes(ref, *m_store) : std::nullopt;
+        const std::optional<QByteArray> stored =
+            m_store ? loadStoredPhotoBytes(ref, *m_store) : std::nullopt;
         if (!stored) {
             emit settled();
             return;
@@ -107,7 +108,8 @@ void ItemPhotoThumbnail::load()
             emit settled();
             return;
         }
-        key = info.absoluteFilePath() + u'|' + QString::number(info.lastModified().toMSecsSinceEpoch());
+        key = info.absoluteFilePath() + u'|' +
+              QString::number(info.lastModified().toMSecsSinceEpoch());
     }
     key += u'|' + QString::number(pixels) + u'|' + QString::number(int(fit));
     if (const QImage *cached = imageCache().object(key)) {
@@ -134,7 +136,8 @@ void ItemPhotoThumbnail::load()
             QCoreApplication::instance(),
             [self, generation, image, key] {
                 if (!image.isNull())
-                    imageCache().insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+                    imageCache().insert(key, new QImage(image),
+                                        int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
                 if (self)
                     self->imageArrived(generation, image);
             },
@@ -176,13 +179,13 @@ void ItemPhotoThumbnail::paintEvent(QPaintEvent *)
     const QSizeF source = m_image.size();
     if (m_fit == PhotoFit::Cover) {
         const QSizeF scaled = source.scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target((m_size - scaled.width()) / 2, (m_size - scaled.height()) / 2, scaled.width(),
-                            scaled.height());
+        const QRectF target((m_size - scaled.width()) / 2, (m_size - scaled.height()) / 2,
+                            scaled.width(), scaled.height());
         p.drawImage(target, m_image);
     } else {
         const QSizeF scaled = source.scaled(box.size(), Qt::KeepAspectRatio);
-        const QRectF target((m_size - scaled.width()) / 2, (m_size - scaled.height()) / 2, scaled.width(),
-                            scaled.height());
+        const QRectF target((m_size - scaled.width()) / 2, (m_size - scaled.height()) / 2,
+                            scaled.width(), scaled.height());
         QPainterPath rounded;
         rounded.addRoundedRect(target, 6, 6);
         p.setClipPath(rounded);

@@ -15,9 +15,9 @@ namespace Core::Ui {
 enum class PhotoFit { Cover, Contain };
 
 // The one way the program shows a picture reference: a square of `size` logical pixels with the
-// picture (a file path, "web:" bytes of the local store, or the synced copy of a "nube:" catalog photo)
-// clipped to rounded corners, or a placeholder while it loads and when it cannot be read. Pictures
-// are decoded off the UI thread and kept in a small cache.
+// picture (a file path, "web:" bytes of the local store, or the synced copy of a "nube:" catalog
+// photo) clipped to rounded corners, or a placeholder while it loads and when it cannot be read.
+// Pictures are decoded off the UI thread and kept in a small cache.
 class ItemPhotoThumbnail : public QWidget
 {
     Q_OBJECT

@@ -6,8 +6,8 @@ class QComboBox;
 
 namespace Core::Ui {
 
-// A drop-down list without its own border inside a thin square frame (1 px, outline-variant) with 14 px
-// of space left and right.
+// A drop-down list without its own border inside a thin square frame (1 px, outline-variant) with
+// 14 px of space left and right.
 class OutlinedDropdownFrame : public QFrame
 {
     Q_OBJECT

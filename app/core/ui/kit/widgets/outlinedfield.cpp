@@ -17,8 +17,8 @@ constexpr int paddingX = 16;
 constexpr int paddingY = 12;
 constexpr double radius = 28.0;
 constexpr int labelGap = 4;
-constexpr int labelX = 20; // where the label's gap begins, clear of the rounded corner
-constexpr int rowHeight = 32;  // the editor's row, tall enough for a trailing icon button
+constexpr int labelX = 20;    // where the label's gap begins, clear of the rounded corner
+constexpr int rowHeight = 32; // the editor's row, tall enough for a trailing icon button
 
 // True while the keyboard focus is in `editor`. A parent's focusWidget() keeps naming the last
 // focused child after the focus left it, so the application's focus widget decides.
@@ -91,7 +91,8 @@ int OutlinedField::fieldHeight() const
 
 bool OutlinedField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == m_editor &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
     return QWidget::eventFilter(watched, event);
 }
@@ -142,7 +143,8 @@ void OutlinedField::paintEvent(QPaintEvent *)
     if (!m_label.isEmpty()) {
         p.setFont(labelFont());
         p.setPen(labelColor);
-        p.drawText(QRectF(labelX, 0, textWidth + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+        p.drawText(QRectF(labelX, 0, textWidth + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   m_label);
     }
 }
 

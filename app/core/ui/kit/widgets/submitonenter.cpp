@@ -28,7 +28,8 @@ protected:
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
             const auto mods = key->modifiers() & ~Qt::KeypadModifier;
             if (enter && mods == Qt::NoModifier) {
-                // Closing widgets are deleted later, so the action may close the dialog holding `part`.
+                // Closing widgets are deleted later, so the action may close the dialog holding
+                // `part`.
                 if (m_action)
                     m_action();
                 return true;

@@ -21,10 +21,14 @@ protected:
     {
         result.reset();
         auto task = Core::Ui::pickDate(frame.get(), first, initial, last, std::move(help));
-        QCoro::connect(std::move(task), frame.get(), [this](std::optional<QDate> date) { result = date; });
+        QCoro::connect(std::move(task), frame.get(),
+                       [this](std::optional<QDate> date) { result = date; });
         ASSERT_TRUE(driver->isShown(u"datePickerDialog"_s));
     }
-    QCalendarWidget *calendar() const { return driver->find<QCalendarWidget>(u"datePickerCalendar"_s); }
+    QCalendarWidget *calendar() const
+    {
+        return driver->find<QCalendarWidget>(u"datePickerCalendar"_s);
+    }
 };
 
 } // namespace

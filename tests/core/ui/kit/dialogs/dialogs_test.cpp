@@ -1,14 +1,14 @@
 #include "core/errors/failures.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/noticebar.h"
 #include "core/ui/kit/frame/notices.h"
-#include "core/ui/kit/dialogs/simpledialogs.h"
 #include "dialoganswers.h"
 #include "uitest.h"
 
-#include <QLabel>
 #include <QCoroTimer>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -24,7 +24,10 @@ struct ConfirmCase
     bool yields;
 };
 
-void PrintTo(const ConfirmCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ConfirmCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Confirm : public UiTest, public ::testing::WithParamInterface<ConfirmCase>
 {
@@ -46,16 +49,18 @@ TEST_P(Confirm, YieldsTrueOnlyForYesOrEnter)
 
 INSTANTIATE_TEST_SUITE_P(
     , Confirm,
-    ::testing::Values(ConfirmCase{"Escape", [](WidgetDriver &d) { d.pressOnFocus(Qt::Key_Escape); }, false},
-                      ConfirmCase{"Enter", [](WidgetDriver &d) { d.pressOnFocus(Qt::Key_Return); }, true},
-                      ConfirmCase{"No", [](WidgetDriver &d) { d.click(u"confirmNo"_s); }, false},
-                      ConfirmCase{"Yes", [](WidgetDriver &d) { d.click(u"confirmYes"_s); }, true}),
+    ::testing::Values(
+        ConfirmCase{"Escape", [](WidgetDriver &d) { d.pressOnFocus(Qt::Key_Escape); }, false},
+        ConfirmCase{"Enter", [](WidgetDriver &d) { d.pressOnFocus(Qt::Key_Return); }, true},
+        ConfirmCase{"No", [](WidgetDriver &d) { d.click(u"confirmNo"_s); }, false},
+        ConfirmCase{"Yes", [](WidgetDriver &d) { d.click(u"confirmYes"_s); }, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, NonDismissibleDialogIgnoresEscapeAndOutsideTaps)
 {
     auto *content = new QLabel(u"Espera"_s);
-    auto task = Core::Ui::showDialog(frame.get(), content, {.dismissible = false, .name = u"busy"_s});
+    auto task =
+        Core::Ui::showDialog(frame.get(), content, {.dismissible = false, .name = u"busy"_s});
     driver->press(u"busy"_s, Qt::Key_Escape);
     QTest::mouseClick(driver->find(u"busyScrim"_s), Qt::LeftButton, {}, QPoint(3, 3));
     spin(std::chrono::milliseconds(20));
@@ -69,10 +74,13 @@ TEST_F(UiTest, DialogAnswersStandInForTheSharedDialogs)
     DialogAnswers answers;
     answers.confirmWith(true).submitForm({{u"Nombre"_s, u"Ana"_s}}).cancelForm();
     EXPECT_TRUE(runTask(Core::Ui::confirm(frame.get(), u"¿Seguro?"_s)));
-    EXPECT_EQ(runTask(Core::Ui::showFormDialog(frame.get(), u"Cliente"_s, {{u"Nombre"_s, {}}}))->value(u"Nombre"_s),
+    EXPECT_EQ(runTask(Core::Ui::showFormDialog(frame.get(), u"Cliente"_s, {{u"Nombre"_s, {}}}))
+                  ->value(u"Nombre"_s),
               u"Ana"_s);
-    EXPECT_FALSE(runTask(Core::Ui::showFormDialog(frame.get(), u"Otro"_s, {{u"Nombre"_s, {}}})).has_value());
-    EXPECT_EQ(answers.asked(), (QStringList{u"confirm: ¿Seguro?"_s, u"form: Cliente"_s, u"form: Otro"_s}));
+    EXPECT_FALSE(
+        runTask(Core::Ui::showFormDialog(frame.get(), u"Otro"_s, {{u"Nombre"_s, {}}})).has_value());
+    EXPECT_EQ(answers.asked(),
+              (QStringList{u"confirm: ¿Seguro?"_s, u"form: Cliente"_s, u"form: Otro"_s}));
     EXPECT_EQ(frame->dialogs()->count(), 0);
 }
 
@@ -191,7 +199,10 @@ struct FeedbackCase
     QString notice; // empty: no notice
 };
 
-void PrintTo(const FeedbackCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FeedbackCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RunWithFeedback : public Notices, public ::testing::WithParamInterface<FeedbackCase>
 {
@@ -217,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FeedbackCase{"SuccessWithText", false, u"Guardado"_s, false, true, u"Guardado"_s},
         FeedbackCase{"SuccessWithoutText", false, std::nullopt, false, true, {}},
-        FeedbackCase{"FailureShowsItsSentence", true, u"Guardado"_s, false, false, u"No hay existencias suficientes."_s},
+        FeedbackCase{"FailureShowsItsSentence", true, u"Guardado"_s, false, false,
+                     u"No hay existencias suficientes."_s},
         FeedbackCase{"FailureAfterTheScreenClosed", true, std::nullopt, true, false, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -242,8 +254,10 @@ TEST_F(UiTest, LockLayerCoversDialogsButNotTheUpdateBanner)
 
     const QPoint middle = frame->rect().center();
     QWidget *top = frame->childAt(middle);
-    EXPECT_TRUE(top == lock || lock->isAncestorOf(top)) << (top ? top->objectName().toStdString() : "nothing");
-    QWidget *bottom = frame->childAt(QPoint(middle.x(), frame->height() - 30)); // where the notice sits
+    EXPECT_TRUE(top == lock || lock->isAncestorOf(top))
+        << (top ? top->objectName().toStdString() : "nothing");
+    QWidget *bottom =
+        frame->childAt(QPoint(middle.x(), frame->height() - 30)); // where the notice sits
     EXPECT_TRUE(bottom == lock || lock->isAncestorOf(bottom));
     EXPECT_EQ(frame->childAt(QPoint(middle.x(), 20)), banner);
     EXPECT_GE(frame->lockLayer()->mapTo(frame.get(), QPoint(0, 0)).y(), banner->height());
@@ -259,7 +273,8 @@ TEST_F(UiTest, PhotoDialogShowsThePictureAndClosesWithEnter)
     EXPECT_EQ(driver->text(u"dialogTitle"_s), u"Comprobante"_s);
     EXPECT_EQ(driver->find(u"photoDialogPicture"_s)->size(), QSize(420, 420));
     EXPECT_EQ(driver->text(u"photoDialogClose"_s), u"Cerrar"_s);
-    ASSERT_TRUE(waitUntil([&] { return frame->focusWidget() == driver->find(u"photoDialogContent"_s); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return frame->focusWidget() == driver->find(u"photoDialogContent"_s); }));
     driver->pressOnFocus(Qt::Key_Return);
     runTask(std::move(task));
     EXPECT_FALSE(driver->isShown(u"photoDialog"_s));

@@ -1,10 +1,10 @@
 #include "core/store/photostore.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/dialogs/photopicker.h"
+#include "core/ui/kit/frame/noticebar.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
-#include "core/ui/kit/frame/noticebar.h"
-#include "core/ui/kit/dialogs/photopicker.h"
 #include "uitest.h"
 
 #include <QComboBox>
@@ -34,14 +34,16 @@ TEST_F(FormDialog, FilledAndSubmittedWithEnterYieldsTrimmedTexts)
     FormOptions options;
     options.numericFields = {u"Precio"_s};
     options.hiddenFields = {u"Clave"_s};
-    auto task = showFormDialog(frame.get(), u"Nuevo gasto"_s,
-                               {{u"Concepto"_s, std::nullopt}, {u"Precio"_s, u"10"_s}, {u"Clave"_s, {}}}, options);
+    auto task = showFormDialog(
+        frame.get(), u"Nuevo gasto"_s,
+        {{u"Concepto"_s, std::nullopt}, {u"Precio"_s, u"10"_s}, {u"Clave"_s, {}}}, options);
     ASSERT_TRUE(driver->isShown(u"formDialog"_s));
     EXPECT_EQ(driver->text(u"dialogTitle"_s), u"Nuevo gasto"_s);
     EXPECT_EQ(driver->text(u"field_Concepto"_s), QString()); // nothing shows as an empty field
     EXPECT_EQ(driver->text(u"formSubmit"_s), u"Guardar"_s);
     // The first text field has the focus, so typing and Enter work at once.
-    ASSERT_TRUE(waitUntil([&] { return frame->focusWidget() == driver->find(u"field_Concepto"_s); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return frame->focusWidget() == driver->find(u"field_Concepto"_s); }));
 
     driver->type(u"field_Concepto"_s, u"  Renta de local  "_s);
     driver->type(u"field_Precio"_s, u" $1,234.50 "_s);
@@ -49,7 +51,8 @@ TEST_F(FormDialog, FilledAndSubmittedWithEnterYieldsTrimmedTexts)
 
     const std::optional<FormResult> result = runTask(std::move(task));
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, (FormResult{{u"Concepto"_s, u"Renta de local"_s}, {u"Precio"_s, u"$1,234.50"_s},
+    EXPECT_EQ(*result, (FormResult{{u"Concepto"_s, u"Renta de local"_s},
+                                   {u"Precio"_s, u"$1,234.50"_s},
                                    {u"Clave"_s, QString()}}));
     EXPECT_FALSE(driver->isShown(u"formDialog"_s));
 }
@@ -62,7 +65,8 @@ TEST_F(FormDialog, HiddenFieldsShowBullets)
     auto *edit = driver->find<QLineEdit>(u"field_Contraseña"_s);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit), 0x2022);
+    EXPECT_EQ(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit),
+              0x2022);
     Core::Ui::closeDialog(frame.get());
     EXPECT_FALSE(runTask(std::move(task)).has_value());
 }
@@ -73,7 +77,10 @@ struct Closing
     std::function<void(WidgetDriver &)> close;
 };
 
-void PrintTo(const Closing &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Closing &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class FormDialogClosed : public FormDialog, public ::testing::WithParamInterface<Closing>
 {
@@ -91,7 +98,8 @@ TEST_P(FormDialogClosed, YieldsNothing)
 INSTANTIATE_TEST_SUITE_P(
     , FormDialogClosed,
     ::testing::Values(Closing{"Cancelled", [](WidgetDriver &d) { d.click(u"formCancel"_s); }},
-                      Closing{"Escape", [](WidgetDriver &d) { d.press(u"field_Nombre"_s, Qt::Key_Escape); }},
+                      Closing{"Escape",
+                              [](WidgetDriver &d) { d.press(u"field_Nombre"_s, Qt::Key_Escape); }},
                       Closing{"TapOutside",
                               [](WidgetDriver &d) {
                                   QWidget *scrim = d.find(u"formDialogScrim"_s);
@@ -105,9 +113,13 @@ struct SuggestionCase
     QStringList offered;
 };
 
-void PrintTo(const SuggestionCase &c, std::ostream *os) { *os << '"' << c.typed << '"'; }
+void PrintTo(const SuggestionCase &c, std::ostream *os)
+{
+    *os << '"' << c.typed << '"';
+}
 
-class FormDialogSuggestions : public FormDialog, public ::testing::WithParamInterface<SuggestionCase>
+class FormDialogSuggestions : public FormDialog,
+                              public ::testing::WithParamInterface<SuggestionCase>
 {
 };
 
@@ -130,9 +142,10 @@ TEST_P(FormDialogSuggestions, OfferMatchingTextsWhileTyping)
 }
 
 INSTANTIATE_TEST_SUITE_P(, FormDialogSuggestions,
-                         ::testing::Values(SuggestionCase{"r", {}}, SuggestionCase{"re", {u"Renta"_s}},
-                                           SuggestionCase{" LU", {u"Luz"_s}}, SuggestionCase{"renta", {}},
-                                           SuggestionCase{"x", {}}));
+                         ::testing::Values(SuggestionCase{"r", {}},
+                                           SuggestionCase{"re", {u"Renta"_s}},
+                                           SuggestionCase{" LU", {u"Luz"_s}},
+                                           SuggestionCase{"renta", {}}, SuggestionCase{"x", {}}));
 
 TEST_F(FormDialog, TappingASuggestionPutsItInTheField)
 {
@@ -142,7 +155,8 @@ TEST_F(FormDialog, TappingASuggestionPutsItInTheField)
     driver->type(u"field_Concepto"_s, u"re"_s);
     auto *list = driver->find<QListWidget>(u"suggestionList"_s);
     ASSERT_NE(list, nullptr);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
     EXPECT_EQ(driver->text(u"field_Concepto"_s), u"Renta"_s);
     EXPECT_FALSE(driver->isShown(u"suggestionList"_s));
     driver->click(u"formSubmit"_s);
@@ -152,9 +166,10 @@ TEST_F(FormDialog, TappingASuggestionPutsItInTheField)
 TEST_F(FormDialog, ChoiceFieldKeepsAnInitialTextThatIsNotAChoice)
 {
     FormOptions options;
-    options.choices = {{u"Unidad"_s, {u"Pieza"_s, u"Kilo"_s}}, {u"Tipo"_s, {u"Fijo"_s, u"Variable"_s}}};
-    auto task = showFormDialog(frame.get(), u"Producto"_s, {{u"Unidad"_s, u"Litro"_s}, {u"Tipo"_s, u"Fijo"_s}},
-                               options);
+    options.choices = {{u"Unidad"_s, {u"Pieza"_s, u"Kilo"_s}},
+                       {u"Tipo"_s, {u"Fijo"_s, u"Variable"_s}}};
+    auto task = showFormDialog(frame.get(), u"Producto"_s,
+                               {{u"Unidad"_s, u"Litro"_s}, {u"Tipo"_s, u"Fijo"_s}}, options);
     auto *unit = driver->find<QComboBox>(u"field_Unidad"_s);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->currentIndex(), -1); // no value shown
@@ -162,7 +177,8 @@ TEST_F(FormDialog, ChoiceFieldKeepsAnInitialTextThatIsNotAChoice)
     // Every field is a choice: the dialog itself holds the focus, so Enter still saves.
     ASSERT_TRUE(waitUntil([&] { return frame->focusWidget() == driver->find(u"formContent"_s); }));
     driver->pressOnFocus(Qt::Key_Return);
-    EXPECT_EQ(*runTask(std::move(task)), (FormResult{{u"Unidad"_s, u"Litro"_s}, {u"Tipo"_s, u"Fijo"_s}}));
+    EXPECT_EQ(*runTask(std::move(task)),
+              (FormResult{{u"Unidad"_s, u"Litro"_s}, {u"Tipo"_s, u"Fijo"_s}}));
 
     auto again = showFormDialog(frame.get(), u"Producto"_s, {{u"Unidad"_s, u"Litro"_s}}, options);
     driver->choose(u"field_Unidad"_s, u"Kilo"_s);
@@ -173,7 +189,9 @@ TEST_F(FormDialog, ChoiceFieldKeepsAnInitialTextThatIsNotAChoice)
 TEST_F(FormDialog, HelpShowsUnderTheFieldAndExplainsInASecondDialog)
 {
     FormOptions options;
-    options.help = {{u"Fondo"_s, {u"Dinero con el que abre la caja."_s, u"El fondo es el efectivo inicial."_s}}};
+    options.help = {
+        {u"Fondo"_s,
+         {u"Dinero con el que abre la caja."_s, u"El fondo es el efectivo inicial."_s}}};
     options.submitLabel = u"Abrir"_s;
     auto task = showFormDialog(frame.get(), u"Abrir caja"_s, {{u"Fondo"_s, {}}}, options);
     EXPECT_EQ(driver->text(u"helpText_Fondo"_s), u"Dinero con el que abre la caja."_s);
@@ -228,10 +246,7 @@ protected:
         Core::Ui::setPhotoFileChooser({});
         FormDialog::TearDown();
     }
-    QStringList keptPictures() const
-    {
-        return QDir(Core::pictureFolder()).entryList(QDir::Files);
-    }
+    QStringList keptPictures() const { return QDir(Core::pictureFolder()).entryList(QDir::Files); }
     void pickAndWait()
     {
         const QString before = driver->text(u"formPhotoPick"_s);
@@ -303,7 +318,8 @@ TEST_F(FormDialogPhoto, AFileThatIsNoPictureIsRefusedWithANotice)
     text.write("solo texto");
     text.close();
     EXPECT_EQ(runTask(Core::Ui::pickPhoto(frame.get())), std::nullopt);
-    EXPECT_EQ(driver->text(u"noticeText"_s), u"El archivo no es una foto (JPG, PNG, GIF, WEBP o BMP)."_s);
+    EXPECT_EQ(driver->text(u"noticeText"_s),
+              u"El archivo no es una foto (JPG, PNG, GIF, WEBP o BMP)."_s);
     EXPECT_TRUE(keptPictures().isEmpty());
 }
 

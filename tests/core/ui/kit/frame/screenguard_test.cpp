@@ -17,7 +17,8 @@ namespace {
 struct GuardCase
 {
     const char *name;
-    std::function<void(std::unique_ptr<QWidget> &window, QWidget *&screen, int &generation)> meanwhile;
+    std::function<void(std::unique_ptr<QWidget> &window, QWidget *&screen, int &generation)>
+        meanwhile;
     bool alive;
     bool current;
     bool shown;
@@ -27,12 +28,15 @@ TEST(ScreenGuard, TellsWhetherTheScreenIsStillThereTheSameLoadAndShown)
 {
     const GuardCase cases[] = {
         {"nothing", [](auto &, QWidget *&, int &) {}, true, true, true},
-        {"a newer load started", [](auto &, QWidget *&, int &generation) { ++generation; }, true, false, false},
+        {"a newer load started", [](auto &, QWidget *&, int &generation) { ++generation; }, true,
+         false, false},
         {"hidden", [](auto &, QWidget *&screen, int &) { screen->hide(); }, true, true, false},
-        {"closed with its window", [](std::unique_ptr<QWidget> &window, QWidget *&screen, int &) {
+        {"closed with its window",
+         [](std::unique_ptr<QWidget> &window, QWidget *&screen, int &) {
              window.reset();
              screen = nullptr;
-         }, false, false, false},
+         },
+         false, false, false},
     };
     for (const GuardCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,7 +28,8 @@ TEST(DesktopColorScheme, ReadsThePortalsValueHoweverItIsWrapped)
         {"prefers light", QVariant::fromValue(2u), false},
         {"no preference", QVariant::fromValue(0u), std::nullopt},
         {"wrapped once", QVariant::fromValue(QDBusVariant(QVariant::fromValue(1u))), true},
-        {"wrapped twice", QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(2u)))), false},
+        {"wrapped twice", QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(2u)))),
+         false},
         {"not a number", QVariant(u"dark"_s), std::nullopt},
         {"nothing", QVariant(), std::nullopt},
     };
@@ -40,8 +41,8 @@ TEST(DesktopColorScheme, ReadsThePortalsValueHoweverItIsWrapped)
 
 namespace {
 
-// A stand-in for the desktop's settings portal on a private session bus. It answers from its own thread,
-// as the real portal answers from its own process.
+// A stand-in for the desktop's settings portal on a private session bus. It answers from its own
+// thread, as the real portal answers from its own process.
 class FakePortal final : public QObject
 {
     Q_OBJECT
@@ -52,8 +53,10 @@ public:
 public slots:
     QDBusVariant Read(const QString &group, const QString &key)
     {
-        if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(uint(scheme)))));
+        if (group == QLatin1String("org.freedesktop.appearance") &&
+            key == QLatin1String("color-scheme"))
+            return QDBusVariant(
+                QVariant::fromValue(QDBusVariant(QVariant::fromValue(uint(scheme)))));
         return QDBusVariant(QVariant());
     }
 };
@@ -63,8 +66,7 @@ struct PrivateBus
     PrivateBus()
     {
         daemon.start(u"dbus-daemon"_s,
-                     {u"--session"_s, u"--nofork"_s, u"--nopidfile"_s,
-                      u"--print-address=1"_s});
+                     {u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s});
         if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
             return;
         address = QString::fromUtf8(daemon.readLine()).trimmed();
@@ -101,9 +103,9 @@ TEST(DesktopColorScheme, FollowsThePortalWhileRunning)
 
     int changes = 0;
     QObject::connect(&desktop, &DesktopColorScheme::changed, [&] { ++changes; });
-    QDBusMessage signal = QDBusMessage::createSignal(u"/org/freedesktop/portal/desktop"_s,
-                                                     u"org.freedesktop.portal.Settings"_s,
-                                                     u"SettingChanged"_s);
+    QDBusMessage signal =
+        QDBusMessage::createSignal(u"/org/freedesktop/portal/desktop"_s,
+                                   u"org.freedesktop.portal.Settings"_s, u"SettingChanged"_s);
     signal << u"org.freedesktop.appearance"_s << u"color-scheme"_s
            << QVariant::fromValue(QDBusVariant(QVariant::fromValue(2u)));
     ASSERT_TRUE(portalBus.send(signal));

@@ -86,7 +86,7 @@ TEST(OutlinedFieldFocus, OnlyTheFocusedFieldShowsTheOutline)
     form.password->setFocus();
     ASSERT_TRUE(waitUntil([&] { return form.password->hasFocus(); }));
     spin(std::chrono::milliseconds(20));
-    EXPECT_EQ(grabbed(form.emailField), emailNever);   // the outline went with the focus
+    EXPECT_EQ(grabbed(form.emailField), emailNever); // the outline went with the focus
     EXPECT_NE(grabbed(form.passwordField), passwordNever);
 }
 
@@ -100,8 +100,9 @@ TEST(OutlinedFieldHeight, FieldsKeepTheirHeightAndPlaceAroundErrors)
     const QRect passwordBefore = form.passwordField->geometry();
     const int errorTop = form.error->geometry().top();
 
-    for (const QString &text : {u"Las contraseñas no coinciden."_s,
-                                u"El servidor no respondió. Revisa tu internet e inténtalo de nuevo."_s}) {
+    for (const QString &text :
+         {u"Las contraseñas no coinciden."_s,
+          u"El servidor no respondió. Revisa tu internet e inténtalo de nuevo."_s}) {
         SCOPED_TRACE(text.toStdString());
         form.error->setText(text);
         form.error->show();

@@ -1,9 +1,9 @@
 #include "core/store/photostore.h"
-#include "core/ui/kit/widgets/brandlogo.h"
 #include "core/ui/kit/theme/colorscheme.h"
+#include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/brandlogo.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
 #include "core/ui/kit/widgets/outlineddropdownframe.h"
-#include "core/ui/kit/theme/theme.h"
 #include "support.h"
 
 #include <QApplication>
@@ -34,8 +34,9 @@ TEST(BrandLogo, MarkColourFollowsTheSchemeAndTheDotKeepsItsOwn)
         // The ring's leftmost point (centre 60,60, radius 46) and the dot at (101, 57).
         EXPECT_EQ(mark.pixelColor(14, 60).rgb(), Core::Ui::BrandLogo::markColor(dark).rgb());
         EXPECT_EQ(mark.pixelColor(101, 57).rgb(), QColor(0xF2, 0xB3, 0x3D).rgb());
-        EXPECT_EQ(mark.pixelColor(104, 58).rgb(), QColor(0xF2, 0xB3, 0x3D).rgb()); // the dot sits in the opening
-        EXPECT_EQ(mark.pixelColor(112, 40).alpha(), 0);   // outside the ring on the right: open
+        EXPECT_EQ(mark.pixelColor(104, 58).rgb(),
+                  QColor(0xF2, 0xB3, 0x3D).rgb());      // the dot sits in the opening
+        EXPECT_EQ(mark.pixelColor(112, 40).alpha(), 0); // outside the ring on the right: open
     }
     EXPECT_EQ(Core::Ui::BrandLogo::markColor(true), QColor(60, 194, 172));
     EXPECT_EQ(Core::Ui::BrandLogo::markColor(false), QColor(11, 122, 107));
@@ -74,8 +75,9 @@ TEST(Theme, FollowsTheSystemSettingWhileRunning)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancelar"_s);
 
     QList<bool> switched;
-    auto connection = QObject::connect(Core::Ui::themeNotifier(), &Core::Ui::ThemeNotifier::schemeChanged,
-                                       [&](bool dark) { switched << dark; });
+    auto connection =
+        QObject::connect(Core::Ui::themeNotifier(), &Core::Ui::ThemeNotifier::schemeChanged,
+                         [&](bool dark) { switched << dark; });
     const bool startedDark = Core::Ui::currentScheme().dark;
     qputenv("VENDALIA_COLOR_SCHEME", startedDark ? "light" : "dark");
     QEvent themeChange(QEvent::ThemeChange); // what the platform sends when the setting changes
@@ -127,13 +129,14 @@ TEST_F(Thumbnail, ShowsWhatItCanReadAndThePlaceholderOtherwise)
 
 TEST_F(Thumbnail, CoverFillsTheSquareWithRoundedCorners)
 {
-    ItemPhotoThumbnail thumb(Core::catalogPhotoFolder() + u"/t1/cafe.jpg"_s, 56, Core::Ui::PhotoFit::Cover);
+    ItemPhotoThumbnail thumb(Core::catalogPhotoFolder() + u"/t1/cafe.jpg"_s, 56,
+                             Core::Ui::PhotoFit::Cover);
     thumb.show();
     ASSERT_TRUE(waitUntil([&] { return thumb.showsPicture(); }));
     const QImage image = grabbed(thumb);
     const QColor centre = image.pixelColor(28, 28), edge = image.pixelColor(28, 1);
     EXPECT_GT(centre.red(), 200);
-    EXPECT_GT(edge.red(), 200); // a wide picture covers top to bottom
+    EXPECT_GT(edge.red(), 200);                     // a wide picture covers top to bottom
     EXPECT_GT(image.pixelColor(0, 0).green(), 150); // the corner is cut off: background, not red
 }
 
