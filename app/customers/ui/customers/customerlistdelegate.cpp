@@ -1,10 +1,12 @@
 #include "customers/ui/customers/customerlistdelegate.h"
 
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
-#include "customers/ui/customers/customericons.h"
 #include "customers/ui/customers/customerlistmodel.h"
 
 #include <QPainter>
+
+using namespace Qt::StringLiterals;
 
 namespace Customers::Ui {
 
@@ -31,7 +33,7 @@ void CustomerListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QPixmap icon =
-        customerIconPixmap(CustomerIcon::Person, kIconSize, colors.onSurfaceVariant, ratio);
+        Core::Ui::namedIconPixmap(u"person"_s, kIconSize, colors.onSurfaceVariant, ratio);
     painter->drawPixmap(r.left() + kPadding, r.center().y() - kIconSize / 2, icon);
 
     int right = r.right() - kPadding;

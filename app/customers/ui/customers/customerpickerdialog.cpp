@@ -3,9 +3,9 @@
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
-#include "customers/ui/customers/customericons.h"
 #include "customers/ui/customers/customerlistdelegate.h"
 #include "customers/ui/customers/customerlistmodel.h"
 #include "customers/ui/customers/editcustomer.h"
@@ -81,8 +81,8 @@ CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend,
     });
     const auto restyle = [searchIcon, create] {
         const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
-        searchIcon->setIcon(customerIcon(CustomerIcon::Search, colors.onSurfaceVariant));
-        create->setIcon(customerIcon(CustomerIcon::PersonAdd, colors.primary));
+        searchIcon->setIcon(Core::Ui::namedIcon(u"search"_s, colors.onSurfaceVariant));
+        create->setIcon(Core::Ui::namedIcon(u"person_add"_s, colors.primary));
     };
     connect(Core::Ui::themeNotifier(), &Core::Ui::ThemeNotifier::schemeChanged, this, restyle);
     restyle();

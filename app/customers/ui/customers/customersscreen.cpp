@@ -2,10 +2,10 @@
 
 #include "core/errors/translate.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "customers/ui/customers/customerdetaildialog.h"
-#include "customers/ui/customers/customericons.h"
 #include "customers/ui/customers/customerlistdelegate.h"
 #include "customers/ui/customers/customerlistmodel.h"
 #include "customers/ui/customers/editcustomer.h"
@@ -99,9 +99,9 @@ CustomersScreen::CustomersScreen(Backend::BackendClient &backend,
 void CustomersScreen::restyle()
 {
     const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
-    m_searchIcon->setIcon(customerIcon(CustomerIcon::Search, colors.onSurfaceVariant));
-    m_refreshButton->setIcon(customerIcon(CustomerIcon::Refresh, colors.onSurfaceVariant));
-    m_addButton->setIcon(customerIcon(CustomerIcon::PersonAdd, colors.onPrimary));
+    m_searchIcon->setIcon(Core::Ui::namedIcon(u"search"_s, colors.onSurfaceVariant));
+    m_refreshButton->setIcon(Core::Ui::namedIcon(u"refresh"_s, colors.onSurfaceVariant));
+    m_addButton->setIcon(Core::Ui::namedIcon(u"person_add"_s, colors.onPrimary));
     m_addButton->setStyleSheet(
         u"QToolButton { background: %1; border: none; border-radius: 16px; }"_s.arg(
             Core::Ui::cssColor(colors.primary)));

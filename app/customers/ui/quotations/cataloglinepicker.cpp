@@ -4,12 +4,11 @@
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationtexts.h"
-#include "customers/ui/customers/customericons.h"
-#include "customers/ui/quotations/quotationicons.h"
 
 #include <QAction>
 #include <QLabel>
@@ -43,7 +42,7 @@ CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend
     m_search = new QLineEdit(area);
     m_search->setObjectName(u"catalogLineSearch"_s);
     m_search->addAction(
-        customerIcon(CustomerIcon::Search, Core::Ui::currentScheme().onSurfaceVariant),
+        Core::Ui::namedIcon(u"search"_s, Core::Ui::currentScheme().onSurfaceVariant),
         QLineEdit::LeadingPosition);
     areaColumn->addWidget(
         Core::Ui::outlinedFieldDecoration(u"Buscar producto o servicio"_s, m_search));
@@ -64,7 +63,7 @@ CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend
         Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"catalogLineCancel"_s, false, this);
     QPushButton *free = Core::Ui::addDialogButton(buttons, u"No está en el catálogo"_s,
                                                   u"catalogLineFree"_s, false, this);
-    free->setIcon(quotationIcon(QuotationIcon::Add, Core::Ui::currentScheme().primary));
+    free->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().primary));
     column->addLayout(buttons);
 
     connect(cancel, &QPushButton::clicked, this, [this] {
@@ -120,10 +119,9 @@ void CatalogLinePickerDialog::redraw()
         const QString note = catalogNote(row);
         if (!note.isEmpty())
             text += u'\n' + note;
-        m_list->addItem(
-            new QListWidgetItem(customerIcon(service ? CustomerIcon::Person : CustomerIcon::Search,
-                                             Core::Ui::currentScheme().primary),
-                                text));
+        m_list->addItem(new QListWidgetItem(Core::Ui::namedIcon(service ? u"person"_s : u"search"_s,
+                                                                Core::Ui::currentScheme().primary),
+                                            text));
     }
     m_body->setCurrentIndex(m_results.empty() ? 1 : 0);
 }

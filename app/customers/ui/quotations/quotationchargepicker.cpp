@@ -4,14 +4,13 @@
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/quotations/quotationtexts.h"
-#include "customers/ui/customers/customericons.h"
-#include "customers/ui/quotations/quotationicons.h"
 
 #include <QAction>
 #include <QLabel>
@@ -104,7 +103,7 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
         this, false);
     const auto restyle = [searchIcon] {
         searchIcon->setIcon(
-            customerIcon(CustomerIcon::Search, Core::Ui::currentScheme().onSurfaceVariant));
+            Core::Ui::namedIcon(u"search"_s, Core::Ui::currentScheme().onSurfaceVariant));
     };
     connect(Core::Ui::themeNotifier(), &Core::Ui::ThemeNotifier::schemeChanged, this, restyle);
     restyle();
@@ -140,7 +139,7 @@ void QuotationChargePicker::redraw()
         if (matchesChargeFilter(row, m_filter->text()))
             m_listed.push_back(row);
     m_list->clear();
-    const QIcon icon = quotationIcon(QuotationIcon::Quote, Core::Ui::currentScheme().primary);
+    const QIcon icon = Core::Ui::namedIcon(u"request_quote"_s, Core::Ui::currentScheme().primary);
     for (const Core::Json &row : m_listed) {
         const QString title = quotationFolio(qint64(Core::number(row, "folio"))) + u" · "_s +
                               Core::text(row, "cliente_nombre");

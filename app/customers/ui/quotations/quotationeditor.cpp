@@ -8,6 +8,7 @@
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "customers/quotations/quotationbackend.h"
@@ -15,7 +16,6 @@
 #include "customers/quotations/quotationtexts.h"
 #include "customers/ui/customers/customerpickerdialog.h"
 #include "customers/ui/quotations/cataloglinepicker.h"
-#include "customers/ui/quotations/quotationicons.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "customers/ui/quotations/quotationlistmodel.h"
 
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/quotations/quotationtexts.h"
-#include "customers/ui/quotations/quotationicons.h"
 
 #include <QPainter>
 
@@ -62,10 +62,10 @@ void QuotationListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(option.rect, colors.surfaceContainerHigh);
     const QRect r = option.rect.adjusted(16, 0, -16, 0);
-    const QuotationIcon kind = charged                  ? QuotationIcon::Charged
-                               : status == u"vigente"_s ? QuotationIcon::Quote
-                                                        : QuotationIcon::Expired;
-    quotationIcon(kind, status == u"vigente"_s ? kValid : kGrey, 24)
+    const QString kind = charged                  ? u"check_circle"_s
+                         : status == u"vigente"_s ? u"request_quote"_s
+                                                  : u"lock_clock"_s;
+    Core::Ui::namedIcon(kind, status == u"vigente"_s ? kValid : kGrey, 24)
         .paint(painter, QRect(r.left(), r.center().y() - 12, 24, 24));
 
     QFont amountFont = option.font;

@@ -1,12 +1,11 @@
 #include "customers/ui/quotations/quotationsscreen.h"
 
 #include "core/errors/translate.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
-#include "customers/ui/customers/customericons.h"
-#include "customers/ui/quotations/quotationicons.h"
 #include "customers/ui/quotations/quotationlistmodel.h"
 
 #include <QAction>
@@ -47,7 +46,7 @@ QPushButton *newQuotationButton(QWidget *parent, const QString &name)
 {
     auto *button = new QPushButton(u"Nueva cotización"_s, parent);
     button->setObjectName(name);
-    button->setIcon(quotationIcon(QuotationIcon::Add, Core::Ui::currentScheme().onPrimary));
+    button->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary));
     button->setProperty("variant", u"filled"_s);
     return button;
 }
@@ -91,7 +90,7 @@ QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend,
     m_filter = new QLineEdit(content);
     m_filter->setObjectName(u"quotationsSearch"_s);
     m_filter->addAction(
-        customerIcon(CustomerIcon::Search, Core::Ui::currentScheme().onSurfaceVariant),
+        Core::Ui::namedIcon(u"search"_s, Core::Ui::currentScheme().onSurfaceVariant),
         QLineEdit::LeadingPosition);
     top->addWidget(Core::Ui::outlinedFieldDecoration(u"Buscar por cliente o folio"_s, m_filter), 1);
     m_sort = new QToolButton(content);
@@ -157,7 +156,8 @@ QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend,
     emptyColumn->addStretch(1);
     auto *emptyIcon = new QLabel(emptyPage);
     emptyIcon->setPixmap(
-        quotationIcon(QuotationIcon::Quote, Core::Ui::currentScheme().outline, 64).pixmap(64, 64));
+        Core::Ui::namedIcon(u"request_quote"_s, Core::Ui::currentScheme().outline, 64)
+            .pixmap(64, 64));
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyIcon);
     m_emptyText = new QLabel(emptyPage);

@@ -3,9 +3,9 @@
 #include "core/format/money.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/submitonenter.h"
-#include "sale/ui/payment/paymenticons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,8 +68,8 @@ QCoro::Task<std::optional<bool>> showSaleDoneDialog(QWidget *context, SaleSaved 
     if (canPrint) {
         QPushButton *print =
             Core::Ui::addDialogButton(row, u"Imprimir ticket"_s, u"saleDonePrint"_s, true, content);
-        print->setIcon(QIcon(paymentIconPixmap(u"print"_s, 20, Core::Ui::currentScheme().onPrimary,
-                                               content->devicePixelRatioF())));
+        print->setIcon(QIcon(Core::Ui::namedIconPixmap(
+            u"print"_s, 20, Core::Ui::currentScheme().onPrimary, content->devicePixelRatioF())));
         QObject::connect(print, &QPushButton::clicked, content,
                          [content] { Core::Ui::closeDialogYes(content); });
     }

@@ -5,11 +5,11 @@
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/dialogs/photopicker.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 #include "sale/cart/cart.h"
-#include "sale/ui/payment/paymenticons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -162,8 +162,8 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings,
     m_proofLayout->setSpacing(12);
     m_attach = new QPushButton(m_proofRow);
     m_attach->setObjectName(u"paymentAttachProof"_s);
-    m_attach->setIcon(QIcon(paymentIconPixmap(u"receipt"_s, 20, Core::Ui::currentScheme().primary,
-                                              devicePixelRatioF())));
+    m_attach->setIcon(QIcon(Core::Ui::namedIconPixmap(
+        u"receipt"_s, 20, Core::Ui::currentScheme().primary, devicePixelRatioF())));
     connect(m_attach, &QPushButton::clicked, this, [this] { attachPaymentProof(); });
     m_proofLayout->addWidget(m_attach);
     m_proofLayout->addStretch(1);
@@ -175,7 +175,7 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings,
     rows->addWidget(m_needsCustomer);
     m_pickCustomerButton = new QPushButton(u"Elegir cliente"_s, body);
     m_pickCustomerButton->setObjectName(u"paymentPickCustomer"_s);
-    m_pickCustomerButton->setIcon(QIcon(paymentIconPixmap(
+    m_pickCustomerButton->setIcon(QIcon(Core::Ui::namedIconPixmap(
         u"person"_s, 20, Core::Ui::currentScheme().primary, devicePixelRatioF())));
     connect(m_pickCustomerButton, &QPushButton::clicked, this, [this] { pickCustomerForCredit(); });
     rows->addWidget(m_pickCustomerButton, 0, Qt::AlignLeft);

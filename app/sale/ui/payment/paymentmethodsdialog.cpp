@@ -2,10 +2,10 @@
 
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/widgets/submitonenter.h"
-#include "sale/ui/payment/paymenticons.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
@@ -80,9 +80,9 @@ QWidget *makeSwitchRow(const SwitchRow &row, bool checked, QCheckBox **box, QWid
     (*box)->setAccessibleName(QString::fromUtf8(row.title));
     line->addWidget(*box, 0, Qt::AlignTop);
     auto *icon = new QLabel(widget);
-    icon->setPixmap(paymentIconPixmap(QString::fromLatin1(row.icon), 24,
-                                      Core::Ui::currentScheme().primary,
-                                      widget->devicePixelRatioF()));
+    icon->setPixmap(Core::Ui::namedIconPixmap(QString::fromLatin1(row.icon), 24,
+                                              Core::Ui::currentScheme().primary,
+                                              widget->devicePixelRatioF()));
     line->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

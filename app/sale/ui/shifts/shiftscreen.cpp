@@ -7,6 +7,7 @@
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/shell/pendingsaleschip.h"
 #include "sale/receipt/receiptdocument.h"
@@ -14,7 +15,6 @@
 #include "sale/shifts/shifttexts.h"
 #include "sale/shifts/shiftwire.h"
 #include "sale/ui/shifts/cashcutsummary.h"
-#include "sale/ui/shifts/shifticons.h"
 #include "sale/ui/shifts/systemreceiptprinter.h"
 #include "sale/wire.h"
 
@@ -35,14 +35,14 @@ namespace Sale::Ui {
 
 namespace {
 
-QToolButton *iconButton(ShiftIcon icon, const QString &tooltip, const QString &name,
+QToolButton *iconButton(const QString &icon, const QString &tooltip, const QString &name,
                         QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(shiftIcon(icon, parent->palette().color(QPalette::WindowText)));
+    button->setIcon(Core::Ui::namedIcon(icon, parent->palette().color(QPalette::WindowText)));
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -295,9 +295,8 @@ QWidget *ShiftScreen::makeCard(QWidget *parent)
     row->setSpacing(16);
     auto *icon = new QLabel(card);
     icon->setObjectName(m_state.openShift ? u"shiftOpenIcon"_s : u"shiftClosedIcon"_s);
-    icon->setPixmap(
-        shiftIcon(m_state.openShift ? ShiftIcon::LockOpen : ShiftIcon::LockClosed, c.primary)
-            .pixmap(QSize(32, 32), devicePixelRatioF()));
+    icon->setPixmap(Core::Ui::namedIcon(m_state.openShift ? u"lock_open"_s : u"lock"_s, c.primary)
+                        .pixmap(QSize(32, 32), devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -354,7 +353,7 @@ QWidget *ShiftScreen::makeSaleEntry(const Core::Json &sale, QWidget *parent)
     const QString saleId = Core::text(sale, Sale::Wire::id);
     if (const auto proof = m_state.transferProofs.constFind(saleId);
         proof != m_state.transferProofs.cend()) {
-        QToolButton *button = iconButton(ShiftIcon::Receipt, u"Ver comprobante de transferencia"_s,
+        QToolButton *button = iconButton(u"receipt"_s, u"Ver comprobante de transferencia"_s,
                                          u"proofButton"_s, entry);
         const QString reference = *proof;
         connect(button, &QToolButton::clicked, this, [this, reference] {
@@ -364,8 +363,7 @@ QWidget *ShiftScreen::makeSaleEntry(const Core::Json &sale, QWidget *parent)
         row->addWidget(button);
     }
     // The buttons find their sale at the click: a long list keeps no copy of every row per button.
-    QToolButton *reprint =
-        iconButton(ShiftIcon::Printer, u"Reimprimir"_s, u"reprintButton"_s, entry);
+    QToolButton *reprint = iconButton(u"print"_s, u"Reimprimir"_s, u"reprintButton"_s, entry);
     connect(reprint, &QToolButton::clicked, this, [this, saleId] {
         if (const Core::Json *found = listedSale(saleId))
             rebuildReceiptFromSale(*found);
@@ -374,7 +372,7 @@ QWidget *ShiftScreen::makeSaleEntry(const Core::Json &sale, QWidget *parent)
     if (Core::isManagerOrAdmin(*m_session) &&
         Core::text(sale, Sale::Wire::estado) == QLatin1StringView(Sale::Wire::completada)) {
         QToolButton *cancel =
-            iconButton(ShiftIcon::Undo, u"Cancelar venta"_s, u"cancelSaleButton"_s, entry);
+            iconButton(u"undo"_s, u"Cancelar venta"_s, u"cancelSaleButton"_s, entry);
         connect(cancel, &QToolButton::clicked, this, [this, saleId] {
             if (const Core::Json *found = listedSale(saleId))
                 cancelSale(*found);

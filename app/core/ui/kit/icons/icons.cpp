@@ -2,6 +2,7 @@
 
 #include "core/ui/kit/icons/iconpainting.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -192,6 +193,17 @@ void arrowHead(QPainter &p, QPointF tip, double dx)
         {QPointF(tip.x() - dx, tip.y() - 3.5), tip, QPointF(tip.x() - dx, tip.y() + 3.5)}));
 }
 
+// A head and shoulders, the head centred on `head`.
+void personOutline(QPainter &p, QPointF head)
+{
+    p.drawEllipse(head, 3.6, 3.6);
+    QPainterPath body;
+    body.moveTo(head.x() - 7, head.y() + 12.5);
+    body.cubicTo(head.x() - 7, head.y() + 6.5, head.x() + 7, head.y() + 6.5, head.x() + 7,
+                 head.y() + 12.5);
+    p.drawPath(body);
+}
+
 const std::map<QString, Draw> &drawings()
 {
     static const std::map<QString, Draw> table = {
@@ -321,6 +333,105 @@ const std::map<QString, Draw> &drawings()
              p.drawEllipse(QPointF(17, 16.5), 4.6, 4.6);
              p.drawPolyline(QPolygonF({QPointF(17, 14), QPointF(17, 16.7), QPointF(18.8, 17.8)}));
          }},
+        // cash shifts
+        {u"lock"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+             IconPainting::shackle(p, 8, 16, 11, 7, 3);
+         }},
+        {u"lock_open"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+             IconPainting::shackle(p, 8, 16, 8, 5, 1); // lifted off the body
+         }},
+        {u"undo"_s,
+         [](QPainter &p, const QColor &) {
+             QPainterPath path;
+             path.moveTo(5, 10);
+             path.lineTo(14, 10);
+             path.cubicTo(22, 10, 22, 20, 14, 20);
+             path.lineTo(9, 20);
+             p.drawPath(path);
+             p.drawLine(QPointF(5, 10), QPointF(9, 6));
+             p.drawLine(QPointF(5, 10), QPointF(9, 14));
+         }},
+        // payments and receipts
+        {u"payments"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawRoundedRect(QRectF(3, 6, 18, 12), 2, 2);
+             p.drawEllipse(QPointF(12, 12), 2.6, 2.6);
+             p.drawLine(QPointF(6, 9.5), QPointF(6, 14.5));
+             p.drawLine(QPointF(18, 9.5), QPointF(18, 14.5));
+         }},
+        {u"currency_exchange"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 150 * 16);
+             p.drawArc(QRectF(4, 4, 16, 16), 210 * 16, 150 * 16);
+             p.drawPolyline(QPolygonF({QPointF(16.5, 4.5), QPointF(19, 8), QPointF(15, 8.5)}));
+             p.drawPolyline(QPolygonF({QPointF(7.5, 19.5), QPointF(5, 16), QPointF(9, 15.5)}));
+             p.drawLine(QPointF(12, 8.5), QPointF(12, 15.5));
+         }},
+        {u"credit_card"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
+             p.drawLine(QPointF(3, 10), QPointF(21, 10));
+             p.drawLine(QPointF(6.5, 15), QPointF(10, 15));
+         }},
+        {u"bank"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawPolygon(QPolygonF({QPointF(3.5, 9), QPointF(12, 4), QPointF(20.5, 9)}));
+             for (qreal x : {6.5, 10.2, 13.8, 17.5})
+                 p.drawLine(QPointF(x, 11), QPointF(x, 17));
+             p.drawLine(QPointF(3.5, 20), QPointF(20.5, 20));
+         }},
+        {u"receipt"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(19, 3), QPointF(19, 21),
+                                      QPointF(16.5, 19.5), QPointF(14, 21), QPointF(12, 19.5),
+                                      QPointF(10, 21), QPointF(7.5, 19.5), QPointF(5, 21)}));
+             p.drawLine(QPointF(8.5, 8), QPointF(15.5, 8));
+             p.drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
+             p.drawLine(QPointF(8.5, 16), QPointF(12.5, 16));
+         }},
+        {u"print"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawRect(QRectF(7, 3.5, 10, 5));
+             p.drawRoundedRect(QRectF(3.5, 8.5, 17, 8.5), 2, 2);
+             p.drawRect(QRectF(7, 14, 10, 6.5));
+         }},
+        // customers, lists and actions
+        {u"person"_s, [](QPainter &p, const QColor &) { personOutline(p, QPointF(12, 7.5)); }},
+        {u"person_add"_s,
+         [](QPainter &p, const QColor &) {
+             personOutline(p, QPointF(10, 7.5));
+             p.drawLine(QPointF(19, 8), QPointF(19, 14));
+             p.drawLine(QPointF(16, 11), QPointF(22, 11));
+         }},
+        {u"search"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawEllipse(QPointF(10, 10), 6, 6);
+             p.drawLine(QPointF(14.5, 14.5), QPointF(20.5, 20.5));
+         }},
+        {u"refresh"_s,
+         [](QPainter &p, const QColor &) {
+             QPainterPath arc;
+             const QRectF circle(5, 5, 14, 14);
+             arc.arcMoveTo(circle, 60);
+             arc.arcTo(circle, 60, 300);
+             p.drawPath(arc);
+             p.drawLine(QPointF(15.5, 5.9), QPointF(15.8, 2.4));
+             p.drawLine(QPointF(15.5, 5.9), QPointF(19.0, 6.6));
+         }},
+        {u"add"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawLine(QPointF(12, 5), QPointF(12, 19));
+             p.drawLine(QPointF(5, 12), QPointF(19, 12));
+         }},
+        {u"check_circle"_s,
+         [](QPainter &p, const QColor &) {
+             p.drawEllipse(QRectF(3, 3, 18, 18));
+             p.drawPolyline(QPolygonF({QPointF(7.5, 12.5), QPointF(10.5, 15.5), QPointF(16.5, 9)}));
+         }},
     };
     return table;
 }
@@ -348,6 +459,17 @@ QPixmap namedIconPixmap(const QString &name, int size, const QColor &color, qrea
         else
             dots(p, color, {{12, 12}}, 3);
     });
+}
+
+QIcon namedIcon(const QString &name, const QColor &color, int size)
+{
+    // Long lists ask for the same few icons thousands of times.
+    static QHash<QString, QIcon> cache;
+    const QString key = name + u'|' + QString::number(color.rgba()) + u'|' + QString::number(size);
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    return cache[key] = IconPainting::iconAtBothRatios(
+               [&](qreal ratio) { return namedIconPixmap(name, size, color, ratio); });
 }
 
 } // namespace Core::Ui

@@ -38,5 +38,7 @@ QIcon icon(Icon kind, const QColor &color, int size = 24);
 // unknown name draws a dot.
 QPixmap namedIconPixmap(const QString &name, int size, const QColor &color,
                         qreal devicePixelRatio = 1.0);
+// The same as an icon at both pixel ratios (kept once drawn).
+QIcon namedIcon(const QString &name, const QColor &color, int size = 24);
 
 } // namespace Core::Ui
