@@ -21,7 +21,7 @@ TEST_F(WholeProgramShots, WhenAskedSavesEveryTab)
     ASSERT_NO_FATAL_FAILURE(signInToBusinesses());
     TestSupport::spin(300ms);
     saveShot(*host, u"program-businesses"_s);
-    ASSERT_NO_FATAL_FAILURE(openDemoStore());
+    ASSERT_NO_FATAL_FAILURE(openFirstBusiness());
     auto *shell = host->findChild<Core::Ui::HomeShell *>();
     ASSERT_NE(shell, nullptr);
     const QList<Core::HomeTab> tabs = shell->tabs();

@@ -18,6 +18,12 @@ protected:
     void openDemoStore()
     {
         ASSERT_NO_FATAL_FAILURE(signInToBusinesses());
+        ASSERT_NO_FATAL_FAILURE(openFirstBusiness());
+    }
+
+    // From the businesses screen into the first business: its sale tab shows with the catalog loaded.
+    void openFirstBusiness()
+    {
         driver->click(u"businessRow0"_s);
         ASSERT_TRUE(waitForWidget(u"saleScreen"_s));
         auto *screen = qobject_cast<Sale::SaleScreen *>(driver->tryFind(u"saleScreen"_s));
