@@ -8,6 +8,7 @@
 #include "sale/ui/sale/linequantityeditor.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -273,9 +274,14 @@ void TicketPanel::fillActions()
         menu->removeAction(old);
         old->deleteLater();
     }
-    auto *row = new QHBoxLayout(m_actions);
+    // Two to a row, the sale's discount with its amount on a row of its own: the ticket column is
+    // narrow, and a row of three or four would cut their texts.
+    auto *row = new QGridLayout(m_actions);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);
+    row->setColumnStretch(0, 1);
+    row->setColumnStretch(1, 1);
+    int placed = 0;
     bool anyShown = false;
     for (size_t i = 0; i < std::size(kActions); ++i) {
         if (!shown[i])
@@ -298,11 +304,18 @@ void TicketPanel::fillActions()
         button->setToolTip(label);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         Core::Ui::setButtonKind(button, Core::Ui::ButtonKind::Tonal);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QToolButton::clicked, this, [this, key] { emit cartActionChosen(key); });
-        row->addWidget(button);
+        if (key == u"descuento_venta") {
+            placed += placed % 2;
+            row->addWidget(button, placed / 2, 0, 1, 2);
+            placed += 2;
+        } else {
+            row->addWidget(button, placed / 2, placed % 2);
+            ++placed;
+        }
         button->show();
     }
-    row->addStretch(1);
     m_actions->setVisible(!m_state.compact && anyShown);
     m_more->setVisible(m_state.compact && anyShown);
 }

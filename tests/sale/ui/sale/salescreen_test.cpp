@@ -155,6 +155,38 @@ TEST_F(SaleScreenTest, SaleDiscountDialogStoresTheAmount)
     EXPECT_EQ(driver->text(u"saleDiscountButton"_s), u"Descuento a la venta −$15.00"_s);
 }
 
+QCoro::Task<> addNoQuotation(QPointer<Sale::Cart>, Core::Json) { co_return; }
+
+// The ticket column is narrow: all four action buttons, the discount's amount included, keep their
+// whole texts.
+TEST_F(SaleScreenTest, CartActionsShowTheirWholeTexts)
+{
+    extra.openReplacementPicker = [this](QWidget *, Core::SharedBusinessSession) {
+        return answerCustomer(std::nullopt);
+    };
+    extra.pickQuotationToCharge = extra.openReplacementPicker;
+    extra.addQuotationToCart = addNoQuotation;
+    open();
+    driver->type(u"saleSearchField"_s, u"corte"_s);
+    driver->press(u"saleSearchField"_s, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+    TestSupport::DialogAnswers answers;
+    answers.submitForm({{u"Monto"_s, u"15"_s}, {u"o porcentaje (%)"_s, QString()}});
+    driver->click(u"saleDiscountButton"_s);
+    ASSERT_TRUE(waitUntil([&] { return cart->saleDiscount() == 15; }));
+    TestSupport::spin(std::chrono::milliseconds(50));
+    const QWidget *actions = driver->find(u"cartActions"_s);
+    const QList<QToolButton *> buttons = actions->findChildren<QToolButton *>();
+    ASSERT_EQ(buttons.size(), 4);
+    for (const QToolButton *button : buttons) {
+        if (!button->isVisible())
+            continue;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_LE(button->geometry().right(), actions->contentsRect().right());
+    }
+}
+
 TEST_F(SaleScreenTest, LayoutFollowsTheWindowSize)
 {
     Sale::SaleScreen *screen = open();
