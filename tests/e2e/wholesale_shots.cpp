@@ -11,8 +11,8 @@ namespace {
 
 using WholeProgramShots = WholeSaleApp;
 
-// Writes PNGs of the businesses screen and of every tab of the demo store's home shell, as the wired
-// program shows them, when VENDALIA_SHOTS_DIR is set.
+// Writes PNGs of the businesses screen and of every tab of the demo store's home shell, as the
+// wired program shows them, when VENDALIA_SHOTS_DIR is set.
 TEST_F(WholeProgramShots, WhenAskedSavesEveryTab)
 {
     if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR"))

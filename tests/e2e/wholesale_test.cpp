@@ -20,7 +20,8 @@ const QString WaterCode = u"7500000000028"_s;
 class WholeSale : public WholeSaleApp
 {
 protected:
-    // A scanner's burst of keystrokes and its Enter in the scan field; the product lands on the ticket.
+    // A scanner's burst of keystrokes and its Enter in the scan field; the product lands on the
+    // ticket.
     void scan(const QString &code)
     {
         auto *field = qobject_cast<QLineEdit *>(driver->find(u"saleSearchField"_s));
@@ -48,25 +49,33 @@ protected:
 
     std::string tenantSales() const
     {
-        return db->scalar("SELECT count(*) FROM public.ventas WHERE tenant_id = '"s + kDemoTenant + "'");
+        return db->scalar("SELECT count(*) FROM public.ventas WHERE tenant_id = '"s + kDemoTenant +
+                          "'");
     }
     std::string waterStock() const
     {
-        return db->scalar("SELECT existencia FROM public.inventario WHERE producto_id = '"s + WaterId + "'");
+        return db->scalar("SELECT existencia FROM public.inventario WHERE producto_id = '"s +
+                          WaterId + "'");
     }
     // The one sale of the demo business: its line and its payment.
     void expectOneWaterSale(const std::string &origin)
     {
         ASSERT_EQ(tenantSales(), "1");
-        const std::string id = db->scalar("SELECT id FROM public.ventas WHERE tenant_id = '"s + kDemoTenant + "'");
-        EXPECT_EQ(db->scalar("SELECT total || ' ' || origen FROM public.ventas WHERE id = '" + id + "'"),
-                  "12 " + origin);
-        EXPECT_EQ(db->scalar("SELECT count(*) || ' ' || min(producto_id::text) || ' ' || min(cantidad) "
-                             "FROM public.venta_detalle WHERE venta_id = '" + id + "'"),
-                  "1 "s + WaterId + " 1");
-        EXPECT_EQ(db->scalar("SELECT string_agg(metodo || ' ' || monto, ',') FROM public.venta_pagos "
-                             "WHERE venta_id = '" + id + "'"),
-                  "efectivo 12");
+        const std::string id =
+            db->scalar("SELECT id FROM public.ventas WHERE tenant_id = '"s + kDemoTenant + "'");
+        EXPECT_EQ(
+            db->scalar("SELECT total || ' ' || origen FROM public.ventas WHERE id = '" + id + "'"),
+            "12 " + origin);
+        EXPECT_EQ(
+            db->scalar("SELECT count(*) || ' ' || min(producto_id::text) || ' ' || min(cantidad) "
+                       "FROM public.venta_detalle WHERE venta_id = '" +
+                       id + "'"),
+            "1 "s + WaterId + " 1");
+        EXPECT_EQ(
+            db->scalar("SELECT string_agg(metodo || ' ' || monto, ',') FROM public.venta_pagos "
+                       "WHERE venta_id = '" +
+                       id + "'"),
+            "efectivo 12");
         EXPECT_EQ(waterStock(), "35");
     }
 };
@@ -94,8 +103,8 @@ TEST_F(WholeSale, SaleChargedOfflineIsDeliveredOnceByTheShell)
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(shell->pendingCount(), 1);
 
-    gateway = std::make_unique<StandIn::Gateway>(
-        StandIn::GatewayOptions{QString::fromStdString(db->conninfo()), dir.filePath(u"gateway"_s)});
+    gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
+        QString::fromStdString(db->conninfo()), dir.filePath(u"gateway"_s)});
     ASSERT_NE(gateway->listen(QHostAddress::LocalHost, port), 0);
     runTask(shell->deliverOfflineQueue(), 20s);
     expectOneWaterSale("offline");

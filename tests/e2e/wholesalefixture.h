@@ -21,14 +21,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openFirstBusiness());
     }
 
-    // From the businesses screen into the first business: its sale tab shows with the catalog loaded.
+    // From the businesses screen into the first business: its sale tab shows with the catalog
+    // loaded.
     void openFirstBusiness()
     {
         driver->click(u"businessRow0"_s);
         ASSERT_TRUE(waitForWidget(u"saleScreen"_s));
         auto *screen = qobject_cast<Sale::SaleScreen *>(driver->tryFind(u"saleScreen"_s));
         ASSERT_NE(screen, nullptr);
-        ASSERT_TRUE(TestSupport::waitUntil([screen] { return screen->catalog()->size() > 0; }, 15s));
+        ASSERT_TRUE(
+            TestSupport::waitUntil([screen] { return screen->catalog()->size() > 0; }, 15s));
     }
 
     // Wires the modules, signs in as the demo account and waits for its businesses.

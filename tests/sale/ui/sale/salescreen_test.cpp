@@ -155,7 +155,10 @@ TEST_F(SaleScreenTest, SaleDiscountDialogStoresTheAmount)
     EXPECT_EQ(driver->text(u"saleDiscountButton"_s), u"Descuento a la venta −$15.00"_s);
 }
 
-QCoro::Task<> addNoQuotation(QPointer<Sale::Cart>, Core::Json) { co_return; }
+QCoro::Task<> addNoQuotation(QPointer<Sale::Cart>, Core::Json)
+{
+    co_return;
+}
 
 // The ticket column is narrow: all four action buttons, the discount's amount included, keep their
 // whole texts.
