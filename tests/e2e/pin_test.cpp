@@ -106,7 +106,7 @@ TEST_F(PinLockFlow, PasswordInsteadOfCreatingLeavesNoPin)
 TEST_F(PinLockFlow, SwitchingUserWhileLockedSignsOutAndRemovesTheLock)
 {
     auto *content = new QLabel(u"Cobro pendiente"_s);
-    Core::Ui::showDialog(frame->navigator(), content);
+    auto pendingDialog = Core::Ui::showDialog(frame->navigator(), content);
     ASSERT_TRUE(lockAndWait().has_value());
     ASSERT_TRUE(frame->lockLayer()->isVisible());
 
@@ -115,6 +115,8 @@ TEST_F(PinLockFlow, SwitchingUserWhileLockedSignsOutAndRemovesTheLock)
     EXPECT_FALSE(backend->auth().session().has_value());
     EXPECT_FALSE(frame->lockLayer()->isVisible());
     EXPECT_TRUE(waitUntil([&] { return host->screen() == nullptr; }));
+    frame->dialogs()->closeAll(); // the test's own dialog ends with the test
+    EXPECT_TRUE(waitUntil([&] { return pendingDialog.isReady(); }));
 }
 
 } // namespace

@@ -93,7 +93,7 @@ SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart,
 
 SaleScreen::~SaleScreen() = default;
 
-bool SaleScreen::guard(const QPointer<SaleScreen> &self) const
+bool SaleScreen::guard(const QPointer<SaleScreen> &self)
 {
     return self && Core::Ui::isStillShown(self);
 }

@@ -79,7 +79,8 @@ private:
     void selectProductLine(const QString &itemId, const std::optional<QString> &note);
     void setQuantity(qsizetype line, double quantity);
     QCoro::Task<std::optional<double>> askQuantityOrAmount(SellableRow row);
-    bool guard(const QPointer<SaleScreen> &self) const;
+    // Static: it is asked after the screen may have gone.
+    static bool guard(const QPointer<SaleScreen> &self);
 
     Core::SharedBusinessSession m_session;
     QPointer<Cart> m_cart;

@@ -126,6 +126,10 @@ DialogLayer::DialogLayer(QWidget *parent) : QWidget(parent)
 
 DialogLayer::~DialogLayer()
 {
+    // An opener inside this layer is destroyed with it: its watch must not call back into a layer
+    // that is half gone.
+    for (const QMetaObject::Connection &watch : std::exchange(m_openerWatches, {}))
+        disconnect(watch);
     for (const QPointer<DialogScrim> &scrim : std::exchange(m_dialogs, {})) {
         if (scrim)
             scrim->done().complete(std::nullopt);
@@ -139,10 +143,10 @@ void DialogLayer::open(QWidget *content, const DialogOptions &options,
     m_dialogs.append(scrim);
     if (opener && opener != parentWidget() && !opener->isAncestorOf(this)) {
         QPointer<DialogScrim> guard(scrim);
-        connect(opener, &QObject::destroyed, this, [this, guard] {
+        m_openerWatches.append(connect(opener, &QObject::destroyed, this, [this, guard] {
             if (guard)
                 finish(guard, std::nullopt);
-        });
+        }));
     }
     show();
     scrim->setGeometry(rect());

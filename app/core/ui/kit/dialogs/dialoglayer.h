@@ -54,6 +54,7 @@ private:
     void finish(DialogScrim *scrim, std::optional<QVariant> value);
 
     QList<QPointer<DialogScrim>> m_dialogs;
+    QList<QMetaObject::Connection> m_openerWatches;
 };
 
 // Opens `content` as a dialog in the window that holds `context` and waits until it closes: the
