@@ -256,7 +256,8 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
         Built built = co_await building;
 
         QHash<QString, QString> photos;
-        if (services.loadCatalogPhotos) {
+        // The photos are for the screen alone; once it is gone, so may be the run's backend.
+        if (services.loadCatalogPhotos && self) {
             try {
                 auto syncing = services.loadCatalogPhotos(
                     Core::tenantId(*session), std::move(built.products), std::move(built.services));
