@@ -89,7 +89,12 @@ protected:
         show(new QWidget);
         auto pushing = navigator()->push(page);
         ASSERT_TRUE(waitUntil([&] { return !page->form().loading; })) << name.toStdString();
-        save(name);
+        // A desktop window and a small one.
+        for (const QSize size : {QSize(1400, 900), QSize(720, 600)}) {
+            frame->resize(size);
+            save(name + u'-' + QString::number(size.width()));
+        }
+        frame->resize(900, 700);
         navigator()->popToFirst();
         TestSupport::spin(50ms);
     }
