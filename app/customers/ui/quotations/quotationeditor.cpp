@@ -71,6 +71,18 @@ struct FieldNote
 };
 using NoteOf = std::function<FieldNote()>;
 
+// A text of three lines: the outline around it is made to its height.
+class ThreeLineText final : public QPlainTextEdit
+{
+public:
+    ThreeLineText(const QString &text, QWidget *parent) : QPlainTextEdit(text, parent)
+    {
+        setStyleSheet(u"QPlainTextEdit { border: none; padding: 0px; }"_s);
+        setFixedHeight(fontMetrics().lineSpacing() * 3 + 12);
+    }
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), height()}; }
+};
+
 // One place of a row of fields: the field (or a button or text beside the fields), and the text
 // kept under it, if any.
 struct RowItem
@@ -770,14 +782,14 @@ void QuotationEditor::rebuild()
     m_totals->setObjectName(u"quotationTotals"_s);
     m_totals->setAlignment(Qt::AlignRight);
     m_bodyLayout->addWidget(m_totals);
-    auto *conditions = new QPlainTextEdit(f.conditions, m_body);
+    auto *conditions = new ThreeLineText(f.conditions, m_body);
     conditions->setObjectName(u"quotationConditions"_s);
     conditions->setReadOnly(c.readOnly);
-    conditions->setMaximumHeight(conditions->fontMetrics().lineSpacing() * 3 + 16);
     connect(conditions, &QPlainTextEdit::textChanged, this,
             [this, conditions] { m_form->conditions = conditions->toPlainText(); });
-    m_bodyLayout->addWidget(
-        Core::Ui::outlinedFieldDecoration(u"Condiciones (opcional)"_s, conditions));
+    Core::Ui::OutlinedField *conditionsField =
+        Core::Ui::outlinedFieldDecoration(u"Condiciones (opcional)"_s, conditions);
+    m_bodyLayout->addWidget(conditionsField);
     m_bodyLayout->addStretch(1);
     place();
     refresh();

@@ -109,7 +109,14 @@ QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend,
         connect(action, &QAction::triggered, this, [this, key] { setSortKey(key); });
     }
     m_sort->setMenu(menu);
+    // The arrow beside the text, and the control ending where the rows' amounts end, inside the
+    // panel's margin.
+    m_sort->setStyleSheet(
+        u"QToolButton#quotationsSort { padding-right: 24px; }"
+        u"QToolButton#quotationsSort::menu-indicator { subcontrol-origin: padding;"
+        u" subcontrol-position: center right; right: 6px; }"_s);
     top->addWidget(m_sort);
+    top->addSpacing(16);
     column->addLayout(top);
 
     auto *chipsRow = new QWidget(content);
