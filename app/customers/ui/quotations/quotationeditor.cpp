@@ -210,12 +210,17 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
 
     m_save = new QPushButton(this);
     m_save->setObjectName(u"quotationSave"_s);
-    m_save->setProperty("variant", u"filled"_s);
+    Core::Ui::setButtonKind(m_save, Core::Ui::ButtonKind::Filled);
     m_chargeBottom = new QPushButton(this);
     m_chargeBottom->setObjectName(u"quotationChargeBottom"_s);
-    m_chargeBottom->setProperty("variant", u"filled"_s);
+    Core::Ui::setButtonKind(m_chargeBottom, Core::Ui::ButtonKind::Filled);
+    // The bottom buttons keep the page's margin, as the list's bottom bar does.
+    m_bottomBar = new QWidget(this);
+    auto *bottom = new QVBoxLayout(m_bottomBar);
+    bottom->setContentsMargins(16, 8, 16, 12);
     for (QPushButton *b : {m_save, m_chargeBottom})
-        outer->addWidget(b);
+        bottom->addWidget(b);
+    outer->addWidget(m_bottomBar);
 
     connect(back, &QToolButton::clicked, this, [this] { close(); });
     connect(m_pdf, &QToolButton::clicked, this, [this] { requestQuotationPdf(); });
@@ -629,7 +634,10 @@ void QuotationEditor::rebuild()
         auto *pick = new QToolButton(m_body);
         pick->setObjectName(u"quotationPickCustomer"_s);
         pick->setToolTip(u"Elegir de mis clientes"_s);
-        pick->setText(u"…"_s);
+        pick->setIconSize(QSize(24, 24));
+        Core::Ui::followScheme(pick, [pick] {
+            pick->setIcon(Core::Ui::namedIcon(u"search"_s, Core::Ui::currentScheme().primary));
+        });
         connect(pick, &QToolButton::clicked, this, [this] { pickQuotationCustomer(); });
         customerRow << plain(pick);
     }
@@ -702,7 +710,10 @@ void QuotationEditor::rebuild()
         freeConcept->setObjectName(u"quotationFreeConcept"_s);
         auto *catalog = new QPushButton(u"Del catálogo"_s, m_body);
         catalog->setObjectName(u"quotationFromCatalog"_s);
-        catalog->setProperty("variant", u"filled"_s);
+        Core::Ui::setButtonKind(catalog, Core::Ui::ButtonKind::Filled);
+        Core::Ui::followScheme(catalog, [catalog] {
+            catalog->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary));
+        });
         connect(freeConcept, &QPushButton::clicked, this, [this] { addFreeConcept(QString()); });
         connect(catalog, &QPushButton::clicked, this, [this] { addCatalogLine(); });
         linesHead->addWidget(freeConcept);
@@ -812,6 +823,7 @@ void QuotationEditor::refresh()
     m_save->setText(u"Guardar y descargar PDF · Total "_s +
                     displayQuotationAmount(f, quotationTotal(f)));
     m_chargeBottom->setVisible(c.chargeBottomShown);
+    m_bottomBar->setVisible(c.saveShown || c.chargeBottomShown);
     if (f.storedRow)
         m_chargeBottom->setText(u"Cobrar · "_s +
                                 Core::formatMoney(Core::number(*f.storedRow, "total")));

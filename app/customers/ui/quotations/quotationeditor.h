@@ -82,6 +82,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
+    QWidget *m_bottomBar = nullptr;
     QPushButton *m_save = nullptr, *m_chargeBottom = nullptr;
     QList<QLabel *> m_lineAmounts;
     // The texts that follow the form as it is typed (field errors and help texts), made anew with

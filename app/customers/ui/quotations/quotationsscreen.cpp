@@ -47,7 +47,7 @@ QPushButton *newQuotationButton(QWidget *parent, const QString &name)
     auto *button = new QPushButton(u"Nueva cotización"_s, parent);
     button->setObjectName(name);
     button->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary));
-    button->setProperty("variant", u"filled"_s);
+    Core::Ui::setButtonKind(button, Core::Ui::ButtonKind::Filled);
     return button;
 }
 
