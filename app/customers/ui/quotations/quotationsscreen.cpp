@@ -126,7 +126,6 @@ QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend,
         auto *chip = new QPushButton(chipsRow);
         chip->setObjectName(u"quotationsChip_"_s + QString::fromLatin1(c.key));
         chip->setCheckable(true);
-        chip->setProperty("variant", u"chip"_s);
         const QString key = QString::fromLatin1(c.key);
         connect(chip, &QPushButton::clicked, this, [this, key] { setStatusKey(key); });
         chips->addWidget(chip);
@@ -276,6 +275,9 @@ void QuotationsScreen::redraw()
         m_chips[i]->setText(QString::fromUtf8(tabs[std::size_t(i)].label) + u" ("_s +
                             QString::number(counts.of(key)) + u')');
         m_chips[i]->setChecked(key == m_statusKey);
+        // The theme marks the chosen chip by its kind.
+        Core::Ui::setButtonKind(m_chips[i], key == m_statusKey ? Core::Ui::ButtonKind::Tonal
+                                                               : Core::Ui::ButtonKind::Outlined);
     }
     m_sort->setText(labelOf(quotationSortKeys(), m_sortKey));
 
