@@ -3,16 +3,13 @@
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "customers/customers/customerbackend.h"
-#include "customers/customers/latestanswer.h"
-
-#include <QWidget>
+#include "customers/ui/pickers/searchpicker.h"
 
 #include <QCoroTask>
 
 #include <memory>
 #include <optional>
 
-class QLineEdit;
 class QListView;
 
 namespace Backend {
@@ -25,7 +22,7 @@ class CustomerListModel;
 
 // "Seleccionar cliente": searches the business's active customers on the backend while the user
 // types, and creates one on the spot with "Nuevo". Closes with the chosen row put into `chosen`.
-class CustomerPickerDialog final : public QWidget
+class CustomerPickerDialog final : public SearchPicker
 {
     Q_OBJECT
 public:
@@ -34,21 +31,16 @@ public:
                          QWidget *parent = nullptr);
 
     const CustomerListModel &found() const { return *m_model; }
-    // How many searches have ended (answered, failed or dropped as outdated).
-    int finishedSearches() const { return m_finishedSearches; }
 
     QCoro::Task<> search(QString typed);
     QCoro::Task<> createCustomer();
-    void choose(const Core::Json &row);
 
 private:
+    void showFound(Core::Json rows) override;
+
     Backend::BackendClient &m_backend;
     CustomerBackend m_customers;
     Core::SharedBusinessSession m_session;
-    std::shared_ptr<std::optional<Core::Json>> m_chosen;
-    LatestAnswer m_latestSearch;
-    int m_finishedSearches = 0;
-    QLineEdit *m_search = nullptr;
     QListView *m_list = nullptr;
     CustomerListModel *m_model = nullptr;
 };

@@ -1,26 +1,20 @@
 #include "customers/ui/quotations/quotationchargepicker.h"
 
 #include "core/format/money.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
-#include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
-#include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/quotations/quotationtexts.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -37,25 +31,16 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
                                              Core::SharedBusinessSession session, QDateTime now,
                                              std::shared_ptr<std::optional<Core::Json>> chosen,
                                              QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_now(std::move(now)),
-      m_chosen(std::move(chosen))
+    : SearchPicker({.name = u"quotationChargePicker"_s,
+                    .title = u"Cobrar una cotización"_s,
+                    .searchHint = u"Folio o cliente"_s,
+                    .searchName = u"quotationChargeFilter"_s,
+                    .cancelName = u"quotationChargeCancel"_s,
+                    .area = QSize(460, 420)},
+                   std::move(chosen), parent),
+      m_backend(backend), m_session(std::move(session)), m_now(std::move(now))
 {
-    setObjectName(u"quotationChargePicker"_s);
-    auto *column = new QVBoxLayout(this);
-    column->setSpacing(12);
-    column->addWidget(Core::Ui::makeDialogTitle(u"Cobrar una cotización"_s, this));
-
-    auto *area = new QWidget(this);
-    area->setFixedSize(460, 420);
-    auto *areaColumn = new QVBoxLayout(area);
-    areaColumn->setContentsMargins(0, 0, 0, 0);
-    areaColumn->setSpacing(8);
-    m_filter = new QLineEdit(area);
-    m_filter->setObjectName(u"quotationChargeFilter"_s);
-    QAction *searchIcon = m_filter->addAction(QIcon(), QLineEdit::LeadingPosition);
-    areaColumn->addWidget(Core::Ui::outlinedFieldDecoration(u"Folio o cliente"_s, m_filter));
-
-    m_body = new QStackedWidget(area);
+    m_body = new QStackedWidget(this);
     auto *busy = new QProgressBar(m_body);
     busy->setRange(0, 0);
     busy->setTextVisible(false);
@@ -75,20 +60,9 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
     m_body->insertWidget(Loading, busyPage);
     m_body->insertWidget(List, m_list);
     m_body->insertWidget(Empty, empty);
-    areaColumn->addWidget(m_body, 1);
-    column->addWidget(area);
+    area()->addWidget(m_body, 1);
 
-    QHBoxLayout *buttons = Core::Ui::makeButtonRow();
-    QPushButton *cancel =
-        Core::Ui::addDialogButton(buttons, u"Cancelar"_s, u"quotationChargeCancel"_s, false, this);
-    cancel->setFocusPolicy(Qt::NoFocus);
-    column->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (Core::Ui::isStillShown(this))
-            Core::Ui::closeDialog(this);
-    });
-    connect(m_filter, &QLineEdit::textChanged, this, [this] { redraw(); });
+    connect(searchField(), &QLineEdit::textChanged, this, [this] { redraw(); });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int row = m_list->row(item);
         if (row >= 0 && row < int(m_listed.size()))
@@ -101,15 +75,8 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
                 choose(m_listed[0]);
         },
         this, false);
-    const auto restyle = [searchIcon] {
-        searchIcon->setIcon(
-            Core::Ui::namedIcon(u"search"_s, Core::Ui::currentScheme().onSurfaceVariant));
-    };
-    connect(Core::Ui::themeNotifier(), &Core::Ui::ThemeNotifier::schemeChanged, this, restyle);
-    restyle();
-    QTimer::singleShot(0, m_filter,
-                       [filter = m_filter] { filter->setFocus(Qt::OtherFocusReason); });
-    redraw();
+    // The rows' icons are drawn in the scheme's colours.
+    Core::Ui::followScheme(m_list, [this] { redraw(); });
     loadChargeableQuotations();
 }
 
@@ -136,7 +103,7 @@ void QuotationChargePicker::redraw()
 {
     m_listed = Core::Json::array();
     for (const Core::Json &row : m_rows)
-        if (matchesChargeFilter(row, m_filter->text()))
+        if (matchesChargeFilter(row, searchField()->text()))
             m_listed.push_back(row);
     m_list->clear();
     const QIcon icon = Core::Ui::namedIcon(u"request_quote"_s, Core::Ui::currentScheme().primary);
@@ -151,15 +118,6 @@ void QuotationChargePicker::redraw()
     m_body->setCurrentIndex(m_loading ? Loading : m_listed.empty() ? Empty : List);
 }
 
-void QuotationChargePicker::choose(const Core::Json &row)
-{
-    // A second pick (a double tap) must not close the dialog that lies under the picker.
-    if (!Core::Ui::isStillShown(this))
-        return;
-    *m_chosen = row;
-    Core::Ui::closeDialogWith(this, true);
-}
-
 QCoro::Task<std::optional<Core::Json>> pickQuotationToCharge(QWidget *context,
                                                              Backend::BackendClient &backend,
                                                              Core::SharedBusinessSession session)
@@ -167,13 +125,7 @@ QCoro::Task<std::optional<Core::Json>> pickQuotationToCharge(QWidget *context,
     auto chosen = std::make_shared<std::optional<Core::Json>>();
     auto *content = new QuotationChargePicker(backend, std::move(session),
                                               QDateTime::currentDateTimeUtc(), chosen);
-    Core::Ui::DialogOptions options;
-    options.name = u"quotationChargePickerDialog"_s;
-    auto shown = Core::Ui::showDialog(context, content, options);
-    const std::optional<QVariant> closed = co_await shown;
-    if (!closed)
-        co_return std::nullopt;
-    co_return *chosen;
+    return showSearchPicker(context, content, std::move(chosen), u"quotationChargePickerDialog"_s);
 }
 
 } // namespace Customers::Ui

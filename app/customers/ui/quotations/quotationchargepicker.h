@@ -2,16 +2,15 @@
 
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
+#include "customers/ui/pickers/searchpicker.h"
 
 #include <QDateTime>
-#include <QWidget>
 
 #include <QCoroTask>
 
 #include <memory>
 #include <optional>
 
-class QLineEdit;
 class QListWidget;
 class QStackedWidget;
 
@@ -23,7 +22,7 @@ namespace Customers::Ui {
 
 // "Cobrar una cotización": the business's quotations that can still be charged, read once at
 // opening and filtered by folio or customer while typing. Closes with the chosen row in `chosen`.
-class QuotationChargePicker final : public QWidget
+class QuotationChargePicker final : public SearchPicker
 {
     Q_OBJECT
 public:
@@ -36,7 +35,6 @@ public:
     const Core::Json &listed() const { return m_listed; }
 
     QCoro::Task<> loadChargeableQuotations();
-    void choose(const Core::Json &row);
 
 private:
     void redraw();
@@ -44,11 +42,9 @@ private:
     Backend::BackendClient &m_backend;
     Core::SharedBusinessSession m_session;
     QDateTime m_now;
-    std::shared_ptr<std::optional<Core::Json>> m_chosen;
     Core::Json m_rows = Core::Json::array();
     Core::Json m_listed = Core::Json::array();
     bool m_loading = true;
-    QLineEdit *m_filter = nullptr;
     QStackedWidget *m_body = nullptr;
     QListWidget *m_list = nullptr;
 };

@@ -4,13 +4,18 @@
 #include "core/backend/backend.h"
 #include "core/format/money.h"
 #include "core/format/numbers.h"
+#include "core/ui/kit/dialogs/datepicker.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/errorline.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
+#include "core/ui/kit/widgets/submitonenter.h"
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationcontrols.h"
 #include "customers/quotations/quotationtexts.h"
@@ -21,6 +26,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +61,94 @@ QToolButton *titleButton(const QString &text, const QString &name, QWidget *pare
     button->setText(text);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
+}
+
+// What a field shows under it: its error, or else its help text (nothing when both are empty).
+struct FieldNote
+{
+    QString text;
+    bool error = false;
+};
+using NoteOf = std::function<FieldNote()>;
+
+// A text of three lines: the outline around it is made to its height.
+class ThreeLineText final : public QPlainTextEdit
+{
+public:
+    ThreeLineText(const QString &text, QWidget *parent) : QPlainTextEdit(text, parent)
+    {
+        setStyleSheet(u"QPlainTextEdit { border: none; padding: 0px; }"_s);
+        setFixedHeight(fontMetrics().lineSpacing() * 3 + 12);
+    }
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), height()}; }
+};
+
+// One place of a row of fields: the field (or a button or text beside the fields), and the text
+// kept under it, if any.
+struct RowItem
+{
+    QWidget *main = nullptr;
+    QWidget *under = nullptr;
+    int stretch = 1;
+};
+
+// "RFC no válido" while the trimmed text is not empty and is no RFC; otherwise `help`.
+NoteOf rfcNote(const QString *text, QString help = {})
+{
+    return [text, help] {
+        const QString typed = text->trimmed();
+        if (!typed.isEmpty() && !isValidRfc(typed))
+            return FieldNote{u"RFC no válido"_s, true};
+        return FieldNote{help};
+    };
+}
+
+// "¿Guardar también en el catálogo?" for a concept typed into the quotation: the catalog table to
+// add it to ("productos", or "servicios" when it may be a service), or nothing to keep it in the
+// quotation only.
+QCoro::Task<std::optional<QString>> askCatalogTable(QWidget *context, QString name,
+                                                    bool mayBeService)
+{
+    auto *content = new QWidget;
+    content->setObjectName(u"catalogQuestion"_s);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(Core::Ui::makeDialogTitle(u"¿Guardar también en el catálogo?"_s, content));
+    auto *text = new QLabel(u"\""_s + name +
+                                u"\" se agrega a la cotización. También puedes darlo de alta en tu "
+                                u"catálogo."_s,
+                            content);
+    text->setObjectName(u"catalogQuestionText"_s);
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText);
+    text->setFixedWidth(420);
+    Core::Ui::setTextRole(text, Core::Ui::TextRole::Body);
+    column->addWidget(text);
+    QHBoxLayout *row = Core::Ui::makeButtonRow();
+    QPushButton *only = Core::Ui::addDialogButton(row, u"Solo en la cotización"_s,
+                                                  u"catalogQuestionOnly"_s, false, content);
+    QObject::connect(only, &QPushButton::clicked, content,
+                     [content] { Core::Ui::closeDialog(content); });
+    if (mayBeService) {
+        QPushButton *service = Core::Ui::addDialogButton(
+            row, u"Guardar como servicio"_s, u"catalogQuestionService"_s, false, content);
+        QObject::connect(service, &QPushButton::clicked, content,
+                         [content] { Core::Ui::closeDialogWith(content, u"servicios"_s); });
+    }
+    QPushButton *product = Core::Ui::addDialogButton(row, u"Guardar como producto"_s,
+                                                     u"catalogQuestionProduct"_s, true, content);
+    QObject::connect(product, &QPushButton::clicked, content,
+                     [content] { Core::Ui::closeDialogWith(content, u"productos"_s); });
+    Core::Ui::submitOnEnter([content] { Core::Ui::closeDialogWith(content, u"productos"_s); },
+                            content);
+    column->addLayout(row);
+    auto shown = Core::Ui::showDialog(context, content,
+                                      {.dismissible = true, .name = u"catalogQuestionDialog"_s});
+    const std::optional<QVariant> answer = co_await shown;
+    if (!answer)
+        co_return std::nullopt;
+    co_return answer->toString();
 }
 
 // The row after a reactivation, kept in `into`.
@@ -116,12 +210,17 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
 
     m_save = new QPushButton(this);
     m_save->setObjectName(u"quotationSave"_s);
-    m_save->setProperty("variant", u"filled"_s);
+    Core::Ui::setButtonKind(m_save, Core::Ui::ButtonKind::Filled);
     m_chargeBottom = new QPushButton(this);
     m_chargeBottom->setObjectName(u"quotationChargeBottom"_s);
-    m_chargeBottom->setProperty("variant", u"filled"_s);
+    Core::Ui::setButtonKind(m_chargeBottom, Core::Ui::ButtonKind::Filled);
+    // The bottom buttons keep the page's margin, as the list's bottom bar does.
+    m_bottomBar = new QWidget(this);
+    auto *bottom = new QVBoxLayout(m_bottomBar);
+    bottom->setContentsMargins(16, 8, 16, 12);
     for (QPushButton *b : {m_save, m_chargeBottom})
-        outer->addWidget(b);
+        bottom->addWidget(b);
+    outer->addWidget(m_bottomBar);
 
     connect(back, &QToolButton::clicked, this, [this] { close(); });
     connect(m_pdf, &QToolButton::clicked, this, [this] { requestQuotationPdf(); });
@@ -323,6 +422,24 @@ QCoro::Task<> QuotationEditor::pickQuotationCustomer()
     rebuild();
 }
 
+QCoro::Task<> QuotationEditor::pickValidityDate()
+{
+    QPointer<QuotationEditor> self(this);
+    const QuotationForm &f = *m_form;
+    const QDateTime now = QDateTime::currentDateTime();
+    // Calendar days: a change to or from summer time on the way moves no day.
+    const QDate created = creationDay(f, now).date();
+    const std::optional<QDateTime> expiry = expiryDate(f, now);
+    const QDate initial = expiry ? expiry->date() : created.addDays(30);
+    auto picking = Core::Ui::pickDate(this, created.addDays(1), initial, created.addDays(365),
+                                      u"Vigente hasta"_s);
+    const std::optional<QDate> picked = co_await picking;
+    if (!self || !picked || !Core::Ui::isStillShown(this))
+        co_return;
+    m_form->validityDaysText = validityDaysFor(*m_form, *picked, QDateTime::currentDateTime());
+    rebuild();
+}
+
 QCoro::Task<> QuotationEditor::addCatalogLine()
 {
     QPointer<QuotationEditor> self(this);
@@ -374,29 +491,10 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
 
     std::optional<QString> table;
     if (canManageQuotations(*m_session)) {
-        QStringList choices = {u"Solo en la cotización"_s};
-        if (duration && *duration >= 1)
-            choices << u"Guardar como servicio"_s;
-        choices << u"Guardar como producto"_s;
-        auto choosing = Core::Ui::showFormDialog(
-            this, u"¿Guardar también en el catálogo?"_s, {{u"Dónde"_s, choices.last()}}, [&] {
-                Core::Ui::FormOptions o;
-                o.choices.insert(u"Dónde"_s, choices);
-                o.submitLabel = u"Listo"_s;
-                o.help.insert(
-                    u"Dónde"_s,
-                    {u"\""_s + conceptName +
-                         u"\" se agrega a la cotización. También puedes darlo de alta en tu catálogo."_s,
-                     {}});
-                return o;
-            }());
-        const std::optional<Core::Ui::FormResult> where = co_await choosing;
+        auto asking = askCatalogTable(this, conceptName, duration && *duration >= 1);
+        table = co_await asking;
         if (!self)
             co_return;
-        if (where && where->value(u"Dónde"_s) == u"Guardar como servicio"_s)
-            table = u"servicios"_s;
-        else if (where && where->value(u"Dónde"_s) == u"Guardar como producto"_s)
-            table = u"productos"_s;
     }
     std::optional<QString> newId;
     if (table && Core::Ui::isStillShown(this)) {
@@ -440,6 +538,7 @@ void QuotationEditor::rebuild()
     // Shown once filled: the old body goes with its fields.
     const auto place = [this] { m_scroll->setWidget(m_body); };
     m_lineAmounts.clear();
+    m_liveTexts.clear();
     m_totals = nullptr;
     m_expiry = nullptr;
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -457,8 +556,10 @@ void QuotationEditor::rebuild()
         return;
     }
 
+    // A field bound to a text of the form; with `note`, the line under it shows the field's error
+    // or help text as the form changes.
     auto field = [&](const QString &label, QString *bound, const QString &name, QWidget *parent,
-                     const QString &help = {}) {
+                     const NoteOf &note = {}) {
         auto *edit = new QLineEdit(*bound, parent);
         edit->setObjectName(name);
         edit->setReadOnly(c.readOnly);
@@ -466,17 +567,44 @@ void QuotationEditor::rebuild()
             *bound = text;
             refresh();
         });
-        Core::Ui::OutlinedField *decorated = Core::Ui::outlinedFieldDecoration(label, edit);
-        if (!help.isEmpty())
-            edit->setToolTip(help);
-        return decorated;
+        RowItem item{Core::Ui::outlinedFieldDecoration(label, edit)};
+        if (!note)
+            return item;
+        // One line kept free under the field, so the page does not move when a text comes or
+        // goes.
+        auto *under = new Core::Ui::ErrorLine(1, parent);
+        under->setObjectName(name + u"Note"_s);
+        under->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        under->setTextFormat(Qt::PlainText);
+        under->setContentsMargins(16, 0, 16, 0);
+        Core::Ui::setTextRole(under, Core::Ui::TextRole::BodySmall);
+        m_liveTexts << [under, note] {
+            const FieldNote shown = note();
+            under->setText(shown.text);
+            under->setVisible(!shown.text.isEmpty());
+            Core::Ui::setTextTone(under, shown.error ? Core::Ui::TextTone::Error
+                                                     : Core::Ui::TextTone::Variant);
+        };
+        item.under = under;
+        return item;
     };
-    auto row = [&](std::initializer_list<QWidget *> widgets) {
-        auto *layout = new QHBoxLayout;
-        for (QWidget *w : widgets)
-            layout->addWidget(w, 1);
-        m_bodyLayout->addLayout(layout);
-        return layout;
+    // A row of fields, their texts under them; what is not a field is centred on the outlines.
+    auto row = [&](const QList<RowItem> &items) {
+        auto *grid = new QGridLayout;
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(4);
+        for (int column = 0; column < items.size(); ++column) {
+            const RowItem &item = items[column];
+            grid->addWidget(item.main, 0, column,
+                            item.stretch ? Qt::Alignment() : Qt::AlignVCenter);
+            if (item.under)
+                grid->addWidget(item.under, 1, column);
+            grid->setColumnStretch(column, item.stretch);
+        }
+        return grid;
+    };
+    const auto plain = [](QWidget *widget, int stretch = 0) {
+        return RowItem{widget, nullptr, stretch};
     };
 
     if (isQuotationCharged(f) || isQuotationExpired(f, now)) {
@@ -500,24 +628,30 @@ void QuotationEditor::rebuild()
     }
 
     m_bodyLayout->addWidget(section(u"Cliente"_s, m_body));
-    QHBoxLayout *customerRow =
-        row({field(u"Nombre del cliente"_s, &f.customerName, u"quotationCustomer"_s, m_body)});
+    QList<RowItem> customerRow = {
+        field(u"Nombre del cliente"_s, &f.customerName, u"quotationCustomer"_s, m_body)};
     if (c.editShown) {
         auto *pick = new QToolButton(m_body);
         pick->setObjectName(u"quotationPickCustomer"_s);
         pick->setToolTip(u"Elegir de mis clientes"_s);
-        pick->setText(u"…"_s);
+        pick->setIconSize(QSize(24, 24));
+        Core::Ui::followScheme(pick, [pick] {
+            pick->setIcon(Core::Ui::namedIcon(u"search"_s, Core::Ui::currentScheme().primary));
+        });
         connect(pick, &QToolButton::clicked, this, [this] { pickQuotationCustomer(); });
-        customerRow->addWidget(pick, 0);
+        customerRow << plain(pick);
     }
-    row({field(u"Teléfono"_s, &f.phone, u"quotationPhone"_s, m_body),
-         field(u"Correo"_s, &f.email, u"quotationEmail"_s, m_body),
-         field(u"RFC del cliente (opcional)"_s, &f.customerRfc, u"quotationCustomerRfc"_s,
-               m_body)});
+    m_bodyLayout->addLayout(row(customerRow));
+    m_bodyLayout->addLayout(
+        row({field(u"Teléfono"_s, &f.phone, u"quotationPhone"_s, m_body),
+             field(u"Correo"_s, &f.email, u"quotationEmail"_s, m_body),
+             field(u"RFC del cliente (opcional)"_s, &f.customerRfc, u"quotationCustomerRfc"_s,
+                   m_body, rfcNote(&f.customerRfc))}));
     m_bodyLayout->addWidget(section(u"Quién vende"_s, m_body));
-    row({field(u"Atendió"_s, &f.servedBy, u"quotationServedBy"_s, m_body),
-         field(u"RFC de quien vende"_s, &f.sellerRfc, u"quotationSellerRfc"_s, m_body,
-               u"Empresa o persona; va al pie del PDF"_s)});
+    m_bodyLayout->addLayout(
+        row({field(u"Atendió"_s, &f.servedBy, u"quotationServedBy"_s, m_body),
+             field(u"RFC de quien vende"_s, &f.sellerRfc, u"quotationSellerRfc"_s, m_body,
+                   rfcNote(&f.sellerRfc, u"Empresa o persona; va al pie del PDF"_s))}));
 
     m_bodyLayout->addWidget(section(u"Moneda e impuestos"_s, m_body));
     auto *currency = new QComboBox(m_body);
@@ -539,20 +673,35 @@ void QuotationEditor::rebuild()
         m_form->withIva = on;
         refresh();
     });
-    QHBoxLayout *money =
-        row({Core::Ui::outlinedFieldDecoration(u"Moneda de la cotización"_s, currency)});
+    QList<RowItem> money = {
+        plain(Core::Ui::outlinedFieldDecoration(u"Moneda de la cotización"_s, currency), 1)};
     if (f.currency != QLatin1StringView(kPesos))
-        money->addWidget(field(u"Tipo de cambio del día"_s, &f.exchangeRateText, u"quotationRate"_s,
-                               m_body, u"Pesos por 1 "_s + f.currency),
-                         1);
-    money->addWidget(iva);
+        money << field(u"Tipo de cambio del día"_s, &f.exchangeRateText, u"quotationRate"_s, m_body,
+                       [help = u"Pesos por 1 "_s + f.currency] { return FieldNote{help}; });
+    money << plain(iva);
+    m_bodyLayout->addLayout(row(money));
 
     m_bodyLayout->addWidget(section(u"Vigencia"_s, m_body));
-    QHBoxLayout *validity =
-        row({field(u"Días de vigencia"_s, &f.validityDaysText, u"quotationDays"_s, m_body)});
+    QList<RowItem> validity = {
+        field(u"Días de vigencia"_s, &f.validityDaysText, u"quotationDays"_s, m_body, [this] {
+            return expiryDate(*m_form, QDateTime::currentDateTime())
+                       ? FieldNote{}
+                       : FieldNote{u"De 1 a 365"_s, true};
+        })};
+    if (c.editShown) {
+        auto *pickDay = new QPushButton(u"Elegir fecha"_s, m_body);
+        pickDay->setObjectName(u"quotationPickDate"_s);
+        Core::Ui::followScheme(pickDay, [pickDay] {
+            pickDay->setIcon(
+                Core::Ui::namedIcon(u"calendar_month"_s, Core::Ui::currentScheme().primary));
+        });
+        connect(pickDay, &QPushButton::clicked, this, [this] { pickValidityDate(); });
+        validity << plain(pickDay);
+    }
     m_expiry = new QLabel(m_body);
     m_expiry->setObjectName(u"quotationExpiry"_s);
-    validity->addWidget(m_expiry, 1);
+    validity << plain(m_expiry, 1);
+    m_bodyLayout->addLayout(row(validity));
 
     auto *linesHead = new QHBoxLayout;
     linesHead->addWidget(section(u"Productos y servicios"_s, m_body), 1);
@@ -561,7 +710,10 @@ void QuotationEditor::rebuild()
         freeConcept->setObjectName(u"quotationFreeConcept"_s);
         auto *catalog = new QPushButton(u"Del catálogo"_s, m_body);
         catalog->setObjectName(u"quotationFromCatalog"_s);
-        catalog->setProperty("variant", u"filled"_s);
+        Core::Ui::setButtonKind(catalog, Core::Ui::ButtonKind::Filled);
+        Core::Ui::followScheme(catalog, [catalog] {
+            catalog->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary));
+        });
         connect(freeConcept, &QPushButton::clicked, this, [this] { addFreeConcept(QString()); });
         connect(catalog, &QPushButton::clicked, this, [this] { addCatalogLine(); });
         linesHead->addWidget(freeConcept);
@@ -603,19 +755,37 @@ void QuotationEditor::rebuild()
             top->addWidget(remove);
         }
         cardColumn->addLayout(top);
-        auto *fields = new QHBoxLayout;
-        const QString priceHelp = priceDiffersFromCatalog(line)
-                                      ? u"Catálogo: "_s + Core::formatMoney(*line.listPrice)
-                                      : QString();
-        fields->addWidget(field(u"Cantidad"_s, &line.quantityText,
-                                u"quotationQuantity_"_s + QString::number(i), card));
-        fields->addWidget(field(u"Precio (MXN)"_s, &line.unitPriceText,
-                                u"quotationPrice_"_s + QString::number(i), card, priceHelp));
-        fields->addWidget(field(u"Descuento (MXN)"_s, &line.discountText,
-                                u"quotationDiscount_"_s + QString::number(i), card));
-        fields->addWidget(field(u"Nota (opcional)"_s, &line.noteText,
-                                u"quotationNote_"_s + QString::number(i), card));
-        cardColumn->addLayout(fields);
+        QList<RowItem> fields;
+        const QString n = QString::number(i);
+        // Looked up by place at every redraw: a removed line takes its fields with it.
+        const auto lineNote = [this, i](auto text) -> NoteOf {
+            return [this, i, text] {
+                return i < m_form->lines.size() ? FieldNote{text(m_form->lines[i])} : FieldNote{};
+            };
+        };
+        fields << field(u"Cantidad"_s, &line.quantityText, u"quotationQuantity_"_s + n, card)
+               << field(u"Precio (MXN)"_s, &line.unitPriceText, u"quotationPrice_"_s + n, card,
+                        lineNote([](const QuotationLine &l) {
+                            return priceDiffersFromCatalog(l)
+                                       ? u"Catálogo: "_s + Core::formatMoney(*l.listPrice)
+                                       : QString();
+                        }));
+        if (f.currency != QLatin1StringView(kPesos)) {
+            // The unit price in the quotation's currency, while the rate can be read.
+            auto *foreign = new QLabel(card);
+            foreign->setObjectName(u"quotationForeignPrice_"_s + n);
+            fields << plain(foreign);
+            m_liveTexts << [this, foreign, i] {
+                const double rate = exchangeRate(*m_form);
+                foreign->setText(i < m_form->lines.size() && rate > 0
+                                     ? formatQuotationAmount(lineUnitPrice(m_form->lines[i]),
+                                                             m_form->currency, rate)
+                                     : QString());
+            };
+        }
+        fields << field(u"Descuento (MXN)"_s, &line.discountText, u"quotationDiscount_"_s + n, card)
+               << field(u"Nota (opcional)"_s, &line.noteText, u"quotationNote_"_s + n, card);
+        cardColumn->addLayout(row(fields));
         m_bodyLayout->addWidget(card);
     }
 
@@ -623,14 +793,14 @@ void QuotationEditor::rebuild()
     m_totals->setObjectName(u"quotationTotals"_s);
     m_totals->setAlignment(Qt::AlignRight);
     m_bodyLayout->addWidget(m_totals);
-    auto *conditions = new QPlainTextEdit(f.conditions, m_body);
+    auto *conditions = new ThreeLineText(f.conditions, m_body);
     conditions->setObjectName(u"quotationConditions"_s);
     conditions->setReadOnly(c.readOnly);
-    conditions->setMaximumHeight(conditions->fontMetrics().lineSpacing() * 3 + 16);
     connect(conditions, &QPlainTextEdit::textChanged, this,
             [this, conditions] { m_form->conditions = conditions->toPlainText(); });
-    m_bodyLayout->addWidget(
-        Core::Ui::outlinedFieldDecoration(u"Condiciones (opcional)"_s, conditions));
+    Core::Ui::OutlinedField *conditionsField =
+        Core::Ui::outlinedFieldDecoration(u"Condiciones (opcional)"_s, conditions);
+    m_bodyLayout->addWidget(conditionsField);
     m_bodyLayout->addStretch(1);
     place();
     refresh();
@@ -653,6 +823,7 @@ void QuotationEditor::refresh()
     m_save->setText(u"Guardar y descargar PDF · Total "_s +
                     displayQuotationAmount(f, quotationTotal(f)));
     m_chargeBottom->setVisible(c.chargeBottomShown);
+    m_bottomBar->setVisible(c.saveShown || c.chargeBottomShown);
     if (f.storedRow)
         m_chargeBottom->setText(u"Cobrar · "_s +
                                 Core::formatMoney(Core::number(*f.storedRow, "total")));
@@ -662,9 +833,10 @@ void QuotationEditor::refresh()
     }
     if (m_expiry) {
         const std::optional<QDateTime> expiry = expiryDate(f, QDateTime::currentDateTime());
-        m_expiry->setText(expiry ? u"Vence el "_s + expiry->toString(u"dd/MM/yyyy"_s)
-                                 : u"De 1 a 365"_s);
+        m_expiry->setText(expiry ? u"Vence el "_s + expiry->toString(u"dd/MM/yyyy"_s) : QString());
     }
+    for (const std::function<void()> &update : m_liveTexts)
+        update();
     if (m_totals) {
         QStringList rows = {u"Subtotal  "_s + displayQuotationAmount(f, quotationSubtotal(f))};
         if (quotationDiscounts(f) > 0)

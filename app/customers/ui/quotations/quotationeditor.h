@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,8 @@ public:
     QCoro::Task<> reactivateQuotation();
     QCoro::Task<> chargeQuotation();
     QCoro::Task<> pickQuotationCustomer();
+    // The validity as a date on a calendar, from the day after the creation day to a year later.
+    QCoro::Task<> pickValidityDate();
     QCoro::Task<> addCatalogLine();
     QCoro::Task<> addFreeConcept(QString name);
 
@@ -79,8 +82,12 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
+    QWidget *m_bottomBar = nullptr;
     QPushButton *m_save = nullptr, *m_chargeBottom = nullptr;
     QList<QLabel *> m_lineAmounts;
+    // The texts that follow the form as it is typed (field errors and help texts), made anew with
+    // the body.
+    QList<std::function<void()>> m_liveTexts;
     QLabel *m_totals = nullptr, *m_expiry = nullptr;
 };
 

@@ -47,7 +47,7 @@ QPushButton *newQuotationButton(QWidget *parent, const QString &name)
     auto *button = new QPushButton(u"Nueva cotización"_s, parent);
     button->setObjectName(name);
     button->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary));
-    button->setProperty("variant", u"filled"_s);
+    Core::Ui::setButtonKind(button, Core::Ui::ButtonKind::Filled);
     return button;
 }
 
@@ -109,7 +109,14 @@ QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend,
         connect(action, &QAction::triggered, this, [this, key] { setSortKey(key); });
     }
     m_sort->setMenu(menu);
+    // The arrow beside the text, and the control ending where the rows' amounts end, inside the
+    // panel's margin.
+    m_sort->setStyleSheet(
+        u"QToolButton#quotationsSort { padding-right: 24px; }"
+        u"QToolButton#quotationsSort::menu-indicator { subcontrol-origin: padding;"
+        u" subcontrol-position: center right; right: 6px; }"_s);
     top->addWidget(m_sort);
+    top->addSpacing(16);
     column->addLayout(top);
 
     auto *chipsRow = new QWidget(content);
@@ -119,7 +126,6 @@ QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend,
         auto *chip = new QPushButton(chipsRow);
         chip->setObjectName(u"quotationsChip_"_s + QString::fromLatin1(c.key));
         chip->setCheckable(true);
-        chip->setProperty("variant", u"chip"_s);
         const QString key = QString::fromLatin1(c.key);
         connect(chip, &QPushButton::clicked, this, [this, key] { setStatusKey(key); });
         chips->addWidget(chip);
@@ -269,6 +275,9 @@ void QuotationsScreen::redraw()
         m_chips[i]->setText(QString::fromUtf8(tabs[std::size_t(i)].label) + u" ("_s +
                             QString::number(counts.of(key)) + u')');
         m_chips[i]->setChecked(key == m_statusKey);
+        // The theme marks the chosen chip by its kind.
+        Core::Ui::setButtonKind(m_chips[i], key == m_statusKey ? Core::Ui::ButtonKind::Tonal
+                                                               : Core::Ui::ButtonKind::Outlined);
     }
     m_sort->setText(labelOf(quotationSortKeys(), m_sortKey));
 

@@ -1,15 +1,20 @@
 // The quotation editor against the stand-in: writing and saving a new quotation and handing out its
-// PDF, a cashier charging a valid one, a double press on "Cobrar", and a stored quotation whose
-// load failed.
+// PDF, a cashier charging a valid one, a double press on "Cobrar", a stored quotation whose load
+// failed, the validity picked on a calendar, the texts under the fields, and a typed concept
+// offered to the catalog.
 #include "customers/quotations/quotationbackend.h"
 #include "customers/ui/quotations/quotationeditor.h"
 #include "sale/cart/cart.h"
 
 #include "../customers/customersfixture.h"
 
+#include <QCalendarWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <ctime>
 
 using namespace Customers;
 using namespace Customers::Ui;
@@ -17,6 +22,12 @@ using namespace CustomersTests;
 using namespace Qt::StringLiterals;
 using Core::Json;
 using TestSupport::waitUntil;
+
+// Dates in failure messages as people read them.
+inline void PrintTo(const QDate &date, std::ostream *os)
+{
+    *os << date.toString(Qt::ISODate).toStdString();
+}
 
 namespace {
 
@@ -31,9 +42,41 @@ public:
     std::vector<std::pair<QString, QByteArray>> shared;
 };
 
+// The test runs in a zone with summer time; the zone of the machine comes back after it.
+class ZoneWithSummerTime
+{
+public:
+    ZoneWithSummerTime() : m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", "America/New_York");
+        tzset();
+    }
+    ~ZoneWithSummerTime()
+    {
+        if (m_previous.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_previous);
+        tzset();
+    }
+
+private:
+    QByteArray m_previous;
+};
+
 class QuotationEditing : public CustomersStandIn
 {
 protected:
+    bool dialogShown(const QString &name) const { return driver->tryFind(name) != nullptr; }
+    // What is written under the field `name`, or nothing when no text is shown there.
+    std::optional<QString> noteOf(const QString &name) const
+    {
+        const QWidget *note = driver->tryFind(name + u"Note"_s);
+        if (!note)
+            return std::nullopt;
+        return qobject_cast<const QLabel *>(note)->text();
+    }
+
     QuotationEditor *open(std::optional<QString> id)
     {
         Core::Ui::HomeShellActions actions;
@@ -106,6 +149,7 @@ TEST_F(QuotationEditing, ACashierChargesAValidQuotationOnce)
     EXPECT_FALSE(driver->isShown(u"quotationSave"_s));
     EXPECT_FALSE(driver->isShown(u"quotationCharge"_s));
     EXPECT_FALSE(driver->isShown(u"quotationDelete"_s));
+    EXPECT_FALSE(driver->isShown(u"quotationPickDate"_s));
     EXPECT_EQ(driver->text(u"quotationChargeBottom"_s), u"Cobrar · $36.00"_s);
 
     // A double press puts the lines in the cart once.
@@ -138,6 +182,180 @@ TEST_F(QuotationEditing, AStoredQuotationThatFailedToLoadStaysReadOnly)
     EXPECT_FALSE(driver->isShown(u"quotationPdf"_s));
     EXPECT_TRUE(driver->find<QLineEdit>(u"quotationCustomer"_s)->isReadOnly());
     EXPECT_EQ(db->scalar("SELECT cliente_nombre FROM cotizaciones"), "Rosa");
+}
+
+// The calendar runs from the day after the creation day to a year later and a chosen day becomes
+// whole days, also across a change to or from summer time (a day of 23 or 25 hours).
+TEST_F(QuotationEditing, TheValidityIsPickedAsCalendarDays)
+{
+    const ZoneWithSummerTime zone;
+    struct Case
+    {
+        const char *createdUtc;
+        const char *daysBefore;
+        QDate first, initial, last, picked;
+        const char *daysAfter;
+    };
+    const Case cases[] = {
+        // Spring: 30 steps of 24 hours from 1 March end on 30 March at 23:00.
+        {"2026-03-01T17:00:00Z", "45", QDate(2026, 3, 2), QDate(2026, 4, 15), QDate(2027, 3, 1),
+         QDate(2026, 3, 31), "30"},
+        // Autumn, created on the day of 25 hours; with no valid days the calendar opens 30 days on.
+        {"2026-11-01T16:00:00Z", "x", QDate(2026, 11, 2), QDate(2026, 12, 1), QDate(2027, 11, 1),
+         QDate(2026, 12, 1), "30"},
+    };
+    signInAs("admin");
+    QuotationEditor *editor = open(std::nullopt);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.createdUtc);
+        editor->editableForm().storedRow = Json{{"creado_en", c.createdUtc}};
+        editor->editableForm().validityDaysText = QString::fromLatin1(c.daysBefore);
+        editor->rebuild();
+
+        // Cancelled: nothing changes.
+        ASSERT_TRUE(driver->click(u"quotationPickDate"_s));
+        ASSERT_TRUE(waitUntil([&] { return dialogShown(u"datePickerDialog"_s); }));
+        ASSERT_TRUE(driver->click(u"datePickerCancel"_s));
+        ASSERT_TRUE(waitUntil([&] { return !dialogShown(u"datePickerDialog"_s); }));
+        EXPECT_EQ(editor->form().validityDaysText, QString::fromLatin1(c.daysBefore));
+
+        ASSERT_TRUE(driver->click(u"quotationPickDate"_s));
+        ASSERT_TRUE(waitUntil([&] { return dialogShown(u"datePickerDialog"_s); }));
+        auto *calendar = driver->find<QCalendarWidget>(u"datePickerCalendar"_s);
+        ASSERT_TRUE(calendar);
+        EXPECT_EQ(calendar->minimumDate(), c.first);
+        EXPECT_EQ(calendar->selectedDate(), c.initial);
+        EXPECT_EQ(calendar->maximumDate(), c.last);
+        const QList<QLabel *> labels =
+            driver->find(u"datePickerContent"_s)->findChildren<QLabel *>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                                [](const QLabel *l) { return l->text() == u"Vigente hasta"_s; }));
+        calendar->setSelectedDate(c.picked);
+        ASSERT_TRUE(driver->click(u"datePickerAccept"_s));
+        ASSERT_TRUE(waitUntil(
+            [&] { return editor->form().validityDaysText == QString::fromLatin1(c.daysAfter); }));
+        EXPECT_EQ(driver->text(u"quotationDays"_s), QString::fromLatin1(c.daysAfter));
+        EXPECT_EQ(driver->text(u"quotationExpiry"_s),
+                  u"Vence el "_s + c.picked.toString(u"dd/MM/yyyy"_s));
+    }
+}
+
+// Errors and help texts stand under their fields and follow the typing.
+TEST_F(QuotationEditing, FieldsShowTheirErrorsAndHelpUnderThem)
+{
+    signInAs("admin");
+    QuotationEditor *editor = open(std::nullopt);
+    editor->editableForm().lines.append(lineFromCatalogRow(Json{
+        {"tipo", "producto"}, {"id", "d0000000-0000-4000-8000-000000000101"}, {"precio", 130}}));
+    editor->rebuild();
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+        std::optional<QString> note; // nothing: no text under the field
+    };
+    const QString sellerHelp = u"Empresa o persona; va al pie del PDF"_s;
+    const Case cases[] = {
+        {"quotationCustomerRfc", "", std::nullopt},
+        {"quotationCustomerRfc", "ABC", u"RFC no válido"_s},
+        {"quotationCustomerRfc", " xaxx010101000 ", std::nullopt},
+        {"quotationSellerRfc", "", sellerHelp},
+        {"quotationSellerRfc", "XAXX01", u"RFC no válido"_s},
+        {"quotationSellerRfc", "XAXX010101000", sellerHelp},
+        {"quotationDays", "0", u"De 1 a 365"_s},
+        {"quotationDays", "366", u"De 1 a 365"_s},
+        {"quotationDays", " 30 ", std::nullopt},
+        {"quotationPrice_0", "130.00", std::nullopt},
+        {"quotationPrice_0", "130.01", u"Catálogo: $130.00"_s},
+        {"quotationPrice_0", "99", u"Catálogo: $130.00"_s},
+    };
+    for (const Case &c : cases) {
+        const QString field = QString::fromLatin1(c.field);
+        SCOPED_TRACE(std::string(c.field) + " = '" + c.typed + "'");
+        ASSERT_TRUE(driver->type(field, QString::fromLatin1(c.typed)));
+        EXPECT_EQ(noteOf(field), c.note);
+    }
+    // An invalid validity leaves no expiry date beside the field.
+    ASSERT_TRUE(driver->type(u"quotationDays"_s, u"0"_s));
+    EXPECT_EQ(driver->text(u"quotationExpiry"_s), QString());
+}
+
+// A typed concept is offered to the catalog: as a service only when it lasts at least a minute,
+// as a product always, or kept in the quotation alone.
+TEST_F(QuotationEditing, ATypedConceptIsOfferedToTheCatalog)
+{
+    struct Case
+    {
+        bool agenda;
+        const char *minutes;
+        bool serviceOffered;
+        const char *button;
+        const char *table; // where the concept is stored, or nothing
+    };
+    const Case cases[] = {
+        {true, "45", true, "catalogQuestionService", "servicios"},
+        {true, "0", false, "catalogQuestionProduct", "productos"},
+        {false, nullptr, false, "catalogQuestionProduct", "productos"},
+        {true, "30", true, "catalogQuestionOnly", nullptr},
+    };
+    signInAs("admin");
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button + std::string(c.agenda ? " with agenda" : " without agenda"));
+        Json business = session->businessRow();
+        business["configuracion"]["modulos"]["agenda"] = c.agenda;
+        session = std::make_shared<Core::BusinessSession>(
+            business, QString::fromLatin1(kDemoBranch), QString::fromLatin1(kDemoRegister));
+        QuotationEditor *editor = open(std::nullopt);
+        const QString name = u"Bisagra %1"_s.arg(++made);
+        Core::Ui::FormResult typed = {{u"Nombre"_s, u" "_s + name + u" "_s},
+                                      {u"Categoría"_s, u"Herrajes"_s},
+                                      {u"Precio"_s, u"85.50"_s},
+                                      {u"Descripción"_s, {}}};
+        if (c.minutes)
+            typed.insert(u"Duración (minutos)"_s, QString::fromLatin1(c.minutes));
+        TestSupport::DialogAnswers answers;
+        answers.submitForm(typed);
+        ASSERT_TRUE(driver->click(u"quotationFreeConcept"_s));
+        ASSERT_TRUE(waitUntil([&] { return dialogShown(u"catalogQuestionDialog"_s); }));
+        EXPECT_EQ(answers.asked(), QStringList{u"form: Concepto que no está en el catálogo"_s});
+        EXPECT_EQ(driver->text(u"catalogQuestionText"_s),
+                  u"\""_s + name +
+                      u"\" se agrega a la cotización. También puedes darlo de alta en tu "
+                      u"catálogo."_s);
+        EXPECT_TRUE(driver->isShown(u"catalogQuestionOnly"_s));
+        EXPECT_TRUE(driver->isShown(u"catalogQuestionProduct"_s));
+        EXPECT_EQ(driver->isShown(u"catalogQuestionService"_s), c.serviceOffered);
+        ASSERT_TRUE(driver->click(QString::fromLatin1(c.button)));
+        ASSERT_TRUE(waitUntil([&] { return editor->form().lines.size() == 1; }));
+
+        const QuotationLine &line = editor->form().lines[0];
+        EXPECT_EQ(line.description, name);
+        EXPECT_EQ(line.unitPriceText, u"85.50"_s);
+        const std::string quoted = "'" + name.toStdString() + "'";
+        for (const char *table : {"productos", "servicios"}) {
+            const bool here = c.table && std::string(c.table) == table;
+            EXPECT_EQ(db->scalar(std::string("SELECT count(*) FROM ") + table +
+                                 " WHERE nombre = " + quoted),
+                      here ? "1" : "0")
+                << table;
+        }
+        if (c.table) {
+            const std::string id =
+                db->scalar(std::string("SELECT id FROM ") + c.table + " WHERE nombre = " + quoted);
+            const std::optional<QString> &kept =
+                std::string(c.table) == "servicios" ? line.serviceId : line.productId;
+            EXPECT_EQ(kept, QString::fromStdString(id));
+            EXPECT_EQ(line.listPrice, 85.5);
+        } else {
+            EXPECT_FALSE(line.productId || line.serviceId || line.listPrice);
+        }
+        if (c.table && std::string(c.table) == "servicios")
+            EXPECT_EQ(db->scalar("SELECT duracion_minutos FROM servicios WHERE nombre = " + quoted),
+                      c.minutes);
+        navigator()->popToFirst();
+        ASSERT_TRUE(waitUntil([&] { return !editorOpen(); }));
+    }
 }
 
 } // namespace

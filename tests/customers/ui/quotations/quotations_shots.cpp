@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace Customers;
 using namespace Customers::Ui;
@@ -89,7 +91,17 @@ protected:
         show(new QWidget);
         auto pushing = navigator()->push(page);
         ASSERT_TRUE(waitUntil([&] { return !page->form().loading; })) << name.toStdString();
-        save(name);
+        // A desktop window and a small one.
+        for (const QSize size : {QSize(1400, 900), QSize(720, 600)}) {
+            frame->resize(size);
+            save(name + u'-' + QString::number(size.width()));
+        }
+        // The lines and totals at the end of the small window.
+        if (auto *scroll = page->findChild<QScrollArea *>()) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            save(name + u"-720-end"_s);
+        }
+        frame->resize(900, 700);
         navigator()->popToFirst();
         TestSupport::spin(50ms);
     }
@@ -114,6 +126,27 @@ TEST_P(QuotationShots, Screens)
     editor(u"quotation-editor-valid"_s, idOf(8));
     editor(u"quotation-editor-charged"_s, idOf(5));
     editor(u"quotation-editor-expired"_s, idOf(3));
+
+    // A typed concept offered to the catalog.
+    {
+        Json business = session->businessRow();
+        business["configuracion"]["modulos"]["agenda"] = true;
+        session = std::make_shared<Core::BusinessSession>(
+            business, QString::fromLatin1(kDemoBranch), QString::fromLatin1(kDemoRegister));
+        auto *page = new QuotationEditor(*backend, session, std::nullopt, cart, {}, sharer);
+        show(new QWidget);
+        auto pushing = navigator()->push(page);
+        ASSERT_TRUE(waitUntil([&] { return !page->form().loading; }));
+        TestSupport::DialogAnswers answers;
+        answers.submitForm({{u"Nombre"_s, u"Instalación de chapa"_s},
+                            {u"Precio"_s, u"350"_s},
+                            {u"Duración (minutos)"_s, u"45"_s}});
+        page->addFreeConcept(QString());
+        ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"catalogQuestionDialog"_s); }));
+        save(u"quotation-catalog-question"_s);
+        navigator()->popToFirst();
+        TestSupport::spin(50ms);
+    }
 
     QWidget *host = show(new QWidget);
     auto picking = pickCatalogLine(host, *backend, session);
