@@ -3,6 +3,7 @@
 #include "core/format/numbers.h"
 
 #include <algorithm>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -29,31 +30,92 @@ QString textOrEmpty(const Core::Json &row, const char *key)
 SellableCatalog::SellableCatalog(const Core::Json &products, const Core::Json &services,
                                  const Core::Json &memberships)
 {
+    // The rows to decode, in display order.
+    struct Source
+    {
+        const Core::Json *row;
+        LineKind kind;
+    };
+    std::vector<Source> sources;
     const auto count = [](const Core::Json &rows) { return rows.is_array() ? rows.size() : 0; };
-    const size_t total = count(products) + count(services) + count(memberships);
-    m_rows.reserve(total);
-    m_byCode.reserve(qsizetype(total) * 2);
-    m_byId.reserve(qsizetype(total));
-    if (products.is_array())
-        for (const Core::Json &row : products)
-            add(row, LineKind::Product);
-    if (services.is_array())
-        for (const Core::Json &row : services) {
-            const Core::Json &attributes = member(row, "atributos");
-            const Core::Json &atRegister = member(attributes, "en_caja");
-            if (atRegister.is_boolean() && !atRegister.get<bool>())
+    sources.reserve(count(products) + count(services) + count(memberships));
+    const auto collect = [&sources](const Core::Json &rows, LineKind kind) {
+        if (!rows.is_array())
+            return;
+        for (const Core::Json &row : rows) {
+            if (!row.is_object())
                 continue;
-            add(row, LineKind::Service);
+            if (kind == LineKind::Service) {
+                const Core::Json &atRegister = member(member(row, "atributos"), "en_caja");
+                if (atRegister.is_boolean() && !atRegister.get<bool>())
+                    continue;
+            }
+            sources.push_back({&row, kind});
         }
-    if (memberships.is_array())
-        for (const Core::Json &row : memberships)
-            add(row, LineKind::Membership);
+    };
+    collect(products, LineKind::Product);
+    collect(services, LineKind::Service);
+    collect(memberships, LineKind::Membership);
+
+    // Each row is decoded on its own, so a large catalog is split over a few threads; the look-ups
+    // are filled after, each on a thread of its own.
+    m_rows.resize(sources.size());
+    const auto decodeRange = [this, &sources](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            m_rows[i] = decode(*sources[i].row, sources[i].kind);
+    };
+    constexpr size_t rowsPerThread = 16384;
+    const size_t threads =
+        std::clamp<size_t>(sources.size() / rowsPerThread, 1,
+                           std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
+    {
+        std::vector<std::jthread> workers;
+        const size_t slice = (sources.size() + threads - 1) / threads;
+        for (size_t t = 1; t < threads; ++t)
+            workers.emplace_back(decodeRange, std::min(sources.size(), t * slice),
+                                 std::min(sources.size(), (t + 1) * slice));
+        decodeRange(0, std::min(sources.size(), slice));
+    }
+    if (m_rows.size() < rowsPerThread) {
+        indexCodes();
+        indexIds();
+    } else {
+        std::jthread ids([this] { indexIds(); });
+        indexCodes();
+    }
 }
 
-void SellableCatalog::add(const Core::Json &source, LineKind kind)
+void SellableCatalog::indexCodes()
 {
-    if (!source.is_object())
-        return;
+    m_byCode.reserve(qsizetype(m_rows.size()) * 2);
+    // From the last row to the first, each code overwriting what a later row put there: the first
+    // row with a code keeps it, at one hash look-up per code.
+    for (size_t i = m_rows.size(); i-- > 0;) {
+        const SellableRow &item = m_rows[i];
+        for (const QString *code : {&item.sku, &item.barcode}) {
+            if (code->isEmpty())
+                continue;
+            m_byCode.insert(*code, int(i));
+            // Codes without leading zeros are found through m_byCode; only the others need their
+            // own entry.
+            if (code->front() == u'0') {
+                const QString stripped = withoutLeadingZeros(*code);
+                if (!stripped.isEmpty())
+                    m_byStrippedCode.insert(stripped, int(i));
+            }
+        }
+    }
+}
+
+void SellableCatalog::indexIds()
+{
+    m_byId.reserve(qsizetype(m_rows.size()));
+    for (size_t i = m_rows.size(); i-- > 0;)
+        m_byId.insert(m_rows[i].id, int(i));
+}
+
+SellableRow SellableCatalog::decode(const Core::Json &source, LineKind kind)
+{
     SellableRow item;
     item.kind = kind;
     item.unit = QString::fromLatin1(Wire::pieza);
@@ -106,24 +168,7 @@ void SellableCatalog::add(const Core::Json &source, LineKind kind)
         item.priceEditable =
             kind == LineKind::Service && editable.is_boolean() && editable.get<bool>();
     }
-
-    const int index = int(m_rows.size());
-    for (const QString *code : {&item.barcode, &item.sku}) {
-        if (code->isEmpty())
-            continue;
-        if (!m_byCode.contains(*code))
-            m_byCode.insert(*code, index);
-        // Codes without leading zeros are found through m_byCode; only the others need their own
-        // entry.
-        if (code->front() == u'0') {
-            const QString stripped = withoutLeadingZeros(*code);
-            if (!stripped.isEmpty() && !m_byStrippedCode.contains(stripped))
-                m_byStrippedCode.insert(stripped, index);
-        }
-    }
-    if (!m_byId.contains(item.id))
-        m_byId.insert(item.id, index);
-    m_rows.push_back(std::move(item));
+    return item;
 }
 
 int SellableCatalog::firstWithCode(const QString &code) const

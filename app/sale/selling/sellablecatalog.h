@@ -55,7 +55,9 @@ public:
     int firstWithId(const QString &id) const;
 
 private:
-    void add(const Core::Json &row, LineKind kind);
+    static SellableRow decode(const Core::Json &row, LineKind kind);
+    void indexCodes();
+    void indexIds();
 
     std::vector<SellableRow> m_rows;
     QHash<QString, int> m_byCode;

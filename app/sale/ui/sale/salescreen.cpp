@@ -17,6 +17,7 @@
 #include "sale/ui/sale/ticketsheet.h"
 
 #include <QLineEdit>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -248,8 +249,11 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
             }
             if (promotionsOn)
                 built.promotions = promotionRecordsFromRows(rows->promotions);
-            rows->products = rows->services = rows->memberships =
-                Core::Json(); // freed on the worker
+            // Freeing 100,000 rows takes a while too: a pooled thread does it while the screen
+            // already shows the catalog, and never the UI thread.
+            auto loaded = std::make_shared<SaleCatalogRows>(std::move(*rows));
+            QThreadPool::globalInstance()->start(
+                [loaded = std::move(loaded)]() mutable { loaded.reset(); });
             return built;
         };
         auto building = Core::runOffUiThread(std::move(build));
