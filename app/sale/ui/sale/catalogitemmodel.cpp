@@ -27,7 +27,7 @@ void CatalogItemModel::setShown(std::vector<int> shown)
     endResetModel();
 }
 
-void CatalogItemModel::setPhotos(QHash<QString, QString> photos)
+void CatalogItemModel::setPhotos(Core::IdTextMap photos)
 {
     m_photos = std::move(photos);
     if (!m_shown.empty())

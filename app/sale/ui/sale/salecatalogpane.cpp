@@ -116,7 +116,7 @@ void SaleCatalogPane::setCatalog(SharedSellableCatalog catalog)
     refilter();
 }
 
-void SaleCatalogPane::setPhotos(QHash<QString, QString> photos)
+void SaleCatalogPane::setPhotos(Core::IdTextMap photos)
 {
     m_model->setPhotos(std::move(photos));
 }

@@ -233,8 +233,8 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
         struct Built
         {
             SharedSellableCatalog catalog;
-            QHash<QString, QString> products;
-            QHash<QString, QString> services;
+            Core::IdTextMap products;
+            Core::IdTextMap services;
             std::vector<PromotionRecord> promotions;
         };
         const bool promotionsOn = Core::promotionsEnabled(*session);
@@ -244,8 +244,8 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
             built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services,
                                                                     rows->memberships);
             if (photosWanted) {
-                built.products = rowsToIdNameMap(rows->products);
-                built.services = rowsToIdNameMap(rows->services);
+                built.products = Core::rowsToIdNameMap(rows->products);
+                built.services = Core::rowsToIdNameMap(rows->services);
             }
             if (promotionsOn)
                 built.promotions = promotionRecordsFromRows(rows->promotions);
@@ -259,7 +259,7 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
         auto building = Core::runOffUiThread(std::move(build));
         Built built = co_await building;
 
-        QHash<QString, QString> photos;
+        Core::IdTextMap photos;
         // The photos are for the screen alone; once it is gone, so may be the run's backend.
         if (services.loadCatalogPhotos && self) {
             try {
