@@ -43,6 +43,9 @@ bool anyLoyalty(const Cart &cart)
     return false;
 }
 
+// The space between the panel's sides and what it shows.
+constexpr int kSideMargin = 12;
+
 struct CartAction
 {
     const char *key;
@@ -123,8 +126,8 @@ TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
     // The list of lines: the empty note, the line tiles with the editor under the selected one, and
     // a spacer that keeps them at the top.
     m_lines->setObjectName(u"ticketLineList"_s);
-    m_lineColumn->setContentsMargins(0, 0, 0, 0);
-    m_lineColumn->setSpacing(0);
+    m_lineColumn->setContentsMargins(kSideMargin, 4, kSideMargin, 4);
+    m_lineColumn->setSpacing(4);
     Core::Ui::setTextRole(m_empty, Core::Ui::TextRole::BodySmall);
     m_empty->setObjectName(u"ticketEmpty"_s);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -169,7 +172,7 @@ TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
     m_charge->setMinimumHeight(44);
 
     auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(12, 8, 12, 12);
+    footer->setContentsMargins(kSideMargin, 8, kSideMargin, 12);
     footer->addWidget(m_total, 1);
     footer->addWidget(m_more);
     footer->addWidget(m_clear);
@@ -178,7 +181,11 @@ TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(m_customer);
+    // The customer and the lines keep off the panel's sides as its footer does.
+    auto *customerBox = new QHBoxLayout;
+    customerBox->setContentsMargins(kSideMargin, 4, kSideMargin, 4);
+    customerBox->addWidget(m_customer);
+    column->addLayout(customerBox);
     column->addWidget(divider(this));
     column->addWidget(m_scroll, 1);
     column->addWidget(m_actions);
