@@ -3,6 +3,7 @@
 #include "core/format/numbers.h"
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +24,29 @@ const Core::Json &member(const Core::Json &row, const char *key)
 QString textOrEmpty(const Core::Json &row, const char *key)
 {
     return Core::has(row, key) ? Core::text(row, key) : QString();
+}
+
+// Each value of one field to the first row that has it. Filled from the last row to the first, a
+// row overwriting what a later one put there: one hash step per row.
+QHash<QString, int> firstIndexOf(const std::vector<SellableRow> &rows, QString SellableRow::*field,
+                                 bool withEmpty = false)
+{
+    QHash<QString, int> index;
+    index.reserve(qsizetype(rows.size()));
+    for (size_t i = rows.size(); i-- > 0;) {
+        const QString &value = rows[i].*field;
+        if (withEmpty || !value.isEmpty())
+            index.insert(value, int(i));
+    }
+    return index;
+}
+
+// The earlier of two rows, either of which may be missing (-1).
+int earlier(int a, int b)
+{
+    if (a < 0 || b < 0)
+        return std::max(a, b);
+    return std::min(a, b);
 }
 
 } // namespace
@@ -60,58 +84,51 @@ SellableCatalog::SellableCatalog(const Core::Json &products, const Core::Json &s
     // Each row is decoded on its own, so a large catalog is split over a few threads; the look-ups
     // are filled after, each on a thread of its own.
     m_rows.resize(sources.size());
-    const auto decodeRange = [this, &sources](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            m_rows[i] = decode(*sources[i].row, sources[i].kind);
-    };
     constexpr size_t rowsPerThread = 16384;
     const size_t threads =
         std::clamp<size_t>(sources.size() / rowsPerThread, 1,
                            std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
+    const size_t slice = (sources.size() + threads - 1) / threads;
+    // What a slice's thread failed with, handed on once they all have ended.
+    std::vector<std::exception_ptr> failures(threads);
+    const auto decodeSlice = [&](size_t t) {
+        try {
+            for (size_t i = t * slice; i < std::min(sources.size(), (t + 1) * slice); ++i)
+                m_rows[i] = decode(*sources[i].row, sources[i].kind);
+        } catch (...) {
+            failures[t] = std::current_exception();
+        }
+    };
     {
         std::vector<std::jthread> workers;
-        const size_t slice = (sources.size() + threads - 1) / threads;
         for (size_t t = 1; t < threads; ++t)
-            workers.emplace_back(decodeRange, std::min(sources.size(), t * slice),
-                                 std::min(sources.size(), (t + 1) * slice));
-        decodeRange(0, std::min(sources.size(), slice));
+            workers.emplace_back(decodeSlice, t);
+        decodeSlice(0);
     }
-    if (m_rows.size() < rowsPerThread) {
-        indexCodes();
-        indexIds();
-    } else {
-        std::jthread ids([this] { indexIds(); });
-        indexCodes();
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    // The look-ups are independent of each other: on a large catalog each has a thread.
+    const bool large = m_rows.size() >= rowsPerThread;
+    {
+        std::vector<std::jthread> workers;
+        const auto index = [&workers, large](auto fill) {
+            if (large)
+                workers.emplace_back(fill);
+            else
+                fill();
+        };
+        index([this] { m_byBarcode = firstIndexOf(m_rows, &SellableRow::barcode); });
+        index([this] { m_bySku = firstIndexOf(m_rows, &SellableRow::sku); });
+        index([this] { m_byId = firstIndexOf(m_rows, &SellableRow::id, true); });
+        // Codes without leading zeros are found through the exact look-ups; only the others need
+        // an entry here.
+        for (size_t i = m_rows.size(); i-- > 0;)
+            for (const QString *code : {&m_rows[i].sku, &m_rows[i].barcode})
+                if (!code->isEmpty() && code->front() == u'0')
+                    if (const QString stripped = withoutLeadingZeros(*code); !stripped.isEmpty())
+                        m_byStrippedCode.insert(stripped, int(i));
     }
-}
-
-void SellableCatalog::indexCodes()
-{
-    m_byCode.reserve(qsizetype(m_rows.size()) * 2);
-    // From the last row to the first, each code overwriting what a later row put there: the first
-    // row with a code keeps it, at one hash look-up per code.
-    for (size_t i = m_rows.size(); i-- > 0;) {
-        const SellableRow &item = m_rows[i];
-        for (const QString *code : {&item.sku, &item.barcode}) {
-            if (code->isEmpty())
-                continue;
-            m_byCode.insert(*code, int(i));
-            // Codes without leading zeros are found through m_byCode; only the others need their
-            // own entry.
-            if (code->front() == u'0') {
-                const QString stripped = withoutLeadingZeros(*code);
-                if (!stripped.isEmpty())
-                    m_byStrippedCode.insert(stripped, int(i));
-            }
-        }
-    }
-}
-
-void SellableCatalog::indexIds()
-{
-    m_byId.reserve(qsizetype(m_rows.size()));
-    for (size_t i = m_rows.size(); i-- > 0;)
-        m_byId.insert(m_rows[i].id, int(i));
 }
 
 SellableRow SellableCatalog::decode(const Core::Json &source, LineKind kind)
@@ -173,7 +190,9 @@ SellableRow SellableCatalog::decode(const Core::Json &source, LineKind kind)
 
 int SellableCatalog::firstWithCode(const QString &code) const
 {
-    return code.isEmpty() ? -1 : m_byCode.value(code, -1);
+    if (code.isEmpty())
+        return -1;
+    return earlier(m_byBarcode.value(code, -1), m_bySku.value(code, -1));
 }
 
 int SellableCatalog::firstProductWithStrippedCode(const QString &strippedCode) const
@@ -181,11 +200,7 @@ int SellableCatalog::firstProductWithStrippedCode(const QString &strippedCode) c
     if (strippedCode.isEmpty() || strippedCode.front() == u'0')
         return -1;
     // Only products carry codes, so the exact look-up finds products alone.
-    const int plain = m_byCode.value(strippedCode, -1);
-    const int zeros = m_byStrippedCode.value(strippedCode, -1);
-    if (plain < 0 || zeros < 0)
-        return std::max(plain, zeros);
-    return std::min(plain, zeros);
+    return earlier(firstWithCode(strippedCode), m_byStrippedCode.value(strippedCode, -1));
 }
 
 int SellableCatalog::firstWithId(const QString &id) const

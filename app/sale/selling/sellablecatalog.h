@@ -56,11 +56,10 @@ public:
 
 private:
     static SellableRow decode(const Core::Json &row, LineKind kind);
-    void indexCodes();
-    void indexIds();
 
     std::vector<SellableRow> m_rows;
-    QHash<QString, int> m_byCode;
+    QHash<QString, int> m_byBarcode;
+    QHash<QString, int> m_bySku;
     QHash<QString, int> m_byStrippedCode;
     QHash<QString, int> m_byId;
 };

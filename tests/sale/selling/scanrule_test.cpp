@@ -155,6 +155,7 @@ TEST(SellableCatalog, LargeCatalogKeepsOrderAndFirstRowWins)
     }
     rows[45001]["id"] = "p7";
     rows[49000]["sku"] = "B3";
+    rows[101]["sku"] = "B19000";
     rows[40001]["sku"] = "0042";
     rows[46001]["sku"] = "00042";
     rows[47001].erase("codigo_barras");
@@ -178,6 +179,7 @@ TEST(SellableCatalog, LargeCatalogKeepsOrderAndFirstRowWins)
     const Case cases[] = {
         {"code repeated in later slices", u"B19999"_s, 19999},
         {"code repeated as a later sku", u"B3"_s, 3},
+        {"sku of an earlier row than the barcode", u"B19000"_s, 100},
         {"code of no row", u"B25000"_s, -1},
         {"id repeated later", u"p7"_s, 7},
         {"id near the end", u"p49999"_s, 49999},
