@@ -76,12 +76,18 @@ void repolish(QWidget *widget)
     widget->update();
 }
 
-// A line widget that leaves the list: out of sight and nameless at once, deleted later because the
-// redraw often runs inside a click on one of its buttons.
-void retire(QLayout *layout, QWidget *widget)
+// A line widget the list does not show now, kept for later.
+void putAway(QLayout *layout, QWidget *widget)
 {
     layout->removeWidget(widget);
     widget->hide();
+}
+
+// A line widget that leaves the list for good: out of sight and nameless at once, deleted later
+// because the redraw often runs inside a click on one of its buttons.
+void retire(QLayout *layout, QWidget *widget)
+{
+    putAway(layout, widget);
     widget->setObjectName(QString());
     for (QObject *child : widget->findChildren<QObject *>())
         child->setObjectName(QString());
@@ -231,19 +237,18 @@ void TicketPanel::redraw()
         m_clearCustomer->setVisible(false);
     }
 
-    // Lines: the tiles of the positions the cart still has are brought up to date, missing ones
-    // are made and those past its end go.
+    // Lines: the tiles of the positions the cart has are brought up to date and those past its
+    // end are put away for the next lines, so emptying the ticket and selling on builds nothing.
     const qsizetype count = cart.cartIsEmpty() ? 0 : cart.lineCount();
-    while (qsizetype(m_tiles.size()) > count) {
-        retire(m_lineColumn, m_tiles.back().tile);
-        m_tiles.pop_back();
-    }
+    for (qsizetype i = count; i < m_inUse; ++i)
+        putAway(m_lineColumn, m_tiles[size_t(i)].tile);
     for (qsizetype i = 0; i < count; ++i) {
         if (i < qsizetype(m_tiles.size()))
             updateLineTile(m_tiles[size_t(i)], i);
         else
             m_tiles.push_back(makeLineTile(i));
     }
+    m_inUse = count;
     updateEditor();
     placeLineWidgets();
     const bool empty = count == 0;
@@ -302,7 +307,7 @@ TicketPanel::LineTile TicketPanel::makeLineTile(qsizetype index)
     // The tile stays with its position; the menu reads the entries of the line there when it opens.
     QToolButton *menuButton = made.menu;
     connect(menuButton, &QToolButton::clicked, this, [this, menuButton, index] {
-        if (size_t(index) >= m_tiles.size())
+        if (index >= m_inUse)
             return;
         auto *menu = new QMenu(menuButton);
         menu->setObjectName(u"lineMenuList"_s + QString::number(index));
@@ -341,15 +346,17 @@ void TicketPanel::updateLineTile(LineTile &tile, qsizetype index)
 void TicketPanel::updateEditor()
 {
     const std::optional<qsizetype> selected = m_state.selectedLine;
-    const bool wanted = selected && *selected < qsizetype(m_tiles.size()) &&
-                        !m_cart->line(*selected).hasMembership();
-    if (m_editor && (!wanted || !m_editor->setLine(m_cart->line(*selected)))) {
-        retire(m_lineColumn, m_editor);
-        m_editor = nullptr;
-    }
+    const bool wanted = selected && *selected < m_inUse && !m_cart->line(*selected).hasMembership();
     if (!wanted) {
+        if (m_editor)
+            putAway(m_lineColumn, m_editor);
         m_editorLine = -1;
         return;
+    }
+    // An editor of the other form (weighed or by the piece) gives way to a new one.
+    if (m_editor && !m_editor->setLine(m_cart->line(*selected))) {
+        retire(m_lineColumn, m_editor);
+        m_editor = nullptr;
     }
     if (!m_editor) {
         auto *editor = new LineQuantityEditor(m_cart->line(*selected), m_lines);
@@ -368,10 +375,10 @@ void TicketPanel::placeLineWidgets()
     // Layout order: the empty note, the tiles with the editor after the selected one, the spacer.
     // Only the widgets out of place move, so a new last line or a moved editor shifts one or two.
     std::vector<QWidget *> order;
-    order.reserve(m_tiles.size() + 1);
-    for (size_t i = 0; i < m_tiles.size(); ++i) {
-        order.push_back(m_tiles[i].tile);
-        if (m_editor && m_editorLine == qsizetype(i))
+    order.reserve(size_t(m_inUse) + 1);
+    for (qsizetype i = 0; i < m_inUse; ++i) {
+        order.push_back(m_tiles[size_t(i)].tile);
+        if (m_editor && m_editorLine == i)
             order.push_back(m_editor);
     }
     for (size_t k = 0; k < order.size(); ++k) {
@@ -451,7 +458,7 @@ void TicketPanel::scrollToSelectedLine(bool retry)
     QTimer::singleShot(0, this, [self, retry] {
         if (!self)
             return;
-        if (self->m_editor) {
+        if (self->m_editor && self->m_editorLine >= 0) {
             self->m_scroll->ensureWidgetVisible(self->m_editor, 0, 0);
             return;
         }

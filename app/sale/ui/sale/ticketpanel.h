@@ -90,7 +90,8 @@ private:
     QVBoxLayout *m_lineColumn;
     QLabel *m_empty;
     QSpacerItem *m_tail;
-    std::vector<LineTile> m_tiles;
+    std::vector<LineTile> m_tiles; // the first m_inUse show the cart's lines, the others wait
+    qsizetype m_inUse = 0;
     QPointer<LineQuantityEditor> m_editor;
     qsizetype m_editorLine = -1;
     QWidget *m_actions;
