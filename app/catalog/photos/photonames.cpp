@@ -45,16 +45,6 @@ IdTextMap photoFileNames(const QString &kind, const IdTextMap &names)
     return files;
 }
 
-IdTextMap rowsToIdNameMap(const Core::Json &rows)
-{
-    IdTextMap map;
-    if (!rows.is_array())
-        return map;
-    for (const auto &row : rows)
-        map.insert(Core::text(row, "id"), Core::text(row, "nombre"));
-    return map;
-}
-
 std::optional<QString> photoFileNameOfRef(const std::optional<QString> &reference)
 {
     if (!reference)

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "core/json/row.h"
+#include "core/json/idtextmap.h"
 
-#include <QMap>
 #include <QString>
 
 #include <optional>
 
 namespace Catalog {
 
-// Item id -> name, or item id -> file name.
-using IdTextMap = QMap<QString, QString>;
+using Core::IdTextMap;
+using Core::rowsToIdNameMap;
 
 // The part of an item name used in its photo's file name: lower case, accents folded, only a-z and
 // 0-9, at most 60 characters; "sinnombre" when nothing is left.
@@ -20,9 +19,6 @@ QString photoSlug(const QString &name);
 // foto_<kind>_<slug>.jpg when the slug is the item's alone, else the long form with the first 8
 // characters of the id (without "-") appended.
 IdTextMap photoFileNames(const QString &kind, const IdTextMap &names);
-
-// Each row's `id` to its `nombre` (the empty text when absent, the text form of another value).
-IdTextMap rowsToIdNameMap(const Core::Json &rows);
 
 // The file name a photo reference points at: for "nube:" the part after "/" up to "@", for a path
 // its last segment; nothing for no reference.

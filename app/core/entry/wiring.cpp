@@ -25,34 +25,10 @@
 #include "sale/ui/shifts/shiftservices.h"
 #include "sale/ui/shifts/systemreceiptprinter.h"
 
-#include <QHash>
 
 namespace App {
 
 namespace {
-
-// The catalog's photo sync keeps names and paths in ordered maps; the sale screen looks them up by
-// id.
-QCoro::Task<QHash<QString, QString>> catalogPhotosForSale(Backend::BackendClient *backend,
-                                                          Core::Clock *clock, QString tenantId,
-                                                          QHash<QString, QString> products,
-                                                          QHash<QString, QString> services)
-{
-    Catalog::IdTextMap productNames;
-    for (auto it = products.cbegin(); it != products.cend(); ++it)
-        productNames.insert(it.key(), it.value());
-    Catalog::IdTextMap serviceNames;
-    for (auto it = services.cbegin(); it != services.cend(); ++it)
-        serviceNames.insert(it.key(), it.value());
-    auto loading = Catalog::CatalogPhotoSync::of(*backend, *clock)
-                       .loadCatalogPhotos(std::move(tenantId), std::move(productNames),
-                                          std::move(serviceNames));
-    const Catalog::IdTextMap paths = co_await loading;
-    QHash<QString, QString> byId;
-    for (auto it = paths.cbegin(); it != paths.cend(); ++it)
-        byId.insert(it.key(), it.value());
-    co_return byId;
-}
 
 // "Imprimir ticket" after a sale: the receipt laid out from the finished sale, through the system's
 // print dialog.
@@ -71,11 +47,10 @@ Sale::SaleScreenServices saleScreenServices(Core::Ui::AppContext &app)
     Sale::SaleScreenServices services;
     Backend::BackendClient *backend = &app.backend;
     Core::Clock *clock = &app.clock;
-    services.loadCatalogPhotos = [backend, clock](QString tenantId,
-                                                  QHash<QString, QString> products,
-                                                  QHash<QString, QString> serviceNames) {
-        return catalogPhotosForSale(backend, clock, std::move(tenantId), std::move(products),
-                                    std::move(serviceNames));
+    services.loadCatalogPhotos = [backend, clock](QString tenantId, Core::IdTextMap products,
+                                                  Core::IdTextMap serviceNames) {
+        return Catalog::CatalogPhotoSync::of(*backend, *clock)
+            .loadCatalogPhotos(std::move(tenantId), std::move(products), std::move(serviceNames));
     };
     services.pickCustomer = [backend](QWidget *context, Core::SharedBusinessSession session) {
         return Customers::Ui::pickCustomer(context, *backend, std::move(session));

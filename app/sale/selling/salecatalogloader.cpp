@@ -5,8 +5,6 @@
 #include "core/cache/catalogcache.h"
 #include "core/clock/clock.h"
 
-#include <QHash>
-
 using namespace Qt::StringLiterals;
 
 namespace Sale {
@@ -54,15 +52,6 @@ QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend
         Core::loadWithCache(store, u"promociones:"_s + tenantId, std::move(promotionLoader));
     rows.promotions = co_await promotions;
     co_return rows;
-}
-
-QHash<QString, QString> rowsToIdNameMap(const Core::Json &rows)
-{
-    QHash<QString, QString> map;
-    if (rows.is_array())
-        for (const Core::Json &row : rows)
-            map.insert(Core::text(row, "id"), Core::text(row, "nombre"));
-    return map;
 }
 
 } // namespace Sale

@@ -2,7 +2,6 @@
 
 #include "core/json/row.h"
 
-#include <QHash>
 #include <QString>
 
 #include <QCoroTask>
@@ -31,8 +30,5 @@ struct SaleCatalogRows
 QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend,
                                                  Core::LocalStore &store, const Core::Clock &clock,
                                                  QString tenantId, QString branchId);
-
-// item id → name of catalog rows, for the photo synchronisation.
-QHash<QString, QString> rowsToIdNameMap(const Core::Json &rows);
 
 } // namespace Sale

@@ -3,6 +3,8 @@
 #include "core/format/numbers.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -24,36 +26,113 @@ QString textOrEmpty(const Core::Json &row, const char *key)
     return Core::has(row, key) ? Core::text(row, key) : QString();
 }
 
+// Each value of one field to the first row that has it. Filled from the last row to the first, a
+// row overwriting what a later one put there: one hash step per row.
+QHash<QString, int> firstIndexOf(const std::vector<SellableRow> &rows, QString SellableRow::*field,
+                                 bool withEmpty = false)
+{
+    QHash<QString, int> index;
+    index.reserve(qsizetype(rows.size()));
+    for (size_t i = rows.size(); i-- > 0;) {
+        const QString &value = rows[i].*field;
+        if (withEmpty || !value.isEmpty())
+            index.insert(value, int(i));
+    }
+    return index;
+}
+
+// The earlier of two rows, either of which may be missing (-1).
+int earlier(int a, int b)
+{
+    if (a < 0 || b < 0)
+        return std::max(a, b);
+    return std::min(a, b);
+}
+
 } // namespace
 
 SellableCatalog::SellableCatalog(const Core::Json &products, const Core::Json &services,
                                  const Core::Json &memberships)
 {
+    // The rows to decode, in display order.
+    struct Source
+    {
+        const Core::Json *row;
+        LineKind kind;
+    };
+    std::vector<Source> sources;
     const auto count = [](const Core::Json &rows) { return rows.is_array() ? rows.size() : 0; };
-    const size_t total = count(products) + count(services) + count(memberships);
-    m_rows.reserve(total);
-    m_byCode.reserve(qsizetype(total) * 2);
-    m_byId.reserve(qsizetype(total));
-    if (products.is_array())
-        for (const Core::Json &row : products)
-            add(row, LineKind::Product);
-    if (services.is_array())
-        for (const Core::Json &row : services) {
-            const Core::Json &attributes = member(row, "atributos");
-            const Core::Json &atRegister = member(attributes, "en_caja");
-            if (atRegister.is_boolean() && !atRegister.get<bool>())
+    sources.reserve(count(products) + count(services) + count(memberships));
+    const auto collect = [&sources](const Core::Json &rows, LineKind kind) {
+        if (!rows.is_array())
+            return;
+        for (const Core::Json &row : rows) {
+            if (!row.is_object())
                 continue;
-            add(row, LineKind::Service);
+            if (kind == LineKind::Service) {
+                const Core::Json &atRegister = member(member(row, "atributos"), "en_caja");
+                if (atRegister.is_boolean() && !atRegister.get<bool>())
+                    continue;
+            }
+            sources.push_back({&row, kind});
         }
-    if (memberships.is_array())
-        for (const Core::Json &row : memberships)
-            add(row, LineKind::Membership);
+    };
+    collect(products, LineKind::Product);
+    collect(services, LineKind::Service);
+    collect(memberships, LineKind::Membership);
+
+    // Each row is decoded on its own, so a large catalog is split over a few threads; the look-ups
+    // are filled after, each on a thread of its own.
+    m_rows.resize(sources.size());
+    constexpr size_t rowsPerThread = 16384;
+    const size_t threads =
+        std::clamp<size_t>(sources.size() / rowsPerThread, 1,
+                           std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
+    const size_t slice = (sources.size() + threads - 1) / threads;
+    // What a slice's thread failed with, handed on once they all have ended.
+    std::vector<std::exception_ptr> failures(threads);
+    const auto decodeSlice = [&](size_t t) {
+        try {
+            for (size_t i = t * slice; i < std::min(sources.size(), (t + 1) * slice); ++i)
+                m_rows[i] = decode(*sources[i].row, sources[i].kind);
+        } catch (...) {
+            failures[t] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (size_t t = 1; t < threads; ++t)
+            workers.emplace_back(decodeSlice, t);
+        decodeSlice(0);
+    }
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    // The look-ups are independent of each other: on a large catalog each has a thread.
+    const bool large = m_rows.size() >= rowsPerThread;
+    {
+        std::vector<std::jthread> workers;
+        const auto index = [&workers, large](auto fill) {
+            if (large)
+                workers.emplace_back(fill);
+            else
+                fill();
+        };
+        index([this] { m_byBarcode = firstIndexOf(m_rows, &SellableRow::barcode); });
+        index([this] { m_bySku = firstIndexOf(m_rows, &SellableRow::sku); });
+        index([this] { m_byId = firstIndexOf(m_rows, &SellableRow::id, true); });
+        // Codes without leading zeros are found through the exact look-ups; only the others need
+        // an entry here.
+        for (size_t i = m_rows.size(); i-- > 0;)
+            for (const QString *code : {&m_rows[i].sku, &m_rows[i].barcode})
+                if (!code->isEmpty() && code->front() == u'0')
+                    if (const QString stripped = withoutLeadingZeros(*code); !stripped.isEmpty())
+                        m_byStrippedCode.insert(stripped, int(i));
+    }
 }
 
-void SellableCatalog::add(const Core::Json &source, LineKind kind)
+SellableRow SellableCatalog::decode(const Core::Json &source, LineKind kind)
 {
-    if (!source.is_object())
-        return;
     SellableRow item;
     item.kind = kind;
     item.unit = QString::fromLatin1(Wire::pieza);
@@ -106,29 +185,14 @@ void SellableCatalog::add(const Core::Json &source, LineKind kind)
         item.priceEditable =
             kind == LineKind::Service && editable.is_boolean() && editable.get<bool>();
     }
-
-    const int index = int(m_rows.size());
-    for (const QString *code : {&item.barcode, &item.sku}) {
-        if (code->isEmpty())
-            continue;
-        if (!m_byCode.contains(*code))
-            m_byCode.insert(*code, index);
-        // Codes without leading zeros are found through m_byCode; only the others need their own
-        // entry.
-        if (code->front() == u'0') {
-            const QString stripped = withoutLeadingZeros(*code);
-            if (!stripped.isEmpty() && !m_byStrippedCode.contains(stripped))
-                m_byStrippedCode.insert(stripped, index);
-        }
-    }
-    if (!m_byId.contains(item.id))
-        m_byId.insert(item.id, index);
-    m_rows.push_back(std::move(item));
+    return item;
 }
 
 int SellableCatalog::firstWithCode(const QString &code) const
 {
-    return code.isEmpty() ? -1 : m_byCode.value(code, -1);
+    if (code.isEmpty())
+        return -1;
+    return earlier(m_byBarcode.value(code, -1), m_bySku.value(code, -1));
 }
 
 int SellableCatalog::firstProductWithStrippedCode(const QString &strippedCode) const
@@ -136,11 +200,7 @@ int SellableCatalog::firstProductWithStrippedCode(const QString &strippedCode) c
     if (strippedCode.isEmpty() || strippedCode.front() == u'0')
         return -1;
     // Only products carry codes, so the exact look-up finds products alone.
-    const int plain = m_byCode.value(strippedCode, -1);
-    const int zeros = m_byStrippedCode.value(strippedCode, -1);
-    if (plain < 0 || zeros < 0)
-        return std::max(plain, zeros);
-    return std::min(plain, zeros);
+    return earlier(firstWithCode(strippedCode), m_byStrippedCode.value(strippedCode, -1));
 }
 
 int SellableCatalog::firstWithId(const QString &id) const

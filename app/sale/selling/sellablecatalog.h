@@ -55,10 +55,11 @@ public:
     int firstWithId(const QString &id) const;
 
 private:
-    void add(const Core::Json &row, LineKind kind);
+    static SellableRow decode(const Core::Json &row, LineKind kind);
 
     std::vector<SellableRow> m_rows;
-    QHash<QString, int> m_byCode;
+    QHash<QString, int> m_byBarcode;
+    QHash<QString, int> m_bySku;
     QHash<QString, int> m_byStrippedCode;
     QHash<QString, int> m_byId;
 };

@@ -138,4 +138,62 @@ TEST(FilterSellableRows, StaleFilterStops)
     EXPECT_TRUE(Sale::filterSellableRows(rows, u"pan"_s, &current, 2).has_value());
 }
 
+// A catalog large enough to be decoded in slices: the rows keep their order, and a code or id that
+// comes again in a later slice still finds its first row.
+TEST(SellableCatalog, LargeCatalogKeepsOrderAndFirstRowWins)
+{
+    constexpr int products = 50000;
+    Core::Json rows = Core::Json::array();
+    for (int i = 0; i < products; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back({{"id", "p" + n},
+                        {"nombre", "Artículo " + n},
+                        {"codigo_barras", "B" + std::to_string(i % 20000)},
+                        {"precio", i}});
+        if (i == 10)
+            rows.push_back(7); // not a row: skipped, the next one takes its place
+    }
+    rows[45001]["id"] = "p7";
+    rows[49000]["sku"] = "B3";
+    rows[101]["sku"] = "B19000";
+    rows[40001]["sku"] = "0042";
+    rows[46001]["sku"] = "00042";
+    rows[47001].erase("codigo_barras");
+    rows[47001]["sku"] = "42";
+    const Sale::SellableCatalog catalog(rows, json(R"([{"id":"s1","nombre":"Corte","precio":100},
+                 {"id":"s2","nombre":"Lavado","precio":50,"atributos":{"en_caja":false}}])"),
+                                        json(R"([{"id":"m1","nombre":"Paquete","precio":900}])"));
+
+    ASSERT_EQ(catalog.size(), products + 2);
+    for (const int i : {0, 10, 11, 16383, 16384, 30000, 49999})
+        EXPECT_EQ(catalog.at(i).name, u"Artículo "_s + QString::number(i)) << i;
+    EXPECT_EQ(catalog.at(products).name, u"Corte"_s);
+    EXPECT_EQ(catalog.at(products + 1).kind, Sale::LineKind::Membership);
+
+    struct Case
+    {
+        const char *lookup;
+        QString key;
+        int row;
+    };
+    const Case cases[] = {
+        {"code repeated in later slices", u"B19999"_s, 19999},
+        {"code repeated as a later sku", u"B3"_s, 3},
+        {"sku of an earlier row than the barcode", u"B19000"_s, 100},
+        {"code of no row", u"B25000"_s, -1},
+        {"id repeated later", u"p7"_s, 7},
+        {"id near the end", u"p49999"_s, 49999},
+        {"service id", u"s1"_s, products},
+        {"service not sold at the register", u"s2"_s, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lookup);
+        const bool byId = c.key.startsWith(u'p') || c.key.startsWith(u's');
+        EXPECT_EQ(byId ? catalog.firstWithId(c.key) : catalog.firstWithCode(c.key), c.row);
+    }
+    // "0042", "00042" and then a plain "42": the first of the three wins.
+    EXPECT_EQ(catalog.firstProductWithStrippedCode(u"42"_s), 40000);
+    EXPECT_EQ(catalog.firstWithCode(u"00042"_s), 46000);
+}
+
 } // namespace

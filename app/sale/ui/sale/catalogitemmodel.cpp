@@ -1,5 +1,7 @@
 #include "sale/ui/sale/catalogitemmodel.h"
 
+#include <QThreadPool>
+
 namespace Sale {
 
 CatalogItemModel::CatalogItemModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -7,6 +9,8 @@ CatalogItemModel::CatalogItemModel(QObject *parent) : QAbstractListModel(parent)
 void CatalogItemModel::setCatalog(SharedSellableCatalog catalog, std::vector<int> shown)
 {
     beginResetModel();
+    // Freeing the rows shown before takes a pooled thread's time, not the UI thread's.
+    QThreadPool::globalInstance()->start([old = std::move(m_catalog)]() mutable { old.reset(); });
     m_catalog = catalog ? std::move(catalog) : std::make_shared<SellableCatalog>();
     m_shown = std::move(shown);
     endResetModel();
@@ -14,12 +18,16 @@ void CatalogItemModel::setCatalog(SharedSellableCatalog catalog, std::vector<int
 
 void CatalogItemModel::setShown(std::vector<int> shown)
 {
+    // The same rows again (the field cleared after a scan while the grid already shows them all):
+    // the view keeps its layout and scroll position.
+    if (shown == m_shown)
+        return;
     beginResetModel();
     m_shown = std::move(shown);
     endResetModel();
 }
 
-void CatalogItemModel::setPhotos(QHash<QString, QString> photos)
+void CatalogItemModel::setPhotos(Core::IdTextMap photos)
 {
     m_photos = std::move(photos);
     if (!m_shown.empty())

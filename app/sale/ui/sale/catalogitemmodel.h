@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/json/idtextmap.h"
 #include "sale/selling/sellablecatalog.h"
 
 #include <QAbstractListModel>
-#include <QHash>
 
 #include <memory>
 #include <vector>
@@ -23,7 +23,7 @@ public:
 
     void setCatalog(SharedSellableCatalog catalog, std::vector<int> shown);
     void setShown(std::vector<int> shown);
-    void setPhotos(QHash<QString, QString> photos);
+    void setPhotos(Core::IdTextMap photos);
 
     const SharedSellableCatalog &catalog() const { return m_catalog; }
     const SellableRow *rowAt(int modelRow) const;
@@ -35,7 +35,7 @@ public:
 private:
     SharedSellableCatalog m_catalog = std::make_shared<SellableCatalog>();
     std::vector<int> m_shown;
-    QHash<QString, QString> m_photos;
+    Core::IdTextMap m_photos;
 };
 
 } // namespace Sale

@@ -116,7 +116,7 @@ void SaleCatalogPane::setCatalog(SharedSellableCatalog catalog)
     refilter();
 }
 
-void SaleCatalogPane::setPhotos(QHash<QString, QString> photos)
+void SaleCatalogPane::setPhotos(Core::IdTextMap photos)
 {
     m_model->setPhotos(std::move(photos));
 }
@@ -140,7 +140,8 @@ void SaleCatalogPane::refilter()
 {
     const quint64 mine = ++*m_filterGeneration;
     const SharedSellableCatalog catalog = m_model->catalog();
-    if (catalog->size() < WorkerFilterFrom) {
+    // No search shows every row: nothing to wait for, whatever the size.
+    if (catalog->size() < WorkerFilterFrom || m_search.isEmpty()) {
         m_model->setShown(*filterSellableRows(*catalog, m_search));
         ++m_resultsShown;
         return;

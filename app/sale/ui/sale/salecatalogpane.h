@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/json/idtextmap.h"
 #include "sale/selling/sellablecatalog.h"
 
-#include <QHash>
 #include <QWidget>
 
 #include <atomic>
@@ -35,7 +35,7 @@ public:
     static constexpr qsizetype WorkerFilterFrom = 5000;
 
     void setCatalog(SharedSellableCatalog catalog);
-    void setPhotos(QHash<QString, QString> photos);
+    void setPhotos(Core::IdTextMap photos);
     const SharedSellableCatalog &catalog() const;
     // The field's trimmed text as last typed.
     const QString &searchText() const { return m_search; }

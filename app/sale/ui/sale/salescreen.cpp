@@ -17,6 +17,7 @@
 #include "sale/ui/sale/ticketsheet.h"
 
 #include <QLineEdit>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -232,8 +233,8 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
         struct Built
         {
             SharedSellableCatalog catalog;
-            QHash<QString, QString> products;
-            QHash<QString, QString> services;
+            Core::IdTextMap products;
+            Core::IdTextMap services;
             std::vector<PromotionRecord> promotions;
         };
         const bool promotionsOn = Core::promotionsEnabled(*session);
@@ -243,19 +244,22 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
             built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services,
                                                                     rows->memberships);
             if (photosWanted) {
-                built.products = rowsToIdNameMap(rows->products);
-                built.services = rowsToIdNameMap(rows->services);
+                built.products = Core::rowsToIdNameMap(rows->products);
+                built.services = Core::rowsToIdNameMap(rows->services);
             }
             if (promotionsOn)
                 built.promotions = promotionRecordsFromRows(rows->promotions);
-            rows->products = rows->services = rows->memberships =
-                Core::Json(); // freed on the worker
+            // Freeing 100,000 rows takes a while too: a pooled thread does it while the screen
+            // already shows the catalog, and never the UI thread.
+            auto loaded = std::make_shared<SaleCatalogRows>(std::move(*rows));
+            QThreadPool::globalInstance()->start(
+                [loaded = std::move(loaded)]() mutable { loaded.reset(); });
             return built;
         };
         auto building = Core::runOffUiThread(std::move(build));
         Built built = co_await building;
 
-        QHash<QString, QString> photos;
+        Core::IdTextMap photos;
         // The photos are for the screen alone; once it is gone, so may be the run's backend.
         if (services.loadCatalogPhotos && self) {
             try {

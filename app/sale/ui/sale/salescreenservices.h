@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/json/idtextmap.h"
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "sale/selling/salecatalogloader.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QString>
 
@@ -36,8 +36,8 @@ struct SaleScreenServices
     std::function<QCoro::Task<Core::Json>(QString customerId)> readCustomerPoints;
     // item id → local photo reference of the catalog's synced photos; tiles show a placeholder
     // without it. Takes the tenant and the products' and services' id → name maps.
-    std::function<QCoro::Task<QHash<QString, QString>>(
-        QString tenantId, QHash<QString, QString> products, QHash<QString, QString> services)>
+    std::function<QCoro::Task<Core::IdTextMap>(QString tenantId, Core::IdTextMap products,
+                                               Core::IdTextMap services)>
         loadCatalogPhotos;
     // Charges the cart ("Cobrar").
     std::function<QCoro::Task<>(std::shared_ptr<CheckoutHost>)> checkout;

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +43,9 @@ bool anyLoyalty(const Cart &cart)
     return false;
 }
 
+// The space between the panel's sides and what it shows.
+constexpr int kSideMargin = 12;
+
 struct CartAction
 {
     const char *key;
@@ -56,13 +61,50 @@ constexpr CartAction kActions[] = {
     {"descuento_venta", "Descuento a la venta", "Descuento a la venta", "saleDiscountButton"},
 };
 
+// A label's text changes only when it differs: an equal text would still lay the tile out again.
+void setTextIfChanged(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+// A widget whose styled property changed takes its new look.
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+// A line widget the list does not show now, kept for later.
+void putAway(QLayout *layout, QWidget *widget)
+{
+    layout->removeWidget(widget);
+    widget->hide();
+}
+
+// A line widget that leaves the list for good: out of sight and nameless at once, deleted later
+// because the redraw often runs inside a click on one of its buttons.
+void retire(QLayout *layout, QWidget *widget)
+{
+    putAway(layout, widget);
+    widget->setObjectName(QString());
+    for (QObject *child : widget->findChildren<QObject *>())
+        child->setObjectName(QString());
+    widget->deleteLater();
+}
+
 } // namespace
 
 TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
     : QWidget(parent), m_cart(&cart), m_customer(new QPushButton(this)),
       m_customerName(new QLabel(m_customer)), m_customerPoints(new QLabel(m_customer)),
       m_clearCustomer(new QToolButton(m_customer)), m_scroll(new QScrollArea(this)),
-      m_actions(new QWidget(this)), m_total(new QLabel(this)), m_more(new QToolButton(this)),
+      m_lines(new QWidget), m_lineColumn(new QVBoxLayout(m_lines)),
+      m_empty(new QLabel(u"Ticket vacío"_s, m_lines)),
+      m_tail(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed)),
+      m_actions(new QWidget(this)), m_actionGrid(new QGridLayout(m_actions)),
+      m_total(new QLabel(this)), m_more(new QToolButton(this)),
       m_clear(new QPushButton(u"Vaciar"_s, this)), m_charge(new QPushButton(u"Cobrar"_s, this))
 {
     setObjectName(u"ticketPanel"_s);
@@ -87,14 +129,43 @@ TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
     customerRow->addLayout(names, 1);
     customerRow->addWidget(m_clearCustomer);
 
+    // The list of lines: the empty note, the line tiles with the editor under the selected one, and
+    // a spacer that keeps them at the top.
+    m_lines->setObjectName(u"ticketLineList"_s);
+    m_lineColumn->setContentsMargins(kSideMargin, 4, kSideMargin, 4);
+    m_lineColumn->setSpacing(4);
+    Core::Ui::setTextRole(m_empty, Core::Ui::TextRole::BodySmall);
+    m_empty->setObjectName(u"ticketEmpty"_s);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_lineColumn->addWidget(m_empty, 1);
+    m_lineColumn->addItem(m_tail);
     m_scroll->setObjectName(u"ticketLines"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_lines);
 
     m_actions->setObjectName(u"cartActions"_s);
+    // Two to a row, the sale's discount with its amount on a row of its own: the ticket column is
+    // narrow, and a row of three or four would cut their texts.
+    m_actionGrid->setContentsMargins(8, 4, 8, 4);
+    m_actionGrid->setSpacing(4);
+    m_actionGrid->setColumnStretch(0, 1);
+    m_actionGrid->setColumnStretch(1, 1);
+    for (const CartAction &a : kActions) {
+        const QString key = QString::fromLatin1(a.key);
+        auto *button = new QToolButton(m_actions);
+        button->setObjectName(QString::fromLatin1(a.objectName));
+        button->setText(QString::fromUtf8(a.button));
+        button->setToolTip(button->text());
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        Core::Ui::setButtonKind(button, Core::Ui::ButtonKind::Tonal);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->hide();
+        connect(button, &QToolButton::clicked, this, [this, key] { emit cartActionChosen(key); });
+        m_actionButtons.push_back(button);
+    }
     m_total->setObjectName(u"ticketTotal"_s);
-    Core::Ui::setTextRole(m_total, Core::Ui::TextRole::Title);
     m_more->setObjectName(u"moreOptionsButton"_s);
     m_more->setText(u"⋮"_s);
     m_more->setToolTip(u"Más opciones"_s);
@@ -107,7 +178,7 @@ TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
     m_charge->setMinimumHeight(44);
 
     auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(12, 8, 12, 12);
+    footer->setContentsMargins(kSideMargin, 8, kSideMargin, 12);
     footer->addWidget(m_total, 1);
     footer->addWidget(m_more);
     footer->addWidget(m_clear);
@@ -116,7 +187,11 @@ TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(m_customer);
+    // The customer and the lines keep off the panel's sides as its footer does.
+    auto *customerBox = new QHBoxLayout;
+    customerBox->setContentsMargins(kSideMargin, 4, kSideMargin, 4);
+    customerBox->addWidget(m_customer);
+    column->addLayout(customerBox);
     column->addWidget(divider(this));
     column->addWidget(m_scroll, 1);
     column->addWidget(m_actions);
@@ -146,105 +221,98 @@ void TicketPanel::redraw()
 
     // Customer.
     if (const std::optional<Core::Json> &customer = cart.customer()) {
-        m_customerName->setText(Core::text(*customer, "nombre"));
+        setTextIfChanged(m_customerName, Core::text(*customer, "nombre"));
         const bool showPoints = anyLoyalty(cart);
         m_customerPoints->setVisible(showPoints);
         if (showPoints)
-            m_customerPoints->setText(
-                u"Visitas acumuladas: "_s +
-                QString::number(qint64(
-                    Core::has(*customer, "puntos") ? Core::toDouble((*customer)["puntos"]) : 0)));
+            setTextIfChanged(m_customerPoints,
+                             u"Visitas acumuladas: "_s +
+                                 QString::number(qint64(Core::has(*customer, "puntos")
+                                                            ? Core::toDouble((*customer)["puntos"])
+                                                            : 0)));
         m_clearCustomer->setVisible(true);
     } else {
-        m_customerName->setText(u"Público en general"_s);
+        setTextIfChanged(m_customerName, u"Público en general"_s);
         m_customerPoints->setVisible(false);
         m_clearCustomer->setVisible(false);
     }
 
-    // Lines.
-    const int scrollValue = m_scroll->verticalScrollBar()->value();
-    auto *lines = new QWidget;
-    lines->setObjectName(u"ticketLineList"_s);
-    auto *column = new QVBoxLayout(lines);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_editor = nullptr;
-    if (cart.cartIsEmpty()) {
-        auto *empty = new QLabel(u"Ticket vacío"_s, lines);
-        Core::Ui::setTextRole(empty, Core::Ui::TextRole::BodySmall);
-        empty->setObjectName(u"ticketEmpty"_s);
-        empty->setAlignment(Qt::AlignCenter);
-        column->addWidget(empty, 1);
-    } else {
-        for (qsizetype i = 0; i < cart.lineCount(); ++i) {
-            column->addWidget(makeLineTile(i));
-            const CartLine &line = cart.line(i);
-            if (m_state.selectedLine == i && !line.hasMembership()) {
-                auto *editor = new LineQuantityEditor(line, lines);
-                connect(editor, &LineQuantityEditor::quantityChosen, this,
-                        [this, i](double quantity) { emit quantityEdited(i, quantity); });
-                m_editor = editor;
-                column->addWidget(editor);
-            }
-        }
-        column->addStretch(1);
+    // Lines: the tiles of the positions the cart has are brought up to date and those past its
+    // end are put away for the next lines, so emptying the ticket and selling on builds nothing.
+    const qsizetype count = cart.cartIsEmpty() ? 0 : cart.lineCount();
+    for (qsizetype i = count; i < m_inUse; ++i)
+        putAway(m_lineColumn, m_tiles[size_t(i)].tile);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i < qsizetype(m_tiles.size()))
+            updateLineTile(m_tiles[size_t(i)], i);
+        else
+            m_tiles.push_back(makeLineTile(i));
     }
-    // The old list goes later: the redraw often runs inside a click on one of its buttons.
-    if (QWidget *old = m_scroll->takeWidget())
-        old->deleteLater();
-    m_scroll->setWidget(lines);
-    m_lines = lines;
-    m_scroll->verticalScrollBar()->setValue(scrollValue);
+    m_inUse = count;
+    updateEditor();
+    placeLineWidgets();
+    const bool empty = count == 0;
+    if (m_empty->isVisibleTo(m_lines) != empty) {
+        m_empty->setVisible(empty);
+        // The note fills the list when it is alone; otherwise the spacer keeps the lines on top.
+        m_tail->changeSize(0, 0, QSizePolicy::Minimum,
+                           empty ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+        m_lineColumn->invalidate();
+    }
 
     fillActions();
 
-    m_total->setText(u"Total "_s + Core::formatMoney(cart.cartTotal()));
-    Core::Ui::setTextRole(m_total, m_state.compact ? Core::Ui::TextRole::TitleSmall
-                                                   : Core::Ui::TextRole::Title);
+    setTextIfChanged(m_total, u"Total "_s + Core::formatMoney(cart.cartTotal()));
+    if (m_totalCompact != m_state.compact) {
+        m_totalCompact = m_state.compact;
+        Core::Ui::setTextRole(m_total, m_state.compact ? Core::Ui::TextRole::TitleSmall
+                                                       : Core::Ui::TextRole::Title);
+        repolish(m_total);
+    }
     m_clear->setVisible(!cart.cartIsEmpty());
     m_charge->setText(m_state.busy ? u"Cobrando…"_s : u"Cobrar"_s);
     m_charge->setEnabled(!cart.cartIsEmpty() && !m_state.busy);
 }
 
-QWidget *TicketPanel::makeLineTile(qsizetype index)
+TicketPanel::LineTile TicketPanel::makeLineTile(qsizetype index)
 {
-    const CartLine &line = m_cart->line(index);
+    LineTile made;
     const QString suffix = QString::number(index);
-    auto *tile = new QPushButton;
-    tile->setObjectName(u"ticketLine"_s + suffix);
-    tile->setFlat(true);
-    tile->setProperty("selected", m_state.selectedLine == index);
-    tile->setMinimumHeight(m_state.selectedLine == index || m_state.compact ? 48 : 56);
-    auto *row = new QHBoxLayout(tile);
+    made.tile = new QPushButton(m_lines);
+    made.tile->setObjectName(u"ticketLine"_s + suffix);
+    made.tile->setFlat(true);
+    auto *row = new QHBoxLayout(made.tile);
     row->setContentsMargins(12, 4, 4, 4);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *title = new QLabel(line.description, tile);
-    title->setObjectName(u"lineTitle"_s + suffix);
-    title->setWordWrap(true);
-    auto *subtitle = new QLabel(lineSubtitle(line), tile);
-    subtitle->setObjectName(u"lineSubtitle"_s + suffix);
-    Core::Ui::setTextRole(subtitle, Core::Ui::TextRole::BodySmall);
-    subtitle->setWordWrap(true);
-    texts->addWidget(title);
-    texts->addWidget(subtitle);
+    made.title = new QLabel(made.tile);
+    made.title->setObjectName(u"lineTitle"_s + suffix);
+    made.title->setWordWrap(true);
+    made.subtitle = new QLabel(made.tile);
+    made.subtitle->setObjectName(u"lineSubtitle"_s + suffix);
+    Core::Ui::setTextRole(made.subtitle, Core::Ui::TextRole::BodySmall);
+    made.subtitle->setWordWrap(true);
+    texts->addWidget(made.title);
+    texts->addWidget(made.subtitle);
     row->addLayout(texts, 1);
-    auto *total = new QLabel(Core::formatMoney(cartLineTotal(line)), tile);
-    Core::Ui::setTextRole(total, Core::Ui::TextRole::TitleSmall);
-    total->setObjectName(u"lineTotal"_s + suffix);
-    row->addWidget(total);
+    made.total = new QLabel(made.tile);
+    Core::Ui::setTextRole(made.total, Core::Ui::TextRole::TitleSmall);
+    made.total->setObjectName(u"lineTotal"_s + suffix);
+    row->addWidget(made.total);
 
-    auto *menuButton = new QToolButton(tile);
-    menuButton->setObjectName(u"lineMenu"_s + suffix);
-    menuButton->setText(u"⋮"_s);
-    // The menu is built when it is opened: a redraw makes every line tile again.
-    const QStringList actions =
-        lineMenuActions(line, m_state.managerOrAdmin, m_state.membershipCover);
-    connect(menuButton, &QToolButton::clicked, this, [this, menuButton, index, actions] {
+    made.menu = new QToolButton(made.tile);
+    made.menu->setObjectName(u"lineMenu"_s + suffix);
+    made.menu->setText(u"⋮"_s);
+    row->addWidget(made.menu);
+    // The tile stays with its position; the menu reads the entries of the line there when it opens.
+    QToolButton *menuButton = made.menu;
+    connect(menuButton, &QToolButton::clicked, this, [this, menuButton, index] {
+        if (index >= m_inUse)
+            return;
         auto *menu = new QMenu(menuButton);
         menu->setObjectName(u"lineMenuList"_s + QString::number(index));
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        for (const QString &action : actions) {
+        for (const QString &action : m_tiles[size_t(index)].actions) {
             QAction *entry = menu->addAction(lineMenuLabel(action));
             entry->setObjectName(u"lineAction-"_s + action);
             connect(entry, &QAction::triggered, this,
@@ -252,10 +320,76 @@ QWidget *TicketPanel::makeLineTile(qsizetype index)
         }
         menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
     });
-    row->addWidget(menuButton);
+    connect(made.tile, &QPushButton::clicked, this, [this, index] { emit lineTapped(index); });
+    made.tile->setProperty("selected", false);
+    updateLineTile(made, index);
+    return made;
+}
 
-    connect(tile, &QPushButton::clicked, this, [this, index] { emit lineTapped(index); });
-    return tile;
+void TicketPanel::updateLineTile(LineTile &tile, qsizetype index)
+{
+    const CartLine &line = m_cart->line(index);
+    setTextIfChanged(tile.title, line.description);
+    setTextIfChanged(tile.subtitle, lineSubtitle(line));
+    setTextIfChanged(tile.total, Core::formatMoney(cartLineTotal(line)));
+    tile.actions = lineMenuActions(line, m_state.managerOrAdmin, m_state.membershipCover);
+    const bool selected = m_state.selectedLine == index;
+    if (tile.tile->property("selected").toBool() != selected) {
+        tile.tile->setProperty("selected", selected);
+        repolish(tile.tile);
+    }
+    const int height = selected || m_state.compact ? 48 : 56;
+    if (tile.tile->minimumHeight() != height)
+        tile.tile->setMinimumHeight(height);
+}
+
+void TicketPanel::updateEditor()
+{
+    const std::optional<qsizetype> selected = m_state.selectedLine;
+    const bool wanted = selected && *selected < m_inUse && !m_cart->line(*selected).hasMembership();
+    if (!wanted) {
+        if (m_editor)
+            putAway(m_lineColumn, m_editor);
+        m_editorLine = -1;
+        return;
+    }
+    // An editor of the other form (weighed or by the piece) gives way to a new one.
+    if (m_editor && !m_editor->setLine(m_cart->line(*selected))) {
+        retire(m_lineColumn, m_editor);
+        m_editor = nullptr;
+    }
+    if (!m_editor) {
+        auto *editor = new LineQuantityEditor(m_cart->line(*selected), m_lines);
+        // The line is read when the cashier steps: the editor may move to another line.
+        connect(editor, &LineQuantityEditor::quantityChosen, this, [this](double quantity) {
+            if (m_editorLine >= 0)
+                emit quantityEdited(m_editorLine, quantity);
+        });
+        m_editor = editor;
+    }
+    m_editorLine = *selected;
+}
+
+void TicketPanel::placeLineWidgets()
+{
+    // Layout order: the empty note, the tiles with the editor after the selected one, the spacer.
+    // Only the widgets out of place move, so a new last line or a moved editor shifts one or two.
+    std::vector<QWidget *> order;
+    order.reserve(size_t(m_inUse) + 1);
+    for (qsizetype i = 0; i < m_inUse; ++i) {
+        order.push_back(m_tiles[size_t(i)].tile);
+        if (m_editor && m_editorLine == i)
+            order.push_back(m_editor);
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int at = int(k) + 1;
+        QLayoutItem *item = m_lineColumn->itemAt(at);
+        if (item && item->widget() == order[k])
+            continue;
+        m_lineColumn->removeWidget(order[k]);
+        m_lineColumn->insertWidget(at, order[k]);
+        order[k]->show();
+    }
 }
 
 void TicketPanel::fillActions()
@@ -263,30 +397,38 @@ void TicketPanel::fillActions()
     const Cart &cart = *m_cart;
     const bool shown[] = {m_state.replacement, m_state.quotation, !cart.promotions().empty(),
                           m_state.managerOrAdmin && !cart.cartIsEmpty()};
-    delete m_actions->layout();
-    for (QWidget *old : m_actions->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
+    unsigned mask = 0;
+    for (size_t i = 0; i < std::size(kActions); ++i)
+        mask |= shown[i] ? 1u << i : 0u;
+    const bool anyShown = mask != 0;
+
+    // The sale's discount shows its amount.
+    QToolButton *discount = m_actionButtons.back();
+    QString label = QString::fromUtf8(kActions[std::size(kActions) - 1].button);
+    if (cart.saleDiscount() > 0)
+        label += u" −"_s + Core::formatMoney(cart.saleDiscount());
+    if (discount->text() != label) {
+        discount->setText(label);
+        discount->setToolTip(label);
     }
+
+    const std::pair<bool, unsigned> now{m_state.compact, mask};
+    if (m_actionsShown == now)
+        return;
+    m_actionsShown = now;
     QMenu *menu = m_more->menu();
     for (QAction *old : menu->actions()) {
         menu->removeAction(old);
         old->deleteLater();
     }
-    // Two to a row, the sale's discount with its amount on a row of its own: the ticket column is
-    // narrow, and a row of three or four would cut their texts.
-    auto *row = new QGridLayout(m_actions);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(4);
-    row->setColumnStretch(0, 1);
-    row->setColumnStretch(1, 1);
+    for (QToolButton *button : m_actionButtons) {
+        m_actionGrid->removeWidget(button);
+        button->hide();
+    }
     int placed = 0;
-    bool anyShown = false;
     for (size_t i = 0; i < std::size(kActions); ++i) {
         if (!shown[i])
             continue;
-        anyShown = true;
         const CartAction &a = kActions[i];
         const QString key = QString::fromLatin1(a.key);
         if (m_state.compact) {
@@ -295,23 +437,13 @@ void TicketPanel::fillActions()
             connect(entry, &QAction::triggered, this, [this, key] { emit cartActionChosen(key); });
             continue;
         }
-        QString label = QString::fromUtf8(a.button);
-        if (key == u"descuento_venta" && cart.saleDiscount() > 0)
-            label += u" −"_s + Core::formatMoney(cart.saleDiscount());
-        auto *button = new QToolButton(m_actions);
-        button->setObjectName(QString::fromLatin1(a.objectName));
-        button->setText(label);
-        button->setToolTip(label);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        Core::Ui::setButtonKind(button, Core::Ui::ButtonKind::Tonal);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(button, &QToolButton::clicked, this, [this, key] { emit cartActionChosen(key); });
+        QToolButton *button = m_actionButtons[i];
         if (key == u"descuento_venta") {
             placed += placed % 2;
-            row->addWidget(button, placed / 2, 0, 1, 2);
+            m_actionGrid->addWidget(button, placed / 2, 0, 1, 2);
             placed += 2;
         } else {
-            row->addWidget(button, placed / 2, placed % 2);
+            m_actionGrid->addWidget(button, placed / 2, placed % 2);
             ++placed;
         }
         button->show();
@@ -326,7 +458,7 @@ void TicketPanel::scrollToSelectedLine(bool retry)
     QTimer::singleShot(0, this, [self, retry] {
         if (!self)
             return;
-        if (self->m_editor) {
+        if (self->m_editor && self->m_editorLine >= 0) {
             self->m_scroll->ensureWidgetVisible(self->m_editor, 0, 0);
             return;
         }

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 
@@ -18,7 +22,9 @@ class LineQuantityEditor;
 
 // The ticket: customer, lines with the inline editor under the selected one, the cart actions, the
 // total, "Vaciar" and "Cobrar". It draws the cart and the screen's state and reports what the
-// cashier asked for; the sale screen decides what happens and redraws it on every cart change.
+// cashier asked for; the sale screen decides what happens and redraws it on every cart change. A
+// redraw keeps the widgets it already has and changes only the texts and lines that differ, so a
+// scan repaints one new line rather than the whole ticket.
 class TicketPanel final : public QWidget
 {
     Q_OBJECT
@@ -56,7 +62,21 @@ signals:
     void chargeRequested();
 
 private:
-    QWidget *makeLineTile(qsizetype index);
+    // The widgets of the line at one position of the ticket; they stay with that position.
+    struct LineTile
+    {
+        QPushButton *tile = nullptr;
+        QLabel *title = nullptr;
+        QLabel *subtitle = nullptr;
+        QLabel *total = nullptr;
+        QToolButton *menu = nullptr;
+        QStringList actions; // the line menu's entries, read when it opens
+    };
+
+    LineTile makeLineTile(qsizetype index);
+    void updateLineTile(LineTile &tile, qsizetype index);
+    void updateEditor();
+    void placeLineWidgets();
     void fillActions();
 
     QPointer<Cart> m_cart;
@@ -66,10 +86,21 @@ private:
     QLabel *m_customerPoints;
     QToolButton *m_clearCustomer;
     QScrollArea *m_scroll;
-    QWidget *m_lines = nullptr;
+    QWidget *m_lines;
+    QVBoxLayout *m_lineColumn;
+    QLabel *m_empty;
+    QSpacerItem *m_tail;
+    std::vector<LineTile> m_tiles; // the first m_inUse show the cart's lines, the others wait
+    qsizetype m_inUse = 0;
     QPointer<LineQuantityEditor> m_editor;
+    qsizetype m_editorLine = -1;
     QWidget *m_actions;
+    QGridLayout *m_actionGrid;
+    std::vector<QToolButton *> m_actionButtons;
+    // What the action buttons and the menu were last laid out for; nothing before the first time.
+    std::optional<std::pair<bool, unsigned>> m_actionsShown;
     QLabel *m_total;
+    std::optional<bool> m_totalCompact;
     QToolButton *m_more;
     QPushButton *m_clear;
     QPushButton *m_charge;

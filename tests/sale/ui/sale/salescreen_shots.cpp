@@ -61,6 +61,12 @@ TEST_F(SaleScreenShots, Register)
         Sale::SaleScreen *screen = open();
         fillTicket();
         save(u"sale-wide"_s + suffix);
+        // The edges of the ticket at a large and a small window of the wide layout.
+        for (const QSize size : {QSize(1400, 900), QSize(720, 600)}) {
+            frame->resize(size);
+            save(u"sale-wide-%1x%2"_s.arg(size.width()).arg(size.height()) + suffix);
+        }
+        frame->resize(1200, 760);
 
         auto *menuButton = driver->find<QToolButton>(u"lineMenu2"_s);
         if (menuButton)

@@ -1,6 +1,7 @@
 #include "salescreen_fixture.h"
 
 #include "sale/checkout/checkouthost.h"
+#include "sale/selling/lineedits.h"
 #include "sale/ui/sale/ticketsheet.h"
 
 #include <QApplication>
@@ -49,6 +50,62 @@ TEST_F(SaleScreenTest, ScannedBarcodeAddsTheLineWithItsPromotion)
     EXPECT_EQ(driver->text(u"ticketTotal"_s), u"Total $36.00"_s);
     EXPECT_EQ(field->text(), QString());
     EXPECT_TRUE(driver->isShown(u"lineEditor"_s)); // the product added is selected
+}
+
+// The ticket keeps its line widgets from one change to the next: every position shows the line
+// the cart has there now, whatever came and went before it.
+TEST_F(SaleScreenTest, TicketFollowsTheCartAsLinesComeAndGo)
+{
+    Sale::SaleScreen *screen = open();
+    const Sale::SellableCatalog &catalog = *screen->catalog();
+    const auto add = [&](const char *id, double quantity) {
+        cart->addCartLine(Sale::cartLineForRow(
+            catalog.at(catalog.firstWithId(QString::fromLatin1(id))), quantity));
+    };
+    const auto titles = [&] {
+        QStringList shown;
+        for (int i = 0; driver->isShown(u"lineTitle"_s + QString::number(i)); ++i)
+            shown << driver->text(u"lineTitle"_s + QString::number(i)) + u" "_s +
+                         driver->text(u"lineTotal"_s + QString::number(i));
+        return shown;
+    };
+    add("agua", 1);
+    add("corte", 1);
+    const QPointer<QWidget> firstTile = driver->find(u"ticketLine0"_s);
+    add("carne", 0.5);
+    EXPECT_EQ(firstTile.data(),
+              driver->tryFind(u"ticketLine0"_s)); // earlier lines stay as they are
+    EXPECT_EQ(titles(), QStringList({u"Agua 1 L $18.00"_s, u"Corte de cabello $150.00"_s,
+                                     u"Carne molida $60.00"_s}));
+
+    // The first line goes: every later one moves up a place and its menu acts on it there.
+    cart->removeCartLine(0);
+    EXPECT_EQ(titles(), QStringList({u"Corte de cabello $150.00"_s, u"Carne molida $60.00"_s}));
+    EXPECT_FALSE(driver->isShown(u"ticketLine2"_s));
+    EXPECT_FALSE(menuTexts(*driver, u"lineMenu1"_s).isEmpty());
+    driver->click(u"ticketLine1"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"quantityPlus"_s); }));
+    EXPECT_EQ(driver->text(u"quantityText"_s), u"0.500 kg"_s);
+    driver->click(u"quantityPlus"_s);
+    ASSERT_TRUE(waitUntil([&] { return cart->line(1).quantity == 0.55; }));
+    EXPECT_EQ(cart->line(0).quantity, 1); // the service beside it is untouched
+    EXPECT_EQ(driver->text(u"quantityText"_s), u"0.550 kg"_s);
+
+    // A line added after it and the one before it gone: the editor stays with the weighed line.
+    add("agua", 1);
+    cart->removeCartLine(0);
+    EXPECT_EQ(titles(), QStringList({u"Carne molida $66.00"_s, u"Agua 1 L $18.00"_s}));
+    driver->click(u"quantityMinus"_s);
+    ASSERT_TRUE(waitUntil([&] { return cart->line(0).quantity == 0.5; }));
+    EXPECT_EQ(driver->text(u"lineTotal0"_s), u"$60.00"_s);
+
+    cart->clearCart();
+    EXPECT_TRUE(titles().isEmpty());
+    EXPECT_TRUE(driver->isShown(u"ticketEmpty"_s));
+    EXPECT_FALSE(driver->isShown(u"lineEditor"_s));
+    add("corte", 1);
+    EXPECT_FALSE(driver->isShown(u"ticketEmpty"_s));
+    EXPECT_EQ(titles(), QStringList({u"Corte de cabello $150.00"_s}));
 }
 
 TEST_F(SaleScreenTest, EnterOnAnEmptyFieldAddsNothingEvenWithOneItem)
