@@ -71,11 +71,21 @@ Core::Json manyProducts(int count)
     return rows;
 }
 
+// The answer of the `id, nombre` read: the backend sends these two columns, not the whole rows.
+Core::Json idNames(const Core::Json &rows)
+{
+    Core::Json names = Core::Json::array();
+    for (const auto &row : rows)
+        names.push_back({{"id", row["id"]}, {"nombre", row["nombre"]}});
+    return names;
+}
+
 void ProductsSectionPaintedList(benchmark::State &state)
 {
     app();
     CatalogTest::FakeRepository repository;
     repository.rows = manyProducts(100000);
+    repository.idNames = idNames(repository.rows);
     const auto session = CatalogTest::session("papeleria", {{"inventario", true}});
     for (auto _ : state) {
         QElapsedTimer timer;

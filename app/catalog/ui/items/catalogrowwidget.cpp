@@ -37,6 +37,9 @@ CatalogRowWidget::CatalogRowWidget(const Content &content, const Core::LocalStor
         thumbnail->installEventFilter(this);
         m_thumbnail = thumbnail;
         layout->addWidget(thumbnail);
+    } else if (content.leadingRoom) {
+        // A spacer gets no layout spacing of its own: it takes the gap the mark would have.
+        layout->addSpacing(44 + layout->spacing());
     }
 
     auto *texts = new QVBoxLayout;

@@ -26,6 +26,9 @@ public:
         std::optional<QString> price;
         std::optional<QString> photo;
         bool lowStock = false;
+        // Rows of a section that can show a photo or a low-stock mark keep that room in every
+        // row, so that the texts of all rows stay in line.
+        bool leadingRoom = false;
         bool active = true;
         bool hasMenu = false;
     };

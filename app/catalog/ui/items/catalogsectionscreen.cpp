@@ -42,6 +42,43 @@ bool isFalse(const Core::Json &row, const char *key)
     return row.is_object() && row.contains(key) && row[key].is_boolean() && !row[key].get<bool>();
 }
 
+// The room from the window's edge to the floating add button.
+constexpr int kAddButtonMargin = 24;
+
+// The rows of a section; the scrolling goes on past the last row by `bottomRoom` pixels, so that
+// the last row can come out from under the floating add button.
+class SectionListView final : public QListView
+{
+public:
+    using QListView::QListView;
+    void setBottomRoom(int room)
+    {
+        m_bottomRoom = room;
+        updateGeometries();
+    }
+
+protected:
+    void updateGeometries() override
+    {
+        // The list sets the range to its rows alone, cutting back a position inside the room.
+        const int kept = verticalScrollBar()->value();
+        QListView::updateGeometries();
+        const int count = model() ? model()->rowCount() : 0;
+        if (m_bottomRoom <= 0 || count == 0)
+            return;
+        const int contentsBottom = rectForIndex(model()->index(count - 1, 0)).bottom() + 1;
+        const int maximum = contentsBottom + m_bottomRoom - viewport()->height();
+        QScrollBar *bar = verticalScrollBar();
+        if (maximum <= bar->maximum())
+            return;
+        bar->setRange(0, maximum);
+        bar->setValue(std::min(kept, maximum));
+    }
+
+private:
+    int m_bottomRoom = 0;
+};
+
 } // namespace
 
 CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogRepository &repository,
@@ -72,7 +109,8 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
     layout->addLayout(top);
 
     m_model = new CatalogRowsModel(this);
-    m_list = new QListView(this);
+    auto *list = new SectionListView(this);
+    m_list = list;
     m_list->setObjectName(u"itemList"_s);
     m_list->setModel(m_model);
     m_list->setUniformItemSizes(true);
@@ -99,6 +137,9 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
         connect(m_addButton, &QPushButton::clicked, this,
                 [this] { editCatalogItem(std::nullopt); });
         m_addButton->raise();
+        // The button covers the list from its bottom margin up; the last row stops above it.
+        list->setBottomRoom(m_addButton->height() + kAddButtonMargin -
+                            layout->contentsMargins().bottom() + 8);
     }
 }
 
@@ -135,7 +176,8 @@ void CatalogSectionScreen::placeAddButton()
 {
     if (!m_addButton)
         return;
-    m_addButton->move(width() - m_addButton->width() - 24, height() - m_addButton->height() - 24);
+    m_addButton->move(width() - m_addButton->width() - kAddButtonMargin,
+                      height() - m_addButton->height() - kAddButtonMargin);
     m_addButton->raise();
 }
 
@@ -220,16 +262,38 @@ void CatalogSectionScreen::applyFilter()
     const QString typed = m_search->text().trimmed();
     const QString search = typed.toLower();
     const bool lowOnly = m_lowStockFilter && m_lowStockFilter->isChecked();
+    const int count = int(m_searchNames.size());
+    // Typing on narrows the rows whose name matched: only those are searched again.
+    const bool narrowing =
+        !m_rowsChanged && !m_nameSearch.isEmpty() && search.contains(m_nameSearch);
+    QList<int> named;
+    if (narrowing) {
+        named.reserve(m_nameMatches.size());
+        for (const int i : std::as_const(m_nameMatches))
+            if (m_searchNames.at(i).contains(search))
+                named << i;
+    } else {
+        named.reserve(count);
+        for (int i = 0; i < count; ++i)
+            if (search.isEmpty() || m_searchNames.at(i).contains(search))
+                named << i;
+    }
+    // A row whose barcode is the typed text is listed too, in its place.
     QList<int> listed;
-    listed.reserve(qsizetype(m_rows.size()));
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        if (!search.isEmpty() && !m_searchNames.at(i).contains(search) &&
-            m_searchCodes.at(i) != typed)
+    listed.reserve(search.isEmpty() ? count : named.size());
+    auto nextNamed = named.cbegin();
+    for (int i = 0; i < count; ++i) {
+        const bool byName = nextNamed != named.cend() && *nextNamed == i;
+        if (byName)
+            ++nextNamed;
+        else if (search.isEmpty() || m_searchCodes.at(i) != typed)
             continue;
         if (lowOnly && !m_section.isLowOnStock(m_rows[size_t(i)]))
             continue;
         listed << i;
     }
+    m_nameSearch = search;
+    m_nameMatches = std::move(named);
     // A keystroke that lists the same rows keeps the rows and their widgets as they are.
     if (listed == m_listed && m_model->rowCount() == listed.size() && !m_rowsChanged)
         return;
@@ -268,6 +332,7 @@ void CatalogSectionScreen::materializeVisibleRows()
         if (m_photos.contains(id))
             content.photo = m_photos.value(id);
         content.lowStock = m_section.isLowOnStock(row);
+        content.leadingRoom = m_section.hasPhotos || m_section.hasLowStockTest;
         content.active = !isFalse(row, "activo");
         content.hasMenu = manager || m_section.hasPhotos;
         auto *widget = new CatalogRowWidget(content, m_services.store);

@@ -94,6 +94,8 @@ private:
     QList<int> m_listed;
     QStringList m_searchNames; // `nombre` in lower case, by row
     QStringList m_searchCodes; // `codigo_barras`, by row
+    QString m_nameSearch;      // the lower-case search of the last filter
+    QList<int> m_nameMatches;  // rows whose name holds m_nameSearch
     bool m_loaded = false;
     bool m_rowsChanged = false; // loaded rows not yet shown
     bool m_loadStarted = false;
