@@ -51,6 +51,9 @@ class SectionListView final : public QListView
 {
 public:
     using QListView::QListView;
+    // Runs after every layout of the rows (a reset, a resize, the scroll range).
+    std::function<void()> laidOut;
+
     void setBottomRoom(int room)
     {
         m_bottomRoom = room;
@@ -63,6 +66,7 @@ protected:
         // The list sets the range to its rows alone, cutting back a position inside the room.
         const int kept = verticalScrollBar()->value();
         QListView::updateGeometries();
+        placeRows();
         const int count = model() ? model()->rowCount() : 0;
         if (m_bottomRoom <= 0 || count == 0)
             return;
@@ -73,9 +77,16 @@ protected:
             return;
         bar->setRange(0, maximum);
         bar->setValue(std::min(kept, maximum));
+        placeRows();
     }
 
 private:
+    void placeRows()
+    {
+        if (laidOut)
+            laidOut();
+    }
+
     int m_bottomRoom = 0;
 };
 
@@ -110,6 +121,7 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
 
     m_model = new CatalogRowsModel(this);
     auto *list = new SectionListView(this);
+    list->laidOut = [this] { materializeVisibleRows(); };
     m_list = list;
     m_list->setObjectName(u"itemList"_s);
     m_list->setModel(m_model);
@@ -299,52 +311,79 @@ void CatalogSectionScreen::applyFilter()
         return;
     m_rowsChanged = false;
     m_listed = std::move(listed);
+    ++m_listGeneration;
     m_model->setRows(m_listed);
     materializeVisibleRows();
 }
 
-// Row widgets exist only for the rows in view: a section of many thousand products stays quick.
+// Row widgets exist only for the rows in view, and are filled again rather than made anew as the
+// list scrolls or the search changes: a section of many thousand products stays quick.
 void CatalogSectionScreen::materializeVisibleRows()
 {
-    if (!m_list->isVisible() || m_model->rowCount() == 0)
-        return;
-    const QRect area = m_list->viewport()->rect();
-    int first = m_list->indexAt(area.topLeft()).row();
-    if (first < 0)
-        first = 0;
-    int last = m_list->indexAt(QPoint(area.left(), area.bottom())).row();
-    if (last < 0)
-        last = std::min(m_model->rowCount() - 1,
-                        first + area.height() / CatalogRowsModel::rowHeight + 1);
-    const bool manager = isManager();
-    for (int i = first; i <= last; ++i) {
-        const QModelIndex index = m_model->index(i);
-        if (!index.isValid() || m_list->indexWidget(index))
-            continue;
-        const int rowIndex = m_model->sectionRow(i);
-        const Core::Json &row = m_rows[size_t(rowIndex)];
-        const QString id = Core::text(row, "id");
-        CatalogRowWidget::Content content;
-        content.title = Core::text(row, "nombre");
-        content.subtitle = m_section.subtitle(row);
-        if (Core::has(row, "precio"))
-            content.price = Core::formatMoney(Core::number(row, "precio"));
-        if (m_photos.contains(id))
-            content.photo = m_photos.value(id);
-        content.lowStock = m_section.isLowOnStock(row);
-        content.leadingRoom = m_section.hasPhotos || m_section.hasLowStockTest;
-        content.active = !isFalse(row, "activo");
-        content.hasMenu = manager || m_section.hasPhotos;
-        auto *widget = new CatalogRowWidget(content, m_services.store);
-        connect(widget, &CatalogRowWidget::menuRequested, this,
-                [this, rowIndex, widget] { openRowMenu(rowIndex, widget->menuButton()); });
-        connect(widget, &CatalogRowWidget::photoTapped, this, [this, rowIndex] {
-            const Core::Json row = m_rows[size_t(rowIndex)];
-            const QString photo = m_photos.value(Core::text(row, "id"));
-            Core::Ui::showPhotoDialog(this, photo, Core::text(row, "nombre"), m_services.store);
-        });
-        m_list->setIndexWidget(index, widget);
+    const int count = m_model->rowCount();
+    int first = 0;
+    int last = -1;
+    if (m_list->isVisible() && count > 0) {
+        const QRect area = m_list->viewport()->rect();
+        first = std::max(0, m_list->indexAt(area.topLeft()).row());
+        last = m_list->indexAt(QPoint(area.left(), area.bottom())).row();
+        if (last < 0)
+            last = std::min(count - 1, first + area.height() / CatalogRowsModel::rowHeight + 1);
     }
+    while (m_rowPool.size() < last - first + 1)
+        addPooledRow();
+    const int poolSize = int(m_rowPool.size());
+    QList<bool> used(poolSize, false);
+    for (int i = first; i <= last; ++i) {
+        const int slot = i % poolSize;
+        used[slot] = true;
+        PooledRow &pooled = m_rowPool[slot];
+        if (pooled.generation != m_listGeneration || pooled.listed != i) {
+            pooled.listed = i;
+            pooled.generation = m_listGeneration;
+            pooled.sectionRow = m_model->sectionRow(i);
+            pooled.widget->setContent(rowContent(m_rows[size_t(pooled.sectionRow)]));
+        }
+        pooled.widget->setGeometry(m_list->visualRect(m_model->index(i)));
+        pooled.widget->show();
+    }
+    for (int slot = 0; slot < poolSize; ++slot)
+        if (!used[slot])
+            m_rowPool[slot].widget->hide();
+}
+
+void CatalogSectionScreen::addPooledRow()
+{
+    const int slot = int(m_rowPool.size());
+    auto *widget = new CatalogRowWidget(m_services.store, m_list->viewport());
+    connect(widget, &CatalogRowWidget::menuRequested, this, [this, slot] {
+        openRowMenu(m_rowPool[slot].sectionRow, m_rowPool[slot].widget->menuButton());
+    });
+    connect(widget, &CatalogRowWidget::photoTapped, this, [this, slot] {
+        const int rowIndex = m_rowPool[slot].sectionRow;
+        if (rowIndex < 0 || rowIndex >= int(m_rows.size()))
+            return;
+        const Core::Json &row = m_rows[size_t(rowIndex)];
+        const QString photo = m_photos.value(Core::text(row, "id"));
+        Core::Ui::showPhotoDialog(this, photo, Core::text(row, "nombre"), m_services.store);
+    });
+    m_rowPool.append({widget});
+}
+
+CatalogRowWidget::Content CatalogSectionScreen::rowContent(const Core::Json &row) const
+{
+    CatalogRowWidget::Content content;
+    content.title = Core::text(row, "nombre");
+    content.subtitle = m_section.subtitle(row);
+    if (Core::has(row, "precio"))
+        content.price = Core::formatMoney(Core::number(row, "precio"));
+    if (const QString id = Core::text(row, "id"); m_photos.contains(id))
+        content.photo = m_photos.value(id);
+    content.lowStock = m_section.isLowOnStock(row);
+    content.leadingRoom = m_section.hasPhotos || m_section.hasLowStockTest;
+    content.active = !isFalse(row, "activo");
+    content.hasMenu = isManager() || m_section.hasPhotos;
+    return content;
 }
 
 QList<CatalogSectionScreen::MenuEntry> CatalogSectionScreen::rowMenu(const Core::Json &row)

@@ -268,6 +268,16 @@ TEST_F(CatalogSectionScreenTest, SearchByNameOrExactBarcodeAndLowStockFilter)
         SCOPED_TRACE(step.typed.toStdString());
         ASSERT_TRUE(driver->type(u"searchField"_s, step.typed));
         EXPECT_EQ(screen->listedRows(), step.listed);
+        // The rows on screen are the listed ones, not what they showed before.
+        QStringList shown;
+        for (QWidget *row : screen->findChildren<QWidget *>(u"catalogRow"_s))
+            if (row->isVisible())
+                shown << row->findChild<QLabel *>(u"rowTitle"_s)->text();
+        shown.sort();
+        QStringList expected;
+        for (const int i : step.listed)
+            expected << Core::text(screen->rows()[size_t(i)], "nombre");
+        EXPECT_EQ(shown, expected);
     }
     ASSERT_TRUE(driver->click(u"lowStockFilter"_s));
     EXPECT_EQ(screen->listedRows(), QList<int>{0}); // stocked, no stock at this branch, minimum 2
@@ -292,7 +302,8 @@ TEST_F(CatalogSectionScreenTest, RowsLineUpAndTheLastOneClearsTheAddButton)
     int marked = 0;
     for (QLabel *title : titles) {
         SCOPED_TRACE(title->text().toStdString());
-        marked += title->parentWidget()->findChild<QWidget *>(u"lowStockMark"_s) != nullptr;
+        const QWidget *mark = title->parentWidget()->findChild<QWidget *>(u"lowStockMark"_s);
+        marked += mark && mark->isVisible();
         EXPECT_EQ(title->mapTo(screen, QPoint()).x(), titles[0]->mapTo(screen, QPoint()).x());
     }
     EXPECT_GT(marked, 0);
