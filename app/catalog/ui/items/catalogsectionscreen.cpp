@@ -155,7 +155,12 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
     }
 }
 
-CatalogSectionScreen::~CatalogSectionScreen() = default;
+CatalogSectionScreen::~CatalogSectionScreen()
+{
+    // The list goes after the members: it must not call back into a screen half gone.
+    static_cast<SectionListView *>(m_list)->laidOut = {};
+    disconnect(m_list->verticalScrollBar(), nullptr, this, nullptr);
+}
 
 QString CatalogSectionScreen::tenant() const
 {
