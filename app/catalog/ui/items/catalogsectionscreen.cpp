@@ -340,14 +340,17 @@ void CatalogSectionScreen::materializeVisibleRows()
     const int poolSize = int(m_rowPool.size());
     QList<bool> used(poolSize, false);
     for (int i = first; i <= last; ++i) {
+        const int rowIndex = m_model->sectionRow(i);
+        if (rowIndex < 0 || rowIndex >= int(m_rows.size()))
+            continue;
         const int slot = i % poolSize;
         used[slot] = true;
         PooledRow &pooled = m_rowPool[slot];
         if (pooled.generation != m_listGeneration || pooled.listed != i) {
             pooled.listed = i;
             pooled.generation = m_listGeneration;
-            pooled.sectionRow = m_model->sectionRow(i);
-            pooled.widget->setContent(rowContent(m_rows[size_t(pooled.sectionRow)]));
+            pooled.sectionRow = rowIndex;
+            pooled.widget->setContent(rowContent(std::as_const(m_rows)[size_t(rowIndex)]));
         }
         pooled.widget->setGeometry(m_list->visualRect(m_model->index(i)));
         pooled.widget->show();
