@@ -26,29 +26,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 using TestSupport::runTask;
 
 namespace {
-
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "catalog_bench";
-    static char *argv[] = {name, nullptr};
-    static const std::unique_ptr<QApplication> instance = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        QStandardPaths::setTestModeEnabled(true);
-        auto a = std::make_unique<QApplication>(argc, argv);
-        Core::Ui::installTheme();
-        return a;
-    }();
-    return *instance;
-}
 
 Core::Json manyProducts(int count)
 {
@@ -71,11 +54,20 @@ Core::Json manyProducts(int count)
     return rows;
 }
 
+// The answer of the `id, nombre` read: the backend sends these two columns, not the whole rows.
+Core::Json idNames(const Core::Json &rows)
+{
+    Core::Json names = Core::Json::array();
+    for (const auto &row : rows)
+        names.push_back({{"id", row["id"]}, {"nombre", row["nombre"]}});
+    return names;
+}
+
 void ProductsSectionPaintedList(benchmark::State &state)
 {
-    app();
     CatalogTest::FakeRepository repository;
     repository.rows = manyProducts(100000);
+    repository.idNames = idNames(repository.rows);
     const auto session = CatalogTest::session("papeleria", {{"inventario", true}});
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -97,7 +89,6 @@ BENCHMARK(ProductsSectionPaintedList)
 
 void ProductsSectionSearchKeystroke(benchmark::State &state)
 {
-    app();
     CatalogTest::FakeRepository repository;
     repository.rows = manyProducts(100000);
     const auto session = CatalogTest::session("papeleria", {{"inventario", true}});
@@ -129,7 +120,6 @@ BENCHMARK(ProductsSectionSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterat
 
 void PhotoSyncNothingChanged(benchmark::State &state)
 {
-    app();
     QTemporaryDir dir;
     Core::LocalStore store(dir.path() + u"/store.json"_s);
     runTask(store.load());
@@ -164,4 +154,17 @@ BENCHMARK(PhotoSyncNothingChanged)->UseManualTime()->Unit(benchmark::kMillisecon
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The application lives in main: one left to the exit handlers crashed there after the Qt libraries
+// had gone.
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    Core::Ui::installTheme();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

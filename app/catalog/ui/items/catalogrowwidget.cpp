@@ -7,6 +7,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,70 +15,90 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-CatalogRowWidget::CatalogRowWidget(const Content &content, const Core::LocalStore *store,
-                                   QWidget *parent)
-    : QWidget(parent)
+namespace {
+
+constexpr int kLeadingSize = 44;
+
+} // namespace
+
+CatalogRowWidget::CatalogRowWidget(const Core::LocalStore *store, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"catalogRow"_s);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 6, 8, 6);
     layout->setSpacing(12);
 
-    if (content.lowStock) {
-        auto *mark = new QLabel(u"⚠"_s, this);
-        mark->setObjectName(u"lowStockMark"_s);
-        mark->setProperty("tone", u"warning"_s);
-        mark->setFixedWidth(44);
-        mark->setAlignment(Qt::AlignCenter);
-        layout->addWidget(mark);
-    } else if (content.photo) {
-        auto *thumbnail = new Core::Ui::ItemPhotoThumbnail(content.photo, 44,
-                                                           Core::Ui::PhotoFit::Cover, store, this);
-        thumbnail->setCursor(Qt::PointingHandCursor);
-        thumbnail->installEventFilter(this);
-        m_thumbnail = thumbnail;
-        layout->addWidget(thumbnail);
-    }
+    m_mark = new QLabel(u"⚠"_s, this);
+    m_mark->setObjectName(u"lowStockMark"_s);
+    m_mark->setProperty("tone", u"warning"_s);
+    m_mark->setFixedWidth(kLeadingSize);
+    m_mark->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_mark);
+    m_thumbnail = new Core::Ui::ItemPhotoThumbnail(std::nullopt, kLeadingSize,
+                                                   Core::Ui::PhotoFit::Cover, store, this);
+    m_thumbnail->setCursor(Qt::PointingHandCursor);
+    m_thumbnail->installEventFilter(this);
+    layout->addWidget(m_thumbnail);
+    m_room = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    layout->addSpacerItem(m_room);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new QLabel(content.title, this);
-    title->setObjectName(u"rowTitle"_s);
-    Core::Ui::setTextRole(title, Core::Ui::TextRole::Body);
-    texts->addWidget(title);
-    auto *subtitle = new QLabel(content.subtitle, this);
-    subtitle->setObjectName(u"rowSubtitle"_s);
-    Core::Ui::setTextRole(subtitle, Core::Ui::TextRole::BodySmall);
-    subtitle->setVisible(!content.subtitle.isEmpty());
-    texts->addWidget(subtitle);
+    m_title = new QLabel(this);
+    m_title->setObjectName(u"rowTitle"_s);
+    Core::Ui::setTextRole(m_title, Core::Ui::TextRole::Body);
+    texts->addWidget(m_title);
+    m_subtitle = new QLabel(this);
+    m_subtitle->setObjectName(u"rowSubtitle"_s);
+    Core::Ui::setTextRole(m_subtitle, Core::Ui::TextRole::BodySmall);
+    texts->addWidget(m_subtitle);
     layout->addLayout(texts, 1);
 
-    if (content.price) {
-        auto *price = new QLabel(*content.price, this);
-        price->setObjectName(u"rowPrice"_s);
-        Core::Ui::setTextRole(price, Core::Ui::TextRole::TitleSmall);
-        layout->addWidget(price);
-    }
-    if (content.hasMenu) {
-        m_menuButton = new QToolButton(this);
-        m_menuButton->setObjectName(u"rowMenuButton"_s);
-        m_menuButton->setText(u"⋮"_s);
-        m_menuButton->setToolTip(u"Opciones"_s);
-        m_menuButton->setAutoRaise(true);
-        connect(m_menuButton, &QToolButton::clicked, this, &CatalogRowWidget::menuRequested);
-        layout->addWidget(m_menuButton);
-    }
+    m_price = new QLabel(this);
+    m_price->setObjectName(u"rowPrice"_s);
+    Core::Ui::setTextRole(m_price, Core::Ui::TextRole::TitleSmall);
+    layout->addWidget(m_price);
+    m_menuButton = new QToolButton(this);
+    m_menuButton->setObjectName(u"rowMenuButton"_s);
+    m_menuButton->setText(u"⋮"_s);
+    m_menuButton->setToolTip(u"Opciones"_s);
+    m_menuButton->setAutoRaise(true);
+    connect(m_menuButton, &QToolButton::clicked, this, &CatalogRowWidget::menuRequested);
+    layout->addWidget(m_menuButton);
+
     // An inactive row is dimmed; its menu stays usable so that it can be activated again.
-    if (!content.active) {
-        for (QWidget *dimmed :
-             {static_cast<QWidget *>(title), static_cast<QWidget *>(subtitle), m_thumbnail}) {
-            if (!dimmed)
-                continue;
-            auto *fade = new QGraphicsOpacityEffect(dimmed);
-            fade->setOpacity(0.45);
-            dimmed->setGraphicsEffect(fade);
-        }
+    for (QWidget *dimmed : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_subtitle),
+                            static_cast<QWidget *>(m_thumbnail)}) {
+        auto *fade = new QGraphicsOpacityEffect(dimmed);
+        fade->setOpacity(0.45);
+        fade->setEnabled(false);
+        dimmed->setGraphicsEffect(fade);
+        m_fades << fade;
     }
+}
+
+void CatalogRowWidget::setContent(const Content &content)
+{
+    const bool photo = !content.lowStock && content.photo.has_value();
+    m_mark->setVisible(content.lowStock);
+    m_thumbnail->setVisible(photo);
+    if (photo && m_thumbnail->reference() != content.photo)
+        m_thumbnail->setReference(content.photo);
+    // A spacer gets no layout spacing of its own: it takes the gap the mark would have.
+    const int room =
+        !content.lowStock && !photo && content.leadingRoom ? kLeadingSize + layout()->spacing() : 0;
+    if (m_room->sizeHint().width() != room) {
+        m_room->changeSize(room, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        layout()->invalidate();
+    }
+    m_title->setText(content.title);
+    m_subtitle->setText(content.subtitle);
+    m_subtitle->setVisible(!content.subtitle.isEmpty());
+    m_price->setText(content.price.value_or(QString()));
+    m_price->setVisible(content.price.has_value());
+    m_menuButton->setVisible(content.hasMenu);
+    for (QGraphicsOpacityEffect *fade : std::as_const(m_fades))
+        fade->setEnabled(!content.active);
     setProperty("inactive", !content.active);
 }
 

@@ -42,6 +42,54 @@ bool isFalse(const Core::Json &row, const char *key)
     return row.is_object() && row.contains(key) && row[key].is_boolean() && !row[key].get<bool>();
 }
 
+// The room from the window's edge to the floating add button.
+constexpr int kAddButtonMargin = 24;
+
+// The rows of a section; the scrolling goes on past the last row by `bottomRoom` pixels, so that
+// the last row can come out from under the floating add button.
+class SectionListView final : public QListView
+{
+public:
+    using QListView::QListView;
+    // Runs after every layout of the rows (a reset, a resize, the scroll range).
+    std::function<void()> laidOut;
+
+    void setBottomRoom(int room)
+    {
+        m_bottomRoom = room;
+        updateGeometries();
+    }
+
+protected:
+    void updateGeometries() override
+    {
+        // The list sets the range to its rows alone, cutting back a position inside the room.
+        const int kept = verticalScrollBar()->value();
+        QListView::updateGeometries();
+        placeRows();
+        const int count = model() ? model()->rowCount() : 0;
+        if (m_bottomRoom <= 0 || count == 0)
+            return;
+        const int contentsBottom = rectForIndex(model()->index(count - 1, 0)).bottom() + 1;
+        const int maximum = contentsBottom + m_bottomRoom - viewport()->height();
+        QScrollBar *bar = verticalScrollBar();
+        if (maximum <= bar->maximum())
+            return;
+        bar->setRange(0, maximum);
+        bar->setValue(std::min(kept, maximum));
+        placeRows();
+    }
+
+private:
+    void placeRows()
+    {
+        if (laidOut)
+            laidOut();
+    }
+
+    int m_bottomRoom = 0;
+};
+
 } // namespace
 
 CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogRepository &repository,
@@ -72,7 +120,9 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
     layout->addLayout(top);
 
     m_model = new CatalogRowsModel(this);
-    m_list = new QListView(this);
+    auto *list = new SectionListView(this);
+    list->laidOut = [this] { materializeVisibleRows(); };
+    m_list = list;
     m_list->setObjectName(u"itemList"_s);
     m_list->setModel(m_model);
     m_list->setUniformItemSizes(true);
@@ -99,10 +149,18 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
         connect(m_addButton, &QPushButton::clicked, this,
                 [this] { editCatalogItem(std::nullopt); });
         m_addButton->raise();
+        // The button covers the list from its bottom margin up; the last row stops above it.
+        list->setBottomRoom(m_addButton->height() + kAddButtonMargin -
+                            layout->contentsMargins().bottom() + 8);
     }
 }
 
-CatalogSectionScreen::~CatalogSectionScreen() = default;
+CatalogSectionScreen::~CatalogSectionScreen()
+{
+    // The list goes after the members: it must not call back into a screen half gone.
+    static_cast<SectionListView *>(m_list)->laidOut = {};
+    disconnect(m_list->verticalScrollBar(), nullptr, this, nullptr);
+}
 
 QString CatalogSectionScreen::tenant() const
 {
@@ -135,7 +193,8 @@ void CatalogSectionScreen::placeAddButton()
 {
     if (!m_addButton)
         return;
-    m_addButton->move(width() - m_addButton->width() - 24, height() - m_addButton->height() - 24);
+    m_addButton->move(width() - m_addButton->width() - kAddButtonMargin,
+                      height() - m_addButton->height() - kAddButtonMargin);
     m_addButton->raise();
 }
 
@@ -220,66 +279,119 @@ void CatalogSectionScreen::applyFilter()
     const QString typed = m_search->text().trimmed();
     const QString search = typed.toLower();
     const bool lowOnly = m_lowStockFilter && m_lowStockFilter->isChecked();
+    const int count = int(m_searchNames.size());
+    // Typing on narrows the rows whose name matched: only those are searched again.
+    const bool narrowing =
+        !m_rowsChanged && !m_nameSearch.isEmpty() && search.contains(m_nameSearch);
+    QList<int> named;
+    if (narrowing) {
+        named.reserve(m_nameMatches.size());
+        for (const int i : std::as_const(m_nameMatches))
+            if (m_searchNames.at(i).contains(search))
+                named << i;
+    } else {
+        named.reserve(count);
+        for (int i = 0; i < count; ++i)
+            if (search.isEmpty() || m_searchNames.at(i).contains(search))
+                named << i;
+    }
+    // A row whose barcode is the typed text is listed too, in its place.
     QList<int> listed;
-    listed.reserve(qsizetype(m_rows.size()));
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        if (!search.isEmpty() && !m_searchNames.at(i).contains(search) &&
-            m_searchCodes.at(i) != typed)
+    listed.reserve(search.isEmpty() ? count : named.size());
+    auto nextNamed = named.cbegin();
+    for (int i = 0; i < count; ++i) {
+        const bool byName = nextNamed != named.cend() && *nextNamed == i;
+        if (byName)
+            ++nextNamed;
+        else if (search.isEmpty() || m_searchCodes.at(i) != typed)
             continue;
         if (lowOnly && !m_section.isLowOnStock(m_rows[size_t(i)]))
             continue;
         listed << i;
     }
+    m_nameSearch = search;
+    m_nameMatches = std::move(named);
     // A keystroke that lists the same rows keeps the rows and their widgets as they are.
     if (listed == m_listed && m_model->rowCount() == listed.size() && !m_rowsChanged)
         return;
     m_rowsChanged = false;
     m_listed = std::move(listed);
+    ++m_listGeneration;
     m_model->setRows(m_listed);
     materializeVisibleRows();
 }
 
-// Row widgets exist only for the rows in view: a section of many thousand products stays quick.
+// Row widgets exist only for the rows in view, and are filled again rather than made anew as the
+// list scrolls or the search changes: a section of many thousand products stays quick.
 void CatalogSectionScreen::materializeVisibleRows()
 {
-    if (!m_list->isVisible() || m_model->rowCount() == 0)
-        return;
-    const QRect area = m_list->viewport()->rect();
-    int first = m_list->indexAt(area.topLeft()).row();
-    if (first < 0)
-        first = 0;
-    int last = m_list->indexAt(QPoint(area.left(), area.bottom())).row();
-    if (last < 0)
-        last = std::min(m_model->rowCount() - 1,
-                        first + area.height() / CatalogRowsModel::rowHeight + 1);
-    const bool manager = isManager();
-    for (int i = first; i <= last; ++i) {
-        const QModelIndex index = m_model->index(i);
-        if (!index.isValid() || m_list->indexWidget(index))
-            continue;
-        const int rowIndex = m_model->sectionRow(i);
-        const Core::Json &row = m_rows[size_t(rowIndex)];
-        const QString id = Core::text(row, "id");
-        CatalogRowWidget::Content content;
-        content.title = Core::text(row, "nombre");
-        content.subtitle = m_section.subtitle(row);
-        if (Core::has(row, "precio"))
-            content.price = Core::formatMoney(Core::number(row, "precio"));
-        if (m_photos.contains(id))
-            content.photo = m_photos.value(id);
-        content.lowStock = m_section.isLowOnStock(row);
-        content.active = !isFalse(row, "activo");
-        content.hasMenu = manager || m_section.hasPhotos;
-        auto *widget = new CatalogRowWidget(content, m_services.store);
-        connect(widget, &CatalogRowWidget::menuRequested, this,
-                [this, rowIndex, widget] { openRowMenu(rowIndex, widget->menuButton()); });
-        connect(widget, &CatalogRowWidget::photoTapped, this, [this, rowIndex] {
-            const Core::Json row = m_rows[size_t(rowIndex)];
-            const QString photo = m_photos.value(Core::text(row, "id"));
-            Core::Ui::showPhotoDialog(this, photo, Core::text(row, "nombre"), m_services.store);
-        });
-        m_list->setIndexWidget(index, widget);
+    const int count = m_model->rowCount();
+    int first = 0;
+    int last = -1;
+    if (m_list->isVisible() && count > 0) {
+        const QRect area = m_list->viewport()->rect();
+        first = std::max(0, m_list->indexAt(area.topLeft()).row());
+        last = m_list->indexAt(QPoint(area.left(), area.bottom())).row();
+        if (last < 0)
+            last = std::min(count - 1, first + area.height() / CatalogRowsModel::rowHeight + 1);
     }
+    while (m_rowPool.size() < last - first + 1)
+        addPooledRow();
+    const int poolSize = int(m_rowPool.size());
+    QList<bool> used(poolSize, false);
+    for (int i = first; i <= last; ++i) {
+        const int rowIndex = m_model->sectionRow(i);
+        if (rowIndex < 0 || rowIndex >= int(m_rows.size()))
+            continue;
+        const int slot = i % poolSize;
+        used[slot] = true;
+        PooledRow &pooled = m_rowPool[slot];
+        if (pooled.generation != m_listGeneration || pooled.listed != i) {
+            pooled.listed = i;
+            pooled.generation = m_listGeneration;
+            pooled.sectionRow = rowIndex;
+            pooled.widget->setContent(rowContent(std::as_const(m_rows)[size_t(rowIndex)]));
+        }
+        pooled.widget->setGeometry(m_list->visualRect(m_model->index(i)));
+        pooled.widget->show();
+    }
+    for (int slot = 0; slot < poolSize; ++slot)
+        if (!used[slot])
+            m_rowPool[slot].widget->hide();
+}
+
+void CatalogSectionScreen::addPooledRow()
+{
+    const int slot = int(m_rowPool.size());
+    auto *widget = new CatalogRowWidget(m_services.store, m_list->viewport());
+    connect(widget, &CatalogRowWidget::menuRequested, this, [this, slot] {
+        openRowMenu(m_rowPool[slot].sectionRow, m_rowPool[slot].widget->menuButton());
+    });
+    connect(widget, &CatalogRowWidget::photoTapped, this, [this, slot] {
+        const int rowIndex = m_rowPool[slot].sectionRow;
+        if (rowIndex < 0 || rowIndex >= int(m_rows.size()))
+            return;
+        const Core::Json &row = m_rows[size_t(rowIndex)];
+        const QString photo = m_photos.value(Core::text(row, "id"));
+        Core::Ui::showPhotoDialog(this, photo, Core::text(row, "nombre"), m_services.store);
+    });
+    m_rowPool.append({widget});
+}
+
+CatalogRowWidget::Content CatalogSectionScreen::rowContent(const Core::Json &row) const
+{
+    CatalogRowWidget::Content content;
+    content.title = Core::text(row, "nombre");
+    content.subtitle = m_section.subtitle(row);
+    if (Core::has(row, "precio"))
+        content.price = Core::formatMoney(Core::number(row, "precio"));
+    if (const QString id = Core::text(row, "id"); m_photos.contains(id))
+        content.photo = m_photos.value(id);
+    content.lowStock = m_section.isLowOnStock(row);
+    content.leadingRoom = m_section.hasPhotos || m_section.hasLowStockTest;
+    content.active = !isFalse(row, "activo");
+    content.hasMenu = isManager() || m_section.hasPhotos;
+    return content;
 }
 
 QList<CatalogSectionScreen::MenuEntry> CatalogSectionScreen::rowMenu(const Core::Json &row)

@@ -3,6 +3,7 @@
 #include "catalog/items/catalogfields.h"
 #include "catalog/items/catalogsection.h"
 #include "catalog/photos/photonames.h"
+#include "catalog/ui/items/catalogrowwidget.h"
 #include "catalog/ui/items/catalogservices.h"
 
 #include <QWidget>
@@ -72,6 +73,8 @@ private:
     void openRowMenu(int rowIndex, QWidget *anchor);
     void applyFilter();
     void materializeVisibleRows();
+    void addPooledRow();
+    CatalogRowWidget::Content rowContent(const Core::Json &row) const;
     void placeAddButton();
     QCoro::Task<> saveCatalogItem(Core::Json values, std::optional<Core::Json> row,
                                   std::optional<QString> currentPhoto,
@@ -94,6 +97,8 @@ private:
     QList<int> m_listed;
     QStringList m_searchNames; // `nombre` in lower case, by row
     QStringList m_searchCodes; // `codigo_barras`, by row
+    QString m_nameSearch;      // the lower-case search of the last filter
+    QList<int> m_nameMatches;  // rows whose name holds m_nameSearch
     bool m_loaded = false;
     bool m_rowsChanged = false; // loaded rows not yet shown
     bool m_loadStarted = false;
@@ -105,6 +110,17 @@ private:
     CatalogRowsModel *m_model = nullptr;
     QPushButton *m_addButton = nullptr;
     QMenu *m_menu = nullptr;
+
+    // The row widgets over the rows in view; slot `listed % size` shows listed row `listed`.
+    struct PooledRow
+    {
+        CatalogRowWidget *widget = nullptr;
+        int listed = -1;
+        int sectionRow = -1;
+        int generation = -1;
+    };
+    QList<PooledRow> m_rowPool;
+    int m_listGeneration = 0; // counts the changes of the listed rows
 };
 
 } // namespace Catalog::Ui

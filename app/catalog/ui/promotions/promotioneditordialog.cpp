@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -236,10 +237,12 @@ void PromotionEditorDialog::refresh()
     m_end->setText(m_state.end ? u"Fin "_s + m_state.end->toString(kDateShown) : u"Fin *"_s);
     const auto outline = [this](QPushButton *button, bool missing) {
         const bool marked = m_state.saveAttempted && missing;
+        // The application style sheet draws the error outline, in the colours of the scheme in use.
+        if (button->property("missing").toBool() == marked)
+            return;
         button->setProperty("missing", marked);
-        button->setStyleSheet(marked ? u"border: 1px solid %1;"_s.arg(
-                                           Core::Ui::cssColor(Core::Ui::currentScheme().error))
-                                     : QString());
+        button->style()->unpolish(button);
+        button->style()->polish(button);
     };
     outline(m_start, !m_state.start);
     outline(m_end, !m_state.end);

@@ -64,11 +64,9 @@ QCoro::Task<> editSocialLinks(QWidget *context, SocialLinksStore &store,
         const WhatsappFieldCheck result = checkWhatsappField(whatsapp->text());
         save->setEnabled(result.valid);
         whatsappNote->setText(result.valid ? result.help : result.error);
-        whatsappNote->setProperty("role", result.valid ? u""_s : u"error"_s);
-        whatsappNote->setStyleSheet(result.valid ? QString()
-                                                 : u"color: %1;"_s.arg(Core::Ui::cssColor(
-                                                       Core::Ui::currentScheme().error)));
         whatsappNote->setVisible(!whatsappNote->text().isEmpty());
+        Core::Ui::setTextTone(whatsappNote, result.valid ? Core::Ui::TextTone::Variant
+                                                         : Core::Ui::TextTone::Error);
     };
     check();
     QObject::connect(whatsapp, &QLineEdit::textChanged, content, check);

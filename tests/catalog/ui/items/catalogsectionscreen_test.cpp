@@ -8,12 +8,14 @@
 #include "uitest.h"
 
 #include "core/ui/kit/theme/theme.h"
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -31,6 +33,25 @@ const char *productRows = R"([
     {"id": "22222222-0000-4000-8000-000000000002", "nombre": "Pan", "precio": 5, "inventariable": false, "activo": true,
      "atributos": {}}
 ])";
+
+// Sixteen products, every third one stocked and under its minimum: the list runs past the window.
+std::string manyProductRows()
+{
+    Core::Json rows = Core::Json::array();
+    for (int i = 1; i <= 16; ++i) {
+        const bool low = i % 3 == 0;
+        rows.push_back({{"id", "11111111-0000-4000-8000-0000000000" + std::to_string(10 + i)},
+                        {"nombre", "Producto de muestra " + std::to_string(i)},
+                        {"unidad", "pieza"},
+                        {"precio", 10 * i + 0.5},
+                        {"existencia_minima", 2},
+                        {"inventariable", low},
+                        {"activo", true},
+                        {"atributos", Core::Json::object()},
+                        {"inventario", Core::Json::array()}});
+    }
+    return rows.dump();
+}
 
 class CatalogSectionScreenTest : public UiTest
 {
@@ -234,15 +255,71 @@ TEST_F(CatalogSectionScreenTest, SearchByNameOrExactBarcodeAndLowStockFilter)
 {
     auto *screen = open(Catalog::SectionId::Products);
     EXPECT_EQ(screen->listedRows(), (QList<int>{0, 1}));
-    ASSERT_TRUE(driver->type(u"searchField"_s, u"PAN"_s));
-    EXPECT_EQ(screen->listedRows(), QList<int>{1});
-    ASSERT_TRUE(driver->type(u"searchField"_s, u"7501"_s));
-    EXPECT_EQ(screen->listedRows(), QList<int>{0});
-    ASSERT_TRUE(driver->type(u"searchField"_s, u"750"_s));
-    EXPECT_TRUE(screen->listedRows().isEmpty());
-    ASSERT_TRUE(driver->type(u"searchField"_s, u""_s));
+    // Typed one after the other: a longer search narrows the names found before, and a barcode
+    // typed on from a search that found nothing is still found.
+    const struct
+    {
+        QString typed;
+        QList<int> listed;
+    } steps[] = {{u"PAN"_s, {1}},  {u"7501"_s, {0}}, {u"750"_s, {}}, {u"7501"_s, {0}},
+                 {u"e"_s, {0}},    {u"ec"_s, {0}},   {u"ecx"_s, {}}, {u"a"_s, {1}},
+                 {u" an "_s, {1}}, {u""_s, {0, 1}}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.typed.toStdString());
+        ASSERT_TRUE(driver->type(u"searchField"_s, step.typed));
+        EXPECT_EQ(screen->listedRows(), step.listed);
+        // The rows on screen are the listed ones, not what they showed before.
+        QStringList shown;
+        for (QWidget *row : screen->findChildren<QWidget *>(u"catalogRow"_s))
+            if (row->isVisible())
+                shown << row->findChild<QLabel *>(u"rowTitle"_s)->text();
+        shown.sort();
+        QStringList expected;
+        for (const int i : step.listed)
+            expected << Core::text(screen->rows()[size_t(i)], "nombre");
+        EXPECT_EQ(shown, expected);
+    }
     ASSERT_TRUE(driver->click(u"lowStockFilter"_s));
     EXPECT_EQ(screen->listedRows(), QList<int>{0}); // stocked, no stock at this branch, minimum 2
+}
+
+// Every row keeps the room of the low-stock mark, so names line up whether the mark shows or not;
+// scrolled to the end, the last row comes out from under the add button.
+TEST_F(CatalogSectionScreenTest, RowsLineUpAndTheLastOneClearsTheAddButton)
+{
+    const std::string products = manyProductRows();
+    auto *screen = open(Catalog::SectionId::Products, "admin", products.c_str());
+    spin(std::chrono::milliseconds(10));
+    const auto shownTitles = [screen] {
+        QList<QLabel *> titles;
+        for (QWidget *row : screen->findChildren<QWidget *>(u"catalogRow"_s))
+            if (row->isVisible())
+                titles << row->findChild<QLabel *>(u"rowTitle"_s);
+        return titles;
+    };
+    const QList<QLabel *> titles = shownTitles();
+    ASSERT_GE(titles.size(), 4);
+    int marked = 0;
+    for (QLabel *title : titles) {
+        SCOPED_TRACE(title->text().toStdString());
+        const QWidget *mark = title->parentWidget()->findChild<QWidget *>(u"lowStockMark"_s);
+        marked += mark && mark->isVisible();
+        EXPECT_EQ(title->mapTo(screen, QPoint()).x(), titles[0]->mapTo(screen, QPoint()).x());
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, titles.size());
+
+    auto *list = screen->findChild<QAbstractItemView *>(u"itemList"_s);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    spin(std::chrono::milliseconds(10));
+    QLabel *last = nullptr;
+    for (QLabel *title : shownTitles())
+        if (title->text() == u"Producto de muestra 16"_s)
+            last = title;
+    ASSERT_NE(last, nullptr);
+    const QWidget *row = last->parentWidget();
+    const int rowBottom = row->mapTo(screen, QPoint(0, row->height())).y();
+    EXPECT_LE(rowBottom, driver->find(u"addItemButton"_s)->geometry().top());
 }
 
 // The strip scrolls from the start with five or more sections and shares its width with four or
@@ -281,20 +358,32 @@ TEST_F(CatalogSectionScreenTest, WhenAskedSavesTheSectionLooks)
     if (dir.isEmpty())
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
     QDir().mkpath(dir);
+    const std::string products = manyProductRows();
     for (bool dark : {false, true}) {
+        const QString scheme = dark ? u"oscuro"_s : u"claro"_s;
         Core::Ui::setColorSchemeOverride(dark);
         Core::Ui::installTheme();
-        open(Catalog::SectionId::Products);
-        spin(std::chrono::milliseconds(100));
-        frame->grab().save(
-            (dir + u"/catalogo-productos-%1.png"_s).arg(dark ? u"oscuro"_s : u"claro"_s));
+        for (const QSize size : {QSize(1400, 900), QSize(720, 600)}) {
+            frame->resize(size);
+            const QString name = u"%1/catalogo-productos-%2x%3-%4"_s.arg(dir)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(scheme);
+            auto *screen = open(Catalog::SectionId::Products, "admin", products.c_str());
+            spin(std::chrono::milliseconds(100));
+            frame->grab().save(name + u".png"_s);
+            auto *list = screen->findChild<QAbstractItemView *>(u"itemList"_s);
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            spin(std::chrono::milliseconds(100));
+            frame->grab().save(name + u"-final.png"_s);
+        }
+        frame->resize(900, 700);
         open(
             Catalog::SectionId::Memberships, "admin",
             R"([{"id": "m1", "nombre": "Mensualidad", "tipo": "vigencia", "duracion_dias": 30, "precio": 450, "activo": true},
                  {"id": "m2", "nombre": "Paquete 10", "tipo": "sesiones", "sesiones_incluidas": 10, "precio": 900, "activo": false}])");
         spin(std::chrono::milliseconds(100));
-        frame->grab().save(
-            (dir + u"/catalogo-membresias-%1.png"_s).arg(dark ? u"oscuro"_s : u"claro"_s));
+        frame->grab().save(u"%1/catalogo-membresias-%2.png"_s.arg(dir, scheme));
     }
     Core::Ui::setColorSchemeOverride(std::nullopt);
 }

@@ -13,6 +13,8 @@ class FakeRepository final : public Catalog::CatalogRepository
 {
 public:
     Core::Json rows = Core::Json::array();
+    // What the `id, nombre` read answers; the whole rows when unset.
+    std::optional<Core::Json> idNames;
     QStringList activeCategoryNames;
     bool movements = false;
     std::optional<Core::BackendError> removeFailure;
@@ -29,7 +31,10 @@ public:
     }
 
     QCoro::Task<Core::Json> loadRows(Catalog::CatalogSection) override { co_return copy(rows); }
-    QCoro::Task<Core::Json> loadIdNames(QString, QString) override { co_return copy(rows); }
+    QCoro::Task<Core::Json> loadIdNames(QString, QString) override
+    {
+        co_return copy(idNames ? *idNames : rows);
+    }
     QCoro::Task<QStringList> activeNames(QString, QString) override
     {
         co_return copy(activeCategoryNames);

@@ -115,3 +115,26 @@ TEST_F(PromotionEditor, SavesTheRowOrNothing)
     ASSERT_TRUE(driver->click(u"promoCancel"_s));
     ASSERT_TRUE(waitUntil([&] { return result.has_value() && !result->has_value(); }));
 }
+
+// The outline of a missing date is drawn in the error colour of the scheme in use, also after a
+// switch between light and dark with the editor open, and goes once the date is there.
+TEST_F(PromotionEditor, MissingDateOutlineFollowsASwitchOfScheme)
+{
+    Core::Ui::setColorSchemeOverride(false);
+    open();
+    ASSERT_TRUE(driver->click(u"promoSave"_s));
+    auto *start = driver->find(u"promoStart"_s);
+    // The middle of the top edge is a straight stretch of the outline.
+    const auto outline = [start] {
+        return start->grab().toImage().pixelColor(start->width() / 2, 0);
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue()) <
+               40;
+    };
+    EXPECT_TRUE(near(outline(), Core::Ui::scheme(false).error)) << outline().name().toStdString();
+    Core::Ui::setColorSchemeOverride(true);
+    EXPECT_TRUE(near(outline(), Core::Ui::scheme(true).error)) << outline().name().toStdString();
+    Core::Ui::setColorSchemeOverride(std::nullopt);
+}

@@ -55,3 +55,20 @@ TEST_F(SocialLinksDialog, DigitsGateTheSaveAndOnlyTypedLinksAreKept)
               (Catalog::SocialLinks{{u"instagram"_s, u"mi.tienda"_s}}));
     EXPECT_EQ(frame->notices()->text(), u"Redes guardadas en este equipo"_s);
 }
+
+// The warning under the number takes the error colour of the scheme in use, also after the desktop
+// switches between light and dark with the dialog open.
+TEST_F(SocialLinksDialog, TheWarningFollowsASwitchOfScheme)
+{
+    Core::Ui::setColorSchemeOverride(false);
+    QCoro::connect(Catalog::Ui::editSocialLinks(frame.get(), *links, session), frame.get(), [] {});
+    ASSERT_TRUE(driver->type(u"socialWhatsapp"_s, u"12345"_s));
+    auto *note = driver->find(u"socialWhatsappNote"_s);
+    const auto shown = [note] { return note->palette().color(note->foregroundRole()).rgb(); };
+    EXPECT_EQ(shown(), Core::Ui::scheme(false).error.rgb());
+    Core::Ui::setColorSchemeOverride(true);
+    EXPECT_EQ(shown(), Core::Ui::scheme(true).error.rgb());
+    ASSERT_TRUE(driver->type(u"socialWhatsapp"_s, u"5512345678"_s));
+    EXPECT_NE(shown(), Core::Ui::scheme(true).error.rgb());
+    Core::Ui::setColorSchemeOverride(std::nullopt);
+}

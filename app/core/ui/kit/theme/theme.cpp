@@ -189,6 +189,7 @@ QPushButton[buttonKind="filled"]:disabled { background: $disabledFill$; color: $
 QPushButton[buttonKind="tonal"] { background: $secondaryContainer$; color: $onSecondaryContainer$; border: 1px solid $secondaryContainer$; }
 QPushButton[buttonKind="text"] { border: 1px solid transparent; padding: 10px 12px; }
 QPushButton[buttonKind="text"]:focus { border: 1px solid $outlineVariant$; }
+QPushButton[missing="true"], QPushButton[missing="true"]:focus { border: 1px solid $error$; }
 
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; }
 QToolButton:hover { background: $onSurfaceHover$; }
