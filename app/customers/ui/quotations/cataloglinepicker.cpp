@@ -4,6 +4,7 @@
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "customers/quotations/quotationtexts.h"
+#include "customers/ui/pickers/pickerrow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,10 @@ CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend
     m_list->setObjectName(u"catalogLineList"_s);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setUniformItemSizes(true);
+    m_list->setItemDelegate(new PickerRowDelegate(m_list));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *none = new QLabel(u"Sin resultados"_s, m_body);
     none->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_list);
@@ -73,17 +78,13 @@ void CatalogLinePickerDialog::showFound(Core::Json rows)
 void CatalogLinePickerDialog::redraw()
 {
     m_list->clear();
-    for (const Core::Json &row : m_results) {
-        const bool service = Core::text(row, "tipo") == u"servicio"_s;
-        QString text =
-            Core::text(row, "nombre") + u"   "_s + Core::formatMoney(Core::number(row, "precio"));
-        const QString note = catalogNote(row);
-        if (!note.isEmpty())
-            text += u'\n' + note;
-        m_list->addItem(new QListWidgetItem(Core::Ui::namedIcon(service ? u"person"_s : u"search"_s,
-                                                                Core::Ui::currentScheme().primary),
-                                            text));
-    }
+    const QColor iconColor = Core::Ui::currentScheme().onSurfaceVariant;
+    const QIcon service = Core::Ui::icon(Core::Ui::Icon::Scissors, iconColor);
+    const QIcon product = Core::Ui::icon(Core::Ui::Icon::Box, iconColor);
+    for (const Core::Json &row : m_results)
+        m_list->addItem(listRowItem(Core::text(row, "tipo") == u"servicio"_s ? service : product,
+                                    Core::text(row, "nombre"), catalogNote(row),
+                                    Core::formatMoney(Core::number(row, "precio"))));
     m_body->setCurrentIndex(m_results.empty() ? 1 : 0);
 }
 

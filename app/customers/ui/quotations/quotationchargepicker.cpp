@@ -8,6 +8,7 @@
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/quotations/quotationtexts.h"
+#include "customers/ui/pickers/pickerrow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +53,10 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
     m_list->setObjectName(u"quotationChargeList"_s);
     m_list->setFocusPolicy(Qt::NoFocus); // typing stays in the filter
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setIconSize(QSize(24, 24));
+    m_list->setMouseTracking(true);
+    m_list->setUniformItemSizes(true);
+    m_list->setItemDelegate(new PickerRowDelegate(m_list));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *empty = new QLabel(u"No hay cotizaciones vigentes con ese dato."_s, m_body);
     empty->setObjectName(u"quotationChargeEmpty"_s);
     empty->setAlignment(Qt::AlignCenter);
@@ -106,15 +110,14 @@ void QuotationChargePicker::redraw()
         if (matchesChargeFilter(row, searchField()->text()))
             m_listed.push_back(row);
     m_list->clear();
-    const QIcon icon = Core::Ui::namedIcon(u"request_quote"_s, Core::Ui::currentScheme().primary);
-    for (const Core::Json &row : m_listed) {
-        const QString title = quotationFolio(qint64(Core::number(row, "folio"))) + u" · "_s +
-                              Core::text(row, "cliente_nombre");
-        auto *item = new QListWidgetItem(
-            icon, title + u"   "_s + Core::formatMoney(Core::number(row, "total")) + u'\n' +
-                      u"Vigente hasta "_s + quotationDate(row, "vence_en"));
-        m_list->addItem(item);
-    }
+    const QIcon icon =
+        Core::Ui::namedIcon(u"request_quote"_s, Core::Ui::currentScheme().onSurfaceVariant);
+    for (const Core::Json &row : m_listed)
+        m_list->addItem(listRowItem(icon,
+                                    quotationFolio(qint64(Core::number(row, "folio"))) + u" · "_s +
+                                        Core::text(row, "cliente_nombre"),
+                                    u"Vigente hasta "_s + quotationDate(row, "vence_en"),
+                                    Core::formatMoney(Core::number(row, "total"))));
     m_body->setCurrentIndex(m_loading ? Loading : m_listed.empty() ? Empty : List);
 }
 

@@ -21,11 +21,13 @@
 #include "customers/quotations/quotationtexts.h"
 #include "customers/ui/customers/customerpickerdialog.h"
 #include "customers/ui/quotations/cataloglinepicker.h"
+#include "customers/ui/quotations/wrappingrow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,13 +56,30 @@ QLabel *section(const QString &text, QWidget *parent)
     return label;
 }
 
-QToolButton *titleButton(const QString &text, const QString &name, QWidget *parent)
+// A title-bar action: its icon, and its text beside it when `text` is given (else only the icon,
+// named by its tooltip).
+QToolButton *titleButton(const QString &text, Core::Ui::Icon kind, const QString &name,
+                         QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setIconSize(QSize(20, 20));
+    button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly
+                                              : Qt::ToolButtonTextBesideIcon);
+    Core::Ui::followScheme(button, [button, kind] {
+        button->setIcon(Core::Ui::icon(kind, Core::Ui::currentScheme().primary, 20));
+    });
     return button;
+}
+
+// The scheme's `role` colour drawn as `kind` on `button`, again after every switch of the scheme.
+void setButtonIcon(QAbstractButton *button, Core::Ui::Icon kind,
+                   QColor Core::Ui::ColorScheme::*role)
+{
+    Core::Ui::followScheme(button, [button, kind, role] {
+        button->setIcon(Core::Ui::icon(kind, Core::Ui::currentScheme().*role, 20));
+    });
 }
 
 // What a field shows under it: its error, or else its help text (nothing when both are empty).
@@ -184,7 +203,9 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
     auto *titleBar = new QWidget(this);
     auto *bar = new QHBoxLayout(titleBar);
     bar->setContentsMargins(8, 8, 8, 8);
-    QToolButton *back = titleButton(u"‹ Atrás"_s, u"quotationBack"_s, titleBar);
+    auto *back = new QToolButton(titleBar);
+    back->setObjectName(u"quotationBack"_s);
+    back->setText(u"‹ Atrás"_s);
     m_title = new QLabel(titleBar);
     m_title->setObjectName(u"quotationTitle"_s);
     QFont titleFont = m_title->font();
@@ -192,10 +213,11 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
         titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
-    m_pdf = titleButton(u"Descargar PDF"_s, u"quotationPdf"_s, titleBar);
-    m_charge = titleButton(u"Cobrar"_s, u"quotationCharge"_s, titleBar);
-    m_reactivate = titleButton(u"Reactivar"_s, u"quotationReactivate"_s, titleBar);
-    m_delete = titleButton(u"Borrar"_s, u"quotationDelete"_s, titleBar);
+    m_pdf = titleButton(u"Descargar PDF"_s, Core::Ui::Icon::Pdf, u"quotationPdf"_s, titleBar);
+    m_charge = titleButton(u"Cobrar"_s, Core::Ui::Icon::Register, u"quotationCharge"_s, titleBar);
+    m_reactivate =
+        titleButton(u"Reactivar"_s, Core::Ui::Icon::Restore, u"quotationReactivate"_s, titleBar);
+    m_delete = titleButton(QString(), Core::Ui::Icon::Delete, u"quotationDelete"_s, titleBar);
     m_delete->setToolTip(u"Borrar cotización"_s);
     bar->addWidget(back);
     bar->addWidget(m_title, 1);
@@ -211,9 +233,11 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
     m_save = new QPushButton(this);
     m_save->setObjectName(u"quotationSave"_s);
     Core::Ui::setButtonKind(m_save, Core::Ui::ButtonKind::Filled);
+    setButtonIcon(m_save, Core::Ui::Icon::Save, &Core::Ui::ColorScheme::onPrimary);
     m_chargeBottom = new QPushButton(this);
     m_chargeBottom->setObjectName(u"quotationChargeBottom"_s);
     Core::Ui::setButtonKind(m_chargeBottom, Core::Ui::ButtonKind::Filled);
+    setButtonIcon(m_chargeBottom, Core::Ui::Icon::Register, &Core::Ui::ColorScheme::onPrimary);
     // The bottom buttons keep the page's margin, as the list's bottom bar does.
     m_bottomBar = new QWidget(this);
     auto *bottom = new QVBoxLayout(m_bottomBar);
@@ -603,16 +627,35 @@ void QuotationEditor::rebuild()
         }
         return grid;
     };
+    // A row of fields that wraps onto more lines when the page is narrow.
+    auto wrapping = [](const QList<RowItem> &items) {
+        auto *flow = new WrappingRow;
+        for (const RowItem &item : items)
+            flow->addPlace(item.main, item.under, item.stretch, item.stretch == 0);
+        return flow;
+    };
     const auto plain = [](QWidget *widget, int stretch = 0) {
         return RowItem{widget, nullptr, stretch};
     };
+    // The keyboard a field asks for on a touch screen.
+    const auto keys = [](RowItem item, Qt::InputMethodHints hints) {
+        if (auto *edit = item.main->findChild<QLineEdit *>())
+            edit->setInputMethodHints(hints);
+        return item;
+    };
+    constexpr Qt::InputMethodHints kDecimal = Qt::ImhFormattedNumbersOnly;
+    constexpr Qt::InputMethodHints kRfc = Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText;
 
     if (isQuotationCharged(f) || isQuotationExpired(f, now)) {
         auto *card = new QLabel(m_body);
         card->setObjectName(u"quotationStatusCard"_s);
         card->setWordWrap(true);
-        card->setStyleSheet(
-            u"background: #EEEEEE; border-radius: 8px; padding: 12px; color: #424242;"_s);
+        Core::Ui::followScheme(card, [card] {
+            const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
+            card->setStyleSheet(
+                u"background: %1; border-radius: 8px; padding: 12px; color: %2;"_s.arg(
+                    colors.surfaceContainerHighest.name(), colors.onSurfaceVariant.name()));
+        });
         if (isQuotationCharged(f))
             card->setText(u"<b>Cotización cobrada</b><br>La venta se concluyó el "_s +
                           backendTime(*f.storedRow, "cobrada_en")
@@ -636,22 +679,27 @@ void QuotationEditor::rebuild()
         pick->setToolTip(u"Elegir de mis clientes"_s);
         pick->setIconSize(QSize(24, 24));
         Core::Ui::followScheme(pick, [pick] {
-            pick->setIcon(Core::Ui::namedIcon(u"search"_s, Core::Ui::currentScheme().primary));
+            pick->setIcon(
+                Core::Ui::icon(Core::Ui::Icon::PersonSearch, Core::Ui::currentScheme().primary));
         });
         connect(pick, &QToolButton::clicked, this, [this] { pickQuotationCustomer(); });
         customerRow << plain(pick);
     }
     m_bodyLayout->addLayout(row(customerRow));
     m_bodyLayout->addLayout(
-        row({field(u"Teléfono"_s, &f.phone, u"quotationPhone"_s, m_body),
-             field(u"Correo"_s, &f.email, u"quotationEmail"_s, m_body),
-             field(u"RFC del cliente (opcional)"_s, &f.customerRfc, u"quotationCustomerRfc"_s,
-                   m_body, rfcNote(&f.customerRfc))}));
+        wrapping({keys(field(u"Teléfono"_s, &f.phone, u"quotationPhone"_s, m_body),
+                       Qt::ImhDialableCharactersOnly),
+                  keys(field(u"Correo"_s, &f.email, u"quotationEmail"_s, m_body),
+                       Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase),
+                  keys(field(u"RFC del cliente (opcional)"_s, &f.customerRfc,
+                             u"quotationCustomerRfc"_s, m_body, rfcNote(&f.customerRfc)),
+                       kRfc)}));
     m_bodyLayout->addWidget(section(u"Quién vende"_s, m_body));
     m_bodyLayout->addLayout(
-        row({field(u"Atendió"_s, &f.servedBy, u"quotationServedBy"_s, m_body),
-             field(u"RFC de quien vende"_s, &f.sellerRfc, u"quotationSellerRfc"_s, m_body,
-                   rfcNote(&f.sellerRfc, u"Empresa o persona; va al pie del PDF"_s))}));
+        wrapping({field(u"Atendió"_s, &f.servedBy, u"quotationServedBy"_s, m_body),
+                  keys(field(u"RFC de quien vende"_s, &f.sellerRfc, u"quotationSellerRfc"_s, m_body,
+                             rfcNote(&f.sellerRfc, u"Empresa o persona; va al pie del PDF"_s)),
+                       kRfc)}));
 
     m_bodyLayout->addWidget(section(u"Moneda e impuestos"_s, m_body));
     auto *currency = new QComboBox(m_body);
@@ -676,18 +724,22 @@ void QuotationEditor::rebuild()
     QList<RowItem> money = {
         plain(Core::Ui::outlinedFieldDecoration(u"Moneda de la cotización"_s, currency), 1)};
     if (f.currency != QLatin1StringView(kPesos))
-        money << field(u"Tipo de cambio del día"_s, &f.exchangeRateText, u"quotationRate"_s, m_body,
-                       [help = u"Pesos por 1 "_s + f.currency] { return FieldNote{help}; });
+        money << keys(field(u"Tipo de cambio del día"_s, &f.exchangeRateText, u"quotationRate"_s,
+                            m_body,
+                            [help = u"Pesos por 1 "_s + f.currency] { return FieldNote{help}; }),
+                      kDecimal);
     money << plain(iva);
-    m_bodyLayout->addLayout(row(money));
+    m_bodyLayout->addLayout(wrapping(money));
 
     m_bodyLayout->addWidget(section(u"Vigencia"_s, m_body));
     QList<RowItem> validity = {
-        field(u"Días de vigencia"_s, &f.validityDaysText, u"quotationDays"_s, m_body, [this] {
-            return expiryDate(*m_form, QDateTime::currentDateTime())
-                       ? FieldNote{}
-                       : FieldNote{u"De 1 a 365"_s, true};
-        })};
+        keys(field(u"Días de vigencia"_s, &f.validityDaysText, u"quotationDays"_s, m_body,
+                   [this] {
+                       return expiryDate(*m_form, QDateTime::currentDateTime())
+                                  ? FieldNote{}
+                                  : FieldNote{u"De 1 a 365"_s, true};
+                   }),
+             Qt::ImhDigitsOnly)};
     if (c.editShown) {
         auto *pickDay = new QPushButton(u"Elegir fecha"_s, m_body);
         pickDay->setObjectName(u"quotationPickDate"_s);
@@ -701,13 +753,17 @@ void QuotationEditor::rebuild()
     m_expiry = new QLabel(m_body);
     m_expiry->setObjectName(u"quotationExpiry"_s);
     validity << plain(m_expiry, 1);
-    m_bodyLayout->addLayout(row(validity));
+    m_bodyLayout->addLayout(wrapping(validity));
 
     auto *linesHead = new QHBoxLayout;
-    linesHead->addWidget(section(u"Productos y servicios"_s, m_body), 1);
+    // On a narrow page the heading takes two lines, so its buttons stay beside it.
+    QLabel *linesTitle = section(u"Productos y servicios"_s, m_body);
+    linesTitle->setWordWrap(true);
+    linesHead->addWidget(linesTitle, 1);
     if (c.editShown) {
         auto *freeConcept = new QPushButton(u"Concepto libre"_s, m_body);
         freeConcept->setObjectName(u"quotationFreeConcept"_s);
+        setButtonIcon(freeConcept, Core::Ui::Icon::Note, &Core::Ui::ColorScheme::primary);
         auto *catalog = new QPushButton(u"Del catálogo"_s, m_body);
         catalog->setObjectName(u"quotationFromCatalog"_s);
         Core::Ui::setButtonKind(catalog, Core::Ui::ButtonKind::Filled);
@@ -745,7 +801,8 @@ void QuotationEditor::rebuild()
             auto *remove = new QToolButton(card);
             remove->setObjectName(u"quotationRemoveLine_"_s + QString::number(i));
             remove->setToolTip(u"Quitar"_s);
-            remove->setText(u"✕"_s);
+            remove->setIconSize(QSize(20, 20));
+            setButtonIcon(remove, Core::Ui::Icon::Delete, &Core::Ui::ColorScheme::onSurfaceVariant);
             connect(remove, &QToolButton::clicked, this, [this, i] {
                 if (i < m_form->lines.size())
                     m_form->lines.removeAt(i);
@@ -763,13 +820,15 @@ void QuotationEditor::rebuild()
                 return i < m_form->lines.size() ? FieldNote{text(m_form->lines[i])} : FieldNote{};
             };
         };
-        fields << field(u"Cantidad"_s, &line.quantityText, u"quotationQuantity_"_s + n, card)
-               << field(u"Precio (MXN)"_s, &line.unitPriceText, u"quotationPrice_"_s + n, card,
-                        lineNote([](const QuotationLine &l) {
-                            return priceDiffersFromCatalog(l)
-                                       ? u"Catálogo: "_s + Core::formatMoney(*l.listPrice)
-                                       : QString();
-                        }));
+        fields << keys(field(u"Cantidad"_s, &line.quantityText, u"quotationQuantity_"_s + n, card),
+                       kDecimal)
+               << keys(field(u"Precio (MXN)"_s, &line.unitPriceText, u"quotationPrice_"_s + n, card,
+                             lineNote([](const QuotationLine &l) {
+                                 return priceDiffersFromCatalog(l)
+                                            ? u"Catálogo: "_s + Core::formatMoney(*l.listPrice)
+                                            : QString();
+                             })),
+                       kDecimal);
         if (f.currency != QLatin1StringView(kPesos)) {
             // The unit price in the quotation's currency, while the rate can be read.
             auto *foreign = new QLabel(card);
@@ -783,16 +842,16 @@ void QuotationEditor::rebuild()
                                      : QString());
             };
         }
-        fields << field(u"Descuento (MXN)"_s, &line.discountText, u"quotationDiscount_"_s + n, card)
+        fields << keys(field(u"Descuento (MXN)"_s, &line.discountText, u"quotationDiscount_"_s + n,
+                             card),
+                       kDecimal)
                << field(u"Nota (opcional)"_s, &line.noteText, u"quotationNote_"_s + n, card);
-        cardColumn->addLayout(row(fields));
+        cardColumn->addLayout(wrapping(fields));
         m_bodyLayout->addWidget(card);
     }
 
-    m_totals = new QLabel(m_body);
-    m_totals->setObjectName(u"quotationTotals"_s);
-    m_totals->setAlignment(Qt::AlignRight);
-    m_bodyLayout->addWidget(m_totals);
+    m_totals = new QuotationTotals(m_body);
+    m_bodyLayout->addWidget(m_totals, 0, Qt::AlignRight);
     auto *conditions = new ThreeLineText(f.conditions, m_body);
     conditions->setObjectName(u"quotationConditions"_s);
     conditions->setReadOnly(c.readOnly);
@@ -837,17 +896,61 @@ void QuotationEditor::refresh()
     }
     for (const std::function<void()> &update : m_liveTexts)
         update();
-    if (m_totals) {
-        QStringList rows = {u"Subtotal  "_s + displayQuotationAmount(f, quotationSubtotal(f))};
-        if (quotationDiscounts(f) > 0)
-            rows << u"Descuento  -"_s + displayQuotationAmount(f, quotationDiscounts(f));
-        if (f.withIva)
-            rows << u"IVA 16 %  "_s + displayQuotationAmount(f, quotationIva(f));
-        rows << u"<b>Total  "_s + displayQuotationAmount(f, quotationTotal(f)) + u"</b>"_s;
-        if (f.currency != QLatin1StringView(kPesos))
-            rows << u"En pesos  "_s + Core::formatMoney(quotationTotal(f));
-        m_totals->setText(rows.join(u"<br>"_s));
-    }
+    if (m_totals)
+        m_totals->showTotals(f);
+}
+
+QuotationTotals::QuotationTotals(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"quotationTotals"_s);
+    setMinimumWidth(300);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 8, 0, 8);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(0, 1);
+    const auto add = [&](Row &row, const QString &label, const QString &name, bool bold) {
+        row.label = new QLabel(label, this);
+        row.amount = new QLabel(this);
+        row.amount->setObjectName(name);
+        row.amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (bold) {
+            for (QLabel *l : {row.label, row.amount}) {
+                QFont font = l->font();
+                font.setBold(true);
+                if (font.pointSizeF() > 0)
+                    font.setPointSizeF(font.pointSizeF() * 1.15);
+                l->setFont(font);
+            }
+        }
+        const int at = grid->rowCount();
+        grid->addWidget(row.label, at, 0);
+        grid->addWidget(row.amount, at, 1);
+    };
+    add(m_subtotal, u"Subtotal"_s, u"quotationSubtotal"_s, false);
+    add(m_discounts, u"Descuento"_s, u"quotationDiscounts"_s, false);
+    add(m_iva, u"IVA 16 %"_s, u"quotationIvaAmount"_s, false);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    grid->addWidget(divider, grid->rowCount(), 0, 1, 2);
+    add(m_total, u"Total"_s, u"quotationTotal"_s, true);
+    add(m_pesos, u"En pesos"_s, u"quotationTotalPesos"_s, false);
+}
+
+void QuotationTotals::showTotals(const QuotationForm &f)
+{
+    const auto put = [](Row &row, bool shown, const QString &amount) {
+        row.label->setVisible(shown);
+        row.amount->setVisible(shown);
+        row.amount->setText(amount);
+    };
+    put(m_subtotal, true, displayQuotationAmount(f, quotationSubtotal(f)));
+    put(m_discounts, quotationDiscounts(f) > 0,
+        u"-"_s + displayQuotationAmount(f, quotationDiscounts(f)));
+    put(m_iva, f.withIva, displayQuotationAmount(f, quotationIva(f)));
+    put(m_total, true, displayQuotationAmount(f, quotationTotal(f)));
+    put(m_pesos, f.currency != QLatin1StringView(kPesos), Core::formatMoney(quotationTotal(f)));
 }
 
 QCoro::Task<> SaveDialogSharer::share(QByteArray pdf, QString fileName)

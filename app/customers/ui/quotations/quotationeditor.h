@@ -29,6 +29,24 @@ class Cart;
 
 namespace Customers::Ui {
 
+// The editor's totals, right-aligned: label left and amount right, "Total" in bold under a
+// divider; the discount, IVA and pesos rows only when they apply.
+class QuotationTotals final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QuotationTotals(QWidget *parent = nullptr);
+    void showTotals(const QuotationForm &form);
+
+private:
+    struct Row
+    {
+        QLabel *label = nullptr;
+        QLabel *amount = nullptr;
+    };
+    Row m_subtotal, m_discounts, m_iva, m_total, m_pesos;
+};
+
 // The full page on which a quotation is written, saved, turned into a PDF, charged, reactivated or
 // deleted. Shows its form; every change redraws totals, expiry and the buttons.
 class QuotationEditor final : public QWidget
@@ -88,7 +106,8 @@ private:
     // The texts that follow the form as it is typed (field errors and help texts), made anew with
     // the body.
     QList<std::function<void()>> m_liveTexts;
-    QLabel *m_totals = nullptr, *m_expiry = nullptr;
+    QuotationTotals *m_totals = nullptr;
+    QLabel *m_expiry = nullptr;
 };
 
 // Desktop sharing: a save dialog proposing the document's file name.

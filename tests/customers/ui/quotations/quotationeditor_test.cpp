@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <array>
 #include <ctime>
 
 using namespace Customers;
@@ -278,6 +279,47 @@ TEST_F(QuotationEditing, FieldsShowTheirErrorsAndHelpUnderThem)
     // An invalid validity leaves no expiry date beside the field.
     ASSERT_TRUE(driver->type(u"quotationDays"_s, u"0"_s));
     EXPECT_EQ(driver->text(u"quotationExpiry"_s), QString());
+}
+
+// The totals under the lines: each amount on its own row, the discount, IVA and pesos rows only
+// when they apply.
+TEST_F(QuotationEditing, TotalsShowOnlyTheRowsThatApply)
+{
+    signInAs("admin");
+    QuotationEditor *editor = open(std::nullopt);
+    struct Case
+    {
+        const char *currency, *rate, *discount;
+        bool iva;
+        // subtotal, discounts, IVA, total, pesos; "" for a row that is not shown
+        std::array<const char *, 5> rows;
+    };
+    const Case cases[] = {
+        {"MXN", "", "0", false, {"$1,000.00", "", "", "$1,000.00", ""}},
+        {"MXN", "", "50", true, {"$1,000.00", "-$50.00", "$152.00", "$1,102.00", ""}},
+        {"USD", "20", "0", false, {"$50.00 USD", "", "", "$50.00 USD", "$1,000.00"}},
+    };
+    const char *names[] = {"quotationSubtotal", "quotationDiscounts", "quotationIvaAmount",
+                           "quotationTotal", "quotationTotalPesos"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.currency) + " discount " + c.discount);
+        QuotationForm &form = editor->editableForm();
+        form.lines = {lineFromCatalogRow(Json{{"tipo", "producto"}, {"id", "p"}, {"precio", 500}})};
+        form.lines[0].quantityText = u"2"_s;
+        form.lines[0].discountText = QString::fromLatin1(c.discount);
+        form.currency = QString::fromLatin1(c.currency);
+        form.exchangeRateText = QString::fromLatin1(c.rate);
+        form.withIva = c.iva;
+        editor->rebuild();
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const QString name = QString::fromLatin1(names[i]);
+            const QString expected = QString::fromUtf8(c.rows[i]);
+            SCOPED_TRACE(names[i]);
+            EXPECT_EQ(driver->isShown(name), !expected.isEmpty());
+            if (!expected.isEmpty())
+                EXPECT_EQ(driver->text(name), expected);
+        }
+    }
 }
 
 // A typed concept is offered to the catalog: as a service only when it lasts at least a minute,

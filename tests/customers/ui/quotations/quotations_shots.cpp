@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -91,15 +92,18 @@ protected:
         show(new QWidget);
         auto pushing = navigator()->push(page);
         ASSERT_TRUE(waitUntil([&] { return !page->form().loading; })) << name.toStdString();
-        // A desktop window and a small one.
-        for (const QSize size : {QSize(1400, 900), QSize(720, 600)}) {
+        // A desktop window, a small one and a narrow one; on the small ones also the lines and
+        // totals at the end of the page.
+        auto *scroll = page->findChild<QScrollArea *>();
+        for (const QSize size : {QSize(1400, 900), QSize(720, 600), QSize(480, 800)}) {
             frame->resize(size);
-            save(name + u'-' + QString::number(size.width()));
-        }
-        // The lines and totals at the end of the small window.
-        if (auto *scroll = page->findChild<QScrollArea *>()) {
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            save(name + u"-720-end"_s);
+            const QString sized = name + u'-' + QString::number(size.width());
+            save(sized);
+            if (scroll && size.width() < 1400) {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                save(sized + u"-end"_s);
+                scroll->verticalScrollBar()->setValue(0);
+            }
         }
         frame->resize(900, 700);
         navigator()->popToFirst();
@@ -155,6 +159,11 @@ TEST_P(QuotationShots, Screens)
         return p && p->finishedSearches() >= 1;
     }));
     save(u"quotation-catalog-picker"_s);
+    // A search that finds a service and a product.
+    auto *catalogPicker = frame->findChild<CatalogLinePickerDialog *>();
+    catalogPicker->findChild<QLineEdit *>(u"catalogLineSearch"_s)->setText(u"servicio"_s);
+    ASSERT_TRUE(waitUntil([&] { return catalogPicker->finishedSearches() >= 2; }));
+    save(u"quotation-catalog-picker-search"_s);
     navigator()->popToFirst();
     TestSupport::spin(50ms);
 }

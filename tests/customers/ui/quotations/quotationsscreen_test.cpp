@@ -1,9 +1,17 @@
 // The quotations tab and the charge picker against the stand-in, driven as a user would.
+#include "customers/ui/pickers/pickerrow.h"
+#include "customers/ui/quotations/cataloglinepicker.h"
 #include "customers/ui/quotations/quotationchargepicker.h"
 #include "customers/ui/quotations/quotationsscreen.h"
 #include "sale/cart/cart.h"
 
 #include "../customers/customersfixture.h"
+
+#include <QDateTime>
+#include <QListWidget>
+
+#include <algorithm>
+#include <array>
 
 using namespace Customers::Ui;
 using namespace CustomersTests;
@@ -52,6 +60,19 @@ protected:
         for (const Json &row : screen->shown())
             folios.push_back(int(Core::number(row, "folio")));
         return folios;
+    }
+
+    // The title, subtitle and end text of each line of the list `name`.
+    std::vector<std::array<QString, 3>> listLines(const QString &name) const
+    {
+        std::vector<std::array<QString, 3>> lines;
+        auto *list = frame->findChild<QListWidget *>(name);
+        for (int i = 0; list && i < list->count(); ++i) {
+            const QListWidgetItem *item = list->item(i);
+            lines.push_back({item->text(), item->data(PickerRowDelegate::SubtitleRole).toString(),
+                             item->data(PickerRowDelegate::TrailingRole).toString()});
+        }
+        return lines;
     }
 
     Sale::Cart cart{clock};
@@ -160,6 +181,61 @@ TEST_F(QuotationScreens, ChargePickerOffersValidUnchargedQuotations)
     ASSERT_TRUE(waitUntil([&] { return out->done; }));
     ASSERT_TRUE(out->row);
     EXPECT_EQ(Core::number(*out->row, "folio"), 17);
+}
+
+TEST_F(QuotationScreens, CatalogPickerLinesShowTheKindNoteAndPrice)
+{
+    signInAs("admin");
+    const std::string t = kDemoTenant;
+    db->exec("INSERT INTO productos (tenant_id, nombre, categoria, descripcion, precio) VALUES ('" +
+             t + "', 'Tornillo Zeta', 'Ferretería', 'Galvanizado', 2.5), ('" + t +
+             "', 'Clavo Zeta', NULL, '  ', 0);"
+             "INSERT INTO servicios (tenant_id, nombre, categoria, precio, duracion_minutos) "
+             "VALUES ('" +
+             t + "', 'Corte Zeta', 'Corte', 150, 30)");
+    auto out = std::make_shared<Picked>();
+    keepPick(pickCatalogLine(show(new QWidget), *backend, session), out);
+    auto picker = [&] { return frame->findChild<CatalogLinePickerDialog *>(); };
+    ASSERT_TRUE(waitUntil([&] { return picker() && picker()->finishedSearches() == 1; }));
+    ASSERT_TRUE(driver->type(u"catalogLineSearch"_s, u"zeta"_s));
+    // Every typed letter searches; the answer for the whole text ends on the list.
+    auto *list = frame->findChild<QListWidget *>(u"catalogLineList"_s);
+    ASSERT_TRUE(waitUntil([&] { return list->count() == 3; }));
+
+    // The name over its note (blank parts left out, a service's minutes added), the price at the
+    // end; products first, then services.
+    auto lines = listLines(u"catalogLineList"_s);
+    std::sort(lines.begin(), lines.begin() + std::min<std::ptrdiff_t>(2, lines.size()));
+    const std::vector<std::array<QString, 3>> expected = {
+        {u"Clavo Zeta"_s, QString(), u"$0.00"_s},
+        {u"Tornillo Zeta"_s, u"Ferretería · Galvanizado"_s, u"$2.50"_s},
+        {u"Corte Zeta"_s, u"Corte · 30 min"_s, u"$150.00"_s},
+    };
+    EXPECT_EQ(lines, expected);
+    // A service and a product do not look alike.
+    const auto image = [&](int row) { return list->item(row)->icon().pixmap(24).toImage(); };
+    EXPECT_EQ(image(0), image(1));
+    EXPECT_NE(image(1), image(2));
+}
+
+TEST_F(QuotationScreens, ChargePickerLinesShowFolioCustomerExpiryAndTotal)
+{
+    signInAs("cajero");
+    quotation(7, "Rosa Pérez", 4500, 1);
+    auto out = std::make_shared<Picked>();
+    keepPick(pickQuotationToCharge(show(new QWidget), *backend, session), out);
+    auto picker = [&] { return frame->findChild<QuotationChargePicker *>(); };
+    ASSERT_TRUE(waitUntil([&] { return picker() && !picker()->loading(); }));
+    ASSERT_EQ(picker()->listed().size(), 1u);
+    // The expiry in local time, as the backend sent it.
+    const QString expiry =
+        QDateTime::fromString(Core::text(picker()->listed()[0], "vence_en"), Qt::ISODateWithMs)
+            .toLocalTime()
+            .toString(u"dd/MM/yyyy"_s);
+    ASSERT_FALSE(expiry.isEmpty());
+    const std::vector<std::array<QString, 3>> expected = {
+        {u"COT-0007 · Rosa Pérez"_s, u"Vigente hasta "_s + expiry, u"$4,500.00"_s}};
+    EXPECT_EQ(listLines(u"quotationChargeList"_s), expected);
 }
 
 } // namespace

@@ -182,6 +182,69 @@ void paintIcon(QPainter &p, Icon kind, const QColor &color)
         p.drawRect(QRectF(7, 4, 10, 6));
         p.drawLine(QPointF(7, 15), QPointF(17, 15));
         break;
+    case Icon::Note: {
+        // A sheet with written lines and its lower corner folded.
+        p.drawPolygon(QPolygonF(
+            {QPointF(14, 20), QPointF(5, 20), QPointF(5, 4), QPointF(19, 4), QPointF(19, 15)}));
+        p.drawPolyline(QPolygonF({QPointF(14, 20), QPointF(14, 15), QPointF(19, 15)}));
+        p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 8.5));
+        p.drawLine(QPointF(8.5, 12), QPointF(13, 12));
+        break;
+    }
+    case Icon::Box: {
+        // A closed carton seen from above and in front.
+        p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(20, 7.5), QPointF(20, 16.5),
+                                 QPointF(12, 21), QPointF(4, 16.5), QPointF(4, 7.5)}));
+        p.drawPolyline(QPolygonF({QPointF(4, 7.5), QPointF(12, 12), QPointF(20, 7.5)}));
+        p.drawLine(QPointF(12, 12), QPointF(12, 21));
+        break;
+    }
+    case Icon::Scissors:
+        p.drawEllipse(QPointF(6.5, 17.5), 2.8, 2.8);
+        p.drawEllipse(QPointF(17.5, 17.5), 2.8, 2.8);
+        p.drawLine(QPointF(8.4, 15.4), QPointF(17, 4));
+        p.drawLine(QPointF(15.6, 15.4), QPointF(7, 4));
+        break;
+    case Icon::Delete:
+        // A bin with its lid and handle.
+        p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+        p.drawPolyline(QPolygonF(
+            {QPointF(9.5, 6.5), QPointF(9.5, 3.5), QPointF(14.5, 3.5), QPointF(14.5, 6.5)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(6, 6.5), QPointF(7, 20.5), QPointF(17, 20.5), QPointF(18, 6.5)}));
+        p.drawLine(QPointF(10, 10.5), QPointF(10, 16.5));
+        p.drawLine(QPointF(14, 10.5), QPointF(14, 16.5));
+        break;
+    case Icon::Pdf: {
+        // A page with its corner turned and an arrow down into a tray.
+        QPainterPath page = IconPainting::cornerlessFrame(QRectF(5, 3, 14, 18), 1.5, 14, 8);
+        page.closeSubpath();
+        p.drawPath(page);
+        p.drawPolyline(QPolygonF({QPointF(14, 3), QPointF(14, 8), QPointF(19, 8)}));
+        p.drawLine(QPointF(12, 10.5), QPointF(12, 17));
+        p.drawPolyline(QPolygonF({QPointF(9, 14), QPointF(12, 17), QPointF(15, 14)}));
+        break;
+    }
+    case Icon::Restore:
+        // Turning back: an open circle with an arrow head, and the hands of a clock.
+        circularArrow(p, QRectF(4, 3.5, 17, 17), 200, -320, QPointF(4.7, 14.7), QPointF(3.3, 11.6),
+                      QPointF(7.4, 12.9));
+        p.drawLine(QPointF(12.5, 8), QPointF(12.5, 12.5));
+        p.drawLine(QPointF(12.5, 12.5), QPointF(15.5, 14.5));
+        break;
+    case Icon::Save:
+        // A disk with its label and shutter.
+        p.drawPolygon(QPolygonF(
+            {QPointF(4, 4), QPointF(17, 4), QPointF(20, 7), QPointF(20, 20), QPointF(4, 20)}));
+        p.drawRect(QRectF(8, 4, 7, 5));
+        p.drawRoundedRect(QRectF(7.5, 13, 9, 7), 1, 1);
+        break;
+    case Icon::PersonSearch:
+        // A person with a magnifying glass over the shoulder.
+        drawPerson(p, QPointF(9, 7.5), 1.0);
+        p.drawEllipse(QPointF(17, 15), 3, 3);
+        p.drawLine(QPointF(19.2, 17.2), QPointF(21.5, 19.5));
+        break;
     }
 }
 

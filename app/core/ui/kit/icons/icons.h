@@ -29,6 +29,15 @@ enum class Icon {
     CheckCircle,
     Circle,
     Register,
+    // quotations and catalog lines
+    Note,
+    Box,
+    Scissors,
+    Delete,
+    Pdf,
+    Restore,
+    Save,
+    PersonSearch,
 };
 
 QPixmap iconPixmap(Icon kind, int size, const QColor &color, qreal devicePixelRatio = 1.0);

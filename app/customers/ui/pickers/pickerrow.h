@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QIcon>
+#include <QStyledItemDelegate>
+
+class QListWidgetItem;
+
+namespace Customers::Ui {
+
+// What one line of a list of the pickers and the customers tab shows: an icon, a title over an
+// optional subtitle, and an optional text at the end (a price, a total, a debt).
+struct ListRowTexts
+{
+    QString title;
+    QString subtitle;
+    QString trailing;
+    QColor trailingColor; // invalid: the scheme's text colour
+};
+
+// Paints `row` with `icon` into `option.rect`, in the colours of the scheme in use.
+void paintListRow(QPainter *painter, const QStyleOptionViewItem &option, const QIcon &icon,
+                  const ListRowTexts &row);
+
+// The height of such a line.
+inline constexpr int kListRowHeight = 64;
+
+// Paints a picker's QListWidget lines made by listRowItem().
+class PickerRowDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    enum Role { SubtitleRole = Qt::UserRole + 1, TrailingRole };
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// A list line for PickerRowDelegate.
+QListWidgetItem *listRowItem(const QIcon &icon, const QString &title, const QString &subtitle,
+                             const QString &trailing);
+
+} // namespace Customers::Ui
