@@ -171,7 +171,8 @@ void BM_BurstOf100SetsOnDisk(benchmark::State &state)
 }
 BENCHMARK(BM_BurstOf100SetsOnDisk)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// One awaited change of the 20 MB store: serialise on the worker, write, sync, rename.
+// One awaited change of the 20 MB store: serialise on the worker, write, sync, swap in, sync the
+// folder.
 void BM_OneAwaitedSetOnDisk(benchmark::State &state)
 {
     auto store = fixture().open();

@@ -87,6 +87,8 @@ public:
     quint16 port() const;
     const std::vector<RecordedRequest> &requests() const { return m_requests; }
     int answered() const { return m_answered; }
+    // Connections from clients that neither side has closed yet.
+    int openConnections() const { return m_open; }
 
 private:
     void onConnection();
@@ -99,6 +101,7 @@ private:
     std::vector<RecordedRequest> m_requests;
     std::map<QTcpSocket *, QByteArray> m_buffers;
     int m_answered = 0;
+    int m_open = 0;
 };
 
 } // namespace TestSupport

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -78,11 +79,30 @@ QCoro::Task<> finishInto(QCoro::Task<T> task, std::shared_ptr<TimeoutState<T>> s
 
 } // namespace detail
 
-// Waits at most `limit` in all for `task` (a total limit, not Qt's silence timer). When the limit
-// runs out the caller gets Core::TimeoutError at once; the work goes on to its end unobserved and
-// its late result is dropped (nothing of it is returned or stored by this helper).
+// A task whose work can be given up: giveUp() ends what the work waits on (a backend call aborts
+// its request), so it finishes at once, as failed, and nothing it would do with a late answer
+// happens.
 template <typename T>
-QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit)
+class AbortableTask : public QCoro::Task<T>
+{
+public:
+    AbortableTask(QCoro::Task<T> &&task, std::function<void()> giveUp)
+        : QCoro::Task<T>(std::move(task)), m_giveUp(std::move(giveUp))
+    {
+    }
+    const std::function<void()> &giveUp() const { return m_giveUp; }
+
+private:
+    std::function<void()> m_giveUp;
+};
+
+// Waits at most `limit` in all for `task` (a total limit, not Qt's silence timer). When the limit
+// runs out the caller gets Core::TimeoutError at once, after `giveUp` ran; the work goes on to its
+// end unobserved and its late result is dropped (nothing of it is returned or stored by this
+// helper).
+template <typename T>
+QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
+                           std::function<void()> giveUp = {})
 {
     auto state = std::make_shared<detail::TimeoutState<T>>();
     auto worker = detail::finishInto<T>(std::move(task), state);
@@ -98,12 +118,24 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit)
         timer.start(limit);
         co_await detail::WakeOf<T>{*state};
     }
-    if (!state->finished)
+    if (!state->finished) {
+        if (giveUp)
+            giveUp();
         throw Core::TimeoutError(limit);
+    }
     if (state->error)
         std::rethrow_exception(state->error);
     if constexpr (!std::is_void_v<T>)
         co_return std::move(*state->value);
+}
+
+// The same for work that can be given up: at the limit its request is aborted, so the connection is
+// freed and a late answer is never read.
+template <typename T>
+QCoro::Task<T> withTimeout(AbortableTask<T> task, std::chrono::milliseconds limit)
+{
+    std::function<void()> giveUp = task.giveUp();
+    return withTimeout(QCoro::Task<T>(std::move(task)), limit, std::move(giveUp));
 }
 
 } // namespace Backend

@@ -38,14 +38,17 @@ BackendClient::~BackendClient()
     m_auth->disconnect(this);
 }
 
-QCoro::Task<Core::Json> BackendClient::run(Query query)
+AbortableTask<Core::Json> BackendClient::run(Query query)
 {
-    co_return co_await m_rest->run(std::move(query));
+    auto abort = std::make_shared<RequestAbort>();
+    return {m_rest->run(std::move(query), abort), [abort] { abort->abort(); }};
 }
 
-QCoro::Task<Core::Json> BackendClient::rpc(QString function, Core::Json params)
+AbortableTask<Core::Json> BackendClient::rpc(QString function, Core::Json params)
 {
-    co_return co_await m_rest->rpc(std::move(function), std::move(params));
+    auto abort = std::make_shared<RequestAbort>();
+    return {m_rest->rpc(std::move(function), std::move(params), abort),
+            [abort] { abort->abort(); }};
 }
 
 QCoro::Task<> BackendClient::restoreSession()

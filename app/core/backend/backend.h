@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/withtimeout.h"
 #include "core/backend/auth.h"
 #include "core/backend/functions.h"
 #include "core/backend/query.h"
@@ -52,10 +53,11 @@ public:
     FunctionsClient &functions() { return *m_functions; }
     RealtimeClient &realtime() { return *m_realtime; }
 
-    // Shortcuts for the REST interface.
+    // Shortcuts for the REST interface. Awaited under withTimeout, a call whose limit runs out is
+    // given up: its request is aborted and a late answer is never read.
     Query from(const QString &table) const { return Query(table); }
-    QCoro::Task<Core::Json> run(Query query);
-    QCoro::Task<Core::Json> rpc(QString function, Core::Json params = Core::Json::object());
+    AbortableTask<Core::Json> run(Query query);
+    AbortableTask<Core::Json> rpc(QString function, Core::Json params = Core::Json::object());
 
     // Reads the stored session (see AuthClient::restoreSession); failures are logged, never passed
     // on, so the program then starts signed out.

@@ -24,9 +24,10 @@ static bool expiredToken(const HttpResponse &response)
            message.contains(QLatin1String("JWT expired"));
 }
 
-QCoro::Task<Core::Json> RestClient::run(Query query)
+QCoro::Task<Core::Json> RestClient::run(Query query, std::shared_ptr<RequestAbort> abort)
 {
-    const HttpRequest request = query.toRequest(m_base);
+    HttpRequest request = query.toRequest(m_base);
+    request.abort = std::move(abort);
     HttpResponse response = co_await m_transport.send(request);
     if (expiredToken(response) && m_auth && m_auth->session()) {
         // The token ran out between the check and the request: refresh once and ask again (the
@@ -69,9 +70,10 @@ QCoro::Task<Core::Json> RestClient::run(Query query)
     co_return std::move(*body);
 }
 
-QCoro::Task<Core::Json> RestClient::rpc(QString function, Core::Json params)
+QCoro::Task<Core::Json> RestClient::rpc(QString function, Core::Json params,
+                                        std::shared_ptr<RequestAbort> abort)
 {
-    co_return co_await run(Query::rpc(std::move(function), std::move(params)));
+    co_return co_await run(Query::rpc(std::move(function), std::move(params)), std::move(abort));
 }
 
 } // namespace Backend

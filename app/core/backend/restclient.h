@@ -23,9 +23,11 @@ public:
     Query from(const QString &table) const { return Query(table); }
     // The rows (array), the row (object) for single/maybe single (null when maybe single finds
     // none), or null for a write without a select or a function returning void.
-    QCoro::Task<Core::Json> run(Query query);
+    // With `abort`, the caller may give the request up (see RequestAbort).
+    QCoro::Task<Core::Json> run(Query query, std::shared_ptr<RequestAbort> abort = nullptr);
     // POST /rpc/<function> with the p_ parameters as the JSON body.
-    QCoro::Task<Core::Json> rpc(QString function, Core::Json params = Core::Json::object());
+    QCoro::Task<Core::Json> rpc(QString function, Core::Json params = Core::Json::object(),
+                                std::shared_ptr<RequestAbort> abort = nullptr);
 
     const QUrl &baseUrl() const { return m_base; }
 

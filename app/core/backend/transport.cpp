@@ -130,7 +130,7 @@ void NetworkTransport::abortAll()
 
 QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
 {
-    if (m_closed)
+    if (m_closed || (request.abort && request.abort->aborted()))
         throw Core::NetworkError(u"Operation canceled"_s);
     QNetworkRequest req(request.url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -151,7 +151,16 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
     ReplyEnd ended(*this, reply.get());
+    // Given up: the connection is dropped at once (finished now, its queued wake-up resumes this).
+    const int watch = request.abort ? request.abort->watch([r = reply.get()] { r->abort(); }) : 0;
     co_await ended;
+    if (request.abort) {
+        request.abort->unwatch(watch);
+        if (request.abort->aborted()) // also an answer that came before the abort: never read
+            throw Core::NetworkError(u"Operation canceled"_s);
+    }
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        throw Core::NetworkError(reply->errorString());
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || status.toInt() == 0) {

@@ -16,10 +16,16 @@
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -351,6 +357,83 @@ QString writeStoreFile(const QString &path, const QByteArray &bytes, bool keepBa
     return writeStoreFile(path, QByteArrayList{bytes}, keepBackup);
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+// Writes every part to `fd`, a few parts per call.
+bool writeAll(int fd, const QByteArrayList &parts)
+{
+    constexpr int kPerCall = 64;
+    std::vector<iovec> pieces;
+    pieces.reserve(size_t(parts.size()));
+    for (const QByteArray &part : parts) {
+        if (!part.isEmpty())
+            pieces.push_back({const_cast<char *>(part.constData()), size_t(part.size())});
+    }
+    size_t at = 0;
+    while (at < pieces.size()) {
+        const int count = int(std::min<size_t>(kPerCall, pieces.size() - at));
+        const ssize_t n = ::writev(fd, pieces.data() + at, count);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        // Skip what went out; a short write leaves the rest of a piece for the next call.
+        size_t left = size_t(n);
+        while (at < pieces.size() && left >= pieces[at].iov_len)
+            left -= pieces[at++].iov_len;
+        if (left > 0) {
+            pieces[at].iov_base = static_cast<char *>(pieces[at].iov_base) + left;
+            pieces[at].iov_len -= left;
+        }
+    }
+    return true;
+}
+
+// Writes the document from the start of `fd` (cutting what lay beyond its end), owner-only, syncs
+// it once and closes it. Nothing: done; else why not.
+QString writeSynced(int fd, const QByteArrayList &parts)
+{
+    qint64 size = 0;
+    for (const QByteArray &part : parts)
+        size += part.size();
+    QString failure;
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        failure = u"no se pudieron fijar los permisos del archivo"_s;
+    else if (::lseek(fd, 0, SEEK_SET) != 0 || !writeAll(fd, parts) || ::ftruncate(fd, size) != 0)
+        failure =
+            u"no se pudo escribir el archivo (%1)"_s.arg(QString::fromLocal8Bit(::strerror(errno)));
+    else if (::fsync(fd) != 0)
+        failure = u"no se pudo asegurar la escritura en disco"_s;
+    if (::close(fd) != 0 && failure.isEmpty())
+        failure = u"no se pudo asegurar la escritura en disco"_s;
+    return failure;
+}
+
+// Puts the synced file `written` in place of the main file, the current main file becoming the
+// backup when `keepBackup`, and syncs the folder once.
+QString replaceMainWith(const QString &path, const QByteArray &written, bool keepBackup)
+{
+    if (keepBackup && QFileInfo::exists(path)) {
+        // The current main file is a good document; it becomes the backup. A crash before the
+        // rename below leaves no main file, and the next start reads the backup.
+        QString reason;
+        if (!replaceFile(path, backupPathOf(path), &reason))
+            qCWarning(lcStoreFile).noquote() << "store backup could not be refreshed:" << reason;
+    }
+    QString reason;
+    if (!replaceFile(QFile::decodeName(written), path, &reason)) {
+        ::unlink(written.constData());
+        return reason;
+    }
+    syncFolderOf(path);
+    return {};
+}
+
+} // namespace
+#endif
+
 QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool keepBackup)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -360,19 +443,59 @@ QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool ke
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+#ifdef Q_OS_UNIX
+    const QByteArray mainName = QFile::encodeName(path);
+    const QByteArray backupName = QFile::encodeName(backupPathOf(path));
+#ifdef RENAME_EXCHANGE
+    // With a backup to refresh, the new document is written over the old backup's own blocks (no
+    // space to find for 25 MB, none to free), synced, and then swapped with the main file in one
+    // step: the main file is the new document, the backup the previous one. A cut-off write leaves
+    // the main file as it was.
+    if (keepBackup && QFileInfo::exists(path)) {
+        const int old = ::open(backupName.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (old >= 0) {
+            const QString failure = writeSynced(old, parts);
+            if (!failure.isEmpty()) {
+                ::unlink(backupName.constData()); // not a document any more
+                return failure;
+            }
+            if (::renameat2(AT_FDCWD, backupName.constData(), AT_FDCWD, mainName.constData(),
+                            RENAME_EXCHANGE) == 0) {
+                syncFolderOf(path);
+                return {};
+            }
+            // A file system without the swap: the written file becomes the next main file below.
+            QByteArray moved = mainName + ".XXXXXX";
+            const int placeholder = ::mkostemp(moved.data(), O_CLOEXEC);
+            if (placeholder >= 0)
+                ::close(placeholder);
+            if (placeholder < 0 || ::rename(backupName.constData(), moved.constData()) != 0) {
+                ::unlink(backupName.constData());
+                return u"no se pudo preparar el archivo nuevo del almacén"_s;
+            }
+            return replaceMainWith(path, moved, keepBackup);
+        }
+    }
+#endif
+    // The new document goes to a file of its own next to the main one, owner-only from its first
+    // byte (the store holds the sign-in session), synced once, then renamed over the main file; the
+    // folder is synced once after both renames.
+    QByteArray temporaryName = mainName + ".XXXXXX";
+    const int fd = ::mkostemp(temporaryName.data(), O_CLOEXEC); // created owner-only
+    if (fd < 0)
+        return QString::fromLocal8Bit(::strerror(errno));
+    const QString failure = writeSynced(fd, parts);
+    if (!failure.isEmpty()) {
+        ::unlink(temporaryName.constData());
+        return failure;
+    }
+    return replaceMainWith(path, temporaryName, keepBackup);
+#else
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-        // Owner-only before the first byte: the store holds the sign-in session.
-#ifdef Q_OS_UNIX
-    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
-        file.cancelWriting();
-        return u"no se pudieron fijar los permisos del archivo"_s;
-    }
-#else
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-#endif
     bool written = true;
     for (const QByteArray &part : parts)
         written = written && file.write(part) == part.size();
@@ -381,23 +504,15 @@ QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool ke
         file.cancelWriting();
         return reason;
     }
-#ifdef Q_OS_UNIX
-    if (::fsync(file.handle()) != 0) {
-        file.cancelWriting();
-        return u"no se pudo asegurar la escritura en disco"_s;
-    }
-#endif
     if (keepBackup && QFileInfo::exists(path)) {
-        // The current main file is a good document; it becomes the backup. A crash before the
-        // rename below leaves no main file, and the next start reads the backup.
         QString reason;
         if (!replaceFile(path, backupPathOf(path), &reason))
             qCWarning(lcStoreFile).noquote() << "store backup could not be refreshed:" << reason;
     }
-    if (!file.commit())
+    if (!file.commit()) // syncs the file before the rename
         return file.errorString();
-    syncFolderOf(path);
     return {};
+#endif
 }
 
 } // namespace Core::detail

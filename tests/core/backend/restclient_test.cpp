@@ -142,7 +142,7 @@ TEST(WithTimeout, GivesUpAtTheLimitAndDropsTheLateReply)
     ClientFixture f;
     f.server.enqueue(
         {200, {{"Content-Type", "application/json"}}, "[1]", std::chrono::milliseconds(600)});
-    auto slow = f.backend->run(Query(u"ventas"_s));
+    QCoro::Task<Core::Json> slow = f.backend->run(Query(u"ventas"_s)); // plain: not given up
     try {
         runTask(withTimeout(std::move(slow), std::chrono::milliseconds(50)));
         ADD_FAILURE() << "no time-out";
@@ -154,6 +154,60 @@ TEST(WithTimeout, GivesUpAtTheLimitAndDropsTheLateReply)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.answered() == 1; }, 3s));
     TestSupport::spin(
         50ms); // the late reply arrives at a finished wait: nothing may touch freed state
+}
+
+// A backend call whose limit runs out is given up: its request is aborted, so the connection is
+// freed at once and the answer the server would still send is never read.
+TEST(WithTimeout, AGivenUpCallAbortsItsRequest)
+{
+    const std::vector<
+        std::pair<const char *, std::function<AbortableTask<Core::Json>(BackendClient &)>>>
+        calls = {
+            {"a sale",
+             [](BackendClient &b) {
+                 return b.rpc(u"registrar_venta"_s, {{"p_venta", 1}});
+             }},
+            {"a read", [](BackendClient &b) { return b.run(Query(u"productos"_s)); }},
+        };
+    for (const auto &[name, call] : calls) {
+        SCOPED_TRACE(name);
+        ClientFixture f;
+        ScriptedReply stalled = ScriptedReply::json(200, "[1]");
+        stalled.delay = std::chrono::hours(1); // held back for longer than the test
+        f.server.enqueue(stalled);
+        auto calling = call(*f.backend);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.openConnections() == 1; }));
+        EXPECT_THROW(runTask(withTimeout(std::move(calling), std::chrono::milliseconds(50))),
+                     Core::TimeoutError);
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] { return f.server.openConnections() == 0 && f.backend->requestsInFlight() == 0; }));
+        EXPECT_EQ(f.server.requests().size(), 1u);
+        EXPECT_EQ(f.server.answered(), 0);
+    }
+}
+
+// A request given up before it was sent (its call still waited for something else) never reaches
+// the network; an open one ends for its caller as "no answer".
+TEST(RequestAbort, EndsOpenRequestsAndKeepsLaterOnesOffTheNetwork)
+{
+    ScriptedReply stalled = ScriptedReply::json(200, "{}");
+    stalled.delay = std::chrono::hours(1);
+    TestSupport::ScriptedServer server(stalled);
+    NetworkTransport transport;
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl(server.url().toString() + u"/rest/v1/rpc/registrar_venta"_s);
+    request.abort = std::make_shared<RequestAbort>();
+
+    auto open = transport.send(request);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return server.requests().size() == 1; }));
+    request.abort->abort();
+    EXPECT_THROW(runTask(std::move(open)), Core::NetworkError);
+    EXPECT_EQ(transport.inFlight(), 0);
+
+    EXPECT_THROW(runTask(transport.send(request)), Core::NetworkError);
+    TestSupport::spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST(WithTimeout, PassesResultsAndFailuresThroughWithinTheLimit)

@@ -259,6 +259,31 @@ TEST_F(LocalStoreTest, FilesAreReadableByTheirOwnerOnly)
               QStringList({u"almacen.json"_s, u"almacen.json.bak"_s})); // no temporary file left
 }
 
+// Every write leaves the new document whole as the main file and the one before it whole as the
+// backup, whether the document grew or shrank (the backup's file is reused for the next write).
+TEST_F(LocalStoreTest, EachWriteKeepsThePreviousDocumentWholeAsTheBackup)
+{
+    const QString key = u"cache:productos"_s;
+    const QString values[] = {QString(300000, u'a'), u"b"_s, QString(5000, u'c'),
+                              QString(200000, u'd'), u"e"_s};
+    auto store = open();
+    std::optional<QString> previous;
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.size());
+        runTask(store->setText(key, value));
+        EXPECT_EQ(textOnDisk(path(), key), value);
+        if (previous)
+            EXPECT_EQ(textOnDisk(backupPath(), key), previous);
+        previous = value;
+    }
+    EXPECT_EQ(mode(path()), 0600);
+    EXPECT_EQ(mode(backupPath()), 0600);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({u"almacen.json"_s, u"almacen.json.bak"_s}));
+    store.reset();
+    EXPECT_EQ(open()->getText(key), values[4]);
+}
+
 QCoro::Task<QStringList> setManyAndCheckTheDisk(LocalStore *store, QString prefix, int count)
 {
     std::vector<QCoro::Task<>> sets;

@@ -130,19 +130,10 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
     layout->addWidget(m_error);
     layout->addSpacing(6);
 
-    m_save = new QPushButton(u"Guardar y entrar"_s, column);
-    m_save->setObjectName(u"passwordChangeSave"_s);
-    setButtonKind(m_save, ButtonKind::Filled);
-    m_save->setMinimumHeight(44);
-    layout->addWidget(m_save);
-    m_signOut = new QPushButton(u"Salir"_s, column);
-    m_signOut->setObjectName(u"passwordChangeSignOut"_s);
-    setButtonKind(m_signOut, ButtonKind::Text);
-    layout->addWidget(m_signOut);
-    for (QPushButton *b : {m_save, m_signOut}) {
-        b->setAutoDefault(false);
-        b->setCursor(Qt::PointingHandCursor);
-    }
+    m_save = addFormButton(layout, column, u"Guardar y entrar"_s, u"passwordChangeSave"_s,
+                           ButtonKind::Filled);
+    m_signOut =
+        addFormButton(layout, column, u"Salir"_s, u"passwordChangeSignOut"_s, ButtonKind::Text);
 
     submitOnEnter([this] { m_repeat->setFocus(); }, m_password, false);
     submitOnEnter([this] { saveNewPassword(); }, m_repeat, false);

@@ -106,23 +106,11 @@ SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *
     layout->addWidget(passwordField);
     layout->addSpacing(6);
 
-    m_signIn = new QPushButton(u"Entrar"_s, column);
-    m_signIn->setObjectName(u"signInSubmit"_s);
-    setButtonKind(m_signIn, ButtonKind::Filled);
-    m_signIn->setMinimumHeight(44);
-    layout->addWidget(m_signIn);
-    m_signUp = new QPushButton(u"Crear cuenta"_s, column);
-    m_signUp->setObjectName(u"signInSignUp"_s);
-    setButtonKind(m_signUp, ButtonKind::Text);
-    layout->addWidget(m_signUp);
-    m_forgot = new QPushButton(u"¿Olvidaste tu contraseña?"_s, column);
-    m_forgot->setObjectName(u"signInForgot"_s);
-    setButtonKind(m_forgot, ButtonKind::Text);
-    layout->addWidget(m_forgot);
-    for (QPushButton *b : {m_signIn, m_signUp, m_forgot}) {
-        b->setAutoDefault(false);
-        b->setCursor(Qt::PointingHandCursor);
-    }
+    m_signIn = addFormButton(layout, column, u"Entrar"_s, u"signInSubmit"_s, ButtonKind::Filled);
+    m_signUp =
+        addFormButton(layout, column, u"Crear cuenta"_s, u"signInSignUp"_s, ButtonKind::Text);
+    m_forgot = addFormButton(layout, column, u"¿Olvidaste tu contraseña?"_s, u"signInForgot"_s,
+                             ButtonKind::Text);
 
     // The suggestion list floats above the column, under the e-mail field.
     m_suggestions = new QListWidget(this);

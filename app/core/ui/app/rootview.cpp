@@ -73,7 +73,12 @@ void RootView::evaluate()
     if (next == m_home)
         return;
     const bool wasSignedIn = m_home == Home::PasswordChange || m_home == Home::Businesses;
+    const bool signedIn = next == Home::PasswordChange || next == Home::Businesses;
     m_home = next;
+    // Nothing of a user who left stays over the sign-in screen: the shell and its pages close, and
+    // every dialog ends without a choice.
+    if (wasSignedIn && !signedIn)
+        navigator()->popToFirst();
     QWidget *page = nullptr;
     switch (next) {
     case Home::Booking:
@@ -94,7 +99,6 @@ void RootView::evaluate()
     if (!page)
         page = new QWidget;
     navigator()->setHome(page);
-    const bool signedIn = next == Home::PasswordChange || next == Home::Businesses;
     if (signedIn && !wasSignedIn && m_inputs.signedInShown)
         m_inputs.signedInShown();
 }

@@ -1,5 +1,7 @@
 #include "core/session/passwordchangeflag.h"
 #include "core/ui/app/rootview.h"
+#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "support.h"
@@ -121,6 +123,29 @@ TEST_F(RootGates, FollowsSignInFlagAndSignOutWithoutRebuildingOnRefresh)
     EXPECT_EQ(builds, (QStringList{u"signIn"_s, u"businesses"_s, u"passwordChange"_s,
                                    u"businesses"_s, u"signIn"_s}));
     EXPECT_TRUE(waitUntil([&] { return businesses.isNull(); })); // replaced pages are deleted
+}
+
+// A sign-out closes what the user left open: pushed pages (the shell) and the dialogs over them end
+// without a choice, so the flows awaiting them finish.
+TEST_F(RootGates, SigningOutClosesThePagesAndDialogsOfTheUser)
+{
+    session = true;
+    const auto view = make();
+    QPointer<QWidget> shell = new QLabel(u"shell"_s);
+    auto shown = view->navigator()->push(shell);
+    auto asking = Core::Ui::confirm(shell, u"¿Cerrar el turno?"_s);
+    auto overShell = Core::Ui::showDialog(view->frame(), new QLabel(u"Venta registrada"_s));
+    ASSERT_EQ(view->frame()->dialogs()->count(), 2);
+
+    session = false;
+    emit events.authEvent();
+    EXPECT_EQ(homeName(*view), u"signIn"_s);
+    EXPECT_EQ(view->navigator()->pushedCount(), 0);
+    EXPECT_EQ(view->frame()->dialogs()->count(), 0);
+    EXPECT_FALSE(runTask(std::move(asking)));
+    EXPECT_FALSE(runTask(std::move(overShell)).has_value());
+    EXPECT_FALSE(runTask(std::move(shown)).has_value());
+    EXPECT_TRUE(waitUntil([&] { return shell.isNull(); }));
 }
 
 TEST_F(RootGates, BookingIdWinsForTheWholeRun)

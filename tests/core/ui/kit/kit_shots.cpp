@@ -133,6 +133,10 @@ TEST(Screenshots, WhenAskedSavesTheMainLooks)
         Core::Ui::showNotice(root.frame(), u"Sin conexión con el servidor. Revisa tu internet."_s);
         spin(std::chrono::milliseconds(50));
         save(root, u"notice"_s + suffix);
+        root.frame()->notices()->showNotice(u"Producto eliminado"_s, std::chrono::seconds(10),
+                                            u"Deshacer"_s, {});
+        spin(std::chrono::milliseconds(50));
+        save(root, u"notice-action"_s + suffix);
         root.frame()->notices()->dismiss();
     }
     Core::Ui::setColorSchemeOverride(std::nullopt);

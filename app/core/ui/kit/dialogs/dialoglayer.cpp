@@ -136,14 +136,34 @@ DialogLayer::~DialogLayer()
     }
 }
 
+// What a dialog ends with: the opener when it is a widget of a page (a screen or a widget inside
+// one) or of another dialog; otherwise (the frame, the navigator itself, the lock, no opener) the
+// page shown when it opened, so a dialog never outlives the screen it was shown over.
+static QWidget *ownerOf(QWidget *opener, const DialogLayer *layer)
+{
+    const bool usable = opener && opener != layer && !opener->isAncestorOf(layer);
+    if (usable) {
+        if (layer->isAncestorOf(opener))
+            return opener;
+        if (Navigator *navigator = Navigator::of(opener); navigator && navigator != opener)
+            return opener;
+    }
+    MainFrame *frame = nullptr;
+    for (QWidget *w = layer->parentWidget(); w && !frame; w = w->parentWidget())
+        frame = qobject_cast<MainFrame *>(w);
+    if (QWidget *page = frame ? frame->navigator()->currentPage() : nullptr)
+        return page;
+    return usable ? opener : nullptr;
+}
+
 void DialogLayer::open(QWidget *content, const DialogOptions &options,
                        Completion<std::optional<QVariant>> done, QWidget *opener)
 {
     auto *scrim = new DialogScrim(this, content, options, done);
     m_dialogs.append(scrim);
-    if (opener && opener != parentWidget() && !opener->isAncestorOf(this)) {
+    if (QWidget *owner = ownerOf(opener, this)) {
         QPointer<DialogScrim> guard(scrim);
-        m_openerWatches.append(connect(opener, &QObject::destroyed, this, [this, guard] {
+        m_openerWatches.append(connect(owner, &QObject::destroyed, this, [this, guard] {
             if (guard)
                 finish(guard, std::nullopt);
         }));

@@ -34,8 +34,9 @@ public:
     explicit DialogLayer(QWidget *parent = nullptr);
     ~DialogLayer() override;
 
-    // Opens `content` (taking ownership). When `opener` is destroyed first, the dialog closes as
-    // dismissed.
+    // Opens `content` (taking ownership). When its owner goes first, the dialog closes as
+    // dismissed: the owner is `opener` when that is a widget of a page, else the page shown at the
+    // time (a dialog opened from the frame over the home shell ends with the shell).
     void open(QWidget *content, const DialogOptions &options,
               Completion<std::optional<QVariant>> done, QWidget *opener);
     int count() const;

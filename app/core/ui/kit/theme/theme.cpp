@@ -3,6 +3,7 @@
 #include "core/ui/kit/theme/desktopcolorscheme.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStyleFactory>
@@ -227,6 +229,10 @@ QListWidget#suggestionList::item:hover, QListWidget#suggestionList::item:selecte
 QFrame[dialogPanel="true"] { background: $surfaceContainerHigh$; border-radius: 28px; }
 QFrame#noticeBar { background: $inverseSurface$; border-radius: 8px; }
 QLabel#noticeText { color: $inverseOnSurface$; }
+QPushButton#noticeAction { color: $inversePrimary$; border: 1px solid transparent; padding: 10px 12px; }
+QPushButton#noticeAction:hover { background: $inversePrimaryHover$; }
+QPushButton#noticeAction:pressed { background: $inversePrimaryPressed$; }
+QPushButton#noticeAction:focus { border: 1px solid $inversePrimary$; }
 QFrame#outlinedDropdownFrame { border: 1px solid $outlineVariant$; border-radius: 0px; background: transparent; }
 
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
@@ -272,6 +278,9 @@ QToolTip { background: $inverseSurface$; color: $inverseOnSurface$; border: none
         {u"outline"_s, c.outline},
         {u"inverseSurface"_s, c.inverseSurface},
         {u"inverseOnSurface"_s, c.inverseOnSurface},
+        {u"inversePrimaryPressed"_s, alpha(c.inversePrimary, 0.12)},
+        {u"inversePrimaryHover"_s, alpha(c.inversePrimary, 0.08)},
+        {u"inversePrimary"_s, c.inversePrimary},
     };
     for (const auto &[name, color] : tokens)
         sheet.replace(u'$' + name + u'$', cssColor(color));
@@ -464,6 +473,20 @@ void setButtonKind(QWidget *button, ButtonKind kind)
         button->style()->unpolish(button);
         button->style()->polish(button);
     }
+}
+
+QPushButton *addFormButton(QBoxLayout *layout, QWidget *parent, const QString &text,
+                           const QString &name, ButtonKind kind)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    setButtonKind(button, kind);
+    if (kind == ButtonKind::Filled)
+        button->setMinimumHeight(44);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(button);
+    return button;
 }
 
 QString cssColor(const QColor &color)

@@ -11,6 +11,9 @@
 
 class QWidget;
 
+class QBoxLayout;
+class QPushButton;
+
 namespace Core::Ui {
 
 // The seed of the colour scheme: teal (0, 150, 136).
@@ -68,6 +71,12 @@ void followScheme(QObject *receiver, std::function<void()> restyle);
 // Button looks: outlined is the default of every QPushButton; filled is the main action.
 enum class ButtonKind { Outlined, Filled, Text, Tonal };
 void setButtonKind(QWidget *button, ButtonKind kind);
+
+// Adds a button of a centred form's column of actions to `layout` (a child of `parent`): a filled
+// one is the main action and stands taller; none is an auto-default button, so Enter stays with the
+// fields' own handlers.
+QPushButton *addFormButton(QBoxLayout *layout, QWidget *parent, const QString &text,
+                           const QString &name, ButtonKind kind);
 
 // "#rrggbb" or "rgba(r, g, b, a)" for style sheets.
 QString cssColor(const QColor &color);

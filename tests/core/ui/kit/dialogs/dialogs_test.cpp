@@ -4,6 +4,7 @@
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/noticebar.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/theme/theme.h"
 #include "dialoganswers.h"
 #include "uitest.h"
 
@@ -11,6 +12,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace TestSupport;
@@ -153,6 +157,66 @@ TEST_F(UiTest, DialogOfADeletedOpenerResolvesAsDismissed)
     EXPECT_EQ(frame->dialogs()->count(), 0);
 }
 
+// Where a dialog was opened from, and what then goes: the flow awaiting it must end with "no
+// choice" and the dialog must leave the layer, however its screen went.
+struct OwnerCase
+{
+    const char *name;
+    // The opener, given the pushed screen and the frame.
+    std::function<QWidget *(QWidget *screen, Core::Ui::MainFrame *frame)> opener;
+    // What goes: true closes the pushed screen, false deletes the whole frame.
+    bool screenGoes;
+};
+
+void PrintTo(const OwnerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DialogOwner : public UiTest, public ::testing::WithParamInterface<OwnerCase>
+{
+};
+
+TEST_P(DialogOwner, TheAwaitingFlowEndsWithoutAChoiceWhenItsScreenGoes)
+{
+    const OwnerCase &c = GetParam();
+    QPointer<QWidget> screen = new QWidget;
+    auto *field = new QLabel(u"campo"_s, screen);
+    auto pushed = navigator()->push(screen);
+    QWidget *opener = c.opener(field, frame.get());
+    auto asking = Core::Ui::confirm(opener, u"¿Descartar los cambios?"_s);
+    ASSERT_TRUE(driver->isShown(u"confirmDialog"_s));
+
+    if (c.screenGoes) {
+        navigator()->pop();
+    } else {
+        driver.reset();
+        frame.reset();
+    }
+    EXPECT_FALSE(runTask(std::move(asking)));
+    if (c.screenGoes) {
+        EXPECT_EQ(frame->dialogs()->count(), 0);
+        EXPECT_TRUE(waitUntil([&] { return screen.isNull(); }));
+    }
+    runTask(std::move(pushed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DialogOwner,
+    ::testing::Values(
+        OwnerCase{"FromAWidgetOfTheScreen", [](QWidget *w, Core::Ui::MainFrame *) { return w; },
+                  true},
+        // Flows that outlive their screen open their dialogs from the frame or the navigator.
+        OwnerCase{"FromTheFrameOverTheScreen",
+                  [](QWidget *, Core::Ui::MainFrame *f) -> QWidget * { return f; }, true},
+        OwnerCase{"FromTheNavigatorOverTheScreen",
+                  [](QWidget *, Core::Ui::MainFrame *f) -> QWidget * { return f->navigator(); },
+                  true},
+        OwnerCase{"WhenTheWindowGoes", [](QWidget *w, Core::Ui::MainFrame *) { return w; }, false},
+        OwnerCase{"FromTheFrameWhenTheWindowGoes",
+                  [](QWidget *, Core::Ui::MainFrame *f) -> QWidget * { return f; }, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 class Notices : public UiTest
 {
 protected:
@@ -176,6 +240,43 @@ TEST_F(Notices, ShowInTheWindowOfTheContextForFourSeconds)
     EXPECT_TRUE(waitUntil([&] { return !bar()->isShowing(); }));
     navigator()->pop();
     runTask(std::move(pushed));
+}
+
+double luminance(QColor c)
+{
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The action's label is read off the bar's own colour, in the light and in the dark scheme: the
+// strongest pixel of the drawn label against the bar behind it.
+TEST_F(Notices, TheActionIsReadableOnTheBarInBothSchemes)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Core::Ui::setColorSchemeOverride(dark);
+        bar()->showNotice(u"Venta borrada"_s, std::chrono::seconds(10), u"Deshacer"_s, {});
+        spin(std::chrono::milliseconds(20));
+        const QImage image = bar()->grab().toImage();
+        const QColor behind = image.pixelColor(4, image.height() / 2);
+        // Inside the button's frame: its label only.
+        const QRect action = driver->find(u"noticeAction"_s)->geometry().adjusted(8, 8, -8, -8);
+        double best = 1;
+        for (int y = action.top(); y <= action.bottom(); ++y)
+            for (int x = action.left(); x <= action.right(); ++x)
+                best = std::max(best, contrast(image.pixelColor(x, y), behind));
+        EXPECT_GE(best, 4.5);
+        bar()->dismiss();
+    }
+    Core::Ui::setColorSchemeOverride(std::nullopt);
 }
 
 QCoro::Task<> succeed()
