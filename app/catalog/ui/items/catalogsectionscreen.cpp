@@ -12,7 +12,9 @@
 #include "core/ui/kit/dialogs/photopicker.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/searchicon.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -107,7 +109,7 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
     m_search->setObjectName(u"searchField"_s);
     m_search->setPlaceholderText(u"Buscar"_s);
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(QIcon::fromTheme(u"edit-find"_s), QLineEdit::LeadingPosition);
+    Core::Ui::addSearchIcon(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     top->addWidget(m_search, 1);
     if (m_section.hasLowStockTest) {
@@ -140,12 +142,16 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
     top->addWidget(refresh);
 
     if (isManager()) {
-        m_addButton = new QPushButton(u"+"_s, this);
+        m_addButton = new QPushButton(this);
         m_addButton->setObjectName(u"addItemButton"_s);
         m_addButton->setToolTip(u"Agregar"_s);
+        m_addButton->setAccessibleName(u"Agregar"_s);
         m_addButton->setFixedSize(56, 56);
+        m_addButton->setIconSize(QSize(28, 28));
         Core::Ui::setButtonKind(m_addButton, Core::Ui::ButtonKind::Filled);
-        Core::Ui::setTextRole(m_addButton, Core::Ui::TextRole::Headline);
+        Core::Ui::followScheme(m_addButton, [button = m_addButton] {
+            button->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary, 28));
+        });
         connect(m_addButton, &QPushButton::clicked, this,
                 [this] { editCatalogItem(std::nullopt); });
         m_addButton->raise();

@@ -3,6 +3,7 @@
 #include "catalog/stock/stockmovement.h"
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/widgets/searchicon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,7 @@ StockPurchaseProductPicker::StockPurchaseProductPicker(Core::Json products, QWid
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"pickerSearch"_s);
     m_search->setPlaceholderText(u"Buscar en el catálogo"_s);
-    m_search->addAction(QIcon::fromTheme(u"edit-find"_s), QLineEdit::LeadingPosition);
+    Core::Ui::addSearchIcon(m_search);
     layout->addWidget(m_search);
     m_list = new QListWidget(this);
     m_list->setObjectName(u"pickerList"_s);

@@ -6,6 +6,7 @@
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
+#include "core/ui/kit/widgets/searchicon.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ SearchPicker::SearchPicker(const SearchPickerLook &look,
     m_area->setSpacing(8);
     m_search = new QLineEdit(area);
     m_search->setObjectName(look.searchName);
-    QAction *searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    Core::Ui::addSearchIcon(m_search);
     m_area->addWidget(Core::Ui::outlinedFieldDecoration(look.searchHint, m_search));
     column->addWidget(area);
 
@@ -48,10 +49,6 @@ SearchPicker::SearchPicker(const SearchPickerLook &look,
             Core::Ui::closeDialog(this);
     });
 
-    Core::Ui::followScheme(searchIcon, [searchIcon] {
-        searchIcon->setIcon(
-            Core::Ui::namedIcon(u"search"_s, Core::Ui::currentScheme().onSurfaceVariant));
-    });
     QTimer::singleShot(0, m_search,
                        [search = m_search] { search->setFocus(Qt::OtherFocusReason); });
 }

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace Sale {
@@ -425,7 +427,8 @@ void TicketPanel::fillActions()
         m_actionGrid->removeWidget(button);
         button->hide();
     }
-    int placed = 0;
+    // Two to a row; one left alone on its row, and the sale's discount, take the whole row.
+    std::vector<size_t> paired;
     for (size_t i = 0; i < std::size(kActions); ++i) {
         if (!shown[i])
             continue;
@@ -437,16 +440,23 @@ void TicketPanel::fillActions()
             connect(entry, &QAction::triggered, this, [this, key] { emit cartActionChosen(key); });
             continue;
         }
-        QToolButton *button = m_actionButtons[i];
-        if (key == u"descuento_venta") {
-            placed += placed % 2;
-            m_actionGrid->addWidget(button, placed / 2, 0, 1, 2);
-            placed += 2;
-        } else {
-            m_actionGrid->addWidget(button, placed / 2, placed % 2);
-            ++placed;
+        if (key != u"descuento_venta")
+            paired.push_back(i);
+    }
+    if (!m_state.compact) {
+        int row = 0;
+        for (size_t n = 0; n < paired.size(); ++n) {
+            QToolButton *button = m_actionButtons[paired[n]];
+            const bool alone = n % 2 == 0 && n + 1 == paired.size();
+            m_actionGrid->addWidget(button, row, int(n % 2), 1, alone ? 2 : 1);
+            button->show();
+            if (n % 2 == 1 || alone)
+                ++row;
         }
-        button->show();
+        if (shown[std::size(kActions) - 1]) {
+            m_actionGrid->addWidget(discount, row, 0, 1, 2);
+            discount->show();
+        }
     }
     m_actions->setVisible(!m_state.compact && anyShown);
     m_more->setVisible(m_state.compact && anyShown);

@@ -247,6 +247,30 @@ TEST_F(SaleScreenTest, CartActionsShowTheirWholeTexts)
     }
 }
 
+// An action left alone on its row (here the promotions, without replacements or quotations) takes
+// the whole row, as the sale's discount does, instead of half of it beside an empty place.
+TEST_F(SaleScreenTest, ALoneCartActionTakesItsWholeRow)
+{
+    open();
+    driver->type(u"saleSearchField"_s, u"corte"_s);
+    driver->press(u"saleSearchField"_s, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+    TestSupport::spin(std::chrono::milliseconds(50));
+    const QWidget *actions = driver->find(u"cartActions"_s);
+    QList<QToolButton *> shown;
+    for (QToolButton *button : actions->findChildren<QToolButton *>())
+        if (button->isVisible())
+            shown.push_back(button);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0]->objectName(), u"promotionsButton"_s);
+    EXPECT_EQ(shown[1]->objectName(), u"saleDiscountButton"_s);
+    for (const QToolButton *button : shown) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_GT(button->width(), actions->contentsRect().width() * 3 / 4);
+    }
+    EXPECT_NE(shown[0]->geometry().top(), shown[1]->geometry().top());
+}
+
 TEST_F(SaleScreenTest, LayoutFollowsTheWindowSize)
 {
     Sale::SaleScreen *screen = open();

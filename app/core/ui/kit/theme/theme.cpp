@@ -197,6 +197,8 @@ QToolButton { background: transparent; border: none; border-radius: 20px; paddin
 QToolButton:hover { background: $onSurfaceHover$; }
 QToolButton:pressed { background: $onSurfacePressed$; }
 QWidget#outlinedField QToolButton { padding: 2px; border-radius: 14px; }
+QToolButton[buttonKind="tonal"] { background: $secondaryContainer$; color: $onSecondaryContainer$; border-radius: 12px; padding: 8px 16px; }
+QToolButton[buttonKind="tonal"]:disabled { background: $disabledFill$; color: $disabledText$; }
 
 QLineEdit, QComboBox, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox {
     background: transparent; border: 1px solid $outline$; border-radius: 4px; padding: 9px 12px;
