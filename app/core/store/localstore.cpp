@@ -290,6 +290,12 @@ LocalStore::LocalStore(QString filePath, QObject *parent)
 
 LocalStore::~LocalStore()
 {
+    close();
+    delete d;
+}
+
+void LocalStore::close()
+{
     d->timer.stop();
     d->worker.stop();
     // The result of a write or load that ended just now is still queued for this object.
@@ -314,7 +320,6 @@ LocalStore::~LocalStore()
         a->failure = u"el almacén se cerró"_s;
     }
     Private::resume(left);
-    delete d;
 }
 
 QString LocalStore::defaultFilePath()

@@ -54,6 +54,12 @@ public:
     // Completes when every change made so far is on disk.
     QCoro::Task<> flush();
 
+    // Ends the store's work now, as its destruction does: what changed is written here, on this
+    // thread, and the tasks still waiting on it resume (a load that never finished fails). Owners
+    // call it while the objects those tasks go on to use still exist. Changes made afterwards stay
+    // in memory and are written when the store goes.
+    void close();
+
     const QString &filePath() const;
 
     // How many documents were written to disk so far (for tests and measurements of coalescing).

@@ -495,6 +495,32 @@ TEST_F(LocalStoreTest, ClosingTheStoreWritesWhatIsPending)
     EXPECT_EQ(reopened->getInteger(u"limpieza:semanal"_s), std::optional<qint64>(42));
 }
 
+QCoro::Task<> setAndNote(LocalStore *store, QString key, bool *resumed)
+{
+    co_await store->setText(key, u"guardado"_s);
+    *resumed = true;
+}
+
+// The owner closes the store while what its waiting tasks go on to use still exists: close()
+// writes and resumes them there and then, and a change made after it is still written when the
+// store goes.
+TEST_F(LocalStoreTest, ClosingResumesTheWaitingTasksAndLaterChangesStillReachTheDisk)
+{
+    {
+        auto store = open();
+        bool resumed = false;
+        QCoro::Task<> waiting = setAndNote(store.get(), u"cache:productos:t1"_s, &resumed);
+        EXPECT_FALSE(resumed);
+        store->close();
+        EXPECT_TRUE(resumed);
+        EXPECT_EQ(textOnDisk(path(), u"cache:productos:t1"_s),
+                  std::optional<QString>(u"guardado"_s));
+        store->setText(u"cache:promociones:t1"_s, u"[]"_s);
+    }
+    auto reopened = open();
+    EXPECT_EQ(reopened->getText(u"cache:promociones:t1"_s), std::optional<QString>(u"[]"_s));
+}
+
 // A caller that writes before the load finished must neither lose its change nor have the file
 // overwritten with a store that lacks the rest.
 TEST_F(LocalStoreTest, ChangesMadeBeforeTheLoadWinAndKeepTheRest)

@@ -91,8 +91,12 @@ AppRun::AppRun(Options options, QObject *parent) : QObject(parent), m_options(st
 
 AppRun::~AppRun()
 {
-    // The screens go before the objects they refer to.
+    // The screens go before the objects they refer to. Then the store ends its work while the
+    // backend and the services still exist: a task resumed by its last write (a catalog load that
+    // kept its copy) goes on to use them.
     delete m_root.data();
+    if (m_store)
+        m_store->close();
 }
 
 QCoro::Task<> AppRun::start(QWidget *host)
