@@ -229,6 +229,10 @@ QListWidget#suggestionList::item:hover, QListWidget#suggestionList::item:selecte
 }
 
 QFrame[dialogPanel="true"] { background: $surfaceContainerHigh$; border-radius: 28px; }
+QTabWidget::pane { border: none; border-top: 1px solid $outlineVariant$; }
+QTabBar::tab { background: transparent; color: $onSurfaceVariant$; padding: 10px 16px; border: none; border-bottom: 2px solid transparent; }
+QTabBar::tab:hover { background: $onSurfaceHover$; }
+QTabBar::tab:selected { color: $primary$; border-bottom: 2px solid $primary$; }
 QFrame#noticeBar { background: $inverseSurface$; border-radius: 8px; }
 QLabel#noticeText { color: $inverseOnSurface$; }
 QPushButton#noticeAction { color: $inversePrimary$; border: 1px solid transparent; padding: 10px 12px; }
