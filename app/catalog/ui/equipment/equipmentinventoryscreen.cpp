@@ -6,6 +6,7 @@
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/searchicon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -36,8 +37,7 @@ EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store,
     m_searchField->setObjectName(u"equipmentSearch"_s);
     m_searchField->setPlaceholderText(u"Buscar por nombre o marca"_s);
     m_searchField->setClearButtonEnabled(true);
-    m_searchField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                             QLineEdit::LeadingPosition);
+    Core::Ui::addSearchIcon(m_searchField);
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_search = text.trimmed();
         redraw();

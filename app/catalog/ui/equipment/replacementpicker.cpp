@@ -5,6 +5,7 @@
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/widgets/searchicon.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 
 #include <QLabel>
@@ -37,8 +38,7 @@ ReplacementPicker::ReplacementPicker(Core::LocalStore &store, Core::SharedBusine
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(u"replacementSearch"_s);
     m_searchField->setPlaceholderText(u"Buscar artículo"_s);
-    m_searchField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                             QLineEdit::LeadingPosition);
+    Core::Ui::addSearchIcon(m_searchField);
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_search = text.trimmed();
         redraw();

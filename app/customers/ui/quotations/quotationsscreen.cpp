@@ -4,6 +4,7 @@
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
+#include "core/ui/kit/widgets/searchicon.h"
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/ui/quotations/quotationlistmodel.h"
@@ -89,9 +90,7 @@ QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend,
     auto *top = new QHBoxLayout;
     m_filter = new QLineEdit(content);
     m_filter->setObjectName(u"quotationsSearch"_s);
-    m_filter->addAction(
-        Core::Ui::namedIcon(u"search"_s, Core::Ui::currentScheme().onSurfaceVariant),
-        QLineEdit::LeadingPosition);
+    Core::Ui::addSearchIcon(m_filter);
     top->addWidget(Core::Ui::outlinedFieldDecoration(u"Buscar por cliente o folio"_s, m_filter), 1);
     m_sort = new QToolButton(content);
     m_sort->setObjectName(u"quotationsSort"_s);
