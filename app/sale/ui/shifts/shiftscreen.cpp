@@ -289,7 +289,7 @@ QWidget *ShiftScreen::makeCard(QWidget *parent)
     const Core::Ui::ColorScheme &c = Core::Ui::currentScheme();
     auto *card = new QFrame(parent);
     card->setObjectName(u"shiftCard"_s);
-    card->setFrameShape(QFrame::StyledPanel);
+    card->setProperty("card", true);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
