@@ -58,7 +58,7 @@ SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
     m_grid->setObjectName(u"catalogGrid"_s);
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new CatalogItemDelegate(m_grid, store));
-    m_grid->setViewMode(QListView::IconMode);
+    m_grid->setViewMode(QListView::ListMode);
     m_grid->setFlow(QListView::LeftToRight);
     m_grid->setWrapping(true);
     m_grid->setResizeMode(QListView::Adjust);
