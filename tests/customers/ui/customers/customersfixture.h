@@ -8,9 +8,9 @@
 
 #include "dialoganswers.h"
 #include "fakeclock.h"
+#include "standinuitest.h"
 #include "support.h"
 #include "testdatabase.h"
-#include "uitest.h"
 
 #include "gateway/gateway.h"
 
@@ -25,9 +25,9 @@ namespace CustomersTests {
 
 using namespace std::chrono_literals;
 
-inline const char *const kDemoTenant = "d0000000-0000-4000-8000-0000000000a1";
-inline const char *const kDemoBranch = "d0000000-0000-4000-8000-0000000000b1";
-inline const char *const kDemoRegister = "d0000000-0000-4000-8000-0000000000c1";
+using TestSupport::kDemoBranch;
+using TestSupport::kDemoRegister;
+using TestSupport::kDemoTenant;
 inline const char *const kRosa = "d0000000-0000-4000-8000-000000000301";  // limit 1000
 inline const char *const kJorge = "d0000000-0000-4000-8000-000000000302"; // limit 0
 
@@ -47,62 +47,15 @@ inline void clickLine(QListView *list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
-// A shown main frame and a client signed in to the stand-in's demo business, on its own database.
-class CustomersStandIn : public UiTest
+// A shown main frame and a client of the stand-in's demo business, on its own database.
+class CustomersStandIn : public TestSupport::StandInUiTest
 {
 protected:
-    void SetUp() override
-    {
-        REQUIRE_DATABASE();
-        UiTest::SetUp();
-        db = std::make_unique<TestSupport::TestDatabase>();
-        gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
-            QString::fromStdString(db->conninfo()), dir.filePath(QStringLiteral("gateway"))});
-        ASSERT_NE(gateway->listen(), 0);
-        store = std::make_unique<Core::LocalStore>(dir.filePath(QStringLiteral("store.json")));
-        TestSupport::runTask(store->load());
-        Backend::BackendOptions options;
-        options.auth.autoRefresh = false;
-        backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{QUrl(gateway->baseUrl()), gateway->anonKey()}, *store, clock,
-            nullptr, options);
-    }
-
-    // The screens go first; then the stand-in, so requests still open fail at once and their
-    // callers end while the client still exists.
-    void TearDown() override
-    {
-        UiTest::TearDown();
-        gateway.reset();
-        if (backend && backend->requestsInFlight() > 0)
-            EXPECT_TRUE(TestSupport::waitUntil([&] { return backend->requestsInFlight() == 0; }));
-        TestSupport::spin(20ms);
-        backend.reset();
-    }
-
-    // Signs in as the demo business's master account, or as a new member of it with `role`.
+    // Signs in as the demo business's master account, or as a new member of it with `role`, at
+    // the demo register.
     void signInAs(const char *role)
     {
-        QString email = QStringLiteral("demo@vendalia.local");
-        QString password = QStringLiteral("Demo12345678");
-        if (std::string(role) != "admin") {
-            email = QStringLiteral("%1@vendalia.local").arg(QString::fromLatin1(role));
-            password = QStringLiteral("Equipo123456");
-            db->exec(
-                "INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) VALUES "
-                "('e0000000-0000-4000-8000-000000000009', '" +
-                email.toStdString() +
-                "', crypt('Equipo123456', gen_salt('bf', 4)), now());"
-                "INSERT INTO public.tenant_usuarios (tenant_id, usuario_id, rol) VALUES ('" +
-                std::string(kDemoTenant) + "', 'e0000000-0000-4000-8000-000000000009', '" + role +
-                "')");
-        }
-        TestSupport::runTask(backend->auth().signInWithPassword(email, password));
-        const Core::Json businesses =
-            TestSupport::runTask(backend->rpc(QStringLiteral("mis_negocios")));
-        ASSERT_EQ(businesses.size(), 1u);
-        session = std::make_shared<Core::BusinessSession>(
-            businesses[0], QString::fromLatin1(kDemoBranch), QString::fromLatin1(kDemoRegister));
+        StandInUiTest::signInAs(role, QString::fromLatin1(kDemoRegister));
     }
 
     // Shows `page` as the navigator's home.
@@ -114,23 +67,11 @@ protected:
         return page;
     }
 
-    QString notice() const
-    {
-        return frame->notices()->isShowing() ? frame->notices()->text() : QString();
-    }
     std::string balanceOf(const char *id) const
     {
         return db->scalar(std::string("SELECT saldo_credito FROM clientes WHERE id = '") + id +
                           "'");
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TestSupport::TestDatabase> db;
-    std::unique_ptr<StandIn::Gateway> gateway;
-    TestSupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
-    std::unique_ptr<Core::LocalStore> store;
-    std::unique_ptr<Backend::BackendClient> backend;
-    Core::SharedBusinessSession session;
 };
 
 } // namespace CustomersTests
