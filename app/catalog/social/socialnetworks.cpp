@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace Catalog {
@@ -19,49 +21,43 @@ QString stored(const SocialLinks &links, const QString &key)
 
 } // namespace
 
+namespace {
+
+// Each network's stored value, its name and the name of its status or story, in enum order.
+struct NetworkTexts
+{
+    const char16_t *value;
+    const char16_t *label;
+    const char16_t *statusName;
+};
+constexpr NetworkTexts kNetworkTexts[] = {
+    {u"whatsapp", u"WhatsApp", u"Estado de WhatsApp"},
+    {u"whatsappBusiness", u"WhatsApp Business", u"Estado de WhatsApp Business"},
+    {u"facebook", u"Facebook", u"Historia de Facebook"},
+    {u"instagram", u"Instagram", u"Historia de Instagram"},
+};
+static_assert(std::size(kNetworkTexts) == size_t(SocialNetwork::Instagram) + 1);
+
+const NetworkTexts &textsOf(SocialNetwork network)
+{
+    return kNetworkTexts[int(network)];
+}
+
+} // namespace
+
 QString networkValue(SocialNetwork network)
 {
-    switch (network) {
-    case SocialNetwork::WhatsApp:
-        return u"whatsapp"_s;
-    case SocialNetwork::WhatsAppBusiness:
-        return u"whatsappBusiness"_s;
-    case SocialNetwork::Facebook:
-        return u"facebook"_s;
-    case SocialNetwork::Instagram:
-        return u"instagram"_s;
-    }
-    return {};
+    return QString::fromUtf16(textsOf(network).value);
 }
 
 QString networkLabel(SocialNetwork network)
 {
-    switch (network) {
-    case SocialNetwork::WhatsApp:
-        return u"WhatsApp"_s;
-    case SocialNetwork::WhatsAppBusiness:
-        return u"WhatsApp Business"_s;
-    case SocialNetwork::Facebook:
-        return u"Facebook"_s;
-    case SocialNetwork::Instagram:
-        return u"Instagram"_s;
-    }
-    return {};
+    return QString::fromUtf16(textsOf(network).label);
 }
 
 QString networkStatusName(SocialNetwork network)
 {
-    switch (network) {
-    case SocialNetwork::WhatsApp:
-        return u"Estado de WhatsApp"_s;
-    case SocialNetwork::WhatsAppBusiness:
-        return u"Estado de WhatsApp Business"_s;
-    case SocialNetwork::Facebook:
-        return u"Historia de Facebook"_s;
-    case SocialNetwork::Instagram:
-        return u"Historia de Instagram"_s;
-    }
-    return {};
+    return QString::fromUtf16(textsOf(network).statusName);
 }
 
 QString whatsappDigits(const QString &phone)

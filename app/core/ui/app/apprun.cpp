@@ -13,7 +13,6 @@
 #include "core/ui/accounts/signinscreen.h"
 #include "core/ui/app/rootview.h"
 #include "core/ui/kit/frame/mainframe.h"
-#include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/theme/theme.h"
 
 #if __has_include("core/ui/lockscreen.h")
@@ -219,9 +218,7 @@ void AppRun::handleAuthEvent(const Backend::AuthChange &change)
         if (!userId.isEmpty())
             keepFlagInStore(*m_store, pendingPasswordChangeKey(userId), false);
         m_lock->setEnabled(false);
-        Core::purgeCachedData(*m_store);
-        if (m_root)
-            m_root->navigator()->popToFirst();
+        Core::purgeCachedData(*m_store); // the root view closes the user's pages and dialogs
         return;
     }
     default:

@@ -5,6 +5,7 @@
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
+#include "core/ui/kit/widgets/searchicon.h"
 #include "customers/ui/customers/customerdetaildialog.h"
 #include "customers/ui/customers/customerlistdelegate.h"
 #include "customers/ui/customers/customerlistmodel.h"
@@ -43,7 +44,7 @@ CustomersScreen::CustomersScreen(Backend::BackendClient &backend,
     bar->setSpacing(8);
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(u"customersFilter"_s);
-    m_searchIcon = m_filter->addAction(QIcon(), QLineEdit::LeadingPosition);
+    Core::Ui::addSearchIcon(m_filter);
     bar->addWidget(Core::Ui::outlinedFieldDecoration(u"Buscar"_s, m_filter), 1);
     auto *refresh = new QToolButton(this);
     m_refreshButton = refresh;
@@ -99,7 +100,6 @@ CustomersScreen::CustomersScreen(Backend::BackendClient &backend,
 void CustomersScreen::restyle()
 {
     const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
-    m_searchIcon->setIcon(Core::Ui::namedIcon(u"search"_s, colors.onSurfaceVariant));
     m_refreshButton->setIcon(Core::Ui::namedIcon(u"refresh"_s, colors.onSurfaceVariant));
     m_addButton->setIcon(Core::Ui::namedIcon(u"person_add"_s, colors.onPrimary));
     m_addButton->setStyleSheet(

@@ -56,7 +56,6 @@ private:
     QLineEdit *m_filter = nullptr;
     QListView *m_list = nullptr;
     CustomerListModel *m_model = nullptr;
-    QAction *m_searchIcon = nullptr;
     QToolButton *m_refreshButton = nullptr;
     QToolButton *m_addButton = nullptr;
 };
