@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <initializer_list>
+
+namespace Core::Ui {
+
+class FlowRun;
+
+// The one way a screen's coroutine knows, after each co_await, whether it may go on. The screen
+// owns one member per kind of flow (`ScreenFlow m_saving{this};`); a coroutine takes a run from it
+// before its first co_await and checks it after each one:
+//     if (m_saving.running()) co_return;           // work that must not run twice
+//     auto flow = m_saving.start(m_saveButton);    // the button is busy until `flow` ends
+//     const Json row = co_await saving;
+//     if (!flow.alive()) co_return;                // closed meanwhile: touch nothing
+// The widgets given to start() are disabled until the last run of this flow ends, on every path
+// (return, exception, screen closed). A newer start() makes the older runs no longer current().
+class ScreenFlow final : public QObject
+{
+    Q_OBJECT
+public:
+    // A member of `screen`, never its child: it goes when the screen's members go.
+    explicit ScreenFlow(QWidget *screen) : m_screen(screen) {}
+
+    FlowRun start(std::initializer_list<QWidget *> busy = {});
+    FlowRun start(QWidget *busy);
+
+    // Some run of this flow has not ended yet.
+    bool running() const { return m_running > 0; }
+    // Makes every run started so far no longer current() (a list cleared, another business
+    // opened), without starting a new one.
+    void supersede() { ++m_generation; }
+
+signals:
+    // The first run started or the last one ended.
+    void runningChanged(bool running);
+
+private:
+    friend class FlowRun;
+    void end();
+
+    QWidget *m_screen;
+    int m_generation = 0;
+    int m_running = 0;
+    QList<QPointer<QWidget>> m_busy;
+};
+
+// One run of a ScreenFlow, held in the coroutine's frame; it may outlive the screen.
+class FlowRun
+{
+public:
+    FlowRun(FlowRun &&other) noexcept;
+    FlowRun(const FlowRun &) = delete;
+    FlowRun &operator=(const FlowRun &) = delete;
+    FlowRun &operator=(FlowRun &&) = delete;
+    ~FlowRun();
+
+    // The screen still exists (its members may be touched).
+    bool alive() const { return !m_flow.isNull(); }
+    // Alive, and no newer run of the same flow started: this answer is the newest one asked for.
+    bool current() const { return alive() && m_flow->m_generation == m_generation; }
+    // Current, and still on screen (not closing, not hidden outside the navigator's stack).
+    bool shown() const;
+
+    // Shows the failure's sentence in the notification bar when the run is still shown.
+    void fail(const std::exception &error) const;
+    // Shows `text` in the notification bar when the run is still shown.
+    void notice(const QString &text) const;
+    // Ends the busy state before the run goes out of scope (nothing when already ended).
+    void finish();
+
+    QWidget *screen() const { return alive() ? m_flow->m_screen : nullptr; }
+
+private:
+    friend class ScreenFlow;
+    FlowRun(ScreenFlow *flow, int generation) : m_flow(flow), m_generation(generation) {}
+
+    QPointer<ScreenFlow> m_flow;
+    int m_generation;
+    bool m_ended = false;
+};
+
+} // namespace Core::Ui
