@@ -15,17 +15,15 @@
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/notices.h"
-#include "core/ui/kit/frame/screenguard.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -165,6 +163,10 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     });
     connect(m_signOutButton, &QToolButton::clicked, this, [this] { signOut(m_app); });
 
+    // The "Nuevo negocio" buttons are rebuilt with the list, so they follow the flow's state.
+    connect(&m_creating, &ScreenFlow::runningChanged, this,
+            &MyBusinessesScreen::updateNewBusinessButtons);
+
     rebuildBody();
     reload();
     askOperator(false);
@@ -181,7 +183,6 @@ void MyBusinessesScreen::showEvent(QShowEvent *event)
 
 QCoro::Task<> MyBusinessesScreen::firstShown()
 {
-    QPointer<MyBusinessesScreen> self(this);
     // After the first frame is drawn.
     QTimer::singleShot(0, this, [this] {
         if (!isStillShown(this))
@@ -210,8 +211,7 @@ void MyBusinessesScreen::pushPage(QWidget *page)
 
 QCoro::Task<> MyBusinessesScreen::askOperator(bool openConsole)
 {
-    ++m_operatorGeneration;
-    const ScreenGuard guard(this, &m_operatorGeneration);
+    const FlowRun flow = m_operatorCheck.start();
     bool isOperator = false;
     try {
         auto asking = m_app.backend.rpc(QString::fromLatin1(Core::Wire::rpcIsOperator));
@@ -220,18 +220,17 @@ QCoro::Task<> MyBusinessesScreen::askOperator(bool openConsole)
     } catch (const std::exception &) {
         isOperator = false; // a failed check shows nothing
     }
-    if (!guard.current())
+    if (!flow.current())
         co_return;
     m_isOperator = isOperator;
     updateTitleButtons();
-    if (openConsole && isOperator && guard.shown() && m_accounts.operatorConsole)
+    if (openConsole && isOperator && flow.shown() && m_accounts.operatorConsole)
         pushPage(m_accounts.operatorConsole());
 }
 
 QCoro::Task<> MyBusinessesScreen::reload()
 {
-    ++m_loadGeneration;
-    const ScreenGuard guard(this, &m_loadGeneration);
+    const FlowRun flow = m_loads.start();
     m_state = LoadState::Pending;
     rebuildBody();
     Backend::BackendClient *backend = &m_app.backend;
@@ -250,7 +249,7 @@ QCoro::Task<> MyBusinessesScreen::reload()
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (!guard.current())
+    if (!flow.current())
         co_return;
     if (failure) {
         m_state = LoadState::Failed;
@@ -293,7 +292,7 @@ QWidget *MyBusinessesScreen::newBusinessButton(QWidget *parent)
     button->setIcon(icon(Icon::AddBusiness, currentScheme().primary));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
-    button->setEnabled(!m_creating);
+    button->setEnabled(!m_creating.running());
     connect(button, &QPushButton::clicked, this, [this] { createBusiness(); });
     return button;
 }
@@ -404,16 +403,13 @@ QWidget *MyBusinessesScreen::buildList()
 
 QCoro::Task<> MyBusinessesScreen::openBusiness(Json row)
 {
-    if (m_opening)
+    if (m_opening.running())
         co_return;
-    QPointer<MyBusinessesScreen> self(this);
-    m_opening = true;
+    FlowRun flow = m_opening.start();
     auto choosing = chooseRegisterForBusiness(m_app, this, std::move(row));
     co_await choosing;
-    if (!self)
-        co_return;
-    m_opening = false;
-    if (isStillShown(this)) {
+    flow.finish();
+    if (flow.shown()) {
         reload();
         askOperator(false);
     }
@@ -421,20 +417,12 @@ QCoro::Task<> MyBusinessesScreen::openBusiness(Json row)
 
 QCoro::Task<> MyBusinessesScreen::createBusiness()
 {
-    if (m_creating)
+    if (m_creating.running())
         co_return;
-    QPointer<MyBusinessesScreen> self(this);
     Backend::BackendClient &backend = m_app.backend;
     // Busy from the press until the list was read again (types, dialog, creation, reload), on every
     // path.
-    m_creating = true;
-    updateNewBusinessButtons();
-    const auto done = qScopeGuard([self] {
-        if (!self)
-            return;
-        self->m_creating = false;
-        self->updateNewBusinessButtons();
-    });
+    const FlowRun flow = m_creating.start();
     Json types;
     try {
         auto reading = backend.run(backend.from(u"giros"_s)
@@ -444,9 +432,7 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     } catch (const std::exception &) {
         types = Json(); // "Nuevo negocio" does nothing when the types can't be read
     }
-    if (!self)
-        co_return;
-    if (!types.is_array() || !isStillShown(this))
+    if (!types.is_array() || !flow.shown())
         co_return;
 
     QStringList labels;
@@ -464,7 +450,7 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     auto asking = showFormDialog(this, u"Nuevo negocio"_s,
                                  {{nameLabel, std::nullopt}, {typeLabel, std::nullopt}}, options);
     const std::optional<FormResult> answer = co_await asking;
-    if (!self || !answer || !isStillShown(this))
+    if (!answer || !flow.shown())
         co_return;
     const QString name = answer->value(nameLabel).trimmed();
     const qsizetype typeIndex = labels.indexOf(answer->value(typeLabel));
@@ -482,16 +468,16 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     auto running =
         runWithFeedback(this, std::move(action), u"Negocio creado con la plantilla del giro"_s);
     co_await running;
-    if (!self)
+    if (!flow.alive())
         co_return;
     auto reloading = reload();
     co_await reloading;
 }
 
-void MyBusinessesScreen::updateNewBusinessButtons()
+void MyBusinessesScreen::updateNewBusinessButtons(bool busy)
 {
     for (QPushButton *button : findChildren<QPushButton *>(u"newBusinessButton"_s))
-        button->setEnabled(!m_creating);
+        button->setEnabled(!busy);
 }
 
 } // namespace Core::Ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/row.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QWidget>
 
@@ -47,7 +48,7 @@ private:
     QCoro::Task<> firstShown();
     void rebuildBody();
     void updateTitleButtons();
-    void updateNewBusinessButtons();
+    void updateNewBusinessButtons(bool busy);
     QWidget *buildList();
     QWidget *newBusinessButton(QWidget *parent);
     QWidget *centred(QWidget *content);
@@ -65,11 +66,11 @@ private:
     QString m_failure;
     bool m_isOperator = false;
     bool m_shownOnce = false;
-    bool m_opening = false;
-    bool m_creating = false;
-    int m_loadGeneration = 0;
     int m_completedLoads = 0;
-    int m_operatorGeneration = 0;
+    ScreenFlow m_loads{this};
+    ScreenFlow m_operatorCheck{this};
+    ScreenFlow m_opening{this};
+    ScreenFlow m_creating{this};
 };
 
 // The cache key of the signed-in user's businesses: "negocios:" followed by the user id.
