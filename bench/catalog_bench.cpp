@@ -65,9 +65,9 @@ Core::Json idNames(const Core::Json &rows)
 
 void ProductsSectionPaintedList(benchmark::State &state)
 {
-    CatalogTest::FakeRepository repository;
-    repository.rows = manyProducts(100000);
-    repository.idNames = idNames(repository.rows);
+    const auto repository = std::make_shared<CatalogTest::FakeRepository>();
+    repository->rows = manyProducts(100000);
+    repository->idNames = idNames(repository->rows);
     const auto session = CatalogTest::session("papeleria", {{"inventario", true}});
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -89,8 +89,8 @@ BENCHMARK(ProductsSectionPaintedList)
 
 void ProductsSectionSearchKeystroke(benchmark::State &state)
 {
-    CatalogTest::FakeRepository repository;
-    repository.rows = manyProducts(100000);
+    const auto repository = std::make_shared<CatalogTest::FakeRepository>();
+    repository->rows = manyProducts(100000);
     const auto session = CatalogTest::session("papeleria", {{"inventario", true}});
     Catalog::Ui::CatalogSectionScreen screen(
         Catalog::catalogSection(Catalog::SectionId::Products, session), repository, {}, {});

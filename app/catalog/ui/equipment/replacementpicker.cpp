@@ -103,16 +103,16 @@ void ReplacementPicker::choose(const EquipmentArticle &article)
 
 QCoro::Task<> ReplacementPicker::addMissingArticle()
 {
-    QPointer<ReplacementPicker> self(this);
+    const Core::Ui::FlowRun flow = m_adding.start();
     auto editing = editArticleInDialog(this, std::nullopt, m_search, &m_store);
     const std::optional<EquipmentArticle> created = co_await editing;
-    if (!self || !created || !Core::Ui::isStillShown(this))
+    if (!created || !flow.shown())
         co_return;
     EquipmentList withNew = m_articles;
     withNew.append(*created);
     auto saving = saveEquipmentInventory(m_store, *m_session, withNew);
     const bool saved = co_await Core::Ui::runWithFeedback(this, std::move(saving));
-    if (!self || !saved || !Core::Ui::isStillShown(this))
+    if (!saved || !flow.shown())
         co_return;
     m_articles = withNew;
     choose(*created);

@@ -52,7 +52,7 @@ CatalogTab::CatalogTab(Core::SharedBusinessSession session, Backing backing,
         QWidget *screen = nullptr;
         switch (entry.content) {
         case SectionContent::Generic:
-            screen = new CatalogSectionScreen(*entry.section, *m_backing.repository, services,
+            screen = new CatalogSectionScreen(*entry.section, m_backing.repository, services,
                                               openStock, m_tabs);
             break;
         case SectionContent::StockPurchases:

@@ -4,6 +4,7 @@
 #include "catalog/social/sociallinksstore.h"
 #include "catalog/ui/social/publishdialog.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QMap>
 #include <QWidget>
@@ -78,6 +79,8 @@ private:
     PromotionsServices m_services;
     PromotionsData m_data;
     int m_finishedLoads = 0;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_actions{this};
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QPushButton *m_addButton = nullptr;

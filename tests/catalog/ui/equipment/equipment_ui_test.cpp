@@ -297,3 +297,27 @@ TEST_F(EquipmentUiTest, RemovingAnArticleAsksThenDropsItsPicture)
     EXPECT_EQ(driver->text(u"equipmentSummary"_s),
               u"1 artículos · valor $900.00 · guardado solo en este equipo"_s);
 }
+
+// The screen closes while the list without the article is being saved: the save ends and the
+// picture still goes, read from nothing of the closed screen (ASan watches the late steps).
+TEST_F(EquipmentUiTest, RemovingAnArticleEndsAfterTheScreenCloses)
+{
+    const QString picture = keptPicture("secador.jpg");
+    const EquipmentArticle dryer = {{"id", "d1"},    {"nombre", "Secadora"}, {"marca", ""},
+                                    {"precio", 900.0}, {"cantidad", 1},        {"notas", ""},
+                                    {"imagen", picture.toStdString()}};
+    runTask(Catalog::saveEquipmentInventory(*store, tenant, {dryer}));
+    auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session("barberia"));
+    navigator()->setHome(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->articles().size() == 1; }));
+    TestSupport::DialogAnswers answers;
+    answers.confirmWith(true);
+    auto removing = screen->removeEquipmentArticle(dryer);
+    ASSERT_TRUE(waitUntil([&] { return screen->articles().isEmpty(); })); // the save is under way
+
+    navigator()->setHome(new QWidget); // the old home, the inventory screen, is deleted
+    runTask(std::move(removing));
+
+    EXPECT_FALSE(QFile::exists(picture));
+    EXPECT_TRUE(runTask(Catalog::loadEquipmentInventory(*store, tenant, u"barberia"_s)).isEmpty());
+}

@@ -59,7 +59,7 @@ protected:
     Catalog::Ui::CatalogSectionScreen *open(Catalog::SectionId id, const char *role = "admin",
                                             const char *rows = productRows)
     {
-        repository.rows = Core::Json::parse(rows);
+        repository->rows = Core::Json::parse(rows);
         auto s =
             session("papeleria", {{"inventario", true}, {"agenda", true}, {"membresias", true}},
                     nullptr, Core::Json::object(), role);
@@ -109,7 +109,7 @@ protected:
 
     QString notice() const { return frame->notices()->text(); }
 
-    FakeRepository repository;
+    std::shared_ptr<FakeRepository> repository = std::make_shared<FakeRepository>();
     QStringList stockOpened;
 };
 
@@ -129,15 +129,15 @@ TEST_F(CatalogSectionScreenTest, ManagerAddsAProduct)
     ASSERT_TRUE(driver->click(u"addItemButton"_s));
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
     EXPECT_EQ(answers.asked(), QStringList{u"form: Nuevo"_s});
-    ASSERT_EQ(repository.writes.size(), 1);
+    ASSERT_EQ(repository->writes.size(), 1);
     EXPECT_EQ(
-        repository.writes[0],
+        repository->writes[0],
         QString(u"insert productos "
                 u"{\"nombre\":\"Queso\",\"categoria\":\"Lácteos\",\"unidad\":\"kg\",\"precio\":120,"
                 u"\"existencia_minima\":0,\"tenant_id\":\"%1\"}"_s)
             .arg(QString::fromLatin1(tenantA)));
     EXPECT_EQ(notice(), u"Guardado"_s);
-    EXPECT_EQ(repository.photoCalls,
+    EXPECT_EQ(repository->photoCalls,
               QStringList{u"99999999-0000-4000-8000-000000000099 Queso - -"_s});
 }
 
@@ -152,7 +152,7 @@ TEST_F(CatalogSectionScreenTest, InvalidNumberIsRefusedWithoutSaving)
     ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
     EXPECT_EQ(notice(), u"\"12,5,0\" no es un número válido en Costo"_s);
     EXPECT_EQ(answers.asked(), QStringList{u"form: Editar Leche"_s});
-    EXPECT_TRUE(repository.writes.isEmpty());
+    EXPECT_TRUE(repository->writes.isEmpty());
 }
 
 TEST_F(CatalogSectionScreenTest, EditTogglePhotoAndStockEntries)
@@ -168,7 +168,7 @@ TEST_F(CatalogSectionScreenTest, EditTogglePhotoAndStockEntries)
     int loads = screen->loadsDone();
     ASSERT_TRUE(chooseFromMenu(screen, u"Leche"_s, u"Desactivar"_s));
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
-    EXPECT_EQ(repository.writes.value(0),
+    EXPECT_EQ(repository->writes.value(0),
               u"update productos 11111111-0000-4000-8000-000000000001 {\"activo\":false}"_s);
 
     loads = screen->loadsDone();
@@ -187,7 +187,7 @@ TEST_F(CatalogSectionScreenTest, EditTogglePhotoAndStockEntries)
     ASSERT_TRUE(chooseFromMenu(screen, u"Pan"_s, u"Poner foto"_s));
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
     Core::Ui::setPhotoFileChooser({});
-    EXPECT_EQ(repository.photoCalls,
+    EXPECT_EQ(repository->photoCalls,
               QStringList{u"22222222-0000-4000-8000-000000000002 Pan - new"_s});
     EXPECT_EQ(notice(), u"Foto guardada"_s);
 }
@@ -211,13 +211,13 @@ TEST_F(CatalogSectionScreenTest, DeleteFallsBackToDeactivation)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        repository.writes.clear();
-        repository.movements = c.movements;
+        repository->writes.clear();
+        repository->movements = c.movements;
         if (c.referenced)
-            repository.removeFailure =
+            repository->removeFailure =
                 Core::BackendError(u"23503"_s, u"violates foreign key"_s, {}, {}, 409);
         else
-            repository.removeFailure.reset();
+            repository->removeFailure.reset();
         auto *screen = open(Catalog::SectionId::Products);
         DialogAnswers answers;
         answers.confirmWith(true);
@@ -230,8 +230,32 @@ TEST_F(CatalogSectionScreenTest, DeleteFallsBackToDeactivation)
             c.notice == u"Eliminado"_s
                 ? u"remove productos 11111111-0000-4000-8000-000000000001"_s
                 : u"update productos 11111111-0000-4000-8000-000000000001 {\"activo\":false}"_s;
-        EXPECT_EQ(repository.writes, QStringList{expected});
+        EXPECT_EQ(repository->writes, QStringList{expected});
     }
+}
+
+// The screen closes while a confirmed delete waits for the stock check: the delete still ends, its
+// cloud photo included, and nothing of the closed screen is read (ASan watches the late steps).
+TEST_F(CatalogSectionScreenTest, ADeleteConfirmedBeforeTheScreenClosesStillEnds)
+{
+    repository->photos.insert(u"11111111-0000-4000-8000-000000000001"_s,
+                              u"nube:tenant/leche.jpg"_s);
+    Core::Ui::Completion<bool> checked;
+    repository->holdMovementCheck = checked;
+    auto *screen = open(Catalog::SectionId::Products);
+    const Core::Json milk = screen->rows()[0];
+    DialogAnswers answers;
+    answers.confirmWith(true);
+    auto deleting = screen->deleteCatalogItem(milk);
+    ASSERT_TRUE(waitUntil([&] { return repository->movementChecks == 1; }));
+
+    navigator()->setHome(new QWidget); // the old home, the section screen, is deleted
+    checked.complete(true);
+    runTask(std::move(deleting));
+
+    EXPECT_EQ(repository->writes,
+              QStringList{u"remove productos 11111111-0000-4000-8000-000000000001"_s});
+    EXPECT_EQ(repository->photoCalls, QStringList{u"delete leche.jpg"_s});
 }
 
 // A cashier adds nothing and sees only the photo entries; sections without photos have no menu.

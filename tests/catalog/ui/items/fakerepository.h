@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/items/catalogrepository.h"
+#include "core/async/completion.h"
 #include "core/errors/failures.h"
 
 #include <QMap>
@@ -17,6 +18,9 @@ public:
     std::optional<Core::Json> idNames;
     QStringList activeCategoryNames;
     bool movements = false;
+    // When set, the stock check waits for it (a screen can close meanwhile).
+    std::optional<Core::Ui::Completion<bool>> holdMovementCheck;
+    int movementChecks = 0;
     std::optional<Core::BackendError> removeFailure;
     QStringList
         writes; // "insert <table> <json>", "update <table> <id> <json>", "remove <table> <id>"
@@ -57,7 +61,13 @@ public:
         writes << QStringLiteral("remove ") + table + QLatin1Char(' ') + id;
         co_return;
     }
-    QCoro::Task<bool> hasStockMovements(QString) override { co_return movements; }
+    QCoro::Task<bool> hasStockMovements(QString) override
+    {
+        ++movementChecks;
+        if (holdMovementCheck)
+            co_await *holdMovementCheck;
+        co_return movements;
+    }
     QCoro::Task<Catalog::IdTextMap> loadCatalogPhotos(QString, Catalog::IdTextMap,
                                                       Catalog::IdTextMap) override
     {

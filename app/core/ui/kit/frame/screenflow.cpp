@@ -61,7 +61,7 @@ void FlowRun::finish()
 
 bool FlowRun::shown() const
 {
-    return current() && isStillShown(m_flow->m_screen);
+    return alive() && isStillShown(m_flow->m_screen);
 }
 
 void FlowRun::fail(const std::exception &error) const

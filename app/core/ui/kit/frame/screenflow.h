@@ -65,7 +65,7 @@ public:
     bool alive() const { return !m_flow.isNull(); }
     // Alive, and no newer run of the same flow started: this answer is the newest one asked for.
     bool current() const { return alive() && m_flow->m_generation == m_generation; }
-    // Current, and still on screen (not closing, not hidden outside the navigator's stack).
+    // Alive, and still on screen (not closing, not hidden outside the navigator's stack).
     bool shown() const;
 
     // Shows the failure's sentence in the notification bar when the run is still shown.
