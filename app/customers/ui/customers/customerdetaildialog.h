@@ -3,7 +3,7 @@
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "customers/customers/customerbackend.h"
-#include "customers/customers/latestanswer.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QWidget>
 
@@ -43,16 +43,13 @@ public:
 
 private:
     void showDetail();
-    void setBusy(bool busy);
 
     Backend::BackendClient &m_backend;
     CustomerBackend m_customers;
     Core::SharedBusinessSession m_session;
     Core::Json m_row;
     CustomerDetail m_detail;
-    LatestAnswer m_latestLoad;
     int m_finishedLoads = 0;
-    bool m_busy = false;
 
     QLabel *m_title = nullptr;
     QLabel *m_contact = nullptr;
@@ -63,6 +60,8 @@ private:
     QPushButton *m_editButton = nullptr;
     QPushButton *m_payButton = nullptr;
     QPushButton *m_closeButton = nullptr;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_acting{this};
 };
 
 } // namespace Customers::Ui

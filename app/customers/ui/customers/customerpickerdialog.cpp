@@ -10,7 +10,6 @@
 
 #include <QLineEdit>
 #include <QListView>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -72,10 +71,10 @@ void CustomerPickerDialog::showFound(Core::Json rows)
 
 QCoro::Task<> CustomerPickerDialog::createCustomer()
 {
-    QPointer<CustomerPickerDialog> self(this);
+    const Core::Ui::FlowRun flow = m_creating.start();
     auto editing = editCustomer(this, m_backend, m_session);
     const std::optional<Core::Json> created = co_await editing;
-    if (!self || !created || !Core::Ui::isStillShown(this))
+    if (!created || !flow.shown())
         co_return; // cancelled or refused: the picker stays open with its list
     choose(*created);
 }

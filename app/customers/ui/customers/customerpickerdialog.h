@@ -4,6 +4,7 @@
 #include "core/session/businesssession.h"
 #include "customers/customers/customerbackend.h"
 #include "customers/ui/pickers/searchpicker.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QCoroTask>
 
@@ -43,6 +44,7 @@ private:
     Core::SharedBusinessSession m_session;
     QListView *m_list = nullptr;
     CustomerListModel *m_model = nullptr;
+    Core::Ui::ScreenFlow m_creating{this};
 };
 
 // Opens the picker over `context` for the session's business and completes, when it closes, with

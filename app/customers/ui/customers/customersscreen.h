@@ -3,7 +3,7 @@
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
 #include "customers/customers/customerbackend.h"
-#include "customers/customers/latestanswer.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QWidget>
 
@@ -51,13 +51,14 @@ private:
     Backend::BackendClient &m_backend;
     CustomerBackend m_customers;
     Core::SharedBusinessSession m_session;
-    LatestAnswer m_latestLoad;
     int m_finishedLoads = 0;
     QLineEdit *m_filter = nullptr;
     QListView *m_list = nullptr;
     CustomerListModel *m_model = nullptr;
     QToolButton *m_refreshButton = nullptr;
     QToolButton *m_addButton = nullptr;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_actions{this};
 };
 
 // The factory of the "Clientes" tab for the home shell.

@@ -5,6 +5,7 @@
 #include "customers/quotations/quotationform.h"
 #include "customers/quotations/quotationpdf.h"
 #include "customers/ui/quotations/quotationsscreen.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QWidget>
 
@@ -108,6 +109,7 @@ private:
     QList<std::function<void()>> m_liveTexts;
     QuotationTotals *m_totals = nullptr;
     QLabel *m_expiry = nullptr;
+    Core::Ui::ScreenFlow m_flows{this};
 };
 
 // Desktop sharing: a save dialog proposing the document's file name.

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -219,8 +218,7 @@ void QuotationsScreen::setSortKey(const QString &key)
 
 QCoro::Task<> QuotationsScreen::loadQuotations()
 {
-    QPointer<QuotationsScreen> self(this);
-    const int token = ++m_loadToken;
+    const Core::Ui::FlowRun flow = m_loading.start();
     std::optional<Core::Json> rows;
     std::optional<QString> failure;
     try {
@@ -230,10 +228,10 @@ QCoro::Task<> QuotationsScreen::loadQuotations()
     } catch (const std::exception &e) {
         failure = Core::translateBackendError(e);
     }
-    if (!self)
+    if (!flow.alive())
         co_return;
     ++m_finishedLoads;
-    if (token != m_loadToken)
+    if (!flow.current())
         co_return; // a later load answers for the screen
     m_failure = failure;
     if (rows)
@@ -245,10 +243,10 @@ QCoro::Task<> QuotationsScreen::openQuotationEditor(std::optional<QString> id)
 {
     if (!m_services.openEditor)
         co_return;
-    QPointer<QuotationsScreen> self(this);
+    const Core::Ui::FlowRun flow = m_editing.start();
     auto editing = m_services.openEditor(this, m_session, std::move(id), m_cart, m_actions);
     co_await editing;
-    if (!self)
+    if (!flow.alive())
         co_return;
     auto reloading = loadQuotations();
     co_await reloading;

@@ -3,6 +3,7 @@
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QWidget>
 
@@ -74,7 +75,6 @@ private:
     std::optional<Core::Json> m_rows;
     std::optional<QString> m_failure;
     Core::Json m_shown = Core::Json::array();
-    int m_loadToken = 0;
     int m_finishedLoads = 0;
 
     QStackedWidget *m_pages = nullptr;
@@ -89,6 +89,8 @@ private:
     QLabel *m_emptyText = nullptr;
     QPushButton *m_emptyNew = nullptr;
     QWidget *m_bottomBar = nullptr;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_editing{this};
 };
 
 // The factory of the "Cotizaciones" tab for the home shell.
