@@ -94,11 +94,6 @@ SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart,
 
 SaleScreen::~SaleScreen() = default;
 
-bool SaleScreen::guard(const QPointer<SaleScreen> &self)
-{
-    return self && Core::Ui::isStillShown(self);
-}
-
 const SharedSellableCatalog &SaleScreen::catalog() const
 {
     return m_pane->catalog();
@@ -219,9 +214,8 @@ void SaleScreen::relayout()
 
 QCoro::Task<> SaleScreen::loadSaleCatalog()
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_catalogLoads.start();
     QPointer<Cart> cart = m_cart;
-    const quint64 generation = ++m_loadGeneration;
     const Core::SharedBusinessSession session = m_session;
     const SaleScreenServices services = m_services; // the reads live as long as this load
     if (!services.loadCatalogRows)
@@ -261,7 +255,7 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
 
         Core::IdTextMap photos;
         // The photos are for the screen alone; once it is gone, so may be the run's backend.
-        if (services.loadCatalogPhotos && self) {
+        if (services.loadCatalogPhotos && flow.alive()) {
             try {
                 auto syncing = services.loadCatalogPhotos(
                     Core::tenantId(*session), std::move(built.products), std::move(built.services));
@@ -271,21 +265,19 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
             }
         }
         // A load that started before the one already shown is older news: it changes nothing.
-        if (self && generation < self->m_appliedGeneration)
+        if (flow.stale())
             co_return;
         if (cart) {
             cart->setPromotions(std::move(built.promotions));
             cart->recomputeCart();
         }
-        if (!guard(self))
+        if (!flow.shown())
             co_return;
-        self->m_appliedGeneration = generation;
-        self->m_pane->setPhotos(std::move(photos));
-        self->m_pane->setCatalog(std::move(built.catalog));
+        flow.apply();
+        m_pane->setPhotos(std::move(photos));
+        m_pane->setCatalog(std::move(built.catalog));
     } catch (const std::exception &failure) {
-        if (guard(self))
-            Core::Ui::showNotice(self, u"No se pudo cargar el catálogo: "_s +
-                                           Core::translateBackendError(failure));
+        flow.notice(u"No se pudo cargar el catálogo: "_s + Core::translateBackendError(failure));
     }
 }
 
@@ -308,7 +300,7 @@ QCoro::Task<> SaleScreen::submitScannedCode(QString code)
 
 QCoro::Task<std::optional<double>> SaleScreen::askQuantityOrAmount(SellableRow row)
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     const QString quantityField = u"Cantidad en "_s + row.unit + u" (ej. 0.750)"_s;
     const QString amountField = u"o importe a cobrar ($)"_s;
     Core::Ui::FormOptions options;
@@ -318,7 +310,7 @@ QCoro::Task<std::optional<double>> SaleScreen::askQuantityOrAmount(SellableRow r
         this, row.name + u" · "_s + Core::formatMoney(row.price) + u" por "_s + row.unit,
         {{quantityField, std::nullopt}, {amountField, std::nullopt}}, options);
     const std::optional<Core::Ui::FormResult> answer = co_await asking;
-    if (!answer || !guard(self))
+    if (!answer || !flow.shown())
         co_return std::nullopt;
     const std::optional<double> quantity =
         quantityOrAmount(answer->value(quantityField), answer->value(amountField), row.price);
@@ -329,7 +321,7 @@ QCoro::Task<std::optional<double>> SaleScreen::askQuantityOrAmount(SellableRow r
 
 QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<double> quantity)
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (m_busy || catalogRow < 0 || catalogRow >= catalog()->size())
         co_return;
     const SharedSellableCatalog rows = catalog(); // the row stays valid across a reload
@@ -338,7 +330,7 @@ QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<dou
     if (row.kind == LineKind::Product && row.unit != QLatin1StringView(Wire::pieza) && !quantity) {
         auto asking = askQuantityOrAmount(row);
         quantity = co_await asking;
-        if (!quantity || !guard(self))
+        if (!quantity || !flow.shown())
             co_return;
     }
     if (row.kind == LineKind::Membership && m_cart && !m_cart->customer()) {
@@ -346,11 +338,11 @@ QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<dou
             co_return;
         auto picking = m_services.pickCustomer(this, m_session);
         const std::optional<Core::Json> customer = co_await picking;
-        if (!customer || !guard(self))
+        if (!customer || !flow.shown())
             co_return;
         auto setting = setCartCustomer(*customer);
         co_await setting;
-        if (!guard(self))
+        if (!flow.shown())
             co_return;
     }
     std::optional<QString> option;
@@ -361,7 +353,7 @@ QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<dou
         auto choosing =
             chooseFromList(this, row.name + u": ¿cómo lo quiere?"_s, choices, u"optionDialog"_s);
         const std::optional<int> chosen = co_await choosing;
-        if (!chosen || !guard(self))
+        if (!chosen || !flow.shown())
             co_return;
         option = row.options.value(*chosen);
     }
@@ -407,20 +399,20 @@ QCoro::Task<> SaleScreen::setCartCustomer(Core::Json customer)
 
 QCoro::Task<> SaleScreen::chooseCartCustomer()
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (!m_services.pickCustomer)
         co_return;
     auto picking = m_services.pickCustomer(this, m_session);
     const std::optional<Core::Json> customer = co_await picking;
-    if (!customer || !guard(self))
+    if (!customer || !flow.shown())
         co_return;
-    auto setting = self->setCartCustomer(*customer);
+    auto setting = setCartCustomer(*customer);
     co_await setting;
 }
 
 QCoro::Task<> SaleScreen::charge()
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (m_busy || !m_cart || m_cart->cartIsEmpty() || !m_services.checkout)
         co_return;
     const auto checkout = m_services.checkout;
@@ -431,11 +423,10 @@ QCoro::Task<> SaleScreen::charge()
         auto charging = checkout(host);
         co_await charging;
     } catch (const std::exception &failure) {
-        if (guard(self))
-            Core::Ui::showNotice(self, Core::translateBackendError(failure));
+        flow.fail(failure);
     }
-    if (self)
-        self->setBusy(false);
+    if (flow.alive())
+        setBusy(false);
 }
 
 } // namespace Sale

@@ -2,6 +2,7 @@
 
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "sale/selling/sellablecatalog.h"
 #include "sale/ui/sale/salescreenservices.h"
 
@@ -79,8 +80,6 @@ private:
     void selectProductLine(const QString &itemId, const std::optional<QString> &note);
     void setQuantity(qsizetype line, double quantity);
     QCoro::Task<std::optional<double>> askQuantityOrAmount(SellableRow row);
-    // Static: it is asked after the screen may have gone.
-    static bool guard(const QPointer<SaleScreen> &self);
 
     Core::SharedBusinessSession m_session;
     QPointer<Cart> m_cart;
@@ -95,8 +94,8 @@ private:
     bool m_wide = true;
     bool m_firstShow = true;
     std::optional<LineKey> m_selected;
-    quint64 m_loadGeneration = 0;
-    quint64 m_appliedGeneration = 0;
+    Core::Ui::ScreenFlow m_catalogLoads{this};
+    Core::Ui::ScreenFlow m_flows{this};
 };
 
 } // namespace Sale

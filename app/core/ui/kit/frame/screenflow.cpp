@@ -3,6 +3,7 @@
 #include "core/errors/translate.h"
 #include "core/ui/kit/frame/notices.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Core::Ui {
@@ -62,6 +63,12 @@ void FlowRun::finish()
 bool FlowRun::shown() const
 {
     return alive() && isStillShown(m_flow->m_screen);
+}
+
+void FlowRun::apply() const
+{
+    if (alive())
+        m_flow->m_applied = std::max(m_flow->m_applied, m_generation);
 }
 
 void FlowRun::fail(const std::exception &error) const

@@ -47,6 +47,7 @@ private:
 
     QWidget *m_screen;
     int m_generation = 0;
+    int m_applied = 0;
     int m_running = 0;
     QList<QPointer<QWidget>> m_busy;
 };
@@ -67,6 +68,11 @@ public:
     bool current() const { return alive() && m_flow->m_generation == m_generation; }
     // Alive, and still on screen (not closing, not hidden outside the navigator's stack).
     bool shown() const;
+    // For reads whose answer may be shown before a newer one arrives (the kept copy stays on
+    // screen while the fresh read runs): apply() records that this run's answer is shown, and a
+    // run started before an applied one is then stale().
+    void apply() const;
+    bool stale() const { return alive() && m_flow->m_applied > m_generation; }
 
     // Shows the failure's sentence in the notification bar when the run is still shown.
     void fail(const std::exception &error) const;

@@ -103,6 +103,27 @@ TEST_F(ScreenFlowTest, AnOlderAnswerArrivingLateIsDropped)
     EXPECT_EQ(screen->shown, QStringList{u"abc"_s});
 }
 
+// Reads that show their answer as it comes (the kept copy stays while a fresh read runs): an answer
+// is stale only once one started after it has been shown, whatever order they answer in.
+TEST_F(ScreenFlowTest, OnlyAnAnswerOlderThanTheShownOneIsStale)
+{
+    AskingScreen *screen = pushScreen();
+    const auto first = screen->m_asking.start();
+    const auto second = screen->m_asking.start();
+    const auto third = screen->m_asking.start();
+    EXPECT_FALSE(first.stale());
+
+    second.apply();
+    EXPECT_TRUE(first.stale());
+    EXPECT_FALSE(second.stale());
+    EXPECT_FALSE(third.stale());
+
+    third.apply();
+    second.apply(); // arriving late, it does not make the newer shown answer older
+    EXPECT_TRUE(second.stale());
+    EXPECT_FALSE(third.stale());
+}
+
 struct BusyCase
 {
     const char *name;
