@@ -10,7 +10,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -122,15 +121,15 @@ QCoro::Task<std::optional<EquipmentArticle>>
 openReplacementPicker(QWidget *context, Core::LocalStore &store,
                       Core::SharedBusinessSession session)
 {
-    QPointer<QWidget> guard(context);
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     auto loading = loadEquipmentInventory(store, *session);
     EquipmentList articles = co_await loading; // a list that cannot be read is the caller's failure
-    if (!guard || !Core::Ui::isStillShown(guard))
+    if (!flow.shown())
         co_return std::nullopt;
     auto *picker = new ReplacementPicker(store, session, std::move(articles));
     Core::Ui::DialogOptions options;
     options.name = u"replacementPickerDialog"_s;
-    auto shown = Core::Ui::showDialog(guard, picker, options);
+    auto shown = Core::Ui::showDialog(flow.screen(), picker, options);
     const std::optional<QVariant> answer = co_await shown;
     if (!answer)
         co_return std::nullopt;

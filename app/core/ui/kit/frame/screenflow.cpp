@@ -28,6 +28,11 @@ FlowRun ScreenFlow::start(QWidget *busy)
     return start({busy});
 }
 
+FlowRun ScreenFlow::watch(QWidget *context)
+{
+    return FlowRun(context);
+}
+
 void ScreenFlow::end()
 {
     if (--m_running > 0)
@@ -41,7 +46,8 @@ void ScreenFlow::end()
 }
 
 FlowRun::FlowRun(FlowRun &&other) noexcept
-    : m_flow(other.m_flow), m_generation(other.m_generation), m_ended(other.m_ended)
+    : m_flow(other.m_flow), m_context(other.m_context), m_generation(other.m_generation),
+      m_watched(other.m_watched), m_ended(other.m_ended)
 {
     other.m_ended = true;
 }
@@ -60,27 +66,34 @@ void FlowRun::finish()
         m_flow->end();
 }
 
+QWidget *FlowRun::screen() const
+{
+    if (!alive())
+        return nullptr;
+    return m_watched ? m_context.data() : m_flow->m_screen;
+}
+
 bool FlowRun::shown() const
 {
-    return alive() && isStillShown(m_flow->m_screen);
+    return alive() && isStillShown(screen());
 }
 
 void FlowRun::apply() const
 {
-    if (alive())
+    if (!m_watched && alive())
         m_flow->m_applied = std::max(m_flow->m_applied, m_generation);
 }
 
 void FlowRun::fail(const std::exception &error) const
 {
     if (shown())
-        showNotice(m_flow->m_screen, Core::translateBackendError(error));
+        showNotice(screen(), Core::translateBackendError(error));
 }
 
 void FlowRun::notice(const QString &text) const
 {
     if (shown())
-        showNotice(m_flow->m_screen, text);
+        showNotice(screen(), text);
 }
 
 } // namespace Core::Ui

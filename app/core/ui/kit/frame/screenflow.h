@@ -30,6 +30,9 @@ public:
 
     FlowRun start(std::initializer_list<QWidget *> busy = {});
     FlowRun start(QWidget *busy);
+    // A run over a screen the coroutine was handed rather than owns (a free function's
+    // `context`): it tells alive() and shown(), is always current() and keeps nothing busy.
+    static FlowRun watch(QWidget *context);
 
     // Some run of this flow has not ended yet.
     bool running() const { return m_running > 0; }
@@ -63,16 +66,16 @@ public:
     ~FlowRun();
 
     // The screen still exists (its members may be touched).
-    bool alive() const { return !m_flow.isNull(); }
+    bool alive() const { return m_watched ? !m_context.isNull() : !m_flow.isNull(); }
     // Alive, and no newer run of the same flow started: this answer is the newest one asked for.
-    bool current() const { return alive() && m_flow->m_generation == m_generation; }
+    bool current() const { return alive() && (m_watched || m_flow->m_generation == m_generation); }
     // Alive, and still on screen (not closing, not hidden outside the navigator's stack).
     bool shown() const;
     // For reads whose answer may be shown before a newer one arrives (the kept copy stays on
     // screen while the fresh read runs): apply() records that this run's answer is shown, and a
     // run started before an applied one is then stale().
     void apply() const;
-    bool stale() const { return alive() && m_flow->m_applied > m_generation; }
+    bool stale() const { return !m_watched && alive() && m_flow->m_applied > m_generation; }
 
     // Shows the failure's sentence in the notification bar when the run is still shown.
     void fail(const std::exception &error) const;
@@ -81,14 +84,20 @@ public:
     // Ends the busy state before the run goes out of scope (nothing when already ended).
     void finish();
 
-    QWidget *screen() const { return alive() ? m_flow->m_screen : nullptr; }
+    QWidget *screen() const;
 
 private:
     friend class ScreenFlow;
     FlowRun(ScreenFlow *flow, int generation) : m_flow(flow), m_generation(generation) {}
+    explicit FlowRun(QWidget *context)
+        : m_context(context), m_generation(0), m_watched(true), m_ended(true)
+    {
+    }
 
     QPointer<ScreenFlow> m_flow;
+    QPointer<QWidget> m_context; // what watch() was given
     int m_generation;
+    bool m_watched = false;
     bool m_ended = false;
 };
 

@@ -189,4 +189,24 @@ TEST_F(ScreenFlowTest, AHiddenScreenShowsNoFailure)
     delete screen;
 }
 
+// A free function handed a screen (not owning a flow) watches it the same way.
+TEST_F(ScreenFlowTest, AWatchedContextTellsWhetherItIsStillThereAndShown)
+{
+    auto *screen = new AskingScreen(frame.get());
+    screen->show();
+    const auto run = ScreenFlow::watch(screen);
+    EXPECT_TRUE(run.shown());
+    EXPECT_TRUE(run.current());
+
+    screen->hide();
+    EXPECT_TRUE(run.alive());
+    EXPECT_FALSE(run.shown());
+
+    delete screen;
+    EXPECT_FALSE(run.alive());
+    EXPECT_FALSE(run.current());
+    run.notice(u"Nadie lo ve"_s);
+    EXPECT_EQ(notice(), QString());
+}
+
 } // namespace
