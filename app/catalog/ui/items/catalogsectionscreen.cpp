@@ -581,7 +581,7 @@ QCoro::Task<> CatalogSectionScreen::saveCatalogItem(Core::Json values,
     const IdTextMap before = m_names;
     m_names.insert(id, name);
     co_await m_repository->updateItemPhoto(tenant(), section.photoKind(), before, id, name,
-                                          currentPhoto, newPhoto);
+                                           currentPhoto, newPhoto);
 }
 
 QCoro::Task<> CatalogSectionScreen::toggleCatalogItemActive(Core::Json row)
@@ -607,7 +607,7 @@ QCoro::Task<> CatalogSectionScreen::runUpdateItemPhoto(Core::Json row,
     const IdTextMap before = m_names;
     m_names.insert(id, name);
     auto updating = m_repository->updateItemPhoto(tenant(), m_section.photoKind(), before, id, name,
-                                                 oldPhoto, newPhoto);
+                                                  oldPhoto, newPhoto);
     co_await Core::Ui::runWithFeedback(this, std::move(updating), successText);
     if (flow.alive())
         co_await loadCatalogSection();

@@ -85,7 +85,8 @@ QCoro::Task<> UpdateBanner::checkForUpdate()
     const FlowRun flow = m_checking.start();
     auto fetching = m_updater->fetchUpdateInfo();
     const std::optional<Core::UpdateInfo> info = co_await fetching;
-    if (!flow.alive() || !info || !Core::compareVersions(info->version, m_updater->currentVersion()))
+    if (!flow.alive() || !info ||
+        !Core::compareVersions(info->version, m_updater->currentVersion()))
         co_return;
     if (m_progress) // a download of the offered version is under way
         co_return;

@@ -2,8 +2,8 @@
 
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
-#include "customers/customers/customerbackend.h"
 #include "core/ui/kit/frame/screenflow.h"
+#include "customers/customers/customerbackend.h"
 
 #include <QWidget>
 

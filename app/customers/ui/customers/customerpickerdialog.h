@@ -2,9 +2,9 @@
 
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/customers/customerbackend.h"
 #include "customers/ui/pickers/searchpicker.h"
-#include "core/ui/kit/frame/screenflow.h"
 
 #include <QCoroTask>
 

@@ -2,8 +2,8 @@
 
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
-#include "customers/customers/customerbackend.h"
 #include "core/ui/kit/frame/screenflow.h"
+#include "customers/customers/customerbackend.h"
 
 #include <QWidget>
 

@@ -2,8 +2,8 @@
 
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
-#include "customers/ui/pickers/searchpicker.h"
 #include "core/ui/kit/frame/screenflow.h"
+#include "customers/ui/pickers/searchpicker.h"
 
 #include <QDateTime>
 

@@ -496,8 +496,7 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
     auto asking =
         Core::Ui::showFormDialog(this, u"Concepto que no está en el catálogo"_s, fields, options);
     const std::optional<Core::Ui::FormResult> typed = co_await asking;
-    if (!flow.alive() || !typed || typed->value(u"Nombre"_s).trimmed().isEmpty() ||
-        !flow.shown())
+    if (!flow.alive() || !typed || typed->value(u"Nombre"_s).trimmed().isEmpty() || !flow.shown())
         co_return;
     const QString conceptName = typed->value(u"Nombre"_s).trimmed();
     const double price = Core::parseAmount(typed->value(u"Precio"_s)).value_or(0);

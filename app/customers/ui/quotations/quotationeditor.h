@@ -2,10 +2,10 @@
 
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/quotations/quotationform.h"
 #include "customers/quotations/quotationpdf.h"
 #include "customers/ui/quotations/quotationsscreen.h"
-#include "core/ui/kit/frame/screenflow.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/json/row.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "sale/cart/paymentline.h"
 #include "sale/payment/paymentform.h"
-#include "core/ui/kit/frame/screenflow.h"
 
 #include <QPointer>
 #include <QWidget>

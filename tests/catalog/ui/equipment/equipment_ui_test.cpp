@@ -303,8 +303,12 @@ TEST_F(EquipmentUiTest, RemovingAnArticleAsksThenDropsItsPicture)
 TEST_F(EquipmentUiTest, RemovingAnArticleEndsAfterTheScreenCloses)
 {
     const QString picture = keptPicture("secador.jpg");
-    const EquipmentArticle dryer = {{"id", "d1"},    {"nombre", "Secadora"}, {"marca", ""},
-                                    {"precio", 900.0}, {"cantidad", 1},        {"notas", ""},
+    const EquipmentArticle dryer = {{"id", "d1"},
+                                    {"nombre", "Secadora"},
+                                    {"marca", ""},
+                                    {"precio", 900.0},
+                                    {"cantidad", 1},
+                                    {"notas", ""},
                                     {"imagen", picture.toStdString()}};
     runTask(Catalog::saveEquipmentInventory(*store, tenant, {dryer}));
     auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session("barberia"));
