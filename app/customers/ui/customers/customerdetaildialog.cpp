@@ -57,10 +57,10 @@ QString linesOf(const Core::Json &rows, QString (*line)(const Core::Json &))
 
 } // namespace
 
-CustomerDetailDialog::CustomerDetailDialog(Backend::BackendClient &backend,
+CustomerDetailDialog::CustomerDetailDialog(CustomerBackend customers,
                                            Core::SharedBusinessSession session, Core::Json row,
                                            QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_customers(backend), m_session(std::move(session)),
+    : QWidget(parent), m_customers(std::move(customers)), m_session(std::move(session)),
       m_row(std::move(row))
 {
     setObjectName(u"customerDetail"_s);
@@ -116,10 +116,11 @@ CustomerDetailDialog::CustomerDetailDialog(Backend::BackendClient &backend,
     loadCustomerDetail();
 }
 
-QCoro::Task<> CustomerDetailDialog::show(QWidget *context, Backend::BackendClient &backend,
+QCoro::Task<> CustomerDetailDialog::show(QWidget *context, CustomerBackend customers,
                                          Core::SharedBusinessSession session, Core::Json row)
 {
-    auto *content = new CustomerDetailDialog(backend, std::move(session), std::move(row));
+    auto *content =
+        new CustomerDetailDialog(std::move(customers), std::move(session), std::move(row));
     Core::Ui::DialogOptions options;
     options.name = u"customerDetailDialog"_s;
     auto shown = Core::Ui::showDialog(context, content, options);
@@ -191,7 +192,7 @@ QCoro::Task<> CustomerDetailDialog::editCurrentCustomer()
     if (m_acting.running())
         co_return;
     const Core::Ui::FlowRun flow = m_acting.start({m_editButton, m_payButton});
-    auto editing = editCustomer(this, m_backend, m_session, m_row);
+    auto editing = editCustomer(this, m_customers, m_session, m_row);
     const std::optional<Core::Json> saved = co_await editing;
     if (!flow.alive())
         co_return;

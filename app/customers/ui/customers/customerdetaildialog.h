@@ -24,11 +24,11 @@ class CustomerDetailDialog final : public QWidget
 {
     Q_OBJECT
 public:
-    CustomerDetailDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    CustomerDetailDialog(CustomerBackend customers, Core::SharedBusinessSession session,
                          Core::Json row, QWidget *parent = nullptr);
 
     // Opens the dialog over `context` and completes when it is closed.
-    static QCoro::Task<> show(QWidget *context, Backend::BackendClient &backend,
+    static QCoro::Task<> show(QWidget *context, CustomerBackend customers,
                               Core::SharedBusinessSession session, Core::Json row);
 
     const Core::Json &customer() const { return m_row; }
@@ -44,7 +44,6 @@ public:
 private:
     void showDetail();
 
-    Backend::BackendClient &m_backend;
     CustomerBackend m_customers;
     Core::SharedBusinessSession m_session;
     Core::Json m_row;

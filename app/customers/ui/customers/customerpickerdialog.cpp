@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace Customers::Ui {
 
-CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend,
+CustomerPickerDialog::CustomerPickerDialog(CustomerBackend customers,
                                            Core::SharedBusinessSession session,
                                            std::shared_ptr<std::optional<Core::Json>> chosen,
                                            QWidget *parent)
@@ -28,7 +28,7 @@ CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend,
                     .cancelName = u"customerPickerCancel"_s,
                     .area = QSize(420, 420)},
                    std::move(chosen), parent),
-      m_backend(backend), m_customers(backend), m_session(std::move(session))
+      m_customers(std::move(customers)), m_session(std::move(session))
 {
     m_model = new CustomerListModel(CustomerListModel::Kind::Picker, this);
     m_list = new QListView(this);
@@ -72,7 +72,7 @@ void CustomerPickerDialog::showFound(Core::Json rows)
 QCoro::Task<> CustomerPickerDialog::createCustomer()
 {
     const Core::Ui::FlowRun flow = m_creating.start();
-    auto editing = editCustomer(this, m_backend, m_session);
+    auto editing = editCustomer(this, m_customers, m_session);
     const std::optional<Core::Json> created = co_await editing;
     if (!created || !flow.shown())
         co_return; // cancelled or refused: the picker stays open with its list
@@ -83,7 +83,7 @@ QCoro::Task<std::optional<Core::Json>>
 pickCustomer(QWidget *context, Backend::BackendClient &backend, Core::SharedBusinessSession session)
 {
     auto chosen = std::make_shared<std::optional<Core::Json>>();
-    auto *content = new CustomerPickerDialog(backend, std::move(session), chosen);
+    auto *content = new CustomerPickerDialog(CustomerBackend(backend), std::move(session), chosen);
     return showSearchPicker(context, content, std::move(chosen), u"customerPickerDialog"_s);
 }
 

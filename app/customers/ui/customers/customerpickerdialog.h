@@ -27,7 +27,7 @@ class CustomerPickerDialog final : public SearchPicker
 {
     Q_OBJECT
 public:
-    CustomerPickerDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    CustomerPickerDialog(CustomerBackend customers, Core::SharedBusinessSession session,
                          std::shared_ptr<std::optional<Core::Json>> chosen,
                          QWidget *parent = nullptr);
 
@@ -39,7 +39,6 @@ public:
 private:
     void showFound(Core::Json rows) override;
 
-    Backend::BackendClient &m_backend;
     CustomerBackend m_customers;
     Core::SharedBusinessSession m_session;
     QListView *m_list = nullptr;

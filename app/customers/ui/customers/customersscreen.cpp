@@ -30,9 +30,9 @@ constexpr int kAddButtonMargin = 24;
 
 } // namespace
 
-CustomersScreen::CustomersScreen(Backend::BackendClient &backend,
-                                 Core::SharedBusinessSession session, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_customers(backend), m_session(std::move(session))
+CustomersScreen::CustomersScreen(CustomerBackend customers, Core::SharedBusinessSession session,
+                                 QWidget *parent)
+    : QWidget(parent), m_customers(std::move(customers)), m_session(std::move(session))
 {
     setObjectName(u"customersScreen"_s);
     auto *column = new QVBoxLayout(this);
@@ -149,7 +149,7 @@ QCoro::Task<> CustomersScreen::openCustomer(int shownRow)
         co_return;
     const Core::Ui::FlowRun flow = m_actions.start();
     auto showing =
-        CustomerDetailDialog::show(this, m_backend, m_session, m_model->shownRow(shownRow));
+        CustomerDetailDialog::show(this, m_customers, m_session, m_model->shownRow(shownRow));
     co_await showing;
     if (!flow.alive())
         co_return;
@@ -160,7 +160,7 @@ QCoro::Task<> CustomersScreen::openCustomer(int shownRow)
 QCoro::Task<> CustomersScreen::addCustomer()
 {
     const Core::Ui::FlowRun flow = m_actions.start();
-    auto editing = editCustomer(this, m_backend, m_session);
+    auto editing = editCustomer(this, m_customers, m_session);
     const std::optional<Core::Json> created = co_await editing;
     if (!flow.alive() || !created)
         co_return;
@@ -173,7 +173,7 @@ Core::Ui::TabScreenFactory customersTabScreen(Backend::BackendClient &backend)
     Backend::BackendClient *client = &backend;
     return [client](const Core::SharedBusinessSession &session, Sale::Cart &,
                     Core::Ui::HomeShellActions) -> QWidget * {
-        return new CustomersScreen(*client, session);
+        return new CustomersScreen(CustomerBackend(*client), session);
     };
 }
 

@@ -29,7 +29,7 @@ class CustomersScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    CustomersScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    CustomersScreen(CustomerBackend customers, Core::SharedBusinessSession session,
                     QWidget *parent = nullptr);
 
     const CustomerListModel &customers() const { return *m_model; }
@@ -48,7 +48,6 @@ private:
     // Icons and the add button in the colours of the scheme in use (again after a switch to dark).
     void restyle();
 
-    Backend::BackendClient &m_backend;
     CustomerBackend m_customers;
     Core::SharedBusinessSession m_session;
     int m_finishedLoads = 0;

@@ -16,18 +16,16 @@ namespace Customers::Ui {
 
 namespace {
 
-QCoro::Task<> saveInto(Backend::BackendClient &backend, Core::Json record,
-                       std::optional<QString> id, std::shared_ptr<std::optional<Core::Json>> saved)
+QCoro::Task<> saveInto(CustomerBackend customers, Core::Json record, std::optional<QString> id,
+                       std::shared_ptr<std::optional<Core::Json>> saved)
 {
-    CustomerBackend customers(backend);
     auto saving = customers.saveCustomer(std::move(record), std::move(id));
     *saved = co_await saving;
 }
 
 } // namespace
 
-QCoro::Task<std::optional<Core::Json>> editCustomer(QWidget *context,
-                                                    Backend::BackendClient &backend,
+QCoro::Task<std::optional<Core::Json>> editCustomer(QWidget *context, CustomerBackend customers,
                                                     Core::SharedBusinessSession session,
                                                     std::optional<Core::Json> row)
 {
@@ -60,7 +58,7 @@ QCoro::Task<std::optional<Core::Json>> editCustomer(QWidget *context,
     if (row)
         id = Core::text(*row, Wire::id);
     auto saved = std::make_shared<std::optional<Core::Json>>();
-    auto saving = saveInto(backend, std::move(*record), std::move(id), saved);
+    auto saving = saveInto(customers, std::move(*record), std::move(id), saved);
     auto running = Core::Ui::runWithFeedback(flow.screen(), std::move(saving));
     const bool ok = co_await running;
     if (!ok)
