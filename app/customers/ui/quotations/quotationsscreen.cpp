@@ -53,12 +53,11 @@ QPushButton *newQuotationButton(QWidget *parent, const QString &name)
 
 } // namespace
 
-QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend,
-                                   Core::SharedBusinessSession session, Sale::Cart &cart,
-                                   Core::Ui::HomeShellActions actions, QuotationServices services,
-                                   QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_cart(cart),
-      m_actions(std::move(actions)), m_services(std::move(services))
+QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::SharedBusinessSession session,
+                                   Sale::Cart &cart, Core::Ui::HomeShellActions actions,
+                                   QuotationServices services, QWidget *parent)
+    : QWidget(parent), m_quotations(std::move(quotations)), m_session(std::move(session)),
+      m_cart(cart), m_actions(std::move(actions)), m_services(std::move(services))
 {
     setObjectName(u"quotationsScreen"_s);
     const bool canCreate = Core::isManagerOrAdmin(*m_session) && m_services.openEditor;
@@ -222,8 +221,7 @@ QCoro::Task<> QuotationsScreen::loadQuotations()
     std::optional<Core::Json> rows;
     std::optional<QString> failure;
     try {
-        QuotationBackend quotations(m_backend);
-        auto loading = quotations.loadQuotations(Core::tenantId(*m_session));
+        auto loading = m_quotations.loadQuotations(Core::tenantId(*m_session));
         rows = co_await loading;
     } catch (const std::exception &e) {
         failure = Core::translateBackendError(e);
@@ -296,7 +294,8 @@ Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend,
     Backend::BackendClient *client = &backend;
     return [client, services](const Core::SharedBusinessSession &session, Sale::Cart &cart,
                               Core::Ui::HomeShellActions actions) -> QWidget * {
-        return new QuotationsScreen(*client, session, cart, std::move(actions), services);
+        return new QuotationsScreen(QuotationBackend(*client), session, cart, std::move(actions),
+                                    services);
     };
 }
 

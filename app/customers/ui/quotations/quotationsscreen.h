@@ -4,6 +4,7 @@
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/frame/screenflow.h"
+#include "customers/quotations/quotationbackend.h"
 
 #include <QWidget>
 
@@ -48,7 +49,7 @@ class QuotationsScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    QuotationsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    QuotationsScreen(QuotationBackend quotations, Core::SharedBusinessSession session,
                      Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                      QuotationServices services, QWidget *parent = nullptr);
 
@@ -64,7 +65,7 @@ public:
 private:
     void redraw();
 
-    Backend::BackendClient &m_backend;
+    QuotationBackend m_quotations;
     Core::SharedBusinessSession m_session;
     Sale::Cart &m_cart;
     Core::Ui::HomeShellActions m_actions;
