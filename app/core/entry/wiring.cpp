@@ -89,8 +89,9 @@ Catalog::Ui::CatalogServices catalogServices(Core::Ui::AppContext &app)
         promotions.publish.hasInternet = [] { return Catalog::hasInternet(); };
         promotions.publish.launcher = launcher.get();
         promotions.publish.chooseSavePath = &Catalog::Ui::askPngSavePath;
-        return new Catalog::Ui::PromotionsScreen(app.backend, app.store, app.clock, session,
-                                                 std::move(promotions), parent);
+        return new Catalog::Ui::PromotionsScreen(Catalog::PromotionsBackend(app.backend),
+                                                 Catalog::SocialLinksStore(app.store), app.clock,
+                                                 session, std::move(promotions), parent);
     };
     return services;
 }

@@ -49,10 +49,11 @@ const char kRowIndex[] = "promotionRow";
 
 } // namespace
 
-PromotionsScreen::PromotionsScreen(Backend::BackendClient &backend, Core::LocalStore &store,
+PromotionsScreen::PromotionsScreen(PromotionsBackend promotions, SocialLinksStore links,
                                    const Core::Clock &clock, Core::SharedBusinessSession session,
                                    PromotionsServices services, QWidget *parent)
-    : QWidget(parent), m_promotions(backend), m_links(store), m_clock(clock),
+    : QWidget(parent), m_promotions(std::move(promotions)), m_links(std::move(links)),
+      m_clock(clock),
       m_session(std::move(session)), m_services(std::move(services))
 {
     setObjectName(u"promotionsScreen"_s);

@@ -46,9 +46,10 @@ class PromotionsScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    PromotionsScreen(Backend::BackendClient &backend, Core::LocalStore &store,
-                     const Core::Clock &clock, Core::SharedBusinessSession session,
-                     PromotionsServices services, QWidget *parent = nullptr);
+    // `clock` tells today's date, for the validity the editor offers.
+    PromotionsScreen(PromotionsBackend promotions, SocialLinksStore links, const Core::Clock &clock,
+                     Core::SharedBusinessSession session, PromotionsServices services,
+                     QWidget *parent = nullptr);
 
     const PromotionsData &data() const { return m_data; }
     int finishedLoads() const { return m_finishedLoads; }
