@@ -73,7 +73,7 @@ void ProductsSectionPaintedList(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         Catalog::Ui::CatalogSectionScreen screen(
-            Catalog::catalogSection(Catalog::SectionId::Products, session), repository, {}, {});
+            repository, Catalog::catalogSection(Catalog::SectionId::Products, session), {});
         screen.resize(900, 700);
         screen.show();
         TestSupport::waitUntil([&] { return screen.hasLoaded(); });
@@ -93,7 +93,7 @@ void ProductsSectionSearchKeystroke(benchmark::State &state)
     repository->rows = manyProducts(100000);
     const auto session = CatalogTest::session("papeleria", {{"inventario", true}});
     Catalog::Ui::CatalogSectionScreen screen(
-        Catalog::catalogSection(Catalog::SectionId::Products, session), repository, {}, {});
+        repository, Catalog::catalogSection(Catalog::SectionId::Products, session), {});
     screen.resize(900, 700);
     screen.show();
     TestSupport::waitUntil([&] { return screen.hasLoaded(); });

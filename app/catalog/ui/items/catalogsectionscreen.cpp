@@ -94,12 +94,11 @@ private:
 
 } // namespace
 
-CatalogSectionScreen::CatalogSectionScreen(CatalogSection section,
-                                           std::shared_ptr<CatalogRepository> repository,
-                                           CatalogServices services,
-                                           OpenStockMovement openStockMovement, QWidget *parent)
+CatalogSectionScreen::CatalogSectionScreen(std::shared_ptr<CatalogRepository> repository,
+                                           CatalogSection section, CatalogServices services,
+                                           QWidget *parent)
     : QWidget(parent), m_section(std::move(section)), m_repository(std::move(repository)),
-      m_services(std::move(services)), m_openStockMovement(std::move(openStockMovement))
+      m_services(std::move(services))
 {
     setObjectName(u"catalogSectionScreen"_s);
     auto *layout = new QVBoxLayout(this);
@@ -422,10 +421,10 @@ QList<CatalogSectionScreen::MenuEntry> CatalogSectionScreen::rowMenu(const Core:
     }
     if (manager) {
         if (m_section.offersStockEntries && Core::flag(row, "inventariable") &&
-            m_openStockMovement) {
+            m_services.openStockMovement) {
             const auto open = [this, row](StockMovementKind kind) {
                 QPointer<CatalogSectionScreen> self(this);
-                m_openStockMovement(this, row, kind, [self] {
+                m_services.openStockMovement(this, row, kind, [self] {
                     if (self)
                         self->loadCatalogSection();
                 });

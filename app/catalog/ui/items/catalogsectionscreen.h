@@ -36,9 +36,8 @@ class CatalogSectionScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    CatalogSectionScreen(CatalogSection section, std::shared_ptr<CatalogRepository> repository,
-                         CatalogServices services, OpenStockMovement openStockMovement,
-                         QWidget *parent = nullptr);
+    CatalogSectionScreen(std::shared_ptr<CatalogRepository> repository, CatalogSection section,
+                         CatalogServices services, QWidget *parent = nullptr);
     ~CatalogSectionScreen() override;
 
     QCoro::Task<> loadCatalogSection();
@@ -92,7 +91,6 @@ private:
     // Shared with the flows that must end after the screen closed (a confirmed delete).
     std::shared_ptr<CatalogRepository> m_repository;
     CatalogServices m_services;
-    OpenStockMovement m_openStockMovement;
 
     Core::Json m_rows = Core::Json::array();
     IdTextMap m_photos;

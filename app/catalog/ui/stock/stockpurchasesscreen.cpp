@@ -18,8 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-StockPurchasesScreen::StockPurchasesScreen(Core::SharedBusinessSession session, Reads reads,
-                                           AdjustStock adjust, QWidget *parent)
+StockPurchasesScreen::StockPurchasesScreen(Reads reads, AdjustStock adjust,
+                                           Core::SharedBusinessSession session, QWidget *parent)
     : QWidget(parent), m_session(std::move(session)), m_reads(std::move(reads)),
       m_adjust(std::move(adjust))
 {

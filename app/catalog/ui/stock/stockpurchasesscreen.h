@@ -28,7 +28,7 @@ public:
         std::function<QCoro::Task<Core::Json>(QString tenantId)> purchases;
         std::function<QCoro::Task<Core::Json>(QString tenantId)> products;
     };
-    StockPurchasesScreen(Core::SharedBusinessSession session, Reads reads, AdjustStock adjust,
+    StockPurchasesScreen(Reads reads, AdjustStock adjust, Core::SharedBusinessSession session,
                          QWidget *parent = nullptr);
 
     QCoro::Task<> loadStockPurchases();

@@ -63,13 +63,15 @@ protected:
         auto s =
             session("papeleria", {{"inventario", true}, {"agenda", true}, {"membresias", true}},
                     nullptr, Core::Json::object(), role);
-        auto openStock = [this](QWidget *, const Core::Json &product,
-                                Catalog::StockMovementKind kind, std::function<void()> done) {
+        Catalog::Ui::CatalogServices services;
+        services.openStockMovement = [this](QWidget *, const Core::Json &product,
+                                            Catalog::StockMovementKind kind,
+                                            std::function<void()> done) {
             stockOpened << Core::text(product, "nombre") + u' ' + Catalog::stockKindWire(kind);
             done();
         };
-        auto *screen = new Catalog::Ui::CatalogSectionScreen(Catalog::catalogSection(id, s),
-                                                             repository, {}, openStock);
+        auto *screen = new Catalog::Ui::CatalogSectionScreen(
+            repository, Catalog::catalogSection(id, s), std::move(services));
         navigator()->setHome(screen);
         EXPECT_TRUE(waitUntil([screen] { return screen->hasLoaded(); }));
         return screen;

@@ -36,8 +36,8 @@ protected:
             co_return;
         };
         auto *screen = new Catalog::Ui::StockPurchasesScreen(
-            session("abarrotes", {{"inventario", true}}, nullptr, Core::Json::object(), role),
-            reads, adjust);
+            reads, adjust,
+            session("abarrotes", {{"inventario", true}}, nullptr, Core::Json::object(), role));
         navigator()->setHome(screen);
         EXPECT_TRUE(waitUntil([&] { return purchaseReads > 0; }));
         return screen;
