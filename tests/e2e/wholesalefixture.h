@@ -2,7 +2,7 @@
 
 #include "e2efixture.h"
 
-#include "core/entry/wiring.h"
+#include "entry/wiring.h"
 #include "core/ui/app/appcontext.h"
 #include "sale/ui/sale/salescreen.h"
 

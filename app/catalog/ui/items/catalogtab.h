@@ -47,7 +47,7 @@ private:
     QTabWidget *m_tabs = nullptr;
 };
 
-// The tab's screen over the run's backend client (what core/entry registers for the "Catálogo"
+// The tab's screen over the run's backend client (what the program's entry registers for the "Catálogo"
 // tab).
 QWidget *makeCatalogTab(Backend::BackendClient &backend, Core::Clock &clock,
                         const Core::SharedBusinessSession &session, CatalogServices services,

@@ -1,7 +1,7 @@
-#include "core/entry/entry.h"
+#include "entry/entry.h"
 
 #include "core/backend/settings.h"
-#include "core/entry/wiring.h"
+#include "entry/wiring.h"
 #include "core/housekeeping/localhousekeeping.h"
 #include "core/store/localstore.h"
 #include "core/ui/app/apprun.h"

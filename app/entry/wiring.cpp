@@ -1,4 +1,4 @@
-#include "core/entry/wiring.h"
+#include "entry/wiring.h"
 
 #include "catalog/equipment/equipmentinventory.h"
 #include "catalog/photos/catalogphotosync.h"
