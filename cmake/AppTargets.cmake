@@ -113,12 +113,14 @@ function(app_check_layers)
   set(APP_QT_WIDGETS_DIR "${widgets_dir}" CACHE INTERNAL "the Qt Widgets headers, for the layer rule")
 endfunction()
 
-# app_add_test(name [GUI|DATABASE|SHOTS] SOURCES ... DEPENDS ...): one gtest executable, discovered
-# by ctest, with the label of its kind (unit, gui, db, shots). Nothing is built while SOURCES is empty.
-# DATABASE tests need the private PostgreSQL that `./dev test` starts (PGHOST and the template database).
-# SHOTS programs write pictures for people to look at; only `./dev shots` runs them.
+# app_add_test(name [GUI|DATABASE|SHOTS] [WIDGETS] SOURCES ... DEPENDS ...): one gtest executable,
+# discovered by ctest, with the label of its kind (unit, gui, db, shots). Nothing is built while
+# SOURCES is empty. DATABASE tests need the private PostgreSQL that `./dev test` starts (PGHOST and
+# the template database). SHOTS programs write pictures for people to look at; only `./dev shots`
+# runs them. GUI and SHOTS programs, and those marked WIDGETS, get the widget helpers and a
+# QApplication; the others link no Widgets.
 function(app_add_test name)
-  cmake_parse_arguments(arg "GUI;DATABASE;SHOTS" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(arg "GUI;DATABASE;SHOTS;WIDGETS" "" "SOURCES;DEPENDS" ${ARGN})
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "app_add_test(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -128,7 +130,12 @@ function(app_add_test name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE test_main app::test_support ${arg_DEPENDS} GTest::gtest GTest::gmock)
+  if(arg_GUI OR arg_SHOTS OR arg_WIDGETS)
+    target_link_libraries(${name} PRIVATE test_main app::test_support_ui)
+  else()
+    target_link_libraries(${name} PRIVATE test_main_logic app::test_support)
+  endif()
+  target_link_libraries(${name} PRIVATE ${arg_DEPENDS} GTest::gtest GTest::gmock)
   set(labels unit)
   if(arg_SHOTS)
     set(labels shots)
