@@ -29,6 +29,12 @@ enum class TabRole { Everyone, ManagerOrAdmin, MasterAccount };
 // sees it and, when named, the business module that must be on for it to show.
 struct HomeTabDefinition
 {
+    HomeTabDefinition(HomeTab tab, int position, TabRole shownTo = TabRole::Everyone,
+                      QString module = {})
+        : tab(std::move(tab)), position(position), shownTo(shownTo), module(std::move(module))
+    {
+    }
+
     HomeTab tab;
     int position = 0;
     TabRole shownTo = TabRole::Everyone;
