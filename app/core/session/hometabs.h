@@ -36,8 +36,8 @@ struct HomeTabDefinition
     }
 
     HomeTab tab;
-    int position = 0;
-    TabRole shownTo = TabRole::Everyone;
+    int position;
+    TabRole shownTo;
     QString module;
 };
 
