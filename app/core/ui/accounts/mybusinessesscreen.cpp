@@ -1,10 +1,7 @@
 #include "core/ui/accounts/mybusinessesscreen.h"
 
 #include "core/accounts/businesslist.h"
-#include "core/wire.h"
 
-#include "core/backend/backend.h"
-#include "core/cache/cachedloader.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
 #include "core/ui/accounts/accountscontext.h"
@@ -91,13 +88,9 @@ private:
 
 } // namespace
 
-QString businessesCacheKey(const QString &userId)
-{
-    return u"negocios:"_s + userId;
-}
-
-MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &accounts, QWidget *parent)
-    : QWidget(parent), m_app(app), m_accounts(accounts)
+MyBusinessesScreen::MyBusinessesScreen(Core::BusinessDirectory directory, AppContext &app,
+                                       AccountsContext &accounts, QWidget *parent)
+    : QWidget(parent), m_directory(std::move(directory)), m_app(app), m_accounts(accounts)
 {
     setObjectName(u"businessesScreen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -212,14 +205,8 @@ void MyBusinessesScreen::pushPage(QWidget *page)
 QCoro::Task<> MyBusinessesScreen::askOperator(bool openConsole)
 {
     const FlowRun flow = m_operatorCheck.start();
-    bool isOperator = false;
-    try {
-        auto asking = m_app.backend.rpc(QString::fromLatin1(Core::Wire::rpcIsOperator));
-        const Json answer = co_await asking;
-        isOperator = answer.is_boolean() && answer.get<bool>();
-    } catch (const std::exception &) {
-        isOperator = false; // a failed check shows nothing
-    }
+    auto asking = m_directory.isOperator(); // a failed check shows nothing
+    const bool isOperator = co_await asking;
     if (!flow.current())
         co_return;
     m_isOperator = isOperator;
@@ -233,18 +220,10 @@ QCoro::Task<> MyBusinessesScreen::reload()
     const FlowRun flow = m_loads.start();
     m_state = LoadState::Pending;
     rebuildBody();
-    Backend::BackendClient *backend = &m_app.backend;
-    const std::optional<Backend::AuthUser> user = backend->auth().currentUser();
-    const QString userId = user ? user->id : QString();
     std::optional<QString> failure;
     Json rows;
     try {
-        // Not a coroutine itself: the cached loader may give up on it while it still runs.
-        Core::RowsLoader loader = [backend] {
-            return backend->rpc(QString::fromLatin1(Core::Wire::rpcMyBusinesses));
-        };
-        auto loading =
-            Core::loadWithCache(m_app.store, businessesCacheKey(userId), std::move(loader));
+        auto loading = m_directory.loadMyBusinesses();
         rows = co_await loading;
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
@@ -419,15 +398,12 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
 {
     if (m_creating.running())
         co_return;
-    Backend::BackendClient &backend = m_app.backend;
     // Busy from the press until the list was read again (types, dialog, creation, reload), on every
     // path.
     const FlowRun flow = m_creating.start();
     Json types;
     try {
-        auto reading = backend.run(backend.from(u"giros"_s)
-                                       .select(u"codigo, nombre, modelo_negocio"_s)
-                                       .order(u"nombre"_s));
+        auto reading = m_directory.businessTypes();
         types = co_await reading;
     } catch (const std::exception &) {
         types = Json(); // "Nuevo negocio" does nothing when the types can't be read
@@ -457,14 +433,7 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     if (name.isEmpty() || typeIndex < 0)
         co_return;
 
-    Json params = Core::createBusinessParams(name, codes[typeIndex]);
-    Backend::BackendClient *client = &backend;
-    auto creating = [client](Json p) -> QCoro::Task<> {
-        auto calling =
-            client->rpc(QString::fromLatin1(Core::Wire::rpcCreateBusiness), std::move(p));
-        co_await calling;
-    };
-    auto action = creating(std::move(params));
+    auto action = m_directory.createBusiness(name, codes[typeIndex]);
     auto running =
         runWithFeedback(this, std::move(action), u"Negocio creado con la plantilla del giro"_s);
     co_await running;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/accounts/businessdirectory.h"
 #include "core/json/row.h"
 #include "core/ui/kit/frame/screenflow.h"
 
@@ -28,7 +29,10 @@ class MyBusinessesScreen final : public QWidget
 public:
     enum class LoadState { Pending, Failed, Loaded };
 
-    MyBusinessesScreen(AppContext &app, AccountsContext &accounts, QWidget *parent = nullptr);
+    // `app` and `accounts` are what the screen leads to: the register choice and the home shell,
+    // sign-out, the remembered e-mail and the pages other modules lend.
+    MyBusinessesScreen(Core::BusinessDirectory directory, AppContext &app,
+                       AccountsContext &accounts, QWidget *parent = nullptr);
 
     LoadState loadState() const { return m_state; }
     const Json &businesses() const { return m_rows; }
@@ -54,6 +58,7 @@ private:
     QWidget *centred(QWidget *content);
     void pushPage(QWidget *page);
 
+    Core::BusinessDirectory m_directory;
     AppContext &m_app;
     AccountsContext &m_accounts;
     QToolButton *m_operatorButton = nullptr;
@@ -72,8 +77,5 @@ private:
     ScreenFlow m_opening{this};
     ScreenFlow m_creating{this};
 };
-
-// The cache key of the signed-in user's businesses: "negocios:" followed by the user id.
-QString businessesCacheKey(const QString &userId);
 
 } // namespace Core::Ui
