@@ -101,6 +101,16 @@ protected:
         return path;
     }
 
+    // The inventory screen of a barber shop whose device keeps `articles`, once it lists them.
+    Catalog::Ui::EquipmentInventoryScreen *openBarberInventory(const EquipmentList &articles)
+    {
+        runTask(Catalog::saveEquipmentInventory(*store, tenant, articles));
+        auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session("barberia"));
+        navigator()->setHome(screen);
+        EXPECT_TRUE(waitUntil([&] { return screen->articles().size() == articles.size(); }));
+        return screen;
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<Core::LocalStore> store;
 };
@@ -276,10 +286,8 @@ TEST_F(EquipmentUiTest, RemovingAnArticleAsksThenDropsItsPicture)
     const EquipmentArticle cape = {{"id", "c2"},    {"nombre", "Capa de corte"},
                                    {"marca", ""},   {"precio", 150.0},
                                    {"cantidad", 6}, {"notas", ""}};
-    runTask(Catalog::saveEquipmentInventory(*store, tenant, {chair, cape}));
-    auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session("barberia"));
-    navigator()->setHome(screen);
-    ASSERT_TRUE(waitUntil([&] { return screen->articles().size() == 2; }));
+    auto *screen = openBarberInventory({chair, cape});
+    ASSERT_EQ(screen->articles().size(), 2);
 
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Sí" : "No");
@@ -310,10 +318,8 @@ TEST_F(EquipmentUiTest, RemovingAnArticleEndsAfterTheScreenCloses)
                                     {"cantidad", 1},
                                     {"notas", ""},
                                     {"imagen", picture.toStdString()}};
-    runTask(Catalog::saveEquipmentInventory(*store, tenant, {dryer}));
-    auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session("barberia"));
-    navigator()->setHome(screen);
-    ASSERT_TRUE(waitUntil([&] { return screen->articles().size() == 1; }));
+    auto *screen = openBarberInventory({dryer});
+    ASSERT_EQ(screen->articles().size(), 1);
     TestSupport::DialogAnswers answers;
     answers.confirmWith(true);
     auto removing = screen->removeEquipmentArticle(dryer);
