@@ -260,6 +260,28 @@ TEST_F(CatalogSectionScreenTest, ADeleteConfirmedBeforeTheScreenClosesStillEnds)
     EXPECT_EQ(repository->photoCalls, QStringList{u"delete leche.jpg"_s});
 }
 
+// A read started before a change answers after the read that followed the change: the list keeps
+// the newer rows instead of going back to the older ones.
+TEST_F(CatalogSectionScreenTest, AnOlderReadAnsweringLateDoesNotReplaceTheNewerRows)
+{
+    auto *screen = open(Catalog::SectionId::Products);
+    Core::Ui::Completion<bool> olderAnswers;
+    repository->rowReadHolds.append(olderAnswers);
+    auto older = screen->loadCatalogSection();
+    repository->rows.push_back({{"id", "33333333-0000-4000-8000-000000000003"},
+                                {"nombre", "Queso"},
+                                {"precio", 90},
+                                {"activo", true},
+                                {"atributos", Core::Json::object()}});
+    runTask(screen->loadCatalogSection());
+    ASSERT_EQ(screen->rows().size(), 3u);
+
+    olderAnswers.complete(true);
+    runTask(std::move(older));
+
+    EXPECT_EQ(screen->rows().size(), 3u);
+}
+
 // A cashier adds nothing and sees only the photo entries; sections without photos have no menu.
 TEST_F(CatalogSectionScreenTest, CashierSeesOnlyPhotoEntries)
 {

@@ -34,7 +34,18 @@ public:
         return value;
     }
 
-    QCoro::Task<Core::Json> loadRows(Catalog::CatalogSection) override { co_return copy(rows); }
+    // Each read of the rows takes the first hold, if any, and answers with the rows of when it was
+    // asked once the hold completes.
+    QList<Core::Ui::Completion<bool>> rowReadHolds;
+    QCoro::Task<Core::Json> loadRows(Catalog::CatalogSection) override
+    {
+        Core::Json asked = rows;
+        if (!rowReadHolds.isEmpty()) {
+            const Core::Ui::Completion<bool> hold = rowReadHolds.takeFirst();
+            co_await hold;
+        }
+        co_return asked;
+    }
     QCoro::Task<Core::Json> loadIdNames(QString, QString) override
     {
         co_return copy(idNames ? *idNames : rows);
