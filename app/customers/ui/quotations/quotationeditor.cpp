@@ -366,36 +366,31 @@ QCoro::Task<> QuotationEditor::downloadQuotationPdf()
 
 QCoro::Task<> QuotationEditor::deleteQuotation()
 {
-    const Core::Ui::FlowRun flow = m_flows.start();
-    if (m_deleting || !m_form->storedRow || !m_form->quotationId)
+    if (m_deleting.running() || !m_form->storedRow || !m_form->quotationId)
         co_return;
-    m_deleting = true;
+    const Core::Ui::FlowRun flow = m_deleting.start();
     const QString folio = quotationFolio(qint64(Core::number(*m_form->storedRow, "folio")));
     auto asking = Core::Ui::confirm(this, u"¿Borrar "_s + folio + u"? No se puede deshacer."_s);
     const bool yes = co_await asking;
     if (!flow.alive())
         co_return;
-    if (!yes || !flow.shown()) {
-        m_deleting = false;
+    if (!yes || !flow.shown())
         co_return;
-    }
     QuotationBackend quotations(m_backend);
     auto deleting = Core::Ui::runWithFeedback(
         this, quotations.deleteQuotation(*m_form->quotationId), u"Cotización borrada"_s);
     const bool deleted = co_await deleting;
     if (!flow.alive())
         co_return;
-    m_deleting = false;
     if (deleted)
         close();
 }
 
 QCoro::Task<> QuotationEditor::reactivateQuotation()
 {
-    const Core::Ui::FlowRun flow = m_flows.start();
-    if (m_reactivating || !m_form->quotationId)
+    if (m_reactivating.running() || !m_form->quotationId)
         co_return;
-    m_reactivating = true;
+    const Core::Ui::FlowRun flow = m_reactivating.start();
     auto row = std::make_shared<std::optional<Core::Json>>();
     QuotationBackend quotations(m_backend);
     const QString id = *m_form->quotationId;
@@ -404,7 +399,6 @@ QCoro::Task<> QuotationEditor::reactivateQuotation()
     co_await reactivating;
     if (!flow.alive())
         co_return;
-    m_reactivating = false;
     if (*row && flow.shown()) {
         m_form->storedRow = **row;
         rebuild();
@@ -413,19 +407,16 @@ QCoro::Task<> QuotationEditor::reactivateQuotation()
 
 QCoro::Task<> QuotationEditor::chargeQuotation()
 {
-    const Core::Ui::FlowRun flow = m_flows.start();
-    if (m_charging || !m_form->storedRow)
+    if (m_charging.running() || !m_form->storedRow)
         co_return;
-    m_charging = true;
+    const Core::Ui::FlowRun flow = m_charging.start();
     auto charging = Core::Ui::runWithFeedback(
         this, addQuotationToCart(m_backend, QPointer<Sale::Cart>(&m_cart), *m_form->storedRow));
     const bool charged = co_await charging;
     if (!flow.alive())
         co_return;
-    if (!charged || !flow.shown()) {
-        m_charging = false; // after a charge the page closes, so a second one never starts
+    if (!charged || !flow.shown())
         co_return;
-    }
     const std::function<void()> showSale = m_actions.showSaleTab;
     close();
     if (showSale)

@@ -91,9 +91,6 @@ private:
     Core::Ui::HomeShellActions m_actions;
     QuotationPdfSharer &m_sharer;
     std::shared_ptr<QuotationForm> m_form = std::make_shared<QuotationForm>();
-    // A second press while the same operation runs is ignored (a double press must not charge
-    // twice).
-    bool m_charging = false, m_reactivating = false, m_deleting = false;
     bool m_opened = false;
 
     QLabel *m_title = nullptr;
@@ -110,6 +107,11 @@ private:
     QuotationTotals *m_totals = nullptr;
     QLabel *m_expiry = nullptr;
     Core::Ui::ScreenFlow m_flows{this};
+    // A second press while the same operation runs is ignored (a double press must not charge
+    // twice).
+    Core::Ui::ScreenFlow m_charging{this};
+    Core::Ui::ScreenFlow m_reactivating{this};
+    Core::Ui::ScreenFlow m_deleting{this};
 };
 
 // Desktop sharing: a save dialog proposing the document's file name.
