@@ -53,8 +53,7 @@ PromotionsScreen::PromotionsScreen(PromotionsBackend promotions, SocialLinksStor
                                    const Core::Clock &clock, Core::SharedBusinessSession session,
                                    PromotionsServices services, QWidget *parent)
     : QWidget(parent), m_promotions(std::move(promotions)), m_links(std::move(links)),
-      m_clock(clock),
-      m_session(std::move(session)), m_services(std::move(services))
+      m_clock(clock), m_session(std::move(session)), m_services(std::move(services))
 {
     setObjectName(u"promotionsScreen"_s);
     auto *outer = new QVBoxLayout(this);
