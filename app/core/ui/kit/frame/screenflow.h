@@ -36,9 +36,6 @@ public:
 
     // Some run of this flow has not ended yet.
     bool running() const { return m_running > 0; }
-    // Makes every run started so far no longer current() (a list cleared, another business
-    // opened), without starting a new one.
-    void supersede() { ++m_generation; }
 
 signals:
     // The first run started or the last one ended.
