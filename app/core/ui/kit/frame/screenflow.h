@@ -28,11 +28,11 @@ public:
     // A member of `screen`, never its child: it goes when the screen's members go.
     explicit ScreenFlow(QWidget *screen) : m_screen(screen) {}
 
-    FlowRun start(std::initializer_list<QWidget *> busy = {});
-    FlowRun start(QWidget *busy);
+    [[nodiscard]] FlowRun start(std::initializer_list<QWidget *> busy = {});
+    [[nodiscard]] FlowRun start(QWidget *busy);
     // A run over a screen the coroutine was handed rather than owns (a free function's
     // `context`): it tells alive() and shown(), is always current() and keeps nothing busy.
-    static FlowRun watch(QWidget *context);
+    [[nodiscard]] static FlowRun watch(QWidget *context);
 
     // Some run of this flow has not ended yet.
     bool running() const { return m_running > 0; }
