@@ -280,8 +280,9 @@ TEST_F(LocalStoreTest, EachWriteKeepsThePreviousDocumentWholeAsTheBackup)
         SCOPED_TRACE(value.size());
         runTask(store->setText(key, value));
         EXPECT_EQ(textOnDisk(path(), key), value);
-        if (previous)
+        if (previous) {
             EXPECT_EQ(textOnDisk(backupPath(), key), previous);
+        }
         previous = value;
     }
     store.reset();

@@ -96,7 +96,7 @@ TEST_F(StoreFaultsTest, APowerCutAtAnyStepOfAWriteLeavesBothDocumentsWhole)
         files = std::make_shared<FaultyFiles>();
         {
             auto store = open();
-            for (const QString value : {u"primera"_s, u"segunda"_s, u"tercera"_s})
+            for (const QString &value : {u"primera"_s, u"segunda"_s, u"tercera"_s})
                 runTask(store->setText(u"venta"_s, value + QString(2000, u'.')));
             files->cutPowerAtStep(c.step, c.bytesKept);
             bool acknowledged = true;
@@ -132,7 +132,7 @@ TEST_F(StoreFaultsTest, AFullDiskAnswersTheAwaitedWriteAtOnceAndLeavesBothDocume
     runTask(store->setText(u"a"_s, u"3"_s)); // the spare now holds a document too
     files->fillDiskAtWrite(files->writes() + 1);
 
-    for (const QString sale : {u"venta1"_s, u"venta2"_s, u"venta3"_s}) {
+    for (const QString &sale : {u"venta1"_s, u"venta2"_s, u"venta3"_s}) {
         SCOPED_TRACE(sale.toStdString());
         const int tried = files->writes();
         EXPECT_THROW(runTask(store->setText(sale, u"guardada"_s)), Core::LocalError);
@@ -146,7 +146,7 @@ TEST_F(StoreFaultsTest, AFullDiskAnswersTheAwaitedWriteAtOnceAndLeavesBothDocume
     files->freeSpace();
     runTask(store->setText(u"venta4"_s, u"guardada"_s));
     const std::optional<StoreValues> main = document(path());
-    for (const QString sale : {u"venta1"_s, u"venta2"_s, u"venta3"_s, u"venta4"_s})
+    for (const QString &sale : {u"venta1"_s, u"venta2"_s, u"venta3"_s, u"venta4"_s})
         EXPECT_EQ(textIn(main, sale), u"guardada"_s) << sale.toStdString();
     EXPECT_EQ(textIn(document(backupPath()), u"a"_s), u"3"_s);
 }
