@@ -120,7 +120,7 @@ void BM_SetTextReturnsIdle(benchmark::State &state)
 }
 BENCHMARK(BM_SetTextReturnsIdle)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
 
-// setText returning while the worker holds a snapshot of the 20 MB for a write (the values are
+// setText returning while the worker holds a snapshot of the 25 MB for a write (the values are
 // shared, so this change copies only the table of entries, not the texts).
 void BM_SetTextReturnsWhileWriting(benchmark::State &state)
 {

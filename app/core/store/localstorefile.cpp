@@ -61,7 +61,7 @@ struct ReadFile
 {
     FileState state = FileState::Missing;
     QByteArray bytes;
-    StoreValues values; // of a good document
+    StoreValues values; // the well-formed entries, all of them in a good document
 };
 
 // A file that cannot be opened is tried again for about a second before it counts as unreadable.
@@ -112,10 +112,16 @@ void moveAside(StoreFiles &files, const QString &path)
 SalvagedStore contentsOf(ReadFile &file)
 {
     SalvagedStore contents;
-    if (file.state == FileState::Good)
+    if (file.state == FileState::Good) {
         contents.values = std::move(file.values);
-    else if (file.state == FileState::Bad)
+    } else if (file.state == FileState::Bad) {
         contents = salvageStoreDocument(file.bytes);
+        // A document that still parses but is not good in another layout: its well-formed entries.
+        for (auto it = file.values.cbegin(); it != file.values.cend(); ++it) {
+            if (!contents.values.contains(it.key()))
+                contents.values.insert(it.key(), it.value());
+        }
+    }
     return contents;
 }
 
