@@ -1,5 +1,6 @@
 #include "core/store/localstore.h"
 
+#include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/store/localstorefile.h"
 #include "core/store/localstoreworker.h"
@@ -77,16 +78,11 @@ public:
 
     Private(LocalStore *store, QString filePath, Seams seams)
         : q(store), path(std::move(filePath)), files(std::move(seams.files)),
-          startTimer(std::move(seams.startTimer))
+          pause((seams.clock ? *seams.clock : systemClock()).newTimer()),
+          answerLimit((seams.clock ? *seams.clock : systemClock()).newTimer())
     {
         if (!files)
             files = std::make_shared<detail::StoreFiles>();
-        if (!startTimer) {
-            startTimer = [store](Wait, std::chrono::milliseconds after,
-                                 std::function<void()> elapsed) {
-                QTimer::singleShot(after, store, std::move(elapsed));
-            };
-        }
         timer.setSingleShot(true);
         timer.setInterval(0);
         QObject::connect(&timer, &QTimer::timeout, q, [this] { startWrite(); });
@@ -158,24 +154,15 @@ public:
                 timer.start();
             return;
         }
-        if (pauseRunning)
-            return;
-        pauseRunning = true;
-        const quint64 token = ++pauseToken;
-        startTimer(Wait::RetryPause, retryPause, [this, token] {
-            if (token != pauseToken)
-                return; // a write went first
-            pauseRunning = false;
-            startWrite();
-        });
+        if (!pause->isActive())
+            pause->start(retryPause, [this] { startWrite(); });
     }
 
     void startWrite()
     {
         if (closing || !loaded || writeInFlight || generation <= writtenGeneration)
             return;
-        ++pauseToken; // a pause still running ends with this write
-        pauseRunning = false;
+        pause->stop(); // this write is the retry
         writeInFlight = true;
         const quint64 gen = generation;
         attemptedGeneration = gen;
@@ -193,10 +180,7 @@ public:
                 Qt::QueuedConnection);
         });
         // Whoever awaits this write hears within the limit, also from a disk that stalls.
-        const quint64 token = ++writeToken;
-        startTimer(Wait::WriteLimit, AwaitedWriteLimit, [this, token, gen] {
-            if (token != writeToken || !writeInFlight)
-                return;
+        answerLimit->start(AwaitedWriteLimit, [this, gen] {
             failWaiters(take(writeWaiters, gen), u"el disco no respondió a tiempo"_s);
         });
     }
@@ -218,7 +202,7 @@ public:
     void writeFinished(quint64 gen, const QString &failure)
     {
         writeInFlight = false;
-        ++writeToken;
+        answerLimit->stop();
         std::vector<Awaiter *> done;
         if (failure.isEmpty()) {
             ++writes;
@@ -342,7 +326,8 @@ public:
     LocalStore *q;
     QString path;
     std::shared_ptr<detail::StoreFiles> files;
-    TimerStarter startTimer;
+    std::unique_ptr<Timer> pause;            // before the retry of changes whose write failed
+    std::unique_ptr<Timer> answerLimit;      // on the answer to the write in flight
     std::unique_ptr<detail::StoreLock> lock; // held from the load until the store goes
     StoreValues values;
     bool loaded = false;
@@ -356,9 +341,6 @@ public:
     quint64 lastVersion = 0;
     std::unique_ptr<detail::EncodedEntries> encoded = std::make_unique<detail::EncodedEntries>();
     std::chrono::milliseconds retryPause{0}; // 0 while writes succeed
-    bool pauseRunning = false;
-    quint64 pauseToken = 0; // a pause whose token is not the current one has been overtaken
-    quint64 writeToken = 0; // the same for the limit of the write in flight
 
     quint64 generation = 0;
     quint64 attemptedGeneration = 0; // the newest change a write was started for
@@ -392,6 +374,8 @@ LocalStore::~LocalStore()
 void LocalStore::close()
 {
     d->timer.stop();
+    d->pause->stop();
+    d->answerLimit->stop();
     d->worker.stop();
     // The result of a write or load that ended just now is still queued for this object.
     if (QCoreApplication::instance())

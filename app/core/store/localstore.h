@@ -7,12 +7,12 @@
 #include <QCoroTask>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace Core {
 
+class Clock;
 namespace detail {
 class StoreFiles;
 }
@@ -27,17 +27,13 @@ class LocalStore : public QObject
 {
     Q_OBJECT
 public:
-    // The store's two kinds of timers: the pause before a failed write is tried again, and the
-    // limit on the answer to an awaited write.
-    enum class Wait { RetryPause, WriteLimit };
-    using TimerStarter =
-        std::function<void(Wait, std::chrono::milliseconds, std::function<void()>)>;
-    // What tests put under the store: its file operations and its timers (a one-shot timer that
-    // calls the function when the time is up, never after the store is gone).
+    // What tests put under the store: its file operations, and the clock whose timers time the
+    // pause before a retry and the limit on an awaited write's answer (the device's when not
+    // given).
     struct Seams
     {
         std::shared_ptr<detail::StoreFiles> files;
-        TimerStarter startTimer;
+        const Clock *clock = nullptr;
     };
 
     // A write someone awaits is answered within this time, on disk or not.

@@ -2,7 +2,7 @@
 #include "core/json/row.h"
 #include "core/store/localstore.h"
 
-#include "storefaults.h"
+#include "fakeclock.h"
 #include "support.h"
 
 #include <QCoroTimer>
@@ -357,8 +357,8 @@ TEST_F(LocalStoreTest, RemovingCachesKeepsTheOtherNamespaces)
 // later write (once the folder is usable again) puts it on disk.
 TEST_F(LocalStoreTest, AFailedWriteFailsTheAwaitingTaskAndALaterWriteRecovers)
 {
-    StoreTests::HeldTimers timers;
-    auto store = open({nullptr, timers.starter()});
+    TestSupport::FakeClock clock;
+    auto store = open({nullptr, &clock});
     runTask(store->setText(u"a"_s, u"1"_s));
     ASSERT_TRUE(QDir(folder()).removeRecursively());
     writeAll(folder(), "a file where the folder was");
@@ -366,12 +366,12 @@ TEST_F(LocalStoreTest, AFailedWriteFailsTheAwaitingTaskAndALaterWriteRecovers)
     EXPECT_THROW(runTask(store->setText(u"b"_s, u"2"_s)), Core::LocalError);
     EXPECT_EQ(store->getText(u"b"_s), std::optional<QString>(u"2"_s));
     auto flushed = store->flush(); // waits for the retry after the pause
-    timers.endLastPause();
+    clock.advance(1s);
     EXPECT_THROW(runTask(std::move(flushed)), Core::LocalError);
 
     ASSERT_TRUE(QFile::remove(folder()));
     flushed = store->flush();
-    timers.endLastPause();
+    clock.advance(2s);
     runTask(std::move(flushed));
     store.reset();
     auto reopened = open();

@@ -3,6 +3,7 @@
 #include "core/store/localstore.h"
 #include "core/store/localstorefile.h"
 
+#include "fakeclock.h"
 #include "storefaults.h"
 #include "support.h"
 
@@ -19,13 +20,12 @@ using Core::LocalStore;
 using Core::detail::StoreValue;
 using Core::detail::StoreValues;
 using StoreTests::FaultyFiles;
-using StoreTests::HeldTimers;
 using TestSupport::runTask;
 using TestSupport::waitUntil;
 
 namespace {
 
-// A store in a temporary folder over a file layer the test spoils, with timers the test ends.
+// A store in a temporary folder over a file layer the test spoils, on a clock the test moves.
 class StoreFaultsTest : public ::testing::Test
 {
 protected:
@@ -34,8 +34,7 @@ protected:
 
     std::unique_ptr<LocalStore> open()
     {
-        auto store =
-            std::make_unique<LocalStore>(path(), LocalStore::Seams{files, timers.starter()});
+        auto store = std::make_unique<LocalStore>(path(), LocalStore::Seams{files, &clock});
         runTask(store->load());
         return store;
     }
@@ -67,7 +66,7 @@ protected:
 
     QTemporaryDir m_dir;
     std::shared_ptr<FaultyFiles> files = std::make_shared<FaultyFiles>();
-    HeldTimers timers;
+    TestSupport::FakeClock clock;
 };
 
 struct PowerCut
@@ -140,9 +139,7 @@ TEST_F(StoreFaultsTest, AFullDiskAnswersTheAwaitedWriteAtOnceAndLeavesBothDocume
         EXPECT_EQ(textIn(document(path()), u"a"_s), u"3"_s);
         EXPECT_EQ(textIn(document(backupPath()), u"a"_s), u"2"_s);
     }
-    // Pauses were asked for the retries; none had to end for the sales to be answered.
-    EXPECT_EQ(timers.pauses(), (std::vector<std::chrono::milliseconds>{1s, 2s, 4s}));
-
+    // The clock never moved: no pause stood in front of a sale.
     files->freeSpace();
     runTask(store->setText(u"venta4"_s, u"guardada"_s));
     const std::optional<StoreValues> main = document(path());
@@ -162,23 +159,22 @@ TEST_F(StoreFaultsTest, ARetryNobodyWaitsOnWaitsAPauseThatGrowsWithOneWarning)
     StoreTests::WarningCounter warnings("vendalia.store");
 
     EXPECT_THROW(runTask(store->setText(u"b"_s, u"2"_s)), Core::LocalError);
-    std::vector<std::chrono::milliseconds> expected{1s};
-    for (const auto next : {2s, 4s, 8s, 16s, 32s, 60s, 60s}) {
+    for (const auto pause : {1s, 2s, 4s, 8s, 16s, 32s, 60s, 60s}) {
+        SCOPED_TRACE(pause.count());
         const int tried = files->writes();
         const int failed = store->writesFailed();
+        clock.advance(pause - 1ms);
         QCoreApplication::processEvents();
-        EXPECT_EQ(files->writes(), tried); // nothing until the pause ends
-        timers.endLastPause();
+        EXPECT_EQ(files->writes(), tried); // nothing until the pause is over
+        clock.advance(1ms);
         ASSERT_TRUE(waitUntil([&] { return store->writesFailed() == failed + 1; }));
-        expected.push_back(next);
-        EXPECT_EQ(timers.pauses(), expected);
     }
     EXPECT_EQ(warnings.count(), 1);
     EXPECT_EQ(store->getText(u"b"_s), std::optional<QString>(u"2"_s));
 
     files->freeSpace();
     const int written = store->writesDone();
-    timers.endLastPause();
+    clock.advance(60s);
     ASSERT_TRUE(waitUntil([&] { return store->writesDone() == written + 1; }));
     EXPECT_EQ(textIn(document(path()), u"b"_s), u"2"_s);
 }
@@ -191,7 +187,7 @@ TEST_F(StoreFaultsTest, AnAwaitedWriteIsAnsweredWithinTheLimitWhenTheDiskStalls)
     files->stallWrites();
     auto waiting = store->setText(u"venta"_s, u"guardada"_s);
     ASSERT_TRUE(waitUntil([&] { return files->stalled(); }));
-    timers.endLast(LocalStore::Wait::WriteLimit);
+    clock.advance(LocalStore::AwaitedWriteLimit);
     EXPECT_THROW(runTask(std::move(waiting)), Core::LocalError);
 
     files->release();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/store/localstore.h"
 #include "core/store/storefiles.h"
 
 #include <QString>
@@ -107,53 +106,6 @@ private:
     std::condition_variable m_wake;
     bool m_stall = false;
     std::atomic<bool> m_stalled = false;
-};
-
-// The store's timers held by the test: nothing ends until the test says so.
-class HeldTimers
-{
-public:
-    using Wait = Core::LocalStore::Wait;
-
-    Core::LocalStore::TimerStarter starter()
-    {
-        return [this](Wait kind, std::chrono::milliseconds after, std::function<void()> elapsed) {
-            m_timers.push_back({kind, after, std::move(elapsed)});
-        };
-    }
-
-    // The lengths of the retry pauses started so far.
-    std::vector<std::chrono::milliseconds> pauses() const
-    {
-        std::vector<std::chrono::milliseconds> out;
-        for (const Timer &t : m_timers) {
-            if (t.kind == Wait::RetryPause)
-                out.push_back(t.after);
-        }
-        return out;
-    }
-
-    // Ends the last timer of that kind started, when it has not ended yet.
-    void endLast(Wait kind)
-    {
-        for (auto it = m_timers.rbegin(); it != m_timers.rend(); ++it) {
-            if (it->kind == kind) {
-                if (auto elapsed = std::exchange(it->elapsed, nullptr))
-                    elapsed();
-                return;
-            }
-        }
-    }
-    void endLastPause() { endLast(Wait::RetryPause); }
-
-private:
-    struct Timer
-    {
-        Wait kind;
-        std::chrono::milliseconds after;
-        std::function<void()> elapsed;
-    };
-    std::vector<Timer> m_timers;
 };
 
 // Counts the warnings of one logging category while it lives.

@@ -146,7 +146,8 @@ QCoro::Task<> AppRun::start(QWidget *host)
     installTheme(); // style, es_MX and the toolkit's Spanish texts
 
     m_host = host;
-    m_store = std::make_unique<Core::LocalStore>(m_options.storePath);
+    m_store = std::make_unique<Core::LocalStore>(m_options.storePath,
+                                                 Core::LocalStore::Seams{nullptr, m_options.clock});
     bool inUse = false;
     bool opened = false;
     try {
