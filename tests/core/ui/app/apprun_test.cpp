@@ -175,3 +175,38 @@ TEST_F(ProgramStarts, AStoreThatCannotBeOpenedNamesItsFolder)
 }
 
 } // namespace
+
+namespace {
+
+// What a second start hands over: the launch address (an argument wins over the environment's) and
+// the operator-console request; nothing else of the command line.
+TEST(LaunchToForward, IsTheLaunchAddressAndTheConsoleRequest)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        QString environment;
+        QStringList forwarded;
+    };
+    const Case cases[] = {
+        {"nothing asked", {u"--verbose"_s}, {}, {}},
+        {"address in the arguments", {u"--url=vendalia://a"_s}, {}, {u"--url=vendalia://a"_s}},
+        {"address in the environment", {}, u"vendalia://b"_s, {u"--url=vendalia://b"_s}},
+        {"the argument wins",
+         {u"--url=vendalia://a"_s},
+         u"vendalia://b"_s,
+         {u"--url=vendalia://a"_s}},
+        {"console", {u"--admin"_s, u"--admin=no"_s}, {}, {u"--admin"_s}},
+        {"both",
+         {u"--admin"_s, u"--url=vendalia://a"_s},
+         {},
+         {u"--url=vendalia://a"_s, u"--admin"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Core::Ui::launchArgumentsToForward(c.arguments, c.environment), c.forwarded);
+    }
+}
+
+} // namespace
