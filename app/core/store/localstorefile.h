@@ -56,9 +56,11 @@ struct LoadedStore
 LoadedStore loadStoreFiles(StoreFiles &files, const QString &path);
 
 // Writes the document as the new main file without ever leaving the main file or the backup
-// anything but a whole document: the new document goes to a fresh file that is synced, the current
-// main file (when `keepBackup`) becomes the backup by a second name, the fresh file is renamed over
-// the main file and the folder is synced. Returns the reason of a failure, or an empty text.
+// anything but a whole document: the new document is written over the spare file (the one before
+// the backup, owner-only) and synced; two swaps of names then make it the main file, the previous
+// main file the backup (when `keepBackup`) and the old backup the next spare; the folder is synced
+// last. Where names cannot be swapped, the main file gets the backup's name as well and the new
+// file is renamed over it. Returns the reason of a failure, or an empty text.
 QString writeStoreFile(StoreFiles &files, const QString &path, const QByteArrayList &parts,
                        bool keepBackup);
 
