@@ -120,6 +120,24 @@ TEST_F(StoreFaultsTest, APowerCutAtAnyStepOfAWriteLeavesBothDocumentsWhole)
     }
 }
 
+// Where the file system cannot swap names, each write still leaves the new document as the main
+// file and the one before it as the backup, both whole.
+TEST_F(StoreFaultsTest, WithoutSwapsOfNamesEachWriteStillKeepsThePreviousDocumentAsTheBackup)
+{
+    files->refuseSwaps();
+    auto store = open();
+    std::optional<QString> previous;
+    for (const QString &value : {u"uno"_s, QString(5000, u'2'), u"tres"_s, QString(3000, u'4')}) {
+        SCOPED_TRACE(value.size());
+        runTask(store->setText(u"venta"_s, value));
+        EXPECT_EQ(textIn(document(path()), u"venta"_s), value);
+        if (previous) {
+            EXPECT_EQ(textIn(document(backupPath()), u"venta"_s), previous);
+        }
+        previous = value;
+    }
+}
+
 // A full disk: the write a sale awaits is tried at once and answered at once (no pause of an
 // earlier failure in front of it), the main file and the backup stay whole, and once space is back
 // the next awaited write goes through at once with every change still in memory.

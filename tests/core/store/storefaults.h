@@ -50,6 +50,9 @@ public:
 
     int writes() const { return m_writes; }
 
+    // A file system that cannot swap two names in one step.
+    void refuseSwaps() { m_noSwaps = true; }
+
     QString write(const QString &path, const QByteArrayList &parts) override
     {
         const int n = ++m_writes;
@@ -85,6 +88,8 @@ public:
     }
     QString exchange(const QString &first, const QString &second) override
     {
+        if (m_noSwaps)
+            return QStringLiteral("no admitido");
         return cut() ? QStringLiteral("sin corriente") : StoreFiles::exchange(first, second);
     }
 
@@ -106,6 +111,7 @@ private:
     std::condition_variable m_wake;
     bool m_stall = false;
     std::atomic<bool> m_stalled = false;
+    std::atomic<bool> m_noSwaps = false;
 };
 
 // Counts the warnings of one logging category while it lives.
