@@ -1,8 +1,8 @@
 #include "core/store/localstore.h"
 #include "core/store/localstorefile.h"
 #include "core/ui/app/appcontext.h"
-#include "core/ui/app/apprun.h"
 #include "core/ui/app/rootview.h"
+#include "core/ui/run/apprun.h"
 #include "support.h"
 
 #include <QDir>
