@@ -5,7 +5,6 @@
 #include "catalog/ui/promotions/promotioneditordialog.h"
 #include "catalog/ui/promotions/promotiontemplatepicker.h"
 #include "core/clock/clock.h"
-#include "core/errors/translate.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/theme/theme.h"

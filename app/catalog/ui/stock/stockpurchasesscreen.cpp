@@ -3,7 +3,6 @@
 #include "catalog/stock/stockmovement.h"
 #include "catalog/ui/stock/stockpurchaseproductpicker.h"
 #include "core/errors/translate.h"
-#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>

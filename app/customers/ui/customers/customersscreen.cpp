@@ -1,7 +1,6 @@
 #include "customers/ui/customers/customersscreen.h"
 
 #include "core/errors/translate.h"
-#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
