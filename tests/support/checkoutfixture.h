@@ -47,18 +47,11 @@ public:
     QPointer<Sale::Cart> cart() const override { return m_cart; }
     QWidget *hostWidget() const override { return m_widget; }
     bool stillShown() const override { return shown && m_widget; }
-    void setCharging(bool on) override
-    {
-        charging = on;
-        ++chargingChanges;
-    }
     void refreshPendingCount() override { ++pendingRefreshes; }
     void reloadCatalog() override { ++catalogReloads; }
     void focusScanField() override { ++focusRequests; }
 
     bool shown = true;
-    bool charging = false;
-    int chargingChanges = 0;
     int pendingRefreshes = 0;
     int catalogReloads = 0;
     int focusRequests = 0;

@@ -17,30 +17,15 @@
 #include "customers/ui/quotations/quotationchargepicker.h"
 #include "customers/ui/quotations/quotationeditor.h"
 #include "customers/ui/quotations/quotationsscreen.h"
-#include "sale/receipt/receiptdocument.h"
-#include "sale/receipt/receiptprinter.h"
 #include "sale/ui/checkout/checkoutsupport.h"
+#include "sale/ui/checkout/salereceiptprinting.h"
 #include "sale/ui/sale/saletabfactory.h"
 #include "sale/ui/shifts/registertab.h"
 #include "sale/ui/shifts/shiftservices.h"
-#include "sale/ui/shifts/systemreceiptprinter.h"
-
 
 namespace App {
 
 namespace {
-
-// "Imprimir ticket" after a sale: the receipt laid out from the finished sale, through the system's
-// print dialog.
-QCoro::Task<> printSaleReceipt(QPointer<QWidget> context, Sale::SaleReceiptData r)
-{
-    Sale::ReceiptDocument document = Sale::buildReceiptPdf(
-        r.customerName, r.printedAt, r.saleId, r.ticket, r.lines, r.businessName, r.change, r.total,
-        r.payments, r.offline, r.saleDiscount);
-    Sale::Ui::SystemReceiptPrinter printer(context.data());
-    auto printing = Sale::printReceipt(printer, std::move(document), r.saleId);
-    co_await printing;
-}
 
 Sale::SaleScreenServices saleScreenServices(Core::Ui::AppContext &app)
 {
@@ -101,7 +86,7 @@ void wireModules(Core::Ui::AppContext &app, DeviceServices device)
 {
     Sale::Ui::CheckoutServices checkoutServices;
     checkoutServices.printReceipt = [](QWidget *context, Sale::SaleReceiptData receipt) {
-        return printSaleReceipt(QPointer<QWidget>(context), std::move(receipt));
+        return Sale::Ui::printSaleReceipt(QPointer<QWidget>(context), std::move(receipt));
     };
     checkoutServices.pickCustomer = [backend = &app.backend](QWidget *context,
                                                              Core::SharedBusinessSession session) {

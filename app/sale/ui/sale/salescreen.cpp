@@ -86,6 +86,7 @@ SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart,
     });
     connect(m_ticket, &TicketPanel::chargeRequested, this, [this] { charge(); });
     connect(&cart, &Cart::changed, this, &SaleScreen::redrawTicket);
+    connect(&cart, &Cart::chargingChanged, this, &SaleScreen::redrawTicket);
 
     redrawTicket();
     m_pane->focusSearch();
@@ -109,10 +110,9 @@ void SaleScreen::focusSearchField()
     m_pane->focusSearch();
 }
 
-void SaleScreen::setBusy(bool busy)
+bool SaleScreen::busy() const
 {
-    m_busy = busy;
-    redrawTicket();
+    return m_cart && m_cart->charging();
 }
 
 void SaleScreen::reloadCatalog()
@@ -148,7 +148,8 @@ void SaleScreen::redrawTicket()
     if (!selected)
         m_selected.reset(); // a line that left the cart is forgotten
     TicketPanel::State state;
-    state.busy = m_busy;
+    state.busy = busy();
+    state.quotationLoading = m_loadingQuotation;
     state.selectedLine = selected;
     state.compact = Sale::isCompactTicket(window() ? window()->size() : size());
     state.managerOrAdmin = Core::isManagerOrAdmin(*m_session);
@@ -330,7 +331,7 @@ QCoro::Task<std::optional<double>> SaleScreen::askQuantityOrAmount(SellableRow r
 QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<double> quantity)
 {
     QPointer<SaleScreen> self(this);
-    if (m_busy || catalogRow < 0 || catalogRow >= catalog()->size())
+    if (busy() || catalogRow < 0 || catalogRow >= catalog()->size())
         co_return;
     const SharedSellableCatalog rows = catalog(); // the row stays valid across a reload
     const SellableRow &row = rows->at(catalogRow);
@@ -365,7 +366,7 @@ QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<dou
             co_return;
         option = row.options.value(*chosen);
     }
-    if (!m_cart || m_busy)
+    if (!m_cart || busy())
         co_return;
     CartLine line = cartLineForRow(row, quantity, option);
     const QString itemId = line.itemId;
@@ -421,12 +422,11 @@ QCoro::Task<> SaleScreen::chooseCartCustomer()
 QCoro::Task<> SaleScreen::charge()
 {
     QPointer<SaleScreen> self(this);
-    if (m_busy || !m_cart || m_cart->cartIsEmpty() || !m_services.checkout)
+    if (busy() || !m_cart || m_cart->cartIsEmpty() || !m_services.checkout)
         co_return;
     const auto checkout = m_services.checkout;
     auto host =
         std::make_shared<SaleCheckoutHost>(this, m_cart.data(), m_actions.refreshPendingSales);
-    setBusy(true);
     try {
         auto charging = checkout(host);
         co_await charging;
@@ -434,8 +434,6 @@ QCoro::Task<> SaleScreen::charge()
         if (guard(self))
             Core::Ui::showNotice(self, Core::translateBackendError(failure));
     }
-    if (self)
-        self->setBusy(false);
 }
 
 } // namespace Sale

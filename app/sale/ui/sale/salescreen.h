@@ -54,8 +54,8 @@ public:
     QCoro::Task<> setSaleDiscount();
     QCoro::Task<> charge();
 
-    bool busy() const { return m_busy; }
-    void setBusy(bool busy);
+    // The shell's cart is being charged (by this screen or one shown before it).
+    bool busy() const;
     void focusSearchField();
     const SharedSellableCatalog &catalog() const;
     std::optional<qsizetype> selectedLine() const;
@@ -91,7 +91,7 @@ private:
     SaleCatalogPane *m_pane;
     TicketPanel *m_ticket;
     TicketSheet *m_sheet;
-    bool m_busy = false;
+    bool m_loadingQuotation = false;
     bool m_wide = true;
     bool m_firstShow = true;
     std::optional<LineKey> m_selected;

@@ -1,0 +1,268 @@
+// The register as the cashier uses it: the sale screen charging through the program's checkout
+// against a scripted backend, with the system print dialog, tab changes and the cart actions.
+#include "checkoutfixture.h"
+
+#include "../sale/salescreen_fixture.h"
+
+#include "sale/ui/checkout/checkout.h"
+#include "sale/ui/checkout/salereceiptprinting.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+using namespace CheckoutTests;
+using TestSupport::ScriptedReply;
+using TestSupport::waitUntil;
+
+namespace {
+
+ScriptedReply registered()
+{
+    return ScriptedReply::json(200, R"({"id":"x"})");
+}
+
+QCoro::Task<std::optional<Core::Json>> answerLater(Core::Ui::Completion<bool> go, Core::Json row)
+{
+    co_await go;
+    co_return row;
+}
+
+QCoro::Task<> addOneLine(QPointer<Sale::Cart> cart, QString id)
+{
+    if (cart)
+        cart->addCartLine(SaleTest::product(id.toStdString().c_str(), 10));
+    co_return;
+}
+
+class Register : public CheckoutUiTest
+{
+protected:
+    void SetUp() override
+    {
+        CheckoutUiTest::SetUp();
+        frame->navigator()->popToFirst(); // the sale screen is the home page here
+    }
+
+    // The "Vender" tab as the shell builds it each time it is shown: a new screen with its own
+    // checkout over the shell's one cart.
+    Sale::SaleScreen *openScreen()
+    {
+        Sale::SaleScreenServices services = extra;
+        services.loadCatalogRows = [] { return SaleScreenTests::answerRows(demoRows()); };
+        Sale::Ui::CheckoutServices checkoutServices;
+        checkoutServices.printReceipt = [](QWidget *context, Sale::SaleReceiptData receipt) {
+            return Sale::Ui::printSaleReceipt(QPointer<QWidget>(context), std::move(receipt));
+        };
+        services.checkout = Sale::Ui::Checkout(*app, *queue, businessSession(), checkoutServices);
+        auto *sale = new Sale::SaleScreen(businessSession(), *cart, {}, std::move(services), clock,
+                                          store.get());
+        frame->navigator()->setHome(sale);
+        EXPECT_TRUE(waitUntil([sale] { return sale->catalog()->size() > 0; }));
+        return sale;
+    }
+    // Another tab shown: the sale screen is gone.
+    void leaveTab() { frame->navigator()->setHome(new QWidget); }
+
+    static Sale::SaleCatalogRows demoRows() { return SaleScreenTests::demoRows(); }
+
+    void scanWater()
+    {
+        driver->type(u"saleSearchField"_s, u"7501055300013"_s);
+        driver->press(u"saleSearchField"_s, Qt::Key_Return);
+    }
+    // "Cobrar", then cash received `received`.
+    void chargeInCash(const QString &received)
+    {
+        ASSERT_TRUE(driver->click(u"chargeButton"_s));
+        ASSERT_TRUE(waitFor(u"paymentConfirm"_s));
+        driver->type(u"paymentReceived"_s, received);
+        driver->click(u"paymentConfirm"_s);
+    }
+
+    QPrintDialog *printDialog() const
+    {
+        for (QPrintDialog *dialog : frame->findChildren<QPrintDialog *>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    // The dialog's own "Imprimir" (Ok) or "Cancelar" button.
+    static QPushButton *buttonOf(QWidget *dialog, QDialogButtonBox::StandardButton which)
+    {
+        auto *box = dialog->findChild<QDialogButtonBox *>();
+        QPushButton *button = box ? box->button(which) : nullptr;
+        EXPECT_TRUE(button);
+        return button;
+    }
+
+    static QString poppler(const QString &tool, const QString &pdf)
+    {
+        QProcess process;
+        QStringList arguments{pdf};
+        if (tool == u"pdftotext"_s)
+            arguments = QStringList{u"-layout"_s, pdf, u"-"_s};
+        process.start(tool, arguments);
+        EXPECT_TRUE(process.waitForFinished(20000));
+        return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+    }
+
+    Sale::SaleScreenServices extra;
+};
+
+struct PrintCase
+{
+    const char *name;
+    enum class Answer { Print, Cancel, FolderGone } answer;
+};
+
+// The receipt goes through the system's print dialog after "Imprimir ticket". Whatever the dialog's
+// answer, the flow ends (told when the printing failed) and the next sale can be charged; printed
+// to a file, the ticket is a page of the 80 mm roll with the sale on it.
+TEST_F(Register, PrintingTheTicketEndsAndTheNextSaleCanBeCharged)
+{
+    const PrintCase cases[] = {
+        {"printed to a file", PrintCase::Answer::Print},
+        {"cancelled", PrintCase::Answer::Cancel},
+        {"the folder went before writing", PrintCase::Answer::FolderGone},
+    };
+    for (const PrintCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'_'));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString pdf = folder + u"/ticket.pdf"_s;
+        openScreen();
+        scanWater();
+        ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+        server.enqueue(registered());
+        chargeInCash(u"50"_s);
+        ASSERT_TRUE(waitFor(u"saleDonePrint"_s));
+        driver->click(u"saleDonePrint"_s);
+        ASSERT_TRUE(waitUntil([&] { return printDialog() != nullptr; }));
+        QPrintDialog *dialog = printDialog();
+        if (c.answer == PrintCase::Answer::Cancel) {
+            buttonOf(dialog, QDialogButtonBox::Cancel)->click();
+        } else {
+            dialog->findChild<QLineEdit *>(u"filename"_s)->setText(pdf);
+            buttonOf(dialog, QDialogButtonBox::Ok)->click();
+            if (c.answer == PrintCase::Answer::FolderGone)
+                QDir(folder).removeRecursively(); // the memory stick was pulled out
+        }
+        ASSERT_TRUE(waitUntil([&] { return printDialog() == nullptr; }));
+
+        switch (c.answer) {
+        case PrintCase::Answer::Print: {
+            ASSERT_TRUE(waitUntil([&] { return QFileInfo(pdf).size() > 0; }));
+            const QString info = poppler(u"pdfinfo"_s, pdf);
+            const QRegularExpressionMatch page =
+                QRegularExpression(u"Page size: ([0-9.]+) x"_s).match(info);
+            ASSERT_TRUE(page.hasMatch()) << info.toStdString();
+            EXPECT_NEAR(page.captured(1).toDouble(), 226.77, 0.01); // the 80 mm roll
+            const QString text = poppler(u"pdftotext"_s, pdf);
+            for (const QString &part : {u"TOTAL $18.00"_s, u"Efectivo $50.00"_s, u"Cambio $32.00"_s,
+                                        u"¡Gracias por su compra!"_s})
+                EXPECT_TRUE(text.contains(part))
+                    << part.toStdString() << " in " << text.toStdString();
+            EXPECT_EQ(notice(), QString());
+            break;
+        }
+        case PrintCase::Answer::Cancel:
+            TestSupport::spin(50ms);
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            EXPECT_EQ(notice(), QString());
+            break;
+        case PrintCase::Answer::FolderGone:
+            ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+            EXPECT_EQ(notice(),
+                      u"No se pudo imprimir el ticket: no se puede escribir el archivo "_s + pdf);
+            break;
+        }
+
+        // The register goes on: the next sale opens its payment.
+        scanWater();
+        ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+        ASSERT_TRUE(driver->click(u"chargeButton"_s));
+        ASSERT_TRUE(waitFor(u"paymentCancel"_s));
+        driver->click(u"paymentCancel"_s);
+        ASSERT_TRUE(waitUntil([&] { return !driver->isShown(u"paymentCancel"_s); }));
+        cart->clearCart();
+        frame->notices()->dismiss();
+    }
+    EXPECT_EQ(salesSent().size(), 3u);
+}
+
+// The cart, not the screen, is busy while its sale is sent: leaving the tab and coming back shows
+// "Cobrando…" and offers no second charge, and nothing adds to the cart until the sale is stored.
+TEST_F(Register, ACartBeingChargedIsChargedOnceAndTakesNothingMore)
+{
+    extra.openReplacementPicker = [](QWidget *, Core::SharedBusinessSession) {
+        return SaleScreenTests::answerCustomer(
+            Core::Json{{"id", "art"}, {"nombre", "Foco"}, {"precio", 30}});
+    };
+    extra.pickQuotationToCharge = [](QWidget *, Core::SharedBusinessSession) {
+        return SaleScreenTests::answerCustomer(Core::Json{{"id", "q1"}});
+    };
+    extra.addQuotationToCart = [](QPointer<Sale::Cart> into, Core::Json) {
+        return addOneLine(into, u"cotizado"_s);
+    };
+    openScreen();
+    scanWater();
+    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+    ScriptedReply slow = registered();
+    slow.delay = 400ms;
+    server.enqueue(slow);
+    chargeInCash(u"20"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->text(u"chargeButton"_s) == u"Cobrando…"_s; }));
+    for (const QString &action :
+         {u"replacementButton"_s, u"quotationButton"_s, u"promotionsButton"_s})
+        EXPECT_FALSE(driver->find(action)->isEnabled()) << action.toStdString();
+
+    leaveTab();
+    openScreen();
+    EXPECT_EQ(driver->text(u"chargeButton"_s), u"Cobrando…"_s);
+    QWidget *charge = driver->find(u"chargeButton"_s);
+    EXPECT_FALSE(charge->isEnabled());
+    QTest::mouseClick(charge, Qt::LeftButton); // pressed anyway
+    SaleScreenTests::clickTile(*driver, u"Corte de cabello"_s);
+    TestSupport::spin(50ms);
+    EXPECT_FALSE(driver->isShown(u"paymentConfirm"_s));
+    EXPECT_EQ(cart->lineCount(), 1);
+
+    // The sale started on the screen that went: it is stored and the cart emptied, without its
+    // dialogs.
+    ASSERT_TRUE(waitUntil([&] { return !cart->charging(); }));
+    EXPECT_TRUE(cart->cartIsEmpty());
+    EXPECT_EQ(salesSent().size(), 1u);
+    EXPECT_EQ(driver->text(u"chargeButton"_s), u"Cobrar"_s);
+}
+
+// "Cotización" is one flow from the choice until the lines are in: pressed again meanwhile, it
+// does not load the same quotation a second time.
+TEST_F(Register, AQuotationBeingLoadedIsNotLoadedTwice)
+{
+    Core::Ui::Completion<bool> chosen;
+    int loads = 0;
+    extra.pickQuotationToCharge = [chosen](QWidget *, Core::SharedBusinessSession) {
+        return answerLater(chosen, Core::Json{{"id", "q1"}});
+    };
+    extra.addQuotationToCart = [&loads](QPointer<Sale::Cart> into, Core::Json) {
+        ++loads;
+        return addOneLine(into, u"cotizado"_s);
+    };
+    openScreen();
+    ASSERT_TRUE(driver->click(u"quotationButton"_s));
+    QWidget *quotation = driver->find(u"quotationButton"_s);
+    EXPECT_FALSE(quotation->isEnabled());
+    QTest::mouseClick(quotation, Qt::LeftButton);
+    chosen.complete(true);
+    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+    TestSupport::spin(50ms);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(driver->find(u"quotationButton"_s)->isEnabled());
+}
+
+} // namespace
