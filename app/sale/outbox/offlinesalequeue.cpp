@@ -107,9 +107,21 @@ std::vector<Core::Json> OfflineSaleQueue::readRejectedSales() const
     return readJsonList(m_store, key(RejectedSalesKey));
 }
 
-QCoro::Task<> OfflineSaleQueue::clearRejectedSales()
+QCoro::Task<> OfflineSaleQueue::clearRejectedSales(std::vector<Core::Json> shown)
 {
-    co_await m_store.remove(key(RejectedSalesKey));
+    QStringList rejected = textList(m_store, RejectedSalesKey);
+    for (const Core::Json &entry : shown) {
+        const auto seen = std::find_if(rejected.begin(), rejected.end(), [&](const QString &text) {
+            const std::optional<Core::Json> row = Core::parseJson(text);
+            return row && *row == entry;
+        });
+        if (seen != rejected.end())
+            rejected.erase(seen);
+    }
+    if (rejected.isEmpty())
+        co_await m_store.remove(key(RejectedSalesKey));
+    else
+        co_await m_store.setTextList(key(RejectedSalesKey), std::move(rejected));
 }
 
 bool OfflineSaleQueue::waitAsked()

@@ -54,7 +54,8 @@ public:
     bool delivering() const { return m_delivering; }
 
     std::vector<Core::Json> readRejectedSales() const;
-    QCoro::Task<> clearRejectedSales();
+    // Removes the refused sales the cashier was shown; those refused since stay to be shown.
+    QCoro::Task<> clearRejectedSales(std::vector<Core::Json> shown);
 
 signals:
     // The pending list changed (a sale queued or delivered).

@@ -229,8 +229,14 @@ TEST(OfflineSaleQueue, EnqueueAppendsAndClearRemovesTheRejected)
     EXPECT_TRUE(runTask(world.queue.enqueueOfflineSale(*Core::parseJson(sale("b")))));
     EXPECT_EQ(world.pendingIds(), (QStringList{u"a"_s, u"b"_s}));
     runTask(world.store.setTextList(u"outbox:rechazadas"_s, {sale("c")}));
-    EXPECT_EQ(world.queue.readRejectedSales().size(), 1u);
-    runTask(world.queue.clearRejectedSales());
+    const std::vector<Core::Json> shown = world.queue.readRejectedSales();
+    EXPECT_EQ(shown.size(), 1u);
+    // Refused after the list was read: it stays for the next acknowledgement.
+    runTask(world.store.setTextList(u"outbox:rechazadas"_s, {sale("c"), sale("d")}));
+    runTask(world.queue.clearRejectedSales(shown));
+    ASSERT_EQ(world.queue.readRejectedSales().size(), 1u);
+    EXPECT_EQ(world.queue.readRejectedSales()[0]["id"], "d");
+    runTask(world.queue.clearRejectedSales(world.queue.readRejectedSales()));
     EXPECT_FALSE(world.store.contains(u"outbox:rechazadas"_s));
 }
 
