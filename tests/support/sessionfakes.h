@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/clock/timer.h"
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
-#include "core/session/idletimer.h"
 
 #include "fakeclock.h"
 
@@ -15,7 +15,7 @@ namespace SessionTests {
 
 // An idle timer driven by the test's fake clock: advance() moves the clock and fires the pending
 // expiry once its moment has come.
-class ManualIdleTimer final : public Core::IdleTimer
+class ManualIdleTimer final : public Core::Timer
 {
 public:
     explicit ManualIdleTimer(TestSupport::FakeClock &clock) : m_clock(clock) {}
