@@ -17,6 +17,7 @@
 #include "sale/ui/sale/ticketsheet.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -218,6 +219,69 @@ void SaleScreen::relayout()
         redrawTicket();
 }
 
+namespace {
+
+// What one load turns into: the sellable rows, the names for the photo sync and the promotions.
+struct BuiltCatalog
+{
+    SharedSellableCatalog catalog;
+    Core::IdTextMap products;
+    Core::IdTextMap services;
+    std::vector<PromotionRecord> promotions;
+};
+
+// Decoding 100,000 rows is work for another thread; the UI keeps answering meanwhile.
+QCoro::Task<BuiltCatalog> buildCatalog(SaleCatalogRows loaded, bool promotionsOn, bool photosWanted)
+{
+    auto rows = std::make_shared<SaleCatalogRows>(std::move(loaded));
+    auto build = [rows, promotionsOn, photosWanted] {
+        BuiltCatalog built;
+        built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services,
+                                                                rows->memberships);
+        if (photosWanted) {
+            built.products = Core::rowsToIdNameMap(rows->products);
+            built.services = Core::rowsToIdNameMap(rows->services);
+        }
+        if (promotionsOn)
+            built.promotions = promotionRecordsFromRows(rows->promotions);
+        // Freeing 100,000 rows takes a while too: a pooled thread does it while the screen
+        // already shows the catalog, and never the UI thread.
+        auto done = std::make_shared<SaleCatalogRows>(std::move(*rows));
+        QThreadPool::globalInstance()->start([done = std::move(done)]() mutable { done.reset(); });
+        return built;
+    };
+    auto building = Core::runOffUiThread(std::move(build));
+    co_return co_await building;
+}
+
+} // namespace
+
+QCoro::Task<> SaleScreen::showKeptCatalog()
+{
+    QPointer<SaleScreen> self(this);
+    QPointer<Cart> cart = m_cart;
+    const SaleScreenServices services = m_services;
+    const bool promotionsOn = Core::promotionsEnabled(*m_session);
+    try {
+        auto reading = services.loadKeptCatalogRows();
+        std::optional<SaleCatalogRows> kept = co_await reading;
+        if (!kept || !self || self->m_appliedGeneration > 0)
+            co_return;
+        auto building = buildCatalog(std::move(*kept), promotionsOn, false);
+        BuiltCatalog built = co_await building;
+        // A fresh load that ended meanwhile is newer than the kept copy.
+        if (!guard(self) || self->m_appliedGeneration > 0)
+            co_return;
+        if (cart && cart->promotions().empty()) {
+            cart->setPromotions(std::move(built.promotions));
+            cart->recomputeCart();
+        }
+        self->m_pane->setCatalog(std::move(built.catalog));
+    } catch (const std::exception &failure) {
+        qWarning("The kept catalog could not be read: %s", failure.what());
+    }
+}
+
 QCoro::Task<> SaleScreen::loadSaleCatalog()
 {
     QPointer<SaleScreen> self(this);
@@ -227,38 +291,23 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
     const SaleScreenServices services = m_services; // the reads live as long as this load
     if (!services.loadCatalogRows)
         co_return;
+    // The kept copy is on screen (and scannable) while the backend is asked, however long that
+    // takes.
+    if (services.loadKeptCatalogRows && m_appliedGeneration == 0 && catalog()->size() == 0)
+        showKeptCatalog();
+    ++m_loadsRunning;
+    m_pane->setLoading(true);
+    const auto loaded = qScopeGuard([self] {
+        if (self && --self->m_loadsRunning == 0)
+            self->m_pane->setLoading(false);
+    });
     try {
         auto loading = services.loadCatalogRows();
-        auto rows = std::make_shared<SaleCatalogRows>(co_await loading);
-        // Decoding 100,000 rows is work for another thread; the UI keeps answering meanwhile.
-        struct Built
-        {
-            SharedSellableCatalog catalog;
-            Core::IdTextMap products;
-            Core::IdTextMap services;
-            std::vector<PromotionRecord> promotions;
-        };
+        SaleCatalogRows rows = co_await loading;
         const bool promotionsOn = Core::promotionsEnabled(*session);
         const bool photosWanted = bool(services.loadCatalogPhotos);
-        auto build = [rows, promotionsOn, photosWanted] {
-            Built built;
-            built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services,
-                                                                    rows->memberships);
-            if (photosWanted) {
-                built.products = Core::rowsToIdNameMap(rows->products);
-                built.services = Core::rowsToIdNameMap(rows->services);
-            }
-            if (promotionsOn)
-                built.promotions = promotionRecordsFromRows(rows->promotions);
-            // Freeing 100,000 rows takes a while too: a pooled thread does it while the screen
-            // already shows the catalog, and never the UI thread.
-            auto loaded = std::make_shared<SaleCatalogRows>(std::move(*rows));
-            QThreadPool::globalInstance()->start(
-                [loaded = std::move(loaded)]() mutable { loaded.reset(); });
-            return built;
-        };
-        auto building = Core::runOffUiThread(std::move(build));
-        Built built = co_await building;
+        auto building = buildCatalog(std::move(rows), promotionsOn, photosWanted);
+        BuiltCatalog built = co_await building;
 
         Core::IdTextMap photos;
         // The photos are for the screen alone; once it is gone, so may be the run's backend.

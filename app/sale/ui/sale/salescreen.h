@@ -79,6 +79,7 @@ private:
     void selectProductLine(const QString &itemId, const std::optional<QString> &note);
     void setQuantity(qsizetype line, double quantity);
     QCoro::Task<std::optional<double>> askQuantityOrAmount(SellableRow row);
+    QCoro::Task<> showKeptCatalog();
     // Static: it is asked after the screen may have gone.
     static bool guard(const QPointer<SaleScreen> &self);
 
@@ -97,6 +98,7 @@ private:
     std::optional<LineKey> m_selected;
     quint64 m_loadGeneration = 0;
     quint64 m_appliedGeneration = 0;
+    int m_loadsRunning = 0;
 };
 
 } // namespace Sale

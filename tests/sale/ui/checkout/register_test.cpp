@@ -6,6 +6,7 @@
 
 #include "sale/ui/checkout/checkout.h"
 #include "sale/ui/checkout/salereceiptprinting.h"
+#include "sale/ui/sale/saletabfactory.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -63,6 +64,7 @@ protected:
                                           store.get());
         frame->navigator()->setHome(sale);
         EXPECT_TRUE(waitUntil([sale] { return sale->catalog()->size() > 0; }));
+        EXPECT_TRUE(waitUntil([this] { return !driver->isShown(u"catalogLoading"_s); }));
         return sale;
     }
     // Another tab shown: the sale screen is gone.
@@ -263,6 +265,35 @@ TEST_F(Register, AQuotationBeingLoadedIsNotLoadedTwice)
     TestSupport::spin(50ms);
     EXPECT_EQ(loads, 1);
     EXPECT_TRUE(driver->find(u"quotationButton"_s)->isEnabled());
+}
+
+// The gateway hangs (it does not refuse): the register sells from what the device kept, at once,
+// with a small sign that the fresh read is still under way.
+TEST_F(Register, AStalledBackendLeavesTheKeptCatalogOnScreen)
+{
+    server.setHandler([](const TestSupport::RecordedRequest &request) {
+        if (request.path == "/rest/v1/productos")
+            return ScriptedReply::json(200, R"([{"id":"agua","nombre":"Agua 1 L",
+                "codigo_barras":"7501055300013","precio":20,"actualizado_en":"2026-03-01T00:00:00Z"}])");
+        return ScriptedReply::json(200, "[]");
+    });
+    TestSupport::runTask(Sale::loadSaleCatalogRows(*backend, *store, clock, u"t1"_s, u"s1"_s));
+    server.setHandler([](const TestSupport::RecordedRequest &) {
+        ScriptedReply stalled = ScriptedReply::json(200, "[]");
+        stalled.delay = 20s;
+        return stalled;
+    });
+
+    auto *sale =
+        static_cast<Sale::SaleScreen *>(Sale::saleTabFactory(*app)(businessSession(), *cart, {}));
+    frame->navigator()->setHome(sale);
+    ASSERT_TRUE(waitUntil([&] { return sale->catalog()->size() == 1; }, 2s));
+    EXPECT_TRUE(driver->isShown(u"catalogLoading"_s));
+    scanWater();
+    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }, 2s));
+    EXPECT_EQ(cart->line(0).itemId, u"agua"_s);
+    EXPECT_EQ(notice(), QString());
+    leaveTab(); // the hanging reads end with the test
 }
 
 } // namespace
