@@ -111,6 +111,7 @@ void wireModules(Core::Ui::AppContext &app, DeviceServices device)
                                                         Core::Ui::HomeShellActions actions) {
         Sale::SaleScreenServices services = saleScreenServices(app);
         services.checkout = checkout->checkoutFor(session);
+        services.watchDeliveries = checkout->deliveryWatch();
         return Sale::saleTabFactory(app, std::move(services))(session, cart, std::move(actions));
     };
     app.tabScreens[Core::HomeTabKey::Catalog] =

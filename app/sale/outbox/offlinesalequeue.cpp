@@ -260,6 +260,8 @@ QCoro::Task<int> OfflineSaleQueue::sendOfflineSales()
         }
         removeFromPending(raw, id);
     }
+    if (sent > 0)
+        emit salesDelivered(sent);
     co_return sent;
 }
 

@@ -61,6 +61,8 @@ public:
 signals:
     // The pending list changed (a sale queued or delivered).
     void pendingChanged();
+    // A run ended in which the backend accepted sales: stock and totals changed.
+    void salesDelivered(int count);
 
 private:
     enum class Outcome { Accepted, Refused, Stop };

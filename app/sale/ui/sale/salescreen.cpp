@@ -89,6 +89,10 @@ SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart,
     connect(&cart, &Cart::changed, this, &SaleScreen::redrawTicket);
     connect(&cart, &Cart::chargingChanged, this, &SaleScreen::redrawTicket);
 
+    // A sale delivered from the queue changed the stock as an online sale does.
+    if (m_services.watchDeliveries)
+        m_services.watchDeliveries(this, [this] { reloadCatalog(); });
+
     redrawTicket();
     m_pane->focusSearch();
     loadSaleCatalog();

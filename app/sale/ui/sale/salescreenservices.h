@@ -43,6 +43,8 @@ struct SaleScreenServices
         loadCatalogPhotos;
     // Charges the cart ("Cobrar").
     std::function<QCoro::Task<>(std::shared_ptr<CheckoutHost>)> checkout;
+    // Calls `delivered` (while `receiver` lives) whenever queued sales reached the backend.
+    std::function<void(QObject *receiver, std::function<void()> delivered)> watchDeliveries;
     // The customer picker: the chosen `clientes` row or nothing.
     std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context,
                                                          Core::SharedBusinessSession session)>

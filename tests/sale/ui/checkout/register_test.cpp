@@ -5,7 +5,9 @@
 #include "../sale/salescreen_fixture.h"
 
 #include "sale/ui/checkout/checkout.h"
+#include "sale/ui/checkout/checkoutsupport.h"
 #include "sale/ui/checkout/salereceiptprinting.h"
+#include "sale/ui/outbox/rejectedsalesdialog.h"
 #include "sale/ui/sale/saletabfactory.h"
 
 #include <QDialogButtonBox>
@@ -54,7 +56,8 @@ protected:
     Sale::SaleScreen *openScreen()
     {
         Sale::SaleScreenServices services = extra;
-        services.loadCatalogRows = [] { return SaleScreenTests::answerRows(demoRows()); };
+        if (!services.loadCatalogRows)
+            services.loadCatalogRows = [] { return SaleScreenTests::answerRows(demoRows()); };
         Sale::Ui::CheckoutServices checkoutServices;
         checkoutServices.printReceipt = [](QWidget *context, Sale::SaleReceiptData receipt) {
             return Sale::Ui::printSaleReceipt(QPointer<QWidget>(context), std::move(receipt));
@@ -294,6 +297,37 @@ TEST_F(Register, AStalledBackendLeavesTheKeptCatalogOnScreen)
     EXPECT_EQ(cart->line(0).itemId, u"agua"_s);
     EXPECT_EQ(notice(), QString());
     leaveTab(); // the hanging reads end with the test
+}
+
+// Sales delivered from the queue lowered the stock in the backend: the grid reads it again, as it
+// does after an online sale, instead of showing the stock from before.
+TEST_F(Register, TheGridReloadsAfterQueuedSalesAreDelivered)
+{
+    auto support = std::make_shared<Sale::Ui::CheckoutSupport>(*app);
+    auto stock = std::make_shared<double>(36);
+    extra.loadCatalogRows = [stock] {
+        Sale::SaleCatalogRows rows = demoRows();
+        rows.products[1]["inventario"][0]["existencia"] = *stock;
+        return SaleScreenTests::answerRows(std::move(rows));
+    };
+    extra.watchDeliveries = support->deliveryWatch();
+    Sale::SaleScreen *sale = openScreen();
+    const auto shownStock = [sale] {
+        for (qsizetype i = 0; i < sale->catalog()->size(); ++i)
+            if (sale->catalog()->at(i).id == u"carne"_s)
+                return sale->catalog()->at(i).stock;
+        return -1.0;
+    };
+    EXPECT_EQ(shownStock(), 36);
+
+    TestSupport::runTask(support->queue().enqueueOfflineSale(
+        Core::Json{{"id", "v1"}, {"origen", "offline"}, {"lineas", Core::Json::array()}}));
+    server.enqueue(registered());
+    *stock = 34; // what the delivered sale left in the backend
+    auto dialogOpen = std::make_shared<bool>(false);
+    TestSupport::runTask(Sale::Ui::flushOfflineSales(frame.get(), support->queue(), dialogOpen));
+    EXPECT_EQ(notice(), u"1 venta(s) offline sincronizadas"_s);
+    EXPECT_TRUE(waitUntil([&] { return shownStock() == 34; }));
 }
 
 } // namespace
