@@ -142,6 +142,13 @@ TEST_F(CheckoutFlow, UnreachedBackendQueuesTheSale)
              closed.closeWithoutReply = true;
              s.enqueue(closed);
          }},
+        // Too many sales in a row: the backend asks to wait, it refuses nothing.
+        {"slow down",
+         [](auto &s) {
+             s.enqueue(ScriptedReply::json(
+                 400, R"({"code":"PT429","message":"Demasiadas ventas seguidas; se enviarán en )"
+                      R"(unos segundos.","hint":"30"})"));
+         }},
     };
     for (const Unreached &c : cases) {
         SCOPED_TRACE(c.name);
