@@ -2,10 +2,10 @@
 
 #include "core/backend/backend.h"
 #include "core/session/inactivitylock.h"
-#include "core/ui/app/apprun.h"
 #include "core/ui/kit/dialogs/systemdialog.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/noticebar.h"
+#include "core/ui/run/apprun.h"
 
 #include <QFileDialog>
 #include <QPointer>

@@ -4,6 +4,7 @@
 
 #include "../sale/salescreen_fixture.h"
 
+#include "sale/cart/sharedcart.h"
 #include "sale/ui/checkout/checkout.h"
 #include "sale/ui/checkout/checkoutsupport.h"
 #include "sale/ui/checkout/salereceiptprinting.h"
@@ -287,14 +288,16 @@ TEST_F(Register, AStalledBackendLeavesTheKeptCatalogOnScreen)
         return stalled;
     });
 
+    Core::ObjectsByType tabs; // what the shell keeps for the business's tabs
+    Sale::Cart &shared = Sale::sharedCart(tabs, clock);
     auto *sale =
-        static_cast<Sale::SaleScreen *>(Sale::saleTabFactory(*app)(businessSession(), *cart, {}));
+        static_cast<Sale::SaleScreen *>(Sale::saleTabFactory(*app)(businessSession(), tabs, {}));
     frame->navigator()->setHome(sale);
     ASSERT_TRUE(waitUntil([&] { return sale->catalog()->size() == 1; }, 2s));
     EXPECT_TRUE(driver->isShown(u"catalogLoading"_s));
     scanWater();
-    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }, 2s));
-    EXPECT_EQ(cart->line(0).itemId, u"agua"_s);
+    ASSERT_TRUE(waitUntil([&] { return shared.lineCount() == 1; }, 2s));
+    EXPECT_EQ(shared.line(0).itemId, u"agua"_s);
     EXPECT_EQ(notice(), QString());
     leaveTab(); // the hanging reads end with the test
 }
