@@ -82,8 +82,8 @@ protected:
         Backend::BackendOptions options;
         options.auth.autoRefresh = false;
         backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{server.url(), QStringLiteral("anon-key")}, *store, clock,
-            nullptr, options);
+            Backend::BackendSettings{server.url(), QStringLiteral("anon-key"), callLimit}, *store,
+            clock, nullptr, options);
         app = std::make_unique<Core::Ui::AppContext>(
             Core::Ui::AppContext{clock, *store, *backend, passwordChange, *lock, false, {}, {}});
         queue = std::make_unique<Sale::OfflineSaleQueue>(*store, *backend, clock);
@@ -141,6 +141,8 @@ protected:
         return out;
     }
 
+    // How long one backend call may take in all; a test sets it before SetUp.
+    std::chrono::milliseconds callLimit = Backend::BackendSettings().callLimit;
     QTemporaryDir dir;
     TestSupport::ScriptedServer server;
     TestSupport::FakeClock clock;

@@ -10,6 +10,7 @@
 #include "sale/ui/checkout/salereceiptprinting.h"
 #include "sale/ui/outbox/rejectedsalesdialog.h"
 #include "sale/ui/sale/saletabfactory.h"
+#include "sale/ui/shifts/shiftscreen.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -331,6 +332,40 @@ TEST_F(Register, TheGridReloadsAfterQueuedSalesAreDelivered)
     TestSupport::runTask(Sale::Ui::flushOfflineSales(frame.get(), support->queue(), dialogOpen));
     EXPECT_EQ(notice(), u"1 venta(s) offline sincronizadas"_s);
     EXPECT_TRUE(waitUntil([&] { return shownStock() == 34; }));
+}
+
+// Every read has an end: with the gateway hanging, the "Caja" screen's reload ends at the client's
+// limit with the translated time-out, and the sales it showed stay.
+class StalledRegister : public Register
+{
+protected:
+    StalledRegister() { callLimit = 2s; }
+};
+
+TEST_F(StalledRegister, TheShiftScreenEndsAtTheLimitAndKeepsItsSales)
+{
+    server.setHandler([](const TestSupport::RecordedRequest &request) {
+        if (request.path == "/rest/v1/ventas")
+            return ScriptedReply::json(200, R"([{"id":"v1","creado_en":"2026-03-02T17:00:00Z",
+                "total":18,"estado":"completada","venta_detalle":[{"descripcion":"Agua 1 L"}]}])");
+        return ScriptedReply::json(200, "[]");
+    });
+    auto *shift = new Sale::Ui::ShiftScreen(*app, businessSession(), {});
+    frame->navigator()->setHome(shift);
+    ASSERT_TRUE(waitFor(u"saleEntry"_s));
+
+    server.setHandler([](const TestSupport::RecordedRequest &) {
+        ScriptedReply stalled = ScriptedReply::json(200, "[]");
+        stalled.delay = 1h;
+        return stalled;
+    });
+    const std::size_t asked = server.requests().size();
+    shift->loadOpenShift();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() > asked; }));
+    clock.advance(callLimit);
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), u"El servidor tardó demasiado en responder (más de 2 s)."_s);
+    EXPECT_TRUE(driver->isShown(u"saleEntry"_s));
 }
 
 } // namespace
