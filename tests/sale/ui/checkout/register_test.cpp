@@ -334,6 +334,38 @@ TEST_F(Register, TheGridReloadsAfterQueuedSalesAreDelivered)
     EXPECT_TRUE(waitUntil([&] { return shownStock() == 34; }));
 }
 
+// "Reimprimir" in "Caja" goes through the same dialog: a failed print is told, and the next
+// reprint opens the dialog again.
+TEST_F(Register, AReprintFromTheShiftIsToldWhenItFails)
+{
+    server.setHandler([](const TestSupport::RecordedRequest &request) {
+        if (request.path == "/rest/v1/ventas")
+            return ScriptedReply::json(200, R"([{"id":"a1b2c3d4-0000-4000-8000-000000000001",
+                "creado_en":"2026-03-02T17:00:00Z","total":18,"cambio":2,"estado":"completada",
+                "venta_detalle":[{"descripcion":"Agua 1 L","cantidad":1,"importe":18,
+                "precio_unitario":18}],"venta_pagos":[{"metodo":"efectivo","monto":20}]}])");
+        return ScriptedReply::json(200, "[]");
+    });
+    frame->navigator()->setHome(new Sale::Ui::ShiftScreen(*app, businessSession(), {}));
+    ASSERT_TRUE(waitFor(u"reprintButton"_s));
+    const QString folder = dir.filePath(u"usb"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    driver->click(u"reprintButton"_s);
+    ASSERT_TRUE(waitUntil([&] { return printDialog() != nullptr; }));
+    printDialog()->findChild<QLineEdit *>(u"filename"_s)->setText(folder + u"/ticket.pdf"_s);
+    buttonOf(printDialog(), QDialogButtonBox::Ok)->click();
+    QDir(folder).removeRecursively(); // the memory stick was pulled out
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), u"No se pudo imprimir el ticket: no se puede escribir el archivo "_s +
+                            folder + u"/ticket.pdf"_s);
+
+    driver->click(u"reprintButton"_s);
+    ASSERT_TRUE(waitUntil([&] { return printDialog() != nullptr; }));
+    buttonOf(printDialog(), QDialogButtonBox::Cancel)->click();
+    ASSERT_TRUE(waitUntil([&] { return printDialog() == nullptr; }));
+}
+
 // Every read has an end: with the gateway hanging, the "Caja" screen's reload ends at the client's
 // limit with the translated time-out, and the sales it showed stay.
 class StalledRegister : public Register
