@@ -1,5 +1,6 @@
 // Every read has an end: with the gateway hanging (not down), the customers and quotations tabs end
 // their reload at the client's limit instead of waiting for ever.
+#include "core/ui/kit/frame/noticebar.h"
 #include "customers/ui/customers/customerlistmodel.h"
 #include "customers/ui/customers/customersscreen.h"
 #include "customers/ui/quotations/quotationsscreen.h"
@@ -28,7 +29,8 @@ TEST_F(StalledBackendTest, CustomersEndAtTheLimitWithTheirRows)
     EXPECT_EQ(screen->customers().rowCount(), 1);
 }
 
-TEST_F(StalledBackendTest, QuotationsEndAtTheLimitWithTheTimeOut)
+// A list already shown stays, with the time-out told over it.
+TEST_F(StalledBackendTest, QuotationsEndAtTheLimitWithTheTimeOutAndTheirRows)
 {
     answerThenStall("cotizaciones", R"([{"id":"q1","folio":7,"cliente_nombre":"Rosa","total":100,
         "moneda":"MXN","creado_en":"2026-03-01T10:00:00Z","vence_en":"2099-03-01T10:00:00Z"}])");
@@ -40,7 +42,9 @@ TEST_F(StalledBackendTest, QuotationsEndAtTheLimitWithTheTimeOut)
 
     reloadPastTheLimit([screen] { screen->loadQuotations(); });
     ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 2; }));
-    EXPECT_EQ(driver.text(u"quotationsFailure"_s), timedOut);
+    EXPECT_EQ(frame.notices()->text(), timedOut);
+    EXPECT_EQ(screen->shown().size(), 1u);
+    EXPECT_TRUE(driver.isShown(u"quotationsList"_s));
     frame.navigator()->setHome(new QWidget); // before the cart goes
 }
 
