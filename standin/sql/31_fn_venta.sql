@@ -301,7 +301,7 @@ BEGIN
         END;
 
         v_precio := coalesce(v_precio_env, v_lista);
-        v_bruto := privado.r2(v_cantidad * v_precio);
+        v_bruto := privado.r2(v_cantidad::float8 * v_precio::float8);
         v_parte := 0;
         v_sesiones := 0;
 
@@ -344,7 +344,7 @@ BEGIN
                  WHERE vd.cita_anticipo_id = v_cita AND v.estado = 'completada';
                 v_parte := least(greatest(v_pagado_cita, 0), v_bruto - v_desc);
             END IF;
-            v_importe := privado.r2(v_bruto - v_desc - v_parte);
+            v_importe := privado.r2(v_bruto::float8 - v_desc::float8 - v_parte::float8);
             v_desc_linea := v_desc + v_parte;
         END IF;
 
@@ -625,7 +625,8 @@ BEGIN
       FROM public.ventas v WHERE v.turno_id = p_turno_id;
 
     -- Estimated profit: line totals less product cost less sale discounts.
-    SELECT coalesce(sum(vd.importe - vd.cantidad * coalesce(vd.costo_unitario, 0)), 0) - v_desc_ventas
+    SELECT coalesce(sum(vd.importe::float8 - vd.cantidad::float8 * coalesce(vd.costo_unitario, 0)::float8), 0)
+           - v_desc_ventas::float8
       INTO v_ganancia
       FROM public.venta_detalle vd JOIN public.ventas v ON v.id = vd.venta_id
      WHERE v.turno_id = p_turno_id AND v.estado = 'completada';
