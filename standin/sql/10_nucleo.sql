@@ -145,6 +145,50 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT privado.r2(x::float8)
 $$;
 
+-- A number the program can hold: neither NaN nor ±Infinity, and within double precision (the
+-- register computes in doubles). NULL passes. PostgreSQL sorts NaN above every number, so a check
+-- like `x >= 0` alone lets it through.
+CREATE FUNCTION privado.es_finito(x numeric) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT x IS NULL OR (x <> 'NaN'::numeric AND abs(x) <= 1e308)
+$$;
+
+-- Refuses a parameter that is no finite number; p_que names it ("El fondo inicial").
+CREATE FUNCTION privado.exigir_finito(x numeric, p_que text) RETURNS void
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF NOT privado.es_finito(x) THEN
+        RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = p_que || ' no es un número válido.';
+    END IF;
+END
+$$;
+
+-- A number of a client's document: NULL when the key is absent or null; a JSON number or a text
+-- holding one otherwise, which must be finite. Anything else is refused with p_mensaje.
+CREATE FUNCTION privado.numero_documento(p_obj jsonb, p_clave text, p_mensaje text) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v jsonb := p_obj -> p_clave;
+    n numeric;
+BEGIN
+    IF v IS NULL OR jsonb_typeof(v) = 'null' THEN
+        RETURN NULL;
+    END IF;
+    IF jsonb_typeof(v) NOT IN ('number', 'string') THEN
+        RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = p_mensaje;
+    END IF;
+    BEGIN
+        n := (v #>> '{}')::numeric;
+    EXCEPTION WHEN invalid_text_representation THEN
+        RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = p_mensaje;
+    END;
+    IF NOT privado.es_finito(n) THEN
+        RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = p_mensaje;
+    END IF;
+    RETURN n;
+END
+$$;
+
 CREATE FUNCTION privado.uuid_o_nulo(t text) RETURNS uuid
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN t ~* '^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$' THEN t::uuid END

@@ -11,7 +11,7 @@ BEGIN
     IF v IS NULL OR jsonb_typeof(v) = 'null' THEN
         RETURN NULL;
     END IF;
-    IF jsonb_typeof(v) <> 'number' THEN
+    IF jsonb_typeof(v) <> 'number' OR NOT privado.es_finito((v #>> '{}')::numeric) THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'La venta no tiene el formato esperado.';
     END IF;
     RETURN (v #>> '{}')::numeric;
@@ -571,6 +571,7 @@ BEGIN
     IF NOT v_caja.activo THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'Esta caja no existe o está desactivada.';
     END IF;
+    PERFORM privado.exigir_finito(p_fondo_inicial, 'El fondo inicial');
     IF p_fondo_inicial IS NULL OR p_fondo_inicial < 0 THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'El fondo inicial no puede ser negativo.';
     END IF;
@@ -612,6 +613,7 @@ BEGIN
     IF v_turno.estado <> 'abierto' THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'Este turno ya está cerrado.';
     END IF;
+    PERFORM privado.exigir_finito(p_efectivo_contado, 'El efectivo contado');
     IF p_efectivo_contado IS NULL OR p_efectivo_contado < 0 THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'El efectivo contado no puede ser negativo.';
     END IF;

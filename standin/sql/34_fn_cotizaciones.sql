@@ -82,7 +82,8 @@ BEGIN
     IF v_moneda NOT IN ('MXN', 'USD', 'EUR', 'CAD', 'GBP') THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'Moneda no válida.';
     END IF;
-    v_cambio := CASE WHEN v_moneda = 'MXN' THEN 1 ELSE (p_datos ->> 'tipo_cambio')::numeric END;
+    v_cambio := CASE WHEN v_moneda = 'MXN' THEN 1
+                     ELSE privado.numero_documento(p_datos, 'tipo_cambio', 'Escribe el tipo de cambio del día.') END;
     IF v_cambio IS NULL OR v_cambio <= 0 THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'Escribe el tipo de cambio del día.';
     END IF;
@@ -102,9 +103,14 @@ BEGIN
     FOR v_linea IN SELECT value FROM jsonb_array_elements(p_lineas) LOOP
         v_prod := nullif(v_linea ->> 'producto_id', '')::uuid;
         v_serv := nullif(v_linea ->> 'servicio_id', '')::uuid;
-        v_cant := (v_linea ->> 'cantidad')::numeric;
-        v_precio := (v_linea ->> 'precio_unitario')::numeric;
-        v_desc := coalesce((v_linea ->> 'descuento')::numeric, 0);
+        v_cant := privado.numero_documento(v_linea, 'cantidad',
+                                           format('Revisa la cantidad de "%s".', v_linea ->> 'descripcion'));
+        v_precio := privado.numero_documento(v_linea, 'precio_unitario',
+                                             format('Revisa el precio de "%s".', v_linea ->> 'descripcion'));
+        v_desc := coalesce(privado.numero_documento(v_linea, 'descuento',
+                               format('Revisa el descuento de "%s".', v_linea ->> 'descripcion')), 0);
+        PERFORM privado.numero_documento(v_linea, 'precio_lista',
+                                         format('Revisa el precio de "%s".', v_linea ->> 'descripcion'));
         IF v_prod IS NOT NULL AND v_serv IS NOT NULL THEN
             RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'Una línea es producto o servicio, no ambos.';
         END IF;
