@@ -1,8 +1,8 @@
 #include "gateway/jsontext.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
