@@ -1,5 +1,6 @@
 #include "core/backend/backend.h"
 #include "core/clock/clock.h"
+#include "core/errors/failures.h"
 #include "core/format/money.h"
 #include "core/store/localstore.h"
 #include "customers/quotations/quotationform.h"
@@ -223,6 +224,37 @@ TEST_F(MoneyAgreement, QuotationsStoreTheEditorsFigures)
     form.lines = {quotationLine(0.375, 1103.75)};
     EXPECT_EQ(Core::formatMoney(Customers::quotationIva(form)), u"$66.22"_s);
     expectQuotationAgrees(form, saveQuotation(form));
+}
+
+// The editor and the backend refuse the same discounts: both compare the rounded figures.
+TEST_F(MoneyAgreement, QuotationDiscountChecksAgreeWithTheEditor)
+{
+    struct Case
+    {
+        const char *name;
+        double quantity, price, discount;
+    };
+    const Case cases[] = {
+        {"the whole line of a double's product", 1.15, 100, 115},
+        {"a cent more", 1.15, 100, 115.01},
+        {"the rounded whole line", 0.375, 1103.75, 413.91},
+        {"a cent more than the rounded line", 0.375, 1103.75, 413.92},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Customers::QuotationForm form;
+        form.customerName = u"Obra Norte"_s;
+        form.lines = {quotationLine(c.quantity, c.price, c.discount)};
+        form.lines[0].description = u"Material"_s;
+        const std::optional<QString> editor = Customers::validateQuotation(form);
+        QString backendSays;
+        try {
+            saveQuotation(form);
+        } catch (const Core::BackendError &refused) {
+            backendSays = refused.message();
+        }
+        EXPECT_EQ(backendSays.toStdString(), editor.value_or(QString()).toStdString());
+    }
 }
 
 // Every line of a sale over the grid is stored with the register's line amount, and the sale with
