@@ -470,6 +470,7 @@ TEST_F(HostileTest, PartialRequestsAreClosedAtTheHeaderTimeOutAfterAHostileRun)
     l.lingerMs = 300;
     const LimitsGuard guard(l);
     const char *from = "127.0.0.1";
+    static const char kGarbage[] = "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03 garbage\r\n\r\n";
     const QString token = admin();
     const QByteArray deep = repeat("[", 100000) + repeat("]", 100000);
     const QByteArray hostile[] = {
@@ -488,7 +489,7 @@ TEST_F(HostileTest, PartialRequestsAreClosedAtTheHeaderTimeOutAfterAHostileRun)
             "0\r\n\r\n",
         head("GET", "/rest/v1/fx_textos?select=id", token) +
             head("GET", "/rest/v1/fx_textos?select=id", token) + "GARBAGE\r\n\r\n",
-        QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03 garbage\r\n\r\n", 27),
+        QByteArray::fromRawData(kGarbage, sizeof kGarbage - 1),
     };
     const int before = gateway().openConnections();
     offThread([&] {
