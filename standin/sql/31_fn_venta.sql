@@ -334,8 +334,10 @@ BEGIN
         IF NOT v_gestor AND v_cm IS NULL THEN
             v_desc_cotizado := NULL;
             IF v_cotizacion IS NOT NULL THEN
+                -- a quotation lends its figures once: not after it was charged
                 SELECT max(d.descuento) INTO v_desc_cotizado
                   FROM public.cotizacion_detalle d
+                  JOIN public.cotizaciones c ON c.id = d.cotizacion_id AND c.cobrada_en IS NULL
                  WHERE d.cotizacion_id = v_cotizacion
                    AND d.producto_id IS NOT DISTINCT FROM v_producto
                    AND d.servicio_id IS NOT DISTINCT FROM v_servicio

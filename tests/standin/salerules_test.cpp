@@ -91,7 +91,8 @@ Json coffee(Json more = Json::object())
 // figures) passes, and a queued sale is never refused for who delivers it.
 TEST_F(SaleRules, ACashiersDiscountsAndFixedPriceChangesAreRefusedOnline)
 {
-    const std::string q = quotation();
+    const std::string q = quotation(), charged = quotation();
+    db().exec("UPDATE public.cotizaciones SET cobrada_en = now() WHERE id = '" + charged + "'");
     const char *noDiscount = "Solo el correo maestro o el gerente dan descuentos.";
     const char *fixedCoffee =
         R"x(El precio de "Café "Oaxaca", molido (1/2 kg)" no se puede cambiar.)x";
@@ -121,6 +122,12 @@ TEST_F(SaleRules, ACashiersDiscountsAndFixedPriceChangesAreRefusedOnline)
          {{"cotizacion_id", q}},
          "online",
          noDiscount},
+        {"the price of a quotation already charged",
+         true,
+         {coffee({{"precio_unitario", 80}})},
+         {{"cotizacion_id", charged}},
+         "online",
+         fixedCoffee},
         {"a quotation's price without its quotation",
          true,
          {coffee({{"precio_unitario", 80}})},
@@ -232,8 +239,11 @@ TEST_F(SaleRules, OnlyTheCompletedSaleOfAQuotationMarksIt)
             admin());
         EXPECT_EQ(saved.status, 200) << saved.body.toStdString();
     }
-    EXPECT_EQ(db().scalar("SELECT count(*) FROM public.cotizaciones WHERE cobrada_en IS NOT NULL"),
-              "1");
+    EXPECT_EQ(
+        db().scalar("SELECT string_agg(id::text, ',') FROM public.cotizaciones WHERE cobrada_en "
+                    "IS NOT NULL AND id IN ('" +
+                    charged + "', '" + other + "', '" + cancelled + "')"),
+        charged);
 }
 
 // Cancelling a credit sale gives its credit back only while the customer still owes it: a
