@@ -232,6 +232,12 @@ QCoro::Task<> QuotationsScreen::loadQuotations()
     ++m_finishedLoads;
     if (!flow.current())
         co_return; // a later load answers for the screen
+    if (failure && m_rows) {
+        // A list already shown stays (a stalled backend must not empty the tab); the failure is
+        // told over it.
+        flow.notice(*failure);
+        co_return;
+    }
     m_failure = failure;
     if (rows)
         m_rows = std::move(*rows);

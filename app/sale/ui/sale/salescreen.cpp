@@ -86,6 +86,15 @@ SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart,
     });
     connect(m_ticket, &TicketPanel::chargeRequested, this, [this] { charge(); });
     connect(&cart, &Cart::changed, this, &SaleScreen::redrawTicket);
+    connect(&cart, &Cart::chargingChanged, this, &SaleScreen::redrawTicket);
+    connect(&m_catalogLoads, &Core::Ui::ScreenFlow::runningChanged, m_pane,
+            &SaleCatalogPane::setLoading);
+    connect(&m_quotationLoad, &Core::Ui::ScreenFlow::runningChanged, this,
+            &SaleScreen::redrawTicket);
+
+    // A sale delivered from the queue changed the stock as an online sale does.
+    if (m_services.watchDeliveries)
+        m_services.watchDeliveries(this, [this] { reloadCatalog(); });
 
     redrawTicket();
     m_pane->focusSearch();
@@ -104,10 +113,9 @@ void SaleScreen::focusSearchField()
     m_pane->focusSearch();
 }
 
-void SaleScreen::setBusy(bool busy)
+bool SaleScreen::busy() const
 {
-    m_busy = busy;
-    redrawTicket();
+    return m_cart && m_cart->charging();
 }
 
 void SaleScreen::reloadCatalog()
@@ -143,7 +151,8 @@ void SaleScreen::redrawTicket()
     if (!selected)
         m_selected.reset(); // a line that left the cart is forgotten
     TicketPanel::State state;
-    state.busy = m_busy;
+    state.busy = busy();
+    state.quotationLoading = m_quotationLoad.running();
     state.selectedLine = selected;
     state.compact = Sale::isCompactTicket(window() ? window()->size() : size());
     state.managerOrAdmin = Core::isManagerOrAdmin(*m_session);
@@ -212,46 +221,89 @@ void SaleScreen::relayout()
         redrawTicket();
 }
 
+namespace {
+
+// What one load turns into: the sellable rows, the names for the photo sync and the promotions.
+struct BuiltCatalog
+{
+    SharedSellableCatalog catalog;
+    Core::IdTextMap products;
+    Core::IdTextMap services;
+    std::vector<PromotionRecord> promotions;
+};
+
+// Decoding 100,000 rows is work for another thread; the UI keeps answering meanwhile.
+QCoro::Task<BuiltCatalog> buildCatalog(SaleCatalogRows loaded, bool promotionsOn, bool photosWanted)
+{
+    auto rows = std::make_shared<SaleCatalogRows>(std::move(loaded));
+    auto build = [rows, promotionsOn, photosWanted] {
+        BuiltCatalog built;
+        built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services,
+                                                                rows->memberships);
+        if (photosWanted) {
+            built.products = Core::rowsToIdNameMap(rows->products);
+            built.services = Core::rowsToIdNameMap(rows->services);
+        }
+        if (promotionsOn)
+            built.promotions = promotionRecordsFromRows(rows->promotions);
+        // Freeing 100,000 rows takes a while too: a pooled thread does it while the screen
+        // already shows the catalog, and never the UI thread.
+        auto done = std::make_shared<SaleCatalogRows>(std::move(*rows));
+        QThreadPool::globalInstance()->start([done = std::move(done)]() mutable { done.reset(); });
+        return built;
+    };
+    auto building = Core::runOffUiThread(std::move(build));
+    co_return co_await building;
+}
+
+} // namespace
+
+QCoro::Task<> SaleScreen::showKeptCatalog()
+{
+    const Core::Ui::FlowRun flow = m_flows.start();
+    QPointer<Cart> cart = m_cart;
+    const SaleScreenServices services = m_services;
+    const bool promotionsOn = Core::promotionsEnabled(*m_session);
+    try {
+        auto reading = services.loadKeptCatalogRows();
+        std::optional<SaleCatalogRows> kept = co_await reading;
+        if (!kept || !flow.alive() || m_freshCatalogShown)
+            co_return;
+        auto building = buildCatalog(std::move(*kept), promotionsOn, false);
+        BuiltCatalog built = co_await building;
+        // A fresh load that ended meanwhile is newer than the kept copy.
+        if (!flow.shown() || m_freshCatalogShown)
+            co_return;
+        if (cart && cart->promotions().empty()) {
+            cart->setPromotions(std::move(built.promotions));
+            cart->recomputeCart();
+        }
+        m_pane->setCatalog(std::move(built.catalog));
+    } catch (const std::exception &failure) {
+        qWarning("The kept catalog could not be read: %s", failure.what());
+    }
+}
+
 QCoro::Task<> SaleScreen::loadSaleCatalog()
 {
-    const Core::Ui::FlowRun flow = m_catalogLoads.start();
     QPointer<Cart> cart = m_cart;
     const Core::SharedBusinessSession session = m_session;
     const SaleScreenServices services = m_services; // the reads live as long as this load
     if (!services.loadCatalogRows)
         co_return;
+    // The kept copy is on screen (and scannable) while the backend is asked, however long that
+    // takes.
+    if (services.loadKeptCatalogRows && !m_freshCatalogShown && catalog()->size() == 0)
+        showKeptCatalog();
+    // The pane shows a read under way until the last one ends (see runningChanged).
+    const Core::Ui::FlowRun flow = m_catalogLoads.start();
     try {
         auto loading = services.loadCatalogRows();
-        auto rows = std::make_shared<SaleCatalogRows>(co_await loading);
-        // Decoding 100,000 rows is work for another thread; the UI keeps answering meanwhile.
-        struct Built
-        {
-            SharedSellableCatalog catalog;
-            Core::IdTextMap products;
-            Core::IdTextMap services;
-            std::vector<PromotionRecord> promotions;
-        };
+        SaleCatalogRows rows = co_await loading;
         const bool promotionsOn = Core::promotionsEnabled(*session);
         const bool photosWanted = bool(services.loadCatalogPhotos);
-        auto build = [rows, promotionsOn, photosWanted] {
-            Built built;
-            built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services,
-                                                                    rows->memberships);
-            if (photosWanted) {
-                built.products = Core::rowsToIdNameMap(rows->products);
-                built.services = Core::rowsToIdNameMap(rows->services);
-            }
-            if (promotionsOn)
-                built.promotions = promotionRecordsFromRows(rows->promotions);
-            // Freeing 100,000 rows takes a while too: a pooled thread does it while the screen
-            // already shows the catalog, and never the UI thread.
-            auto loaded = std::make_shared<SaleCatalogRows>(std::move(*rows));
-            QThreadPool::globalInstance()->start(
-                [loaded = std::move(loaded)]() mutable { loaded.reset(); });
-            return built;
-        };
-        auto building = Core::runOffUiThread(std::move(build));
-        Built built = co_await building;
+        auto building = buildCatalog(std::move(rows), promotionsOn, photosWanted);
+        BuiltCatalog built = co_await building;
 
         Core::IdTextMap photos;
         // The photos are for the screen alone; once it is gone, so may be the run's backend.
@@ -274,6 +326,7 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
         if (!flow.shown())
             co_return;
         flow.apply();
+        m_freshCatalogShown = true;
         m_pane->setPhotos(std::move(photos));
         m_pane->setCatalog(std::move(built.catalog));
     } catch (const std::exception &failure) {
@@ -322,7 +375,7 @@ QCoro::Task<std::optional<double>> SaleScreen::askQuantityOrAmount(SellableRow r
 QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<double> quantity)
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    if (m_busy || catalogRow < 0 || catalogRow >= catalog()->size())
+    if (busy() || catalogRow < 0 || catalogRow >= catalog()->size())
         co_return;
     const SharedSellableCatalog rows = catalog(); // the row stays valid across a reload
     const SellableRow &row = rows->at(catalogRow);
@@ -357,7 +410,7 @@ QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<dou
             co_return;
         option = row.options.value(*chosen);
     }
-    if (!m_cart || m_busy)
+    if (!m_cart || busy())
         co_return;
     CartLine line = cartLineForRow(row, quantity, option);
     const QString itemId = line.itemId;
@@ -413,20 +466,17 @@ QCoro::Task<> SaleScreen::chooseCartCustomer()
 QCoro::Task<> SaleScreen::charge()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    if (m_busy || !m_cart || m_cart->cartIsEmpty() || !m_services.checkout)
+    if (busy() || !m_cart || m_cart->cartIsEmpty() || !m_services.checkout)
         co_return;
     const auto checkout = m_services.checkout;
     auto host =
         std::make_shared<SaleCheckoutHost>(this, m_cart.data(), m_actions.refreshPendingSales);
-    setBusy(true);
     try {
         auto charging = checkout(host);
         co_await charging;
     } catch (const std::exception &failure) {
         flow.fail(failure);
     }
-    if (flow.alive())
-        setBusy(false);
 }
 
 } // namespace Sale

@@ -55,8 +55,8 @@ public:
     QCoro::Task<> setSaleDiscount();
     QCoro::Task<> charge();
 
-    bool busy() const { return m_busy; }
-    void setBusy(bool busy);
+    // The shell's cart is being charged (by this screen or one shown before it).
+    bool busy() const;
     void focusSearchField();
     const SharedSellableCatalog &catalog() const;
     std::optional<qsizetype> selectedLine() const;
@@ -80,6 +80,7 @@ private:
     void selectProductLine(const QString &itemId, const std::optional<QString> &note);
     void setQuantity(qsizetype line, double quantity);
     QCoro::Task<std::optional<double>> askQuantityOrAmount(SellableRow row);
+    QCoro::Task<> showKeptCatalog();
 
     Core::SharedBusinessSession m_session;
     QPointer<Cart> m_cart;
@@ -90,12 +91,13 @@ private:
     SaleCatalogPane *m_pane;
     TicketPanel *m_ticket;
     TicketSheet *m_sheet;
-    bool m_busy = false;
     bool m_wide = true;
     bool m_firstShow = true;
     std::optional<LineKey> m_selected;
     Core::Ui::ScreenFlow m_catalogLoads{this};
     Core::Ui::ScreenFlow m_flows{this};
+    Core::Ui::ScreenFlow m_quotationLoad{this};
+    bool m_freshCatalogShown = false; // a read from the backend is on screen
 };
 
 } // namespace Sale

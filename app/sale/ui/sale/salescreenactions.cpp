@@ -110,7 +110,7 @@ QCoro::Task<> SaleScreen::editCartLine(qsizetype index, QString action)
 QCoro::Task<> SaleScreen::addReplacementLine()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    if (!m_services.openReplacementPicker)
+    if (!m_services.openReplacementPicker || busy())
         co_return;
     std::optional<Core::Json> article;
     try {
@@ -119,7 +119,7 @@ QCoro::Task<> SaleScreen::addReplacementLine()
     } catch (...) {
         co_return; // the equipment list could not be read: no picker, no line
     }
-    if (!article || !flow.shown() || !m_cart)
+    if (!article || !flow.shown() || !m_cart || busy())
         co_return;
     CartLine line;
     line.kind = LineKind::Concept;
@@ -134,13 +134,16 @@ QCoro::Task<> SaleScreen::addReplacementLine()
 
 QCoro::Task<> SaleScreen::chargeQuotation()
 {
-    const Core::Ui::FlowRun flow = m_flows.start();
-    if (!m_services.pickQuotationToCharge || !m_services.addQuotationToCart)
+    if (!m_services.pickQuotationToCharge || !m_services.addQuotationToCart || busy() ||
+        m_quotationLoad.running())
         co_return;
+    // One quotation at a time, from the choice until its lines are in the cart (the ticket
+    // follows runningChanged).
+    const Core::Ui::FlowRun flow = m_quotationLoad.start();
     const auto addQuotation = m_services.addQuotationToCart;
     auto picking = m_services.pickQuotationToCharge(this, m_session);
     const std::optional<Core::Json> quotation = co_await picking;
-    if (!quotation || !flow.shown())
+    if (!quotation || !flow.shown() || busy())
         co_return;
     auto adding = addQuotation(m_cart, *quotation);
     auto feedback = Core::Ui::runWithFeedback(this, std::move(adding));
@@ -152,7 +155,7 @@ QCoro::Task<> SaleScreen::chargeQuotation()
 QCoro::Task<> SaleScreen::applyPromotionFromList()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    if (!m_cart || m_cart->promotions().empty())
+    if (!m_cart || m_cart->promotions().empty() || busy())
         co_return;
     const std::vector<PromotionRecord> promotions = m_cart->promotions();
     QList<SaleChoice> entries;
@@ -160,7 +163,7 @@ QCoro::Task<> SaleScreen::applyPromotionFromList()
         entries.append({promotion.name(), promotionListSubtitle(promotion)});
     auto choosing = chooseFromList(this, u"Promociones"_s, entries, u"promotionListDialog"_s);
     const std::optional<int> chosen = co_await choosing;
-    if (!chosen || !flow.shown() || !m_cart)
+    if (!chosen || !flow.shown() || !m_cart || busy())
         co_return;
     const PromotionRecord &promotion = promotions.at(size_t(*chosen));
     const PromotionPick pick = pickPromotion(promotion, m_clock.now().toLocalTime(), *catalog());
@@ -183,7 +186,7 @@ QCoro::Task<> SaleScreen::applyPromotionFromList()
 QCoro::Task<> SaleScreen::setSaleDiscount()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    if (!m_cart || !Core::isManagerOrAdmin(*m_session))
+    if (!m_cart || !Core::isManagerOrAdmin(*m_session) || busy())
         co_return;
     const QString amountField = u"Monto"_s;
     const QString percentField = u"o porcentaje (%)"_s;

@@ -22,6 +22,7 @@ public:
     std::optional<Core::Ui::Completion<bool>> holdMovementCheck;
     int movementChecks = 0;
     std::optional<Core::BackendError> removeFailure;
+    std::optional<Core::BackendError> loadFailure; // the section's read fails with it
     QStringList
         writes; // "insert <table> <json>", "update <table> <id> <json>", "remove <table> <id>"
     QStringList photoCalls; // "<id> <name> <old or -> <new or ->"
@@ -39,6 +40,8 @@ public:
     QList<Core::Ui::Completion<bool>> rowReadHolds;
     QCoro::Task<Core::Json> loadRows(Catalog::CatalogSection) override
     {
+        if (loadFailure)
+            throw *loadFailure;
         Core::Json asked = rows;
         if (!rowReadHolds.isEmpty()) {
             const Core::Ui::Completion<bool> hold = rowReadHolds.takeFirst();
