@@ -250,36 +250,50 @@ QCoro::Task<IdTextMap> CatalogPhotoSync::syncCatalogPhotos(QString tenantId, IdT
 {
     checkTenant(tenantId);
     // A catalog of 100,000 items makes as many names: they are made on another thread.
+    struct Names
+    {
+        IdTextMap products;
+        IdTextMap services;
+        IdTextMap all;
+    };
     auto naming = Core::runOffUiThread([productNames, serviceNames] {
-        IdTextMap names = photoFileNames(u"producto"_s, productNames);
-        const IdTextMap serviceFiles = photoFileNames(u"servicio"_s, serviceNames);
-        for (auto it = serviceFiles.begin(); it != serviceFiles.end(); ++it)
-            names.insert(it.key(), it.value());
+        Names names{photoFileNames(u"producto"_s, productNames),
+                    photoFileNames(u"servicio"_s, serviceNames),
+                    {}};
+        names.all = names.products;
+        for (auto it = names.services.begin(); it != names.services.end(); ++it)
+            names.all.insert(it.key(), it.value());
         return names;
     });
-    const IdTextMap names = co_await naming;
+    Names names = co_await naming;
 
     co_await flushPendingPhotoOps();
     CloudListing listing = co_await listCloudPhotos(tenantId);
-    listing.stamps = co_await migrateLegacyPhotos(tenantId, names, listing.stamps);
+    listing.stamps = co_await migrateLegacyPhotos(tenantId, names.all, listing.stamps);
+    names.all = {};
     const QString folder = folderOf(tenantId);
 
-    // Which file each item's photo has, from one listing of the folder, on another thread.
+    // Which file each item's photo has, from one listing of the folder, on another thread: the
+    // long form when the bucket or the folder has it, else the short one.
     auto choosing =
-        Core::runOffUiThread([folder, stamps = listing.stamps, productNames, serviceNames] {
+        Core::runOffUiThread([folder, stamps = listing.stamps, names = std::move(names)] {
             const QSet<QString> present = filesIn(folder);
             IdTextMap chosen;
-            const auto choose = [&](const QString &kind, const IdTextMap &items) {
-                for (auto it = items.begin(); it != items.end(); ++it) {
-                    const QString base = u"foto_"_s + kind + u'_' + photoSlug(it.value());
+            const auto choose = [&](const QString &kind, const IdTextMap &files) {
+                const qsizetype prefix = 6 + kind.size(); // "foto_" kind "_"
+                for (auto it = files.begin(); it != files.end(); ++it) {
+                    // The slug holds no "_": the first one after the prefix begins the id part.
+                    const QString &file = it.value();
+                    const qsizetype cut = file.indexOf(u'_', prefix);
+                    const QString base = cut >= 0 ? file.left(cut) : file.chopped(4);
                     const QString longForm =
                         base + u'_' + QString(it.key()).remove(u'-').left(8) + u".jpg"_s;
                     const bool haveLong = stamps.contains(longForm) || present.contains(longForm);
                     chosen.insert(it.key(), haveLong ? longForm : base + u".jpg"_s);
                 }
             };
-            choose(u"producto"_s, productNames);
-            choose(u"servicio"_s, serviceNames);
+            choose(u"producto"_s, names.products);
+            choose(u"servicio"_s, names.services);
             return std::pair(chosen, present);
         });
     auto [finalNames, present] = co_await choosing;

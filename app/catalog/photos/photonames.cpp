@@ -1,5 +1,7 @@
 #include "catalog/photos/photonames.h"
 
+#include "core/async/parallelslices.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -39,14 +41,17 @@ QString photoSlug(const QString &name)
 
 IdTextMap photoFileNames(const QString &kind, const IdTextMap &names)
 {
+    // The slugs of a large catalog are made on several threads.
+    const QList<QString> itemNames = names.values();
+    std::vector<QString> bases(size_t(itemNames.size()));
+    Core::forEachSlice(bases.size(), [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
+            bases[i] = u"foto_"_s + kind + u'_' + photoSlug(itemNames[qsizetype(i)]);
+    });
     QHash<QString, int> uses;
     uses.reserve(names.size());
-    std::vector<QString> bases;
-    bases.reserve(size_t(names.size()));
-    for (auto it = names.begin(); it != names.end(); ++it) {
-        bases.push_back(u"foto_"_s + kind + u'_' + photoSlug(it.value()));
-        ++uses[bases.back()];
-    }
+    for (const QString &base : bases)
+        ++uses[base];
     // The ids come in order: each goes in at the end.
     IdTextMap files;
     size_t i = 0;
