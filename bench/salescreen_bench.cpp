@@ -26,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -108,13 +110,22 @@ void percentiles(benchmark::State &state, std::vector<double> &micros, const cha
         micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
-long residentKb()
+// Heap bytes in use now (what the program holds, whatever the allocator keeps for later).
+double heapInUseMb()
 {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The process's resident size now, after the allocator gave back what it keeps unused.
+double residentMb()
+{
+    malloc_trim(0);
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+    return fields.size() > 1 ? double(fields[1].toLong()) * 4.0 / 1024.0 : 0;
 }
 
 QCoro::Task<Sale::SaleCatalogRows> answer(Sale::SaleCatalogRows rows)
@@ -156,14 +167,18 @@ void BM_ScanToCartLine(benchmark::State &state)
 void BM_DecodeCatalog(benchmark::State &state)
 {
     const Sale::SaleCatalogRows &rows = catalogRows(itemsOf(state));
-    long addedKb = 0;
+    double kept = 0;
     for (auto _ : state) {
-        const long before = residentKb();
+        state.PauseTiming(); // reading the heap's figures walks the allocator's lists
+        const double before = heapInUseMb();
+        state.ResumeTiming();
         Sale::SellableCatalog catalog(rows.products, rows.services, rows.memberships);
         benchmark::DoNotOptimize(catalog.size());
-        addedKb = std::max(addedKb, residentKb() - before);
+        state.PauseTiming();
+        kept = std::max(kept, heapInUseMb() - before);
+        state.ResumeTiming();
     }
-    state.counters["kept_MB"] = double(addedKb) / 1024.0;
+    state.counters["kept_MB"] = kept;
 }
 
 // A screen whose catalog read hands over rows already decoded: for the figures of a loaded screen.
@@ -306,6 +321,12 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
                    QStringLiteral(".jpg"));
     const QString photoRoot = dir.filePath(QStringLiteral("fotos"));
     std::vector<double> millis;
+    // What the process holds with the tab open, above what it held before (the bench's own
+    // bucket and the Qt libraries): the store with its kept copies, the decoded copy, the screen.
+    const double residentBefore = residentMb();
+    const double heapBefore = heapInUseMb();
+    double heldMb = 0;
+    double heapMb = 0;
     // The first pass downloads the photos; the timed ones find them all on the device.
     for (int pass = 0; pass == 0 || state.KeepRunningBatch(1); ++pass) {
         auto store = std::make_unique<Core::LocalStore>(storePath);
@@ -335,14 +356,20 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
         TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == items; },
                                std::chrono::seconds(120));
         screen->repaint();
-        if (pass > 0)
+        if (pass > 0) {
             millis.push_back(timer.nsecsElapsed() / 1e6);
+            QCoreApplication::processEvents();
+            heldMb = std::max(heldMb, residentMb() - residentBefore);
+            heapMb = std::max(heapMb, heapInUseMb() - heapBefore);
+        }
         screen.reset();
         TestSupport::runTask(store->flush());
         QCoreApplication::processEvents();
     }
     std::sort(millis.begin(), millis.end());
     state.counters["first_grid_ms"] = millis.empty() ? 0 : millis[millis.size() / 2];
+    state.counters["open_rss_MB"] = heldMb;
+    state.counters["open_heap_MB"] = heapMb;
 }
 
 // The item counts every figure runs at.

@@ -7,13 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace Sale {
 
-bool rowMatchesSearch(const SellableRow &row, const QString &searchLower, const QString &search)
-{
-    return row.nameLower.contains(searchLower) ||
-           (!row.barcode.isEmpty() && row.barcode == search) ||
-           (!row.sku.isEmpty() && row.sku == search);
-}
-
 std::optional<std::vector<int>> filterSellableRows(const SellableCatalog &catalog,
                                                    const QString &search,
                                                    const std::atomic<quint64> *current,

@@ -96,10 +96,14 @@ SellableCatalog::SellableCatalog(const Core::Json &products, const Core::Json &s
     const size_t slice = (sources.size() + threads - 1) / threads;
     // What a slice's thread failed with, handed on once they all have ended.
     std::vector<std::exception_ptr> failures(threads);
+    // The lower-case names live only in the joined names, not in each row.
+    std::vector<QString> lowerNames(sources.size());
     const auto decodeSlice = [&](size_t t) {
         try {
-            for (size_t i = t * slice; i < std::min(sources.size(), (t + 1) * slice); ++i)
+            for (size_t i = t * slice; i < std::min(sources.size(), (t + 1) * slice); ++i) {
                 m_rows[i] = decode(*sources[i].row, sources[i].kind);
+                lowerNames[i] = m_rows[i].name.toLower();
+            }
         } catch (...) {
             failures[t] = std::current_exception();
         }
@@ -126,18 +130,19 @@ SellableCatalog::SellableCatalog(const Core::Json &products, const Core::Json &s
         index([this] { m_byBarcode = firstIndexOf(m_rows, &SellableRow::barcode); });
         index([this] { m_bySku = firstIndexOf(m_rows, &SellableRow::sku); });
         index([this] { m_byId = firstIndexOf(m_rows, &SellableRow::id, true); });
-        index([this] {
+        index([this, &lowerNames] {
             qsizetype length = 0;
-            for (const SellableRow &row : m_rows)
-                length += row.nameLower.size() + 1;
+            for (const QString &name : lowerNames)
+                length += name.size() + 1;
             m_names.reserve(length);
             m_nameStarts.reserve(m_rows.size() + 1);
-            for (const SellableRow &row : m_rows) {
+            for (const QString &name : lowerNames) {
                 m_nameStarts.push_back(m_names.size());
-                m_names += row.nameLower;
+                m_names += name;
                 m_names += QChar(nameEnd);
             }
             m_nameStarts.push_back(m_names.size());
+            lowerNames = {}; // freed here, not on the calling thread
         });
         // Codes without leading zeros are found through the exact look-ups; only the others need
         // an entry here.
@@ -191,7 +196,6 @@ SellableRow SellableCatalog::decode(const Core::Json &source, LineKind kind)
             item.stock = stock.is_number() ? stock.get<double>() : 0;
         }
     }
-    item.nameLower = item.name.toLower();
     if (attributes && kind != LineKind::Membership) {
         const Core::Json &options = member(*attributes, "opciones");
         if (options.is_array())
@@ -233,7 +237,7 @@ void SellableCatalog::forEachNameContaining(const QString &needle,
         return;
     if (needle.contains(QChar(nameEnd))) {
         for (size_t i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i].nameLower.contains(needle) && !visit(int(i)))
+            if (m_rows[i].name.toLower().contains(needle) && !visit(int(i)))
                 return;
         return;
     }

@@ -21,7 +21,6 @@ struct SellableRow
     LineKind kind = LineKind::Product;
     QString id;
     QString name;
-    QString nameLower;
     QString barcode; // `codigo_barras` as text; empty when absent
     QString sku;     // `sku` as text; empty when absent
     QString unit;    // `unidad`, "pieza" when absent
