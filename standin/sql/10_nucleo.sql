@@ -147,6 +147,21 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN x < 0 THEN '-$' ELSE '$' END || to_char(abs(round(x, 2)), 'FM999,999,999,990.00')
 $$;
 
+-- Refuses a call over a rate limit: PT429 with the message and hint = p_espera seconds, kept within
+-- [p_hint_min, p_hint_max].
+CREATE FUNCTION privado.rechazar_por_limite(p_espera integer, p_mensaje text, p_hint_min integer,
+                                            p_hint_max integer)
+RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    p_espera := greatest(p_espera, coalesce(p_hint_min, 1));
+    IF p_hint_max IS NOT NULL THEN
+        p_espera := least(p_espera, p_hint_max);
+    END IF;
+    RAISE EXCEPTION USING ERRCODE = 'PT429', MESSAGE = p_mensaje, HINT = p_espera::text;
+END
+$$;
+
 -- Counts one call against a fixed window of p_ventana seconds for p_clave; past p_maximo the call is
 -- refused with PT429 and hint = whole seconds until the window ends, kept within
 -- [p_hint_min, p_hint_max]. A refused call is rolled back with its transaction, so it does not count.
@@ -158,7 +173,6 @@ DECLARE
     v_ahora  timestamptz := clock_timestamp();
     v_inicio timestamptz := to_timestamp(floor(extract(epoch FROM v_ahora) / p_ventana) * p_ventana);
     v_cuenta integer;
-    v_espera integer;
 BEGIN
     INSERT INTO privado.limites AS l (clave, ventana_inicio, cuenta)
     VALUES (p_clave, v_inicio, 1)
@@ -166,12 +180,9 @@ BEGIN
     RETURNING cuenta INTO v_cuenta;
 
     IF v_cuenta > p_maximo THEN
-        v_espera := ceil(extract(epoch FROM (v_inicio + make_interval(secs => p_ventana) - v_ahora)))::integer;
-        v_espera := greatest(v_espera, coalesce(p_hint_min, 1));
-        IF p_hint_max IS NOT NULL THEN
-            v_espera := least(v_espera, p_hint_max);
-        END IF;
-        RAISE EXCEPTION USING ERRCODE = 'PT429', MESSAGE = p_mensaje, HINT = v_espera::text;
+        PERFORM privado.rechazar_por_limite(
+            ceil(extract(epoch FROM (v_inicio + make_interval(secs => p_ventana) - v_ahora)))::integer,
+            p_mensaje, p_hint_min, p_hint_max);
     END IF;
 
     -- Old windows are of no use; sweep now and then.
@@ -194,7 +205,6 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
 DECLARE
     v_ahora  timestamptz := clock_timestamp();
     v_fichas double precision;
-    v_espera integer;
 BEGIN
     -- A clock that went back refills nothing.
     INSERT INTO privado.cubetas AS c (clave, fichas, actualizado_en)
@@ -207,12 +217,8 @@ BEGIN
     RETURNING fichas INTO v_fichas;
 
     IF v_fichas < 0 THEN
-        v_espera := ceil(-v_fichas / p_por_segundo)::integer;
-        v_espera := greatest(v_espera, coalesce(p_hint_min, 1));
-        IF p_hint_max IS NOT NULL THEN
-            v_espera := least(v_espera, p_hint_max);
-        END IF;
-        RAISE EXCEPTION USING ERRCODE = 'PT429', MESSAGE = p_mensaje, HINT = v_espera::text;
+        PERFORM privado.rechazar_por_limite(ceil(-v_fichas / p_por_segundo)::integer, p_mensaje,
+                                            p_hint_min, p_hint_max);
     END IF;
 
     -- The buckets refill within a day: one untouched for a day is full again, the same as no row.
