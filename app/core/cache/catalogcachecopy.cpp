@@ -79,6 +79,7 @@ Json toJson(simdjson::dom::element element)
     case Type::ARRAY: {
         Json::array_t items;
         const simdjson::dom::array array = element.get_array().value_unsafe();
+        items.reserve(array.size());
         for (simdjson::dom::element item : array)
             items.push_back(toJson(item));
         return Json(std::move(items));
@@ -86,6 +87,7 @@ Json toJson(simdjson::dom::element element)
     case Type::OBJECT: {
         Json object = Json::object();
         const simdjson::dom::object fields = element.get_object().value_unsafe();
+        object.get_ref<Json::object_t &>().reserve(fields.size());
         for (simdjson::dom::key_value_pair field : fields)
             object[std::string(field.key)] = toJson(field.value);
         return object;
