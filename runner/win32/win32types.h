@@ -16,6 +16,8 @@
 #endif
 #include <windows.h>
 
+#include <objbase.h>
+
 using WideChar = wchar_t;
 #define RUNNER_WIDE(text) L##text
 #else
