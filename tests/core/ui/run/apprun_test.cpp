@@ -37,10 +37,11 @@ protected:
         std::optional<int> ended;
     };
 
-    std::unique_ptr<Start> start(QStringList forwarded = {})
+    std::unique_ptr<Start> start(QStringList forwarded = {}, Core::Ui::LaunchOptions launch = {})
     {
         auto s = std::make_unique<Start>();
         AppRun::Options options;
+        options.launch = std::move(launch);
         options.storePath = storePath();
         options.settings = Backend::BackendSettings{endpoint, u"clave"_s};
         options.forwardArguments = std::move(forwarded);
@@ -153,6 +154,25 @@ TEST_F(ProgramStarts, ASignInLinkOpenedFromOutsideReachesTheRunningProgramsBacke
     EXPECT_EQ(verifications(), 1);
     EXPECT_EQ(backend.requests().back().body, R"({"type":"magiclink","token_hash":"h1"})");
     EXPECT_EQ(first->run->backend().auth().currentUser()->email, u"ana@vendalia.local"_s);
+}
+
+// Opened by a link while it was not running, the program takes the link once it has started.
+TEST_F(ProgramStarts, AProgramStartedByASignInLinkTakesItAfterStarting)
+{
+    TestSupport::ScriptedServer backend;
+    backend.setHandler([](const TestSupport::RecordedRequest &) {
+        return TestSupport::ScriptedReply::json(
+            200, R"({"access_token":"a","token_type":"bearer","expires_in":3600,)"
+                 R"("refresh_token":"r","user":{"id":"u-1","email":"ana@vendalia.local"}})");
+    });
+    endpoint = backend.url();
+    const QStringList arguments{u"vendalia://login-callback?token_hash=h2"_s};
+    auto first = start({}, Core::Ui::readLaunchOptions(arguments, {}));
+    ASSERT_TRUE(waitUntil([&] { return first->run->rootView() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return first->run->backend().auth().session().has_value(); }));
+    ASSERT_FALSE(backend.requests().empty());
+    EXPECT_EQ(backend.requests().back().path, "/auth/v1/verify");
+    EXPECT_EQ(backend.requests().back().body, R"({"type":"magiclink","token_hash":"h2"})");
 }
 
 QString sale(const char *id)
