@@ -25,6 +25,18 @@ QString buildDir()
     return QDir(QCoreApplication::applicationDirPath() + u"/.."_s).absolutePath();
 }
 
+// Keeps one start's time; false (the run given up) when it showed no frame.
+bool took(benchmark::State &state, bool framed, double elapsedMs, std::vector<double> &ms)
+{
+    if (!framed) {
+        state.SkipWithError("the program showed no frame");
+        return false;
+    }
+    state.SetIterationTime(elapsedMs / 1000);
+    ms.push_back(elapsedMs);
+    return true;
+}
+
 void report(benchmark::State &state, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
@@ -53,12 +65,8 @@ void BM_LinuxStartToFirstFrame(benchmark::State &state)
         const double elapsed = clock.nsecsElapsed() / 1e6;
         program.kill();
         program.waitForFinished();
-        if (!painted) {
-            state.SkipWithError("the program painted no frame");
+        if (!took(state, painted, elapsed, ms))
             return;
-        }
-        state.SetIterationTime(elapsed / 1000);
-        ms.push_back(elapsed);
     }
     report(state, ms);
 }
@@ -101,12 +109,8 @@ void BM_WindowsRunnerUnderWineStartToFirstFrame(benchmark::State &state)
         probe.start(u"wine"_s, {windows + u"/windowprobe.exe"_s, u"30"_s});
         probe.waitForFinished(60000);
         program.waitForFinished(60000);
-        if (!shown) {
-            state.SkipWithError("the window was not shown");
+        if (!took(state, shown, elapsed, ms))
             return;
-        }
-        state.SetIterationTime(elapsed / 1000);
-        ms.push_back(elapsed);
     }
     report(state, ms);
 }

@@ -56,6 +56,17 @@ protected:
 
     QString storePath() const { return m_dir.filePath(u"datos/almacen.json"_s); }
 
+    // The backend of the following starts: every call brings Ana's session.
+    void answerEverySignIn(TestSupport::ScriptedServer &backend)
+    {
+        backend.setHandler([](const TestSupport::RecordedRequest &) {
+            return TestSupport::ScriptedReply::json(
+                200, R"({"access_token":"a","token_type":"bearer","expires_in":3600,)"
+                     R"("refresh_token":"r","user":{"id":"u-1","email":"ana@vendalia.local"}})");
+        });
+        endpoint = backend.url();
+    }
+
     // The texts of the message dialog shown in `host`, empty when none is shown.
     static QStringList messageShown(QWidget *host)
     {
@@ -126,12 +137,7 @@ TEST_F(ProgramStarts, ASecondStartOnTheSameStoreHandsOverItsLinkAndEnds)
 TEST_F(ProgramStarts, ASignInLinkOpenedFromOutsideReachesTheRunningProgramsBackendClient)
 {
     TestSupport::ScriptedServer backend;
-    backend.setHandler([](const TestSupport::RecordedRequest &) {
-        return TestSupport::ScriptedReply::json(
-            200, R"({"access_token":"a","token_type":"bearer","expires_in":3600,)"
-                 R"("refresh_token":"r","user":{"id":"u-1","email":"ana@vendalia.local"}})");
-    });
-    endpoint = backend.url();
+    answerEverySignIn(backend);
     auto first = start();
     ASSERT_TRUE(waitUntil([&] { return first->run->rootView() != nullptr; }));
     QSignalSpy received(first->run.get(), &AppRun::launchReceived);
@@ -160,12 +166,7 @@ TEST_F(ProgramStarts, ASignInLinkOpenedFromOutsideReachesTheRunningProgramsBacke
 TEST_F(ProgramStarts, AProgramStartedByASignInLinkTakesItAfterStarting)
 {
     TestSupport::ScriptedServer backend;
-    backend.setHandler([](const TestSupport::RecordedRequest &) {
-        return TestSupport::ScriptedReply::json(
-            200, R"({"access_token":"a","token_type":"bearer","expires_in":3600,)"
-                 R"("refresh_token":"r","user":{"id":"u-1","email":"ana@vendalia.local"}})");
-    });
-    endpoint = backend.url();
+    answerEverySignIn(backend);
     const QStringList arguments{u"vendalia://login-callback?token_hash=h2"_s};
     auto first = start({}, Core::Ui::readLaunchOptions(arguments, {}));
     ASSERT_TRUE(waitUntil([&] { return first->run->rootView() != nullptr; }));
