@@ -101,5 +101,19 @@ check "it says why on standard error" has bare.out "Failed to create view contro
 check "no window was shown" lacks bare.trace "ShowWindow"
 check "no planted library was loaded" test ! -e "$work/planted.mark"
 
-echo "$((14 - failures)) passed, $failures failed"
+echo "== the executable"
+objdump=$(command -v x86_64-w64-mingw32-objdump || command -v objdump)
+"$objdump" -p "$build/tillora.exe" | awk '/DLL Name:/ {print tolower($3)}' >"$work/imports"
+check "it imports no compiler runtime library (linked statically)" \
+  bash -c "! grep -E 'libstdc|libgcc|libwinpthread' '$work/imports'"
+check "it imports only system libraries" \
+  bash -c "! grep -vxE 'advapi32.dll|dwmapi.dll|kernel32.dll|msvcrt.dll|ole32.dll|shcore.dll|shell32.dll|user32.dll|gdi32.dll' '$work/imports'"
+# A text of the version block as it is stored there (UTF-16), as a grep -P pattern.
+utf16() { printf '%s' "$1" | sed 's/[.]/\\./g; s/\\\?./&\\x00/g'; }
+in_exe() { LC_ALL=C grep -qaP "$(utf16 "$1")" "$build/tillora.exe"; }
+check "its version block names the product" in_exe "Vendalia POS"
+check "its version block says 1.0.12" in_exe "1.0.12"
+check "its version block names tillora.exe" in_exe "tillora.exe"
+
+echo "$((19 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
