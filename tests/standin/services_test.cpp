@@ -276,6 +276,36 @@ TEST_F(ServicesTest, ASlowRequestDoesNotHoldUpTheOthers)
         << slow->readAll().toStdString();
 }
 
+// A name asked for a moment before it was made is found once it exists: the miss before it does
+// not keep the old picture of the schema.
+TEST_F(ServicesTest, ATableOrFunctionMadeRightAfterAMissIsFound)
+{
+    struct Case
+    {
+        const char *name;
+        QString target;
+        QByteArray method;
+        const char *create;
+    };
+    const Case cases[] = {
+        {"function", u"/rest/v1/rpc/recien_hecha"_qs, "POST",
+         "CREATE FUNCTION public.recien_hecha() RETURNS integer LANGUAGE sql AS $$ SELECT 7 $$; "
+         "GRANT EXECUTE ON FUNCTION public.recien_hecha() TO authenticated;"},
+        {"table", u"/rest/v1/recien_hecha_t?select=id"_qs, "GET",
+         "CREATE TABLE public.recien_hecha_t (id integer PRIMARY KEY); "
+         "GRANT SELECT ON public.recien_hecha_t TO authenticated;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body = c.method == "POST" ? QByteArray("{}") : QByteArray();
+        const Headers json = {{"Content-Type", "application/json"}};
+        EXPECT_EQ(http().send(c.method, c.target, body, admin(), json).status, 404);
+        db().exec(c.create);
+        const Reply found = http().send(c.method, c.target, body, admin(), json);
+        EXPECT_EQ(found.status, 200) << found.body.toStdString();
+    }
+}
+
 // A change reaches the subscriber of its business and nobody else.
 TEST_F(ServicesTest, RealtimeDeliversChangesOnlyToMembers)
 {
