@@ -36,6 +36,8 @@ public:
     bool lockScreenDue() const { return m_enabled && m_locked; }
     std::chrono::minutes timeout() const { return m_timeout; }
     const QDateTime &lastActivity() const { return m_lastActivity; }
+    // The clock the lock counts on (also what the waits of the lock screen run on).
+    Clock &clock() const { return m_clock; }
     bool idleTimerRunning() const;
 
     // An interaction: records it and, while enabled and not locked, starts the idle time again from

@@ -1,5 +1,6 @@
 #include "core/store/localstore.h"
 
+#include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/store/localstorefile.h"
 #include "core/store/localstoreworker.h"
@@ -66,7 +67,8 @@ public:
         }
     };
 
-    Private(LocalStore *store, QString filePath) : q(store), path(std::move(filePath))
+    Private(LocalStore *store, QString filePath, const Clock &clock)
+        : q(store), path(std::move(filePath)), retryTimer(clock.newTimer())
     {
         timer.setSingleShot(true);
         timer.setInterval(0);
@@ -128,10 +130,13 @@ public:
 
     void schedule()
     {
-        if (closing || !loaded || writeInFlight || timer.isActive() ||
+        if (closing || !loaded || writeInFlight || timer.isActive() || retryTimer->isActive() ||
             generation <= writtenGeneration)
             return;
-        timer.start();
+        if (retryPause.count() != 0)
+            retryTimer->start(retryPause, [this] { startWrite(); });
+        else
+            timer.start();
     }
 
     void startWrite()
@@ -167,7 +172,6 @@ public:
             if (retryPause.count() != 0)
                 qCInfo(lcStore) << "the store is written again";
             retryPause = 0ms;
-            timer.setInterval(0);
         } else {
             // Memory keeps every value; the next write waits a growing pause, and one warning
             // covers the whole streak of failures.
@@ -176,7 +180,6 @@ public:
                 qCWarning(lcStore).noquote() << "the store could not be written:" << failure;
             retryPause = retryPause.count() == 0 ? kFirstRetryPause
                                                  : std::min(retryPause * 2, kLongestRetryPause);
-            timer.setInterval(retryPause);
             // When the old main file already became the backup, there is no good main file any
             // more.
             mainIsGood = mainIsGood && QFileInfo::exists(path);
@@ -277,14 +280,20 @@ public:
     bool mainIsGood = false;
     int writes = 0;
     int failedWrites = 0;
-    QTimer timer;
+    QTimer timer;                      // the next write, from the event loop
+    std::unique_ptr<Timer> retryTimer; // the next write after a failed one, on the clock
     std::vector<Awaiter *> writeWaiters;
     std::vector<Awaiter *> loadWaiters;
     detail::StoreWorker worker;
 };
 
 LocalStore::LocalStore(QString filePath, QObject *parent)
-    : QObject(parent), d(new Private(this, std::move(filePath)))
+    : LocalStore(std::move(filePath), systemClock(), parent)
+{
+}
+
+LocalStore::LocalStore(QString filePath, const Clock &clock, QObject *parent)
+    : QObject(parent), d(new Private(this, std::move(filePath), clock))
 {
 }
 
@@ -297,6 +306,7 @@ LocalStore::~LocalStore()
 void LocalStore::close()
 {
     d->timer.stop();
+    d->retryTimer->stop();
     d->worker.stop();
     // The result of a write or load that ended just now is still queued for this object.
     if (QCoreApplication::instance())

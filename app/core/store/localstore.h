@@ -10,6 +10,8 @@
 
 namespace Core {
 
+class Clock;
+
 // The device's one persistent key-value store: values of three kinds (text, list of texts, integer)
 // kept in memory and persisted as one JSON document in the application's support folder. Reads come
 // from memory; writes change memory at once and complete when a write containing them is on disk.
@@ -21,7 +23,9 @@ class LocalStore : public QObject
     Q_OBJECT
 public:
     // A store persisted at `filePath` (tests pass a temporary path). Nothing is read until load().
+    // The pause before a failed write is tried again runs on `clock` (the device's by default).
     explicit LocalStore(QString filePath, QObject *parent = nullptr);
+    LocalStore(QString filePath, const Clock &clock, QObject *parent = nullptr);
     ~LocalStore() override;
 
     // The store file of the running program inside the application's support folder.

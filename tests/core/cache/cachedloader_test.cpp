@@ -2,10 +2,13 @@
 #include "core/errors/failures.h"
 #include "core/store/localstore.h"
 
+#include "fakeclock.h"
 #include "support.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -115,28 +118,34 @@ TEST(LoadWithCache, NoNetworkAndNothingKeptFailsWithTheNetworkFailure)
 // replace it.
 TEST(LoadWithCache, ASlowLoaderGivesTheKeptCopyAndItsLateRowsAreDropped)
 {
-    Store s;
-    s.keep(R"([{"id":"kept"}])");
-    bool finished = false;
-    Core::RowsLoader slow = [&finished]() -> QCoro::Task<Core::Json> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-        finished = true;
-        co_return Core::Json::parse(R"([{"id":"late"}])");
-    };
-    const Core::Json rows = runTask(
-        Core::loadWithCache(s.store, u"clientes:t1"_s, slow, std::chrono::milliseconds(30)));
-    EXPECT_EQ(rows.dump(), R"([{"id":"kept"}])");
-    EXPECT_FALSE(finished);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return finished; }, 3s));
-    TestSupport::spin(20ms);
-    EXPECT_EQ(s.kept(), u"[{\"id\":\"kept\"}]"_s);
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "a copy is kept" : "no copy is kept");
+        Store s;
+        if (kept)
+            s.keep(R"([{"id":"kept"}])");
+        TestSupport::FakeClock clock;
+        QTimer answer; // the backend's answer comes when the test starts this
+        answer.setSingleShot(true);
+        bool finished = false;
+        Core::RowsLoader slow = [&finished, &answer]() -> QCoro::Task<Core::Json> {
+            co_await qCoro(&answer, &QTimer::timeout);
+            finished = true;
+            co_return Core::Json::parse(R"([{"id":"late"}])");
+        };
+        auto loading = Core::loadWithCache(s.store, u"clientes:t1"_s, slow, 30ms, clock);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return clock.pendingTimers() == 1; }));
+        clock.advance(30ms);
+        if (kept)
+            EXPECT_EQ(runTask(std::move(loading)).dump(), R"([{"id":"kept"}])");
+        else
+            EXPECT_THROW(runTask(std::move(loading)), Core::TimeoutError);
+        EXPECT_FALSE(finished);
 
-    Store empty;
-    EXPECT_THROW(runTask(Core::loadWithCache(empty.store, u"clientes:t1"_s, slow,
-                                             std::chrono::milliseconds(30))),
-                 Core::TimeoutError);
-    TestSupport::waitUntil([] { return false; },
-                           400ms); // let the late loader end while `slow` is alive
+        answer.start(0);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return finished; }));
+        runTask(s.store.flush()); // a late write would be on disk now
+        EXPECT_EQ(s.kept(), kept ? std::optional<QString>(u"[{\"id\":\"kept\"}]"_s) : std::nullopt);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/json/row.h"
 #include "core/store/localstore.h"
 
+#include "fakeclock.h"
 #include "support.h"
 
 #include <QCoroTimer>
@@ -37,7 +38,7 @@ protected:
 
     std::unique_ptr<LocalStore> open()
     {
-        auto store = std::make_unique<LocalStore>(path());
+        auto store = std::make_unique<LocalStore>(path(), clock);
         runTask(store->load());
         return store;
     }
@@ -72,6 +73,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    TestSupport::FakeClock clock; // the pauses between tries of a failed write
 };
 
 // The value under `key` in the document on disk right now, as the store wrote it.
@@ -359,10 +361,14 @@ TEST_F(LocalStoreTest, AFailedWriteFailsTheAwaitingTaskAndALaterWriteRecovers)
 
     EXPECT_THROW(runTask(store->setText(u"b"_s, u"2"_s)), Core::LocalError);
     EXPECT_EQ(store->getText(u"b"_s), std::optional<QString>(u"2"_s));
-    EXPECT_THROW(runTask(store->flush()), Core::LocalError);
+    auto flushing = store->flush();
+    clock.advance(1s); // the pause after the first failure
+    EXPECT_THROW(runTask(std::move(flushing)), Core::LocalError);
 
     ASSERT_TRUE(QFile::remove(folder()));
-    runTask(store->flush());
+    flushing = store->flush();
+    clock.advance(2s);
+    runTask(std::move(flushing));
     store.reset();
     auto reopened = open();
     EXPECT_EQ(reopened->getText(u"a"_s), std::optional<QString>(u"1"_s));
@@ -406,16 +412,20 @@ TEST_F(LocalStoreTest, AFailingWriteIsRetriedAfterAGrowingPauseWithOneWarning)
 
     EXPECT_THROW(runTask(store->setText(u"b"_s, u"2"_s)), Core::LocalError);
     EXPECT_EQ(store->writesFailed(), 1);
-    TestSupport::spin(600ms); // the first pause is a second
+    clock.advance(999ms); // the first pause is a second
+    EXPECT_EQ(clock.pendingTimers(), 1) << "tried again before its pause";
     EXPECT_EQ(store->writesFailed(), 1);
+    clock.advance(1ms);
     ASSERT_TRUE(waitUntil([&] { return store->writesFailed() == 2; }, 5s));
-    TestSupport::spin(1200ms); // the second pause is two seconds
+    clock.advance(1999ms); // the second pause is two seconds
+    EXPECT_EQ(clock.pendingTimers(), 1) << "tried again before its pause";
     EXPECT_EQ(store->writesFailed(), 2);
     EXPECT_EQ(warnings.count(), 1);
     EXPECT_EQ(store->getText(u"b"_s), std::optional<QString>(u"2"_s));
 
     const int written = store->writesDone();
     ASSERT_TRUE(QFile::remove(folder()));
+    clock.advance(1ms);
     ASSERT_TRUE(waitUntil([&] { return store->writesDone() == written + 1; }, 5s));
     EXPECT_EQ(store->writesFailed(), 2);
     EXPECT_EQ(textOnDisk(path(), u"b"_s), std::optional<QString>(u"2"_s));
