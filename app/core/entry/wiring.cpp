@@ -25,7 +25,6 @@
 #include "sale/ui/shifts/shiftservices.h"
 #include "sale/ui/shifts/systemreceiptprinter.h"
 
-
 namespace App {
 
 namespace {
@@ -55,9 +54,9 @@ Sale::SaleScreenServices saleScreenServices(Core::Ui::AppContext &app)
     services.pickCustomer = [backend](QWidget *context, Core::SharedBusinessSession session) {
         return Customers::Ui::pickCustomer(context, *backend, std::move(session));
     };
-    services.pickQuotationToCharge = [backend](QWidget *context,
-                                               Core::SharedBusinessSession session) {
-        return Customers::Ui::pickQuotationToCharge(context, *backend, std::move(session));
+    services.pickQuotationToCharge = [backend, clock](QWidget *context,
+                                                      Core::SharedBusinessSession session) {
+        return Customers::Ui::pickQuotationToCharge(context, *backend, *clock, std::move(session));
     };
     services.addQuotationToCart = [backend](QPointer<Sale::Cart> cart, Core::Json quotation) {
         return Customers::addQuotationToCart(*backend, std::move(cart), std::move(quotation));
@@ -139,7 +138,7 @@ void wireModules(Core::Ui::AppContext &app, DeviceServices device)
     };
     app.tabScreens[Core::HomeTabKey::Customers] = Customers::Ui::customersTabScreen(app.backend);
     app.tabScreens[Core::HomeTabKey::Quotations] = Customers::Ui::quotationsTabScreen(
-        app.backend, Customers::Ui::quotationEditorServices(app.backend));
+        app.backend, app.clock, Customers::Ui::quotationEditorServices(app.backend, app.clock));
     Sale::Ui::ShiftServices shifts;
     shifts.countPendingOfflineSales = app.pendingOfflineSales;
     shifts.purgeOrphanPhotos = std::move(device.purgeOrphanPhotos);

@@ -188,12 +188,12 @@ QCoro::Task<> insertInto(QuotationBackend quotations, QString table, Core::Json 
 
 } // namespace
 
-QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
+QuotationEditor::QuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
                                  Core::SharedBusinessSession session, std::optional<QString> id,
                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                                  QuotationPdfSharer &sharer, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_openId(std::move(id)),
-      m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
+    : QWidget(parent), m_backend(backend), m_clock(clock), m_session(std::move(session)),
+      m_openId(std::move(id)), m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
 {
     setObjectName(u"quotationEditor"_s);
     auto *outer = new QVBoxLayout(this);
@@ -338,7 +338,7 @@ QCoro::Task<> QuotationEditor::saveAndDownloadQuotation()
 QCoro::Task<> QuotationEditor::requestQuotationPdf()
 {
     QPointer<QuotationEditor> self(this);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     if (m_form->saving || m_form->loading)
         co_return;
     if (!isQuotationExpired(*m_form, now) && !isQuotationCharged(*m_form) &&
@@ -450,7 +450,7 @@ QCoro::Task<> QuotationEditor::pickValidityDate()
 {
     QPointer<QuotationEditor> self(this);
     const QuotationForm &f = *m_form;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_clock.now().toLocalTime();
     // Calendar days: a change to or from summer time on the way moves no day.
     const QDate created = creationDay(f, now).date();
     const std::optional<QDateTime> expiry = expiryDate(f, now);
@@ -460,7 +460,7 @@ QCoro::Task<> QuotationEditor::pickValidityDate()
     const std::optional<QDate> picked = co_await picking;
     if (!self || !picked || !Core::Ui::isStillShown(this))
         co_return;
-    m_form->validityDaysText = validityDaysFor(*m_form, *picked, QDateTime::currentDateTime());
+    m_form->validityDaysText = validityDaysFor(*m_form, *picked, m_clock.now().toLocalTime());
     rebuild();
 }
 
@@ -565,7 +565,7 @@ void QuotationEditor::rebuild()
     m_liveTexts.clear();
     m_totals = nullptr;
     m_expiry = nullptr;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     const QuotationControls c = quotationControls(*m_form, *m_session, now);
     QuotationForm &f = *m_form;
 
@@ -735,7 +735,7 @@ void QuotationEditor::rebuild()
     QList<RowItem> validity = {
         keys(field(u"Días de vigencia"_s, &f.validityDaysText, u"quotationDays"_s, m_body,
                    [this] {
-                       return expiryDate(*m_form, QDateTime::currentDateTime())
+                       return expiryDate(*m_form, m_clock.now().toLocalTime())
                                   ? FieldNote{}
                                   : FieldNote{u"De 1 a 365"_s, true};
                    }),
@@ -867,7 +867,7 @@ void QuotationEditor::rebuild()
 
 void QuotationEditor::refresh()
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     const QuotationControls c = quotationControls(*m_form, *m_session, now);
     const QuotationForm &f = *m_form;
     m_title->setText(f.storedRow ? quotationFolio(qint64(Core::number(*f.storedRow, "folio")))
@@ -891,7 +891,7 @@ void QuotationEditor::refresh()
         m_lineAmounts[i]->setText(text);
     }
     if (m_expiry) {
-        const std::optional<QDateTime> expiry = expiryDate(f, QDateTime::currentDateTime());
+        const std::optional<QDateTime> expiry = expiryDate(f, m_clock.now().toLocalTime());
         m_expiry->setText(expiry ? u"Vence el "_s + expiry->toString(u"dd/MM/yyyy"_s) : QString());
     }
     for (const std::function<void()> &update : m_liveTexts)
@@ -966,28 +966,30 @@ QCoro::Task<> SaveDialogSharer::share(QByteArray pdf, QString fileName)
     co_return;
 }
 
-QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen,
-                                  Core::SharedBusinessSession session, std::optional<QString> id,
-                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions)
+QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
+                                  QWidget *screen, Core::SharedBusinessSession session,
+                                  std::optional<QString> id, Sale::Cart &cart,
+                                  Core::Ui::HomeShellActions actions)
 {
     Core::Ui::Navigator *navigator = Core::Ui::Navigator::of(screen);
     if (!navigator)
         co_return;
     auto sharer = std::make_shared<SaveDialogSharer>(screen);
-    auto *editor = new QuotationEditor(backend, std::move(session), std::move(id), cart,
+    auto *editor = new QuotationEditor(backend, clock, std::move(session), std::move(id), cart,
                                        std::move(actions), *sharer);
     auto pushing = navigator->push(editor);
     co_await pushing;
 }
 
-QuotationServices quotationEditorServices(Backend::BackendClient &backend)
+QuotationServices quotationEditorServices(Backend::BackendClient &backend, Core::Clock &clock)
 {
     Backend::BackendClient *client = &backend;
+    Core::Clock *time = &clock;
     QuotationServices services;
-    services.openEditor = [client](QWidget *screen, Core::SharedBusinessSession session,
-                                   std::optional<QString> id, Sale::Cart &cart,
-                                   Core::Ui::HomeShellActions actions) {
-        return showQuotationEditor(*client, screen, std::move(session), std::move(id), cart,
+    services.openEditor = [client, time](QWidget *screen, Core::SharedBusinessSession session,
+                                         std::optional<QString> id, Sale::Cart &cart,
+                                         Core::Ui::HomeShellActions actions) {
+        return showQuotationEditor(*client, *time, screen, std::move(session), std::move(id), cart,
                                    std::move(actions));
     };
     return services;

@@ -54,12 +54,12 @@ QPushButton *newQuotationButton(QWidget *parent, const QString &name)
 
 } // namespace
 
-QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend,
+QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend, Core::Clock &clock,
                                    Core::SharedBusinessSession session, Sale::Cart &cart,
                                    Core::Ui::HomeShellActions actions, QuotationServices services,
                                    QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_cart(cart),
-      m_actions(std::move(actions)), m_services(std::move(services))
+    : QWidget(parent), m_backend(backend), m_clock(clock), m_session(std::move(session)),
+      m_cart(cart), m_actions(std::move(actions)), m_services(std::move(services))
 {
     setObjectName(u"quotationsScreen"_s);
     const bool canCreate = Core::isManagerOrAdmin(*m_session) && m_services.openEditor;
@@ -266,7 +266,7 @@ void QuotationsScreen::redraw()
         return;
     }
     m_pages->setCurrentIndex(Content);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     const QuotationCounts counts = countQuotations(*m_rows, now);
     const auto &tabs = quotationStatusTabs();
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
@@ -292,13 +292,14 @@ void QuotationsScreen::redraw()
     m_emptyNew->setVisible(none && Core::isManagerOrAdmin(*m_session) && m_services.openEditor);
 }
 
-Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend,
+Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, Core::Clock &clock,
                                                QuotationServices services)
 {
     Backend::BackendClient *client = &backend;
-    return [client, services](const Core::SharedBusinessSession &session, Sale::Cart &cart,
-                              Core::Ui::HomeShellActions actions) -> QWidget * {
-        return new QuotationsScreen(*client, session, cart, std::move(actions), services);
+    Core::Clock *time = &clock;
+    return [client, time, services](const Core::SharedBusinessSession &session, Sale::Cart &cart,
+                                    Core::Ui::HomeShellActions actions) -> QWidget * {
+        return new QuotationsScreen(*client, *time, session, cart, std::move(actions), services);
     };
 }
 

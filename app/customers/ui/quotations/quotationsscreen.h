@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock/clock.h"
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
@@ -47,9 +48,10 @@ class QuotationsScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    QuotationsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                     Sale::Cart &cart, Core::Ui::HomeShellActions actions,
-                     QuotationServices services, QWidget *parent = nullptr);
+    QuotationsScreen(Backend::BackendClient &backend, Core::Clock &clock,
+                     Core::SharedBusinessSession session, Sale::Cart &cart,
+                     Core::Ui::HomeShellActions actions, QuotationServices services,
+                     QWidget *parent = nullptr);
 
     // The rows shown, in order.
     const Core::Json &shown() const { return m_shown; }
@@ -64,6 +66,7 @@ private:
     void redraw();
 
     Backend::BackendClient &m_backend;
+    Core::Clock &m_clock;
     Core::SharedBusinessSession m_session;
     Sale::Cart &m_cart;
     Core::Ui::HomeShellActions m_actions;
@@ -92,7 +95,7 @@ private:
 };
 
 // The factory of the "Cotizaciones" tab for the home shell.
-Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend,
+Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, Core::Clock &clock,
                                                QuotationServices services = {});
 
 } // namespace Customers::Ui
