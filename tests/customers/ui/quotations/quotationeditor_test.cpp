@@ -169,6 +169,24 @@ TEST_F(QuotationEditing, ACashierChargesAValidQuotationOnce)
     EXPECT_EQ(Core::text(*cart.customer(), "id"), QString::fromLatin1(kRosa));
 }
 
+// Whether a quotation is still valid is decided by the program's clock, not the wall clock: a
+// year later by that clock it is offered for reactivation, no longer for charging.
+TEST_F(QuotationEditing, TheProgramsClockDecidesWhetherAQuotationIsStillValid)
+{
+    signInAs("admin");
+    const QString id = storedQuotation();
+    open(id);
+    EXPECT_TRUE(driver->isShown(u"quotationCharge"_s));
+    EXPECT_FALSE(driver->isShown(u"quotationReactivate"_s));
+    navigator()->popToFirst();
+    ASSERT_TRUE(waitUntil([&] { return !editorOpen(); }));
+
+    clock.advance(std::chrono::days(400)); // past the longest validity, 365 days
+    open(id);
+    EXPECT_FALSE(driver->isShown(u"quotationCharge"_s));
+    EXPECT_TRUE(driver->isShown(u"quotationReactivate"_s));
+}
+
 TEST_F(QuotationEditing, AStoredQuotationThatFailedToLoadStaysReadOnly)
 {
     signInAs("admin");
