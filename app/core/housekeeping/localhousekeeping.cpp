@@ -3,6 +3,7 @@
 #include "core/async/withtimeout.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
+#include "core/format/dates.h"
 #include "core/store/localstore.h"
 #include "core/store/photostore.h"
 
@@ -167,8 +168,7 @@ QCoro::Task<> LocalHousekeeping::purgeOldRejectedSales()
             kept << entry;
             continue;
         }
-        const QDateTime rejectedAt =
-            QDateTime::fromString(text(*sale, "rechazada_en"), Qt::ISODateWithMs);
+        const QDateTime rejectedAt = parseTimestamp(text(*sale, "rechazada_en"));
         if (!rejectedAt.isValid() || rejectedAt > limit)
             kept << entry;
     }

@@ -2,6 +2,7 @@
 
 #include "core/backend/auth.h"
 #include "core/backend/backend.h"
+#include "core/format/dates.h"
 #include "core/format/money.h"
 #include "core/format/numbers.h"
 #include "core/ui/kit/dialogs/datepicker.h"
@@ -657,11 +658,10 @@ void QuotationEditor::rebuild()
                     colors.surfaceContainerHighest.name(), colors.onSurfaceVariant.name()));
         });
         if (isQuotationCharged(f))
-            card->setText(u"<b>Cotización cobrada</b><br>La venta se concluyó el "_s +
-                          backendTime(*f.storedRow, "cobrada_en")
-                              .toLocalTime()
-                              .toString(u"dd/MM/yyyy HH:mm"_s) +
-                          u". Ya no se edita ni se vuelve a cobrar."_s);
+            card->setText(
+                u"<b>Cotización cobrada</b><br>La venta se concluyó el "_s +
+                Core::dateTimeText(backendTime(*f.storedRow, "cobrada_en").toLocalTime()) +
+                u". Ya no se edita ni se vuelve a cobrar."_s);
         else
             card->setText(
                 u"<b>Cotización inactiva</b><br>Pasaron sus días de vigencia. Ya no se puede "
@@ -892,7 +892,7 @@ void QuotationEditor::refresh()
     }
     if (m_expiry) {
         const std::optional<QDateTime> expiry = expiryDate(f, m_clock.now().toLocalTime());
-        m_expiry->setText(expiry ? u"Vence el "_s + expiry->toString(u"dd/MM/yyyy"_s) : QString());
+        m_expiry->setText(expiry ? u"Vence el "_s + Core::dateText(*expiry) : QString());
     }
     for (const std::function<void()> &update : m_liveTexts)
         update();
