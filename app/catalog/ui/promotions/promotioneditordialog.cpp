@@ -2,8 +2,8 @@
 
 #include "core/format/dates.h"
 #include "core/ui/kit/dialogs/datepicker.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 

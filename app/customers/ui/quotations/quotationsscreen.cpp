@@ -8,6 +8,7 @@
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/ui/quotations/quotationlistmodel.h"
+#include "sale/cart/sharedcart.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -296,10 +297,11 @@ Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, 
                                                QuotationServices services)
 {
     Backend::BackendClient *client = &backend;
-    Core::Clock *time = &clock;
-    return [client, time, services](const Core::SharedBusinessSession &session, Sale::Cart &cart,
-                                    Core::Ui::HomeShellActions actions) -> QWidget * {
-        return new QuotationsScreen(*client, *time, session, cart, std::move(actions), services);
+    return [client, clock = &clock, services](const Core::SharedBusinessSession &session,
+                                              Core::Ui::TabContext &tabs,
+                                              Core::Ui::HomeShellActions actions) -> QWidget * {
+        Sale::Cart &cart = Sale::sharedCart(tabs, *clock);
+        return new QuotationsScreen(*client, *clock, session, cart, std::move(actions), services);
     };
 }
 

@@ -94,7 +94,8 @@ private:
     QWidget *m_bottomBar = nullptr;
 };
 
-// The factory of the "Cotizaciones" tab for the home shell.
+// The factory of the "Cotizaciones" tab for the home shell; the charged quotations go into the
+// register's cart of the opened business (made over `clock` when no tab made it yet).
 Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, Core::Clock &clock,
                                                QuotationServices services = {});
 
