@@ -52,11 +52,6 @@ protected:
         TestSupport::TestAppOptions options;
         options.apiKey = server->anonKey();
         options.now = QDateTime::currentDateTimeUtc();
-        options.idleTimer = [this](TestSupport::FakeClock &clock) {
-            auto timer = std::make_unique<SessionTests::ManualIdleTimer>(clock);
-            idle = timer.get();
-            return timer;
-        };
         world = std::make_unique<TestSupport::TestApp>(server->url(), std::move(options));
         store = &world->store();
         backend = &world->backend();
@@ -93,7 +88,7 @@ protected:
     // Lets the lock's time pass and waits until the lock screen decided its mode.
     std::optional<PinLockMode> lockAndWait()
     {
-        idle->advance(lock->timeout());
+        world->clock().advance(lock->timeout());
         EXPECT_TRUE(lock->lockScreenDue());
         if (!waitUntil([&] { return host->screen() && host->screen()->mode().has_value(); }, 10s))
             return std::nullopt;
@@ -136,7 +131,6 @@ protected:
 
     std::unique_ptr<TestSupport::StandInServer> server;
     TestSupport::TestDatabase *db = nullptr;
-    SessionTests::ManualIdleTimer *idle = nullptr;
     std::unique_ptr<TestSupport::TestApp> world;
     Core::LocalStore *store = nullptr;
     Backend::BackendClient *backend = nullptr;

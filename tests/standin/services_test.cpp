@@ -265,7 +265,10 @@ TEST_F(ServicesTest, ASlowRequestDoesNotHoldUpTheOthers)
     request.setRawHeader("apikey", http().key().toUtf8());
     request.setRawHeader("Authorization", "Bearer " + admin().toUtf8());
     std::unique_ptr<QNetworkReply> slow(nam.post(request, QByteArray("{}")));
-    TestSupport::spin(100ms); // the slow call is under way
+    ASSERT_TRUE(TestSupport::waitUntil([&] { // the slow call is under way
+        return db().scalar("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
+                           "query LIKE '%espera_lenta%' AND pid <> pg_backend_pid()") != "0";
+    }));
 
     const Reply fast = http().get(u"/rest/v1/productos?select=id&limit=1"_qs, admin());
     EXPECT_EQ(fast.status, 200) << fast.body.toStdString();

@@ -25,9 +25,8 @@ public:
     static constexpr int MinTimeoutMinutes = 5;
     static constexpr int MaxTimeoutMinutes = 30;
 
-    // `timer` defaults to a QtTimer. Last activity starts at the clock's now.
-    explicit InactivityLock(Clock &clock, std::unique_ptr<Timer> timer = nullptr,
-                            QObject *parent = nullptr);
+    // The idle time runs on the clock's timer. Last activity starts at the clock's now.
+    explicit InactivityLock(Clock &clock, QObject *parent = nullptr);
     ~InactivityLock() override;
 
     bool enabled() const { return m_enabled; }

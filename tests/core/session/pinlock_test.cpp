@@ -80,8 +80,7 @@ struct PinFixture
     QTemporaryDir dir;
     Core::LocalStore store{dir.filePath(u"store.json"_s)};
     TestSupport::FakeClock clock;
-    SessionTests::ManualIdleTimer *timer = new SessionTests::ManualIdleTimer(clock);
-    Core::InactivityLock lock{clock, std::unique_ptr<Core::Timer>(timer)};
+    Core::InactivityLock lock{clock};
     FakePinBackend backend;
     Core::PinRecords records{store, u"u-1"_s};
     std::shared_ptr<Core::PinUnlock> pin;
@@ -91,7 +90,7 @@ struct PinFixture
         backend.clock = &clock;
         runTask(store.load());
         lock.setEnabled(true);
-        timer->advance(10min);
+        clock.advance(10min);
         pin = Core::PinUnlock::create(
             backend, store, lock, u"u-1"_s,
             [](const std::exception &e) { return u"traducido: "_s + QString::fromUtf8(e.what()); },
