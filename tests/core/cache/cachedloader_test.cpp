@@ -5,10 +5,8 @@
 #include "fakeclock.h"
 #include "support.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -124,16 +122,14 @@ TEST(LoadWithCache, ASlowLoaderGivesTheKeptCopyAndItsLateRowsAreDropped)
         if (kept)
             s.keep(R"([{"id":"kept"}])");
         TestSupport::FakeClock clock;
-        QTimer answer; // the backend's answer comes when the test starts this
-        answer.setSingleShot(true);
         bool finished = false;
-        Core::RowsLoader slow = [&finished, &answer]() -> QCoro::Task<Core::Json> {
-            co_await qCoro(&answer, &QTimer::timeout);
+        Core::RowsLoader slow = [&finished, &clock]() -> QCoro::Task<Core::Json> {
+            co_await TestSupport::sleepOn(clock, 300ms); // the backend answers late
             finished = true;
             co_return Core::Json::parse(R"([{"id":"late"}])");
         };
         auto loading = Core::loadWithCache(s.store, u"clientes:t1"_s, slow, 30ms, clock);
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return clock.pendingTimers() == 1; }));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return clock.pendingTimers() == 2; }));
         clock.advance(30ms);
         if (kept)
             EXPECT_EQ(runTask(std::move(loading)).dump(), R"([{"id":"kept"}])");
@@ -141,7 +137,7 @@ TEST(LoadWithCache, ASlowLoaderGivesTheKeptCopyAndItsLateRowsAreDropped)
             EXPECT_THROW(runTask(std::move(loading)), Core::TimeoutError);
         EXPECT_FALSE(finished);
 
-        answer.start(0);
+        clock.advance(270ms);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return finished; }));
         runTask(s.store.flush()); // a late write would be on disk now
         EXPECT_EQ(s.kept(), kept ? std::optional<QString>(u"[{\"id\":\"kept\"}]"_s) : std::nullopt);
