@@ -122,7 +122,8 @@ QCoro::Task<> LocalHousekeeping::purgeForeignBusinessCaches()
         co_return;
     QSet<QString> kept;
     try {
-        auto asking = Backend::withTimeout(m_services.myBusinesses(), std::chrono::seconds(10));
+        auto asking =
+            Backend::withTimeout(m_services.myBusinesses(), std::chrono::seconds(10), m_clock);
         const Json rows = co_await asking;
         if (!self)
             co_return;
