@@ -217,7 +217,7 @@ QCoro::Task<> ForcedPasswordChangeScreen::saveNewPassword()
     std::optional<QString> failure;
     try {
         auto updating = app.backend.auth().updatePassword(password);
-        auto limited = Backend::withTimeout(std::move(updating), m_limit);
+        auto limited = Backend::withTimeout(std::move(updating), m_limit, app.clock);
         co_await limited;
     } catch (const Core::TimeoutError &) {
         failure = u"El servidor no respondió. Revisa tu internet e inténtalo de nuevo."_s;

@@ -121,11 +121,11 @@ void QuotationChargePicker::redraw()
 
 QCoro::Task<std::optional<Core::Json>> pickQuotationToCharge(QWidget *context,
                                                              Backend::BackendClient &backend,
+                                                             const Core::Clock &clock,
                                                              Core::SharedBusinessSession session)
 {
     auto chosen = std::make_shared<std::optional<Core::Json>>();
-    auto *content = new QuotationChargePicker(backend, std::move(session),
-                                              QDateTime::currentDateTimeUtc(), chosen);
+    auto *content = new QuotationChargePicker(backend, std::move(session), clock.now(), chosen);
     return showSearchPicker(context, content, std::move(chosen), u"quotationChargePickerDialog"_s);
 }
 

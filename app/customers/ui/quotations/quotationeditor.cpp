@@ -2,6 +2,7 @@
 
 #include "core/backend/auth.h"
 #include "core/backend/backend.h"
+#include "core/format/dates.h"
 #include "core/format/money.h"
 #include "core/format/numbers.h"
 #include "core/ui/kit/dialogs/datepicker.h"
@@ -188,12 +189,12 @@ QCoro::Task<> insertInto(QuotationBackend quotations, QString table, Core::Json 
 
 } // namespace
 
-QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
+QuotationEditor::QuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
                                  Core::SharedBusinessSession session, std::optional<QString> id,
                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                                  QuotationPdfSharer &sharer, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_openId(std::move(id)),
-      m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
+    : QWidget(parent), m_backend(backend), m_clock(clock), m_session(std::move(session)),
+      m_openId(std::move(id)), m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
 {
     setObjectName(u"quotationEditor"_s);
     auto *outer = new QVBoxLayout(this);
@@ -338,7 +339,7 @@ QCoro::Task<> QuotationEditor::saveAndDownloadQuotation()
 QCoro::Task<> QuotationEditor::requestQuotationPdf()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     if (m_form->saving || m_form->loading)
         co_return;
     if (!isQuotationExpired(*m_form, now) && !isQuotationCharged(*m_form) &&
@@ -441,7 +442,7 @@ QCoro::Task<> QuotationEditor::pickValidityDate()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
     const QuotationForm &f = *m_form;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_clock.now().toLocalTime();
     // Calendar days: a change to or from summer time on the way moves no day.
     const QDate created = creationDay(f, now).date();
     const std::optional<QDateTime> expiry = expiryDate(f, now);
@@ -451,7 +452,7 @@ QCoro::Task<> QuotationEditor::pickValidityDate()
     const std::optional<QDate> picked = co_await picking;
     if (!picked || !flow.shown())
         co_return;
-    m_form->validityDaysText = validityDaysFor(*m_form, *picked, QDateTime::currentDateTime());
+    m_form->validityDaysText = validityDaysFor(*m_form, *picked, m_clock.now().toLocalTime());
     rebuild();
 }
 
@@ -555,7 +556,7 @@ void QuotationEditor::rebuild()
     m_liveTexts.clear();
     m_totals = nullptr;
     m_expiry = nullptr;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     const QuotationControls c = quotationControls(*m_form, *m_session, now);
     QuotationForm &f = *m_form;
 
@@ -647,11 +648,10 @@ void QuotationEditor::rebuild()
                     colors.surfaceContainerHighest.name(), colors.onSurfaceVariant.name()));
         });
         if (isQuotationCharged(f))
-            card->setText(u"<b>Cotización cobrada</b><br>La venta se concluyó el "_s +
-                          backendTime(*f.storedRow, "cobrada_en")
-                              .toLocalTime()
-                              .toString(u"dd/MM/yyyy HH:mm"_s) +
-                          u". Ya no se edita ni se vuelve a cobrar."_s);
+            card->setText(
+                u"<b>Cotización cobrada</b><br>La venta se concluyó el "_s +
+                Core::dateTimeText(backendTime(*f.storedRow, "cobrada_en").toLocalTime()) +
+                u". Ya no se edita ni se vuelve a cobrar."_s);
         else
             card->setText(
                 u"<b>Cotización inactiva</b><br>Pasaron sus días de vigencia. Ya no se puede "
@@ -725,7 +725,7 @@ void QuotationEditor::rebuild()
     QList<RowItem> validity = {
         keys(field(u"Días de vigencia"_s, &f.validityDaysText, u"quotationDays"_s, m_body,
                    [this] {
-                       return expiryDate(*m_form, QDateTime::currentDateTime())
+                       return expiryDate(*m_form, m_clock.now().toLocalTime())
                                   ? FieldNote{}
                                   : FieldNote{u"De 1 a 365"_s, true};
                    }),
@@ -857,7 +857,7 @@ void QuotationEditor::rebuild()
 
 void QuotationEditor::refresh()
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     const QuotationControls c = quotationControls(*m_form, *m_session, now);
     const QuotationForm &f = *m_form;
     m_title->setText(f.storedRow ? quotationFolio(qint64(Core::number(*f.storedRow, "folio")))
@@ -881,8 +881,8 @@ void QuotationEditor::refresh()
         m_lineAmounts[i]->setText(text);
     }
     if (m_expiry) {
-        const std::optional<QDateTime> expiry = expiryDate(f, QDateTime::currentDateTime());
-        m_expiry->setText(expiry ? u"Vence el "_s + expiry->toString(u"dd/MM/yyyy"_s) : QString());
+        const std::optional<QDateTime> expiry = expiryDate(f, m_clock.now().toLocalTime());
+        m_expiry->setText(expiry ? u"Vence el "_s + Core::dateText(*expiry) : QString());
     }
     for (const std::function<void()> &update : m_liveTexts)
         update();
@@ -956,28 +956,30 @@ QCoro::Task<> SaveDialogSharer::share(QByteArray pdf, QString fileName)
     co_return;
 }
 
-QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen,
-                                  Core::SharedBusinessSession session, std::optional<QString> id,
-                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions)
+QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
+                                  QWidget *screen, Core::SharedBusinessSession session,
+                                  std::optional<QString> id, Sale::Cart &cart,
+                                  Core::Ui::HomeShellActions actions)
 {
     Core::Ui::Navigator *navigator = Core::Ui::Navigator::of(screen);
     if (!navigator)
         co_return;
     auto sharer = std::make_shared<SaveDialogSharer>(screen);
-    auto *editor = new QuotationEditor(backend, std::move(session), std::move(id), cart,
+    auto *editor = new QuotationEditor(backend, clock, std::move(session), std::move(id), cart,
                                        std::move(actions), *sharer);
     auto pushing = navigator->push(editor);
     co_await pushing;
 }
 
-QuotationServices quotationEditorServices(Backend::BackendClient &backend)
+QuotationServices quotationEditorServices(Backend::BackendClient &backend, Core::Clock &clock)
 {
     Backend::BackendClient *client = &backend;
+    Core::Clock *time = &clock;
     QuotationServices services;
-    services.openEditor = [client](QWidget *screen, Core::SharedBusinessSession session,
-                                   std::optional<QString> id, Sale::Cart &cart,
-                                   Core::Ui::HomeShellActions actions) {
-        return showQuotationEditor(*client, screen, std::move(session), std::move(id), cart,
+    services.openEditor = [client, time](QWidget *screen, Core::SharedBusinessSession session,
+                                         std::optional<QString> id, Sale::Cart &cart,
+                                         Core::Ui::HomeShellActions actions) {
+        return showQuotationEditor(*client, *time, screen, std::move(session), std::move(id), cart,
                                    std::move(actions));
     };
     return services;

@@ -54,8 +54,9 @@ class QuotationEditor final : public QWidget
 {
     Q_OBJECT
 public:
-    QuotationEditor(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                    std::optional<QString> id, Sale::Cart &cart, Core::Ui::HomeShellActions actions,
+    QuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
+                    Core::SharedBusinessSession session, std::optional<QString> id,
+                    Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                     QuotationPdfSharer &sharer, QWidget *parent = nullptr);
 
     const QuotationForm &form() const { return *m_form; }
@@ -85,6 +86,7 @@ private:
     void close();
 
     Backend::BackendClient &m_backend;
+    Core::Clock &m_clock;
     Core::SharedBusinessSession m_session;
     std::optional<QString> m_openId;
     Sale::Cart &m_cart;
@@ -126,11 +128,12 @@ private:
 };
 
 // Pushes the editor over `screen` and completes once it has been closed.
-QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen,
-                                  Core::SharedBusinessSession session, std::optional<QString> id,
-                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions);
+QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
+                                  QWidget *screen, Core::SharedBusinessSession session,
+                                  std::optional<QString> id, Sale::Cart &cart,
+                                  Core::Ui::HomeShellActions actions);
 
 // The quotations tab's services with the editor above: what the home shell wires.
-QuotationServices quotationEditorServices(Backend::BackendClient &backend);
+QuotationServices quotationEditorServices(Backend::BackendClient &backend, Core::Clock &clock);
 
 } // namespace Customers::Ui

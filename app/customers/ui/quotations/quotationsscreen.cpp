@@ -54,11 +54,13 @@ QPushButton *newQuotationButton(QWidget *parent, const QString &name)
 
 } // namespace
 
-QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::SharedBusinessSession session,
-                                   Sale::Cart &cart, Core::Ui::HomeShellActions actions,
-                                   QuotationServices services, QWidget *parent)
-    : QWidget(parent), m_quotations(std::move(quotations)), m_session(std::move(session)),
-      m_cart(cart), m_actions(std::move(actions)), m_services(std::move(services))
+QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::Clock &clock,
+                                   Core::SharedBusinessSession session, Sale::Cart &cart,
+                                   Core::Ui::HomeShellActions actions, QuotationServices services,
+                                   QWidget *parent)
+    : QWidget(parent), m_quotations(std::move(quotations)), m_clock(clock),
+      m_session(std::move(session)), m_cart(cart), m_actions(std::move(actions)),
+      m_services(std::move(services))
 {
     setObjectName(u"quotationsScreen"_s);
     const bool canCreate = Core::isManagerOrAdmin(*m_session) && m_services.openEditor;
@@ -269,7 +271,7 @@ void QuotationsScreen::redraw()
         return;
     }
     m_pages->setCurrentIndex(Content);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     const QuotationCounts counts = countQuotations(*m_rows, now);
     const auto &tabs = quotationStatusTabs();
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
@@ -303,8 +305,8 @@ Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, 
                                               Core::Ui::TabContext &tabs,
                                               Core::Ui::HomeShellActions actions) -> QWidget * {
         Sale::Cart &cart = Sale::sharedCart(tabs, *clock);
-        return new QuotationsScreen(QuotationBackend(*client), session, cart, std::move(actions),
-                                    services);
+        return new QuotationsScreen(QuotationBackend(*client), *clock, session, cart,
+                                    std::move(actions), services);
     };
 }
 

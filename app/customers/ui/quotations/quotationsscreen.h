@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock/clock.h"
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
@@ -49,9 +50,10 @@ class QuotationsScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    QuotationsScreen(QuotationBackend quotations, Core::SharedBusinessSession session,
-                     Sale::Cart &cart, Core::Ui::HomeShellActions actions,
-                     QuotationServices services, QWidget *parent = nullptr);
+    QuotationsScreen(QuotationBackend quotations, Core::Clock &clock,
+                     Core::SharedBusinessSession session, Sale::Cart &cart,
+                     Core::Ui::HomeShellActions actions, QuotationServices services,
+                     QWidget *parent = nullptr);
 
     // The rows shown, in order.
     const Core::Json &shown() const { return m_shown; }
@@ -66,6 +68,7 @@ private:
     void redraw();
 
     QuotationBackend m_quotations;
+    Core::Clock &m_clock;
     Core::SharedBusinessSession m_session;
     Sale::Cart &m_cart;
     Core::Ui::HomeShellActions m_actions;

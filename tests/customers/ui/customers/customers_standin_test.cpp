@@ -196,7 +196,7 @@ TEST_F(CustomersFlows, WithoutTheBackendTheTabShowsTheKeptCopyWithoutANotice)
     signInAs("admin");
     CustomersScreen *screen = openTab();
     ASSERT_EQ(screen->customers().rowCount(), 2);
-    gateway.reset();
+    server->stop();
     driver->click(u"customersRefresh"_s);
     ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 2; }, 15s));
     EXPECT_EQ(screen->customers().rowCount(), 2);
