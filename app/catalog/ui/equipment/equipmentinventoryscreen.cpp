@@ -5,6 +5,7 @@
 #include "core/store/photostore.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/searchicon.h"
 
@@ -60,7 +61,8 @@ EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store,
 
     auto *actions = new QHBoxLayout;
     actions->addStretch();
-    m_add = new QPushButton(u"+  Nuevo artículo"_s, this);
+    m_add = new QPushButton(u"Nuevo artículo"_s, this);
+    m_add->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary, 18));
     m_add->setObjectName(u"newArticle"_s);
     Core::Ui::setButtonKind(m_add, Core::Ui::ButtonKind::Filled);
     connect(m_add, &QPushButton::clicked, this, [this] { editEquipmentArticle(std::nullopt); });
@@ -102,7 +104,8 @@ void EquipmentInventoryScreen::redraw()
         row->setObjectName(u"equipmentRow%1"_s.arg(index++));
         auto *remove = new QToolButton(row);
         remove->setObjectName(u"removeArticle"_s);
-        remove->setText(u"✕"_s);
+        remove->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::Close, &Core::Ui::ColorScheme::onSurface, 18));
         remove->setToolTip(u"Quitar"_s);
         remove->setAutoRaise(true);
         row->addTrailing(remove);

@@ -8,6 +8,7 @@
 #include "core/errors/translate.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QCheckBox>
@@ -71,7 +72,9 @@ PromotionsScreen::PromotionsScreen(Backend::BackendClient &backend, Core::LocalS
     outer->addWidget(scroll);
 
     if (mayManage()) {
-        m_addButton = new QPushButton(u"+  Nueva promoción"_s, this);
+        m_addButton = new QPushButton(u"Nueva promoción"_s, this);
+        m_addButton->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary, 18));
         m_addButton->setObjectName(u"newPromotionButton"_s);
         Core::Ui::setButtonKind(m_addButton, Core::Ui::ButtonKind::Filled);
         connect(m_addButton, &QPushButton::clicked, this, [this] { newPromotion(); });
@@ -167,7 +170,8 @@ void PromotionsScreen::redraw()
         }
         auto *menuButton = new QToolButton(row);
         menuButton->setObjectName(u"promotionMenu"_s);
-        menuButton->setText(u"⋮"_s);
+        menuButton->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::MoreVert, &Core::Ui::ColorScheme::onSurface, 20));
         menuButton->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(menuButton);
         if (manage) {

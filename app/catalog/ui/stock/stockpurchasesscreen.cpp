@@ -4,6 +4,7 @@
 #include "catalog/ui/stock/stockpurchaseproductpicker.h"
 #include "core/errors/translate.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
@@ -49,7 +50,9 @@ StockPurchasesScreen::StockPurchasesScreen(Core::SharedBusinessSession session, 
     if (Core::isManagerOrAdmin(*m_session)) {
         auto *bottom = new QHBoxLayout;
         bottom->addStretch(1);
-        m_register = new QPushButton(u"🛒  Registrar compra"_s, this);
+        m_register = new QPushButton(u"Registrar compra"_s, this);
+        m_register->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::ShoppingCart, &Core::Ui::ColorScheme::onPrimary, 20));
         m_register->setObjectName(u"registerPurchaseButton"_s);
         Core::Ui::setButtonKind(m_register, Core::Ui::ButtonKind::Filled);
         connect(m_register, &QPushButton::clicked, this, [this] { registerStockPurchase(); });
@@ -75,7 +78,9 @@ void StockPurchasesScreen::redraw()
         QString text = purchaseTitle(row) + u'\n' + purchaseSubtitle(row);
         if (const QString cost = purchaseCostText(row); !cost.isEmpty())
             text += u"   "_s + cost;
-        auto *item = new QListWidgetItem(u"📦  "_s + text, m_list);
+        auto *item = new QListWidgetItem(
+            Core::Ui::icon(Core::Ui::Icon::Box, &Core::Ui::ColorScheme::onSurfaceVariant), text,
+            m_list);
         item->setFlags(Qt::ItemIsEnabled);
     }
     const bool empty = m_rows.empty();

@@ -37,7 +37,6 @@ private:
     QCoro::Task<> signUpAction(QString email, QString password);
     void setBusy(bool busy);
     void togglePasswordShown();
-    void restyleShowPassword();
     void updateSuggestions();
     void placeSuggestions();
 

@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace Core::Ui {
 
+class IconView;
+
 // "Hay una versión nueva de Vendalia POS (1.0.13). Tienes la 1.0.12."
 QString updateOfferText(const QString &version, const QString &current);
 // "Descargando la versión 1.0.13… 25%. La app se cerrará y volverá a abrir sola." (progress 0..1)
@@ -48,7 +50,7 @@ private:
     std::optional<Core::UpdateInfo> m_info;
     std::optional<double> m_progress;
     QTimer m_timer;
-    QLabel *m_icon = nullptr;
+    IconView *m_icon = nullptr;
     QLabel *m_text = nullptr;
     QPushButton *m_button = nullptr;
     QLabel *m_unsupported = nullptr;

@@ -13,7 +13,8 @@ void CustomerListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                                  const QModelIndex &index) const
 {
     const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
-    paintListRow(painter, option, Core::Ui::namedIcon(u"person"_s, colors.onSurfaceVariant),
+    paintListRow(painter, option,
+                 Core::Ui::icon(Core::Ui::Icon::Person, &Core::Ui::ColorScheme::onSurfaceVariant),
                  {.title = index.data(Qt::DisplayRole).toString(),
                   .subtitle = index.data(CustomerListModel::SubtitleRole).toString(),
                   .trailing = index.data(CustomerListModel::DebtRole).toString(),

@@ -77,6 +77,10 @@ CustomersScreen::CustomersScreen(Backend::BackendClient &backend,
     m_addButton->setFixedSize(kAddButtonSize, kAddButtonSize);
     m_addButton->setCursor(Qt::PointingHandCursor);
     m_addButton->setProperty("floatingAction", true);
+    refresh->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::Refresh, &Core::Ui::ColorScheme::onSurfaceVariant));
+    m_addButton->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::PersonAdd, &Core::Ui::ColorScheme::onPrimary));
 
     connect(m_filter, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_model->setFilter(text); });
@@ -100,8 +104,6 @@ CustomersScreen::CustomersScreen(Backend::BackendClient &backend,
 void CustomersScreen::restyle()
 {
     const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
-    m_refreshButton->setIcon(Core::Ui::namedIcon(u"refresh"_s, colors.onSurfaceVariant));
-    m_addButton->setIcon(Core::Ui::namedIcon(u"person_add"_s, colors.onPrimary));
     m_addButton->setStyleSheet(
         u"QToolButton { background: %1; border: none; border-radius: 16px; }"_s.arg(
             Core::Ui::cssColor(colors.primary)));

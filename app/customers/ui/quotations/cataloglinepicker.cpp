@@ -56,10 +56,8 @@ CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend
         if (row >= 0 && row < int(m_results.size()))
             choose(m_results[std::size_t(row)]);
     });
-    Core::Ui::followScheme(free, [this, free] {
-        free->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().primary));
-        redraw();
-    });
+    free->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::primary));
+    redraw();
     searchCatalogItems(QString());
 }
 
@@ -78,9 +76,10 @@ void CatalogLinePickerDialog::showFound(Core::Json rows)
 void CatalogLinePickerDialog::redraw()
 {
     m_list->clear();
-    const QColor iconColor = Core::Ui::currentScheme().onSurfaceVariant;
-    const QIcon service = Core::Ui::icon(Core::Ui::Icon::Scissors, iconColor);
-    const QIcon product = Core::Ui::icon(Core::Ui::Icon::Box, iconColor);
+    const QIcon service =
+        Core::Ui::icon(Core::Ui::Icon::Scissors, &Core::Ui::ColorScheme::onSurfaceVariant);
+    const QIcon product =
+        Core::Ui::icon(Core::Ui::Icon::Box, &Core::Ui::ColorScheme::onSurfaceVariant);
     for (const Core::Json &row : m_results)
         m_list->addItem(listRowItem(Core::text(row, "tipo") == u"servicio"_s ? service : product,
                                     Core::text(row, "nombre"), catalogNote(row),

@@ -79,8 +79,7 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
                 choose(m_listed[0]);
         },
         this, false);
-    // The rows' icons are drawn in the scheme's colours.
-    Core::Ui::followScheme(m_list, [this] { redraw(); });
+    redraw();
     loadChargeableQuotations();
 }
 
@@ -111,7 +110,7 @@ void QuotationChargePicker::redraw()
             m_listed.push_back(row);
     m_list->clear();
     const QIcon icon =
-        Core::Ui::namedIcon(u"request_quote"_s, Core::Ui::currentScheme().onSurfaceVariant);
+        Core::Ui::icon(Core::Ui::Icon::RequestQuote, &Core::Ui::ColorScheme::onSurfaceVariant);
     for (const Core::Json &row : m_listed)
         m_list->addItem(listRowItem(icon,
                                     quotationFolio(qint64(Core::number(row, "folio"))) + u" · "_s +

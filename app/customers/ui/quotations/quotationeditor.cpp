@@ -67,19 +67,8 @@ QToolButton *titleButton(const QString &text, Core::Ui::Icon kind, const QString
     button->setIconSize(QSize(20, 20));
     button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly
                                               : Qt::ToolButtonTextBesideIcon);
-    Core::Ui::followScheme(button, [button, kind] {
-        button->setIcon(Core::Ui::icon(kind, Core::Ui::currentScheme().primary, 20));
-    });
+    button->setIcon(Core::Ui::icon(kind, &Core::Ui::ColorScheme::primary, 20));
     return button;
-}
-
-// The scheme's `role` colour drawn as `kind` on `button`, again after every switch of the scheme.
-void setButtonIcon(QAbstractButton *button, Core::Ui::Icon kind,
-                   QColor Core::Ui::ColorScheme::*role)
-{
-    Core::Ui::followScheme(button, [button, kind, role] {
-        button->setIcon(Core::Ui::icon(kind, Core::Ui::currentScheme().*role, 20));
-    });
 }
 
 // What a field shows under it: its error, or else its help text (nothing when both are empty).
@@ -233,11 +222,12 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
     m_save = new QPushButton(this);
     m_save->setObjectName(u"quotationSave"_s);
     Core::Ui::setButtonKind(m_save, Core::Ui::ButtonKind::Filled);
-    setButtonIcon(m_save, Core::Ui::Icon::Save, &Core::Ui::ColorScheme::onPrimary);
+    m_save->setIcon(Core::Ui::icon(Core::Ui::Icon::Save, &Core::Ui::ColorScheme::onPrimary, 20));
     m_chargeBottom = new QPushButton(this);
     m_chargeBottom->setObjectName(u"quotationChargeBottom"_s);
     Core::Ui::setButtonKind(m_chargeBottom, Core::Ui::ButtonKind::Filled);
-    setButtonIcon(m_chargeBottom, Core::Ui::Icon::Register, &Core::Ui::ColorScheme::onPrimary);
+    m_chargeBottom->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::Register, &Core::Ui::ColorScheme::onPrimary, 20));
     // The bottom buttons keep the page's margin, as the list's bottom bar does.
     m_bottomBar = new QWidget(this);
     auto *bottom = new QVBoxLayout(m_bottomBar);
@@ -678,10 +668,8 @@ void QuotationEditor::rebuild()
         pick->setObjectName(u"quotationPickCustomer"_s);
         pick->setToolTip(u"Elegir de mis clientes"_s);
         pick->setIconSize(QSize(24, 24));
-        Core::Ui::followScheme(pick, [pick] {
-            pick->setIcon(
-                Core::Ui::icon(Core::Ui::Icon::PersonSearch, Core::Ui::currentScheme().primary));
-        });
+        pick->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::PersonSearch, &Core::Ui::ColorScheme::primary));
         connect(pick, &QToolButton::clicked, this, [this] { pickQuotationCustomer(); });
         customerRow << plain(pick);
     }
@@ -743,10 +731,8 @@ void QuotationEditor::rebuild()
     if (c.editShown) {
         auto *pickDay = new QPushButton(u"Elegir fecha"_s, m_body);
         pickDay->setObjectName(u"quotationPickDate"_s);
-        Core::Ui::followScheme(pickDay, [pickDay] {
-            pickDay->setIcon(
-                Core::Ui::namedIcon(u"calendar_month"_s, Core::Ui::currentScheme().primary));
-        });
+        pickDay->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::CalendarMonth, &Core::Ui::ColorScheme::primary));
         connect(pickDay, &QPushButton::clicked, this, [this] { pickValidityDate(); });
         validity << plain(pickDay);
     }
@@ -763,13 +749,12 @@ void QuotationEditor::rebuild()
     if (c.editShown) {
         auto *freeConcept = new QPushButton(u"Concepto libre"_s, m_body);
         freeConcept->setObjectName(u"quotationFreeConcept"_s);
-        setButtonIcon(freeConcept, Core::Ui::Icon::Note, &Core::Ui::ColorScheme::primary);
+        freeConcept->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::Note, &Core::Ui::ColorScheme::primary, 20));
         auto *catalog = new QPushButton(u"Del catálogo"_s, m_body);
         catalog->setObjectName(u"quotationFromCatalog"_s);
         Core::Ui::setButtonKind(catalog, Core::Ui::ButtonKind::Filled);
-        Core::Ui::followScheme(catalog, [catalog] {
-            catalog->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary));
-        });
+        catalog->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary));
         connect(freeConcept, &QPushButton::clicked, this, [this] { addFreeConcept(QString()); });
         connect(catalog, &QPushButton::clicked, this, [this] { addCatalogLine(); });
         linesHead->addWidget(freeConcept);
@@ -802,7 +787,8 @@ void QuotationEditor::rebuild()
             remove->setObjectName(u"quotationRemoveLine_"_s + QString::number(i));
             remove->setToolTip(u"Quitar"_s);
             remove->setIconSize(QSize(20, 20));
-            setButtonIcon(remove, Core::Ui::Icon::Delete, &Core::Ui::ColorScheme::onSurfaceVariant);
+            remove->setIcon(Core::Ui::icon(Core::Ui::Icon::Delete,
+                                           &Core::Ui::ColorScheme::onSurfaceVariant, 20));
             connect(remove, &QToolButton::clicked, this, [this, i] {
                 if (i < m_form->lines.size())
                     m_form->lines.removeAt(i);

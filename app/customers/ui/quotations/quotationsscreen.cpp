@@ -2,6 +2,7 @@
 
 #include "core/errors/translate.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/widgets/searchicon.h"
@@ -47,7 +48,7 @@ QPushButton *newQuotationButton(QWidget *parent, const QString &name)
 {
     auto *button = new QPushButton(u"Nueva cotización"_s, parent);
     button->setObjectName(name);
-    button->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary));
+    button->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary));
     Core::Ui::setButtonKind(button, Core::Ui::ButtonKind::Filled);
     return button;
 }
@@ -159,12 +160,11 @@ QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend,
     auto *emptyPage = new QWidget(m_listOrEmpty);
     auto *emptyColumn = new QVBoxLayout(emptyPage);
     emptyColumn->addStretch(1);
-    auto *emptyIcon = new QLabel(emptyPage);
-    emptyIcon->setPixmap(
-        Core::Ui::namedIcon(u"request_quote"_s, Core::Ui::currentScheme().outline, 64)
-            .pixmap(64, 64));
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyIcon);
+    emptyColumn->addWidget(
+        new Core::Ui::IconView(
+            Core::Ui::icon(Core::Ui::Icon::RequestQuote, &Core::Ui::ColorScheme::outline, 64), 64,
+            emptyPage),
+        0, Qt::AlignHCenter);
     m_emptyText = new QLabel(emptyPage);
     m_emptyText->setObjectName(u"quotationsEmpty"_s);
     m_emptyText->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/widgets/submitonenter.h"
@@ -26,23 +27,24 @@ namespace {
 
 struct SwitchRow
 {
-    const char *icon;
+    Core::Ui::Icon icon;
     const char *title;
     const char *subtitle;
 };
 
 // In the order of PaymentMethodSwitches.
 constexpr std::array<SwitchRow, 5> switchRows{{
-    {"payments", "Efectivo",
+    {Core::Ui::Icon::Payments, "Efectivo",
      "No permitir cobrar si el efectivo recibido es menor que el total de la venta"},
-    {"currency_exchange", "Divisas extranjeras",
+    {Core::Ui::Icon::CurrencyExchange, "Divisas extranjeras",
      "Cobrar en dólares, euros u otra moneda; el tipo de cambio se escribe al cobrar y el cambio "
      "se da en pesos"},
-    {"credit_card", "Tarjeta de crédito o débito",
+    {Core::Ui::Icon::CreditCard, "Tarjeta de crédito o débito",
      "Registra el pago con tarjeta y aparece aparte en el corte del día"},
-    {"bank", "Transferencias bancarias",
+    {Core::Ui::Icon::Bank, "Transferencias bancarias",
      "Con foto opcional del comprobante, guardada solo en el equipo"},
-    {"person", "Crédito a clientes", "Venta a cuenta de un cliente con límite de crédito"},
+    {Core::Ui::Icon::Person, "Crédito a clientes",
+     "Venta a cuenta de un cliente con límite de crédito"},
 }};
 
 QString rateText(const PaymentMethodSettings &settings, const char *code)
@@ -79,11 +81,9 @@ QWidget *makeSwitchRow(const SwitchRow &row, bool checked, QCheckBox **box, QWid
     (*box)->setChecked(checked);
     (*box)->setAccessibleName(QString::fromUtf8(row.title));
     line->addWidget(*box, 0, Qt::AlignTop);
-    auto *icon = new QLabel(widget);
-    icon->setPixmap(Core::Ui::namedIconPixmap(QString::fromLatin1(row.icon), 24,
-                                              Core::Ui::currentScheme().primary,
-                                              widget->devicePixelRatioF()));
-    line->addWidget(icon, 0, Qt::AlignTop);
+    line->addWidget(new Core::Ui::IconView(
+                        Core::Ui::icon(row.icon, &Core::Ui::ColorScheme::primary), 24, widget),
+                    0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new QLabel(QString::fromUtf8(row.title), widget);

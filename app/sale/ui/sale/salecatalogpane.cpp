@@ -1,6 +1,7 @@
 #include "sale/ui/sale/salecatalogpane.h"
 
 #include "core/async/offuithread.h"
+#include "core/ui/kit/icons/icons.h"
 #include "sale/selling/salelayout.h"
 #include "sale/selling/scanrule.h"
 #include "sale/ui/sale/catalogitemdelegate.h"
@@ -52,7 +53,8 @@ SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
     m_field->setMinimumHeight(48);
     m_reload->setObjectName(u"reloadCatalogButton"_s);
     m_reload->setToolTip(u"Recargar catálogo"_s);
-    m_reload->setText(u"⟳"_s);
+    m_reload->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::Refresh, &Core::Ui::ColorScheme::onSurface, 22));
     m_reload->setMinimumSize(44, 44);
 
     m_grid->setObjectName(u"catalogGrid"_s);

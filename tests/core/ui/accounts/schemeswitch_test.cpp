@@ -1,6 +1,6 @@
 // A switch between light and dark while the program runs repaints the account screens: their
-// colours come from the application style sheet and from icons painted again on the switch, not
-// from colours baked into one widget when it was made.
+// colours come from the application style sheet and from icons that read the scheme when they are
+// painted, not from colours baked into one widget when it was made.
 #include "accountsfixture.h"
 
 #include "core/ui/accounts/forcedpasswordchangescreen.h"
