@@ -3,8 +3,7 @@
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
-
-#include <QWidget>
+#include "core/ui/kit/page/listscreen.h"
 
 #include <QCoroTask>
 
@@ -12,10 +11,7 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
-class QListView;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 namespace Backend {
@@ -43,7 +39,7 @@ struct QuotationServices
 
 // The "Cotizaciones" tab: every quotation of the business by status, with a search, four orders and
 // the sum of what is listed. Reads the list at opening and again after the editor closes.
-class QuotationsScreen final : public QWidget
+class QuotationsScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
 public:
@@ -77,18 +73,11 @@ private:
     int m_loadToken = 0;
     int m_finishedLoads = 0;
 
-    QStackedWidget *m_pages = nullptr;
-    QLabel *m_failureText = nullptr;
-    QLineEdit *m_filter = nullptr;
     QToolButton *m_sort = nullptr;
     QList<QPushButton *> m_chips;
     QLabel *m_summary = nullptr;
-    QStackedWidget *m_listOrEmpty = nullptr;
-    QListView *m_list = nullptr;
     QuotationListModel *m_model = nullptr;
-    QLabel *m_emptyText = nullptr;
     QPushButton *m_emptyNew = nullptr;
-    QWidget *m_bottomBar = nullptr;
 };
 
 // The factory of the "Cotizaciones" tab for the home shell.
