@@ -4,7 +4,7 @@
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "customers/quotations/quotationtexts.h"
-#include "customers/ui/pickers/pickerrow.h"
+#include "core/ui/kit/page/listrow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +37,7 @@ CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setUniformItemSizes(true);
-    m_list->setItemDelegate(new PickerRowDelegate(m_list));
+    m_list->setItemDelegate(new Core::Ui::ListRowDelegate(m_list));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *none = new QLabel(u"Sin resultados"_s, m_body);
     none->setAlignment(Qt::AlignCenter);
@@ -81,7 +81,7 @@ void CatalogLinePickerDialog::redraw()
     const QIcon product =
         Core::Ui::icon(Core::Ui::Icon::Box, &Core::Ui::ColorScheme::onSurfaceVariant);
     for (const Core::Json &row : m_results)
-        m_list->addItem(listRowItem(Core::text(row, "tipo") == u"servicio"_s ? service : product,
+        m_list->addItem(Core::Ui::listRowItem(Core::text(row, "tipo") == u"servicio"_s ? service : product,
                                     Core::text(row, "nombre"), catalogNote(row),
                                     Core::formatMoney(Core::number(row, "precio"))));
     m_body->setCurrentIndex(m_results.empty() ? 1 : 0);

@@ -8,7 +8,7 @@
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/quotations/quotationtexts.h"
-#include "customers/ui/pickers/pickerrow.h"
+#include "core/ui/kit/page/listrow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,7 +55,7 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setUniformItemSizes(true);
-    m_list->setItemDelegate(new PickerRowDelegate(m_list));
+    m_list->setItemDelegate(new Core::Ui::ListRowDelegate(m_list));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *empty = new QLabel(u"No hay cotizaciones vigentes con ese dato."_s, m_body);
     empty->setObjectName(u"quotationChargeEmpty"_s);
@@ -112,7 +112,7 @@ void QuotationChargePicker::redraw()
     const QIcon icon =
         Core::Ui::icon(Core::Ui::Icon::RequestQuote, &Core::Ui::ColorScheme::onSurfaceVariant);
     for (const Core::Json &row : m_listed)
-        m_list->addItem(listRowItem(icon,
+        m_list->addItem(Core::Ui::listRowItem(icon,
                                     quotationFolio(qint64(Core::number(row, "folio"))) + u" · "_s +
                                         Core::text(row, "cliente_nombre"),
                                     u"Vigente hasta "_s + quotationDate(row, "vence_en"),

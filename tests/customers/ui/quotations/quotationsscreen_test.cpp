@@ -1,5 +1,5 @@
 // The quotations tab and the charge picker against the stand-in, driven as a user would.
-#include "customers/ui/pickers/pickerrow.h"
+#include "core/ui/kit/page/listrow.h"
 #include "customers/ui/quotations/cataloglinepicker.h"
 #include "customers/ui/quotations/quotationchargepicker.h"
 #include "customers/ui/quotations/quotationsscreen.h"
@@ -69,8 +69,8 @@ protected:
         auto *list = frame->findChild<QListWidget *>(name);
         for (int i = 0; list && i < list->count(); ++i) {
             const QListWidgetItem *item = list->item(i);
-            lines.push_back({item->text(), item->data(PickerRowDelegate::SubtitleRole).toString(),
-                             item->data(PickerRowDelegate::TrailingRole).toString()});
+            lines.push_back({item->text(), item->data(Core::Ui::ListRowDelegate::SubtitleRole).toString(),
+                             item->data(Core::Ui::ListRowDelegate::TrailingRole).toString()});
         }
         return lines;
     }

@@ -98,6 +98,8 @@ QLineEdit *ListScreen::addSearch(const QString &label, const QString &objectName
     m_search = new QLineEdit(this);
     m_search->setObjectName(objectName);
     addSearchIcon(m_search);
+    if (m_top->count() > 0 && m_top->itemAt(0)->spacerItem())
+        delete m_top->takeAt(0); // the tools' stretch gives way to the field
     m_top->insertWidget(0, outlinedFieldDecoration(label, m_search), 1);
     connect(m_search, &QLineEdit::textChanged, this, &ListScreen::searchChanged);
     return m_search;
@@ -122,6 +124,8 @@ QToolButton *ListScreen::addRefresh(const QString &objectName)
 
 void ListScreen::addTool(QWidget *widget)
 {
+    if (!m_search && m_top->count() == 0)
+        m_top->addStretch(1); // without a search the tools stand at the end of the row
     widget->setParent(m_top->parentWidget());
     m_top->addWidget(widget);
 }
