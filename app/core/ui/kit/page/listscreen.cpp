@@ -32,7 +32,7 @@ ListScreen::ListScreen(QAbstractItemModel *model, QAbstractItemDelegate *delegat
     : Page(parent), m_model(model)
 {
     for (QObject *part : {static_cast<QObject *>(model), static_cast<QObject *>(delegate)})
-        if (!part->parent())
+        if (part && !part->parent())
             part->setParent(this);
     m_pages = new QStackedWidget;
     setBody(m_pages);
@@ -61,7 +61,8 @@ ListScreen::ListScreen(QAbstractItemModel *model, QAbstractItemDelegate *delegat
     m_listOrEmpty = new QStackedWidget(content);
     m_view = new QListView(m_listOrEmpty);
     m_view->setModel(model);
-    m_view->setItemDelegate(delegate);
+    if (delegate)
+        m_view->setItemDelegate(delegate);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setUniformItemSizes(true);
     m_view->setMouseTracking(true);
@@ -101,6 +102,7 @@ QLineEdit *ListScreen::addSearch(const QString &label, const QString &objectName
     if (m_top->count() > 0 && m_top->itemAt(0)->spacerItem())
         delete m_top->takeAt(0); // the tools' stretch gives way to the field
     m_top->insertWidget(0, outlinedFieldDecoration(label, m_search), 1);
+    QWidget::setTabOrder(m_search, m_view); // the controls above the list come first
     connect(m_search, &QLineEdit::textChanged, this, &ListScreen::searchChanged);
     return m_search;
 }
@@ -128,6 +130,8 @@ void ListScreen::addTool(QWidget *widget)
         m_top->addStretch(1); // without a search the tools stand at the end of the row
     widget->setParent(m_top->parentWidget());
     m_top->addWidget(widget);
+    if (widget->focusPolicy() != Qt::NoFocus)
+        QWidget::setTabOrder(widget, m_view);
 }
 
 void ListScreen::addToolSpacing(int pixels)
@@ -139,6 +143,8 @@ void ListScreen::addHeader(QWidget *widget)
 {
     widget->setParent(m_listOrEmpty->parentWidget());
     m_column->insertWidget(m_headerIndex++, widget);
+    if (widget->focusPolicy() != Qt::NoFocus)
+        QWidget::setTabOrder(widget, m_view);
 }
 
 void ListScreen::setListMargins(const QMargins &margins)

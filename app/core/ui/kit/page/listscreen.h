@@ -21,7 +21,8 @@ class ListScreen : public Page
 {
     Q_OBJECT
 public:
-    // The view draws `model` with `delegate`; the screen takes those that have no parent.
+    // The view draws `model` with `delegate` (none: one made later on the view); the screen takes
+    // those that have no parent.
     ListScreen(QAbstractItemModel *model, QAbstractItemDelegate *delegate,
                QWidget *parent = nullptr);
 
