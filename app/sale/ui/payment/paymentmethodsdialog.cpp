@@ -2,6 +2,7 @@
 
 #include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/dialogs/scrollingdialogbody.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -112,13 +112,9 @@ showPaymentMethodsDialog(QWidget *context, PaymentMethodSettings settings, bool 
     column->addWidget(
         Core::Ui::makeDialogTitle(u"¿Qué formas de pago usas en tu negocio?"_s, content));
 
-    auto *scroll = new QScrollArea(content);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget;
-    body->setFixedWidth(520);
-    auto *rows = new QVBoxLayout(body);
+    auto *scroll = new Core::Ui::ScrollingDialogBody(520, content);
+    QWidget *body = scroll->column();
+    QVBoxLayout *rows = scroll->rows();
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
     auto *intro =
@@ -168,15 +164,10 @@ showPaymentMethodsDialog(QWidget *context, PaymentMethodSettings settings, bool 
         ratesPart->setVisible(initial[1]);
         QCheckBox *divisas = working->switches[1];
         QObject::connect(divisas, &QCheckBox::toggled, ratesPart, &QWidget::setVisible);
-        QObject::connect(divisas, &QCheckBox::toggled, body, [body, scroll] {
-            body->adjustSize();
-            scroll->setMinimumHeight(std::min(body->sizeHint().height(), 460));
-        });
+        QObject::connect(divisas, &QCheckBox::toggled, body, [scroll] { scroll->fitHeight(460); });
     }
     rows->addStretch(1);
-    scroll->setWidget(body);
-    scroll->setFixedWidth(520 + 8);
-    scroll->setMinimumHeight(std::min(body->sizeHint().height(), 460));
+    scroll->fitHeight(460);
     column->addWidget(scroll);
 
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();

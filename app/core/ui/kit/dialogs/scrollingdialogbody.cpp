@@ -13,7 +13,6 @@ ScrollingDialogBody::ScrollingDialogBody(int columnWidth, QWidget *parent) : QSc
     auto *column = new QWidget;
     column->setFixedWidth(columnWidth);
     m_rows = new QVBoxLayout(column);
-    m_rows->setContentsMargins(0, 0, 0, 0);
     setWidget(column);
     // Room for the column and its scroll bar.
     setFixedWidth(columnWidth + 8);

@@ -14,7 +14,7 @@ class ScrollingDialogBody final : public QScrollArea
 public:
     ScrollingDialogBody(int columnWidth, QWidget *parent = nullptr);
 
-    // The column's widget (parent of what goes into it) and its layout, without margins.
+    // The column's widget (parent of what goes into it) and its layout, with the style's margins.
     QWidget *column() const { return widget(); }
     QVBoxLayout *rows() const { return m_rows; }
 
