@@ -50,15 +50,24 @@ function(app_check_listed dir)
   endif()
 endfunction()
 
-# app_add_module(name SOURCES ... DEPENDS ...): a static library of one module layer ("sale_logic",
-# "core_ui"), or an empty one while the layer has no sources yet, so its dependents link.
+# app_add_module(name [LOGIC] SOURCES ... DEPENDS ...): a static library of one module layer
+# ("sale_logic", "core_ui"), or an empty one while the layer has no sources yet, so its dependents
+# link. A "*_logic" library, or one marked LOGIC (the parts of core_logic), is checked by
+# app_check_layers().
 function(app_add_module name)
-  cmake_parse_arguments(arg "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(arg "LOGIC" "" "SOURCES;DEPENDS" ${ARGN})
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "app_add_module(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
   app_expand_sources(sources ${arg_SOURCES})
   app_note_listed(${sources})
+  if(arg_LOGIC OR name MATCHES "_logic$")
+    set_property(GLOBAL APPEND PROPERTY APP_LOGIC_TARGETS ${name})
+    foreach(file ${sources})
+      get_filename_component(abs "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      set_property(GLOBAL APPEND PROPERTY APP_LOGIC_SOURCES "${abs}")
+    endforeach()
+  endif()
   if(NOT sources)
     set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${empty} "// no sources yet\n")
@@ -70,12 +79,48 @@ function(app_add_module name)
   target_link_libraries(${name} PUBLIC ${arg_DEPENDS})
 endfunction()
 
-# app_add_test(name [GUI|DATABASE|SHOTS] SOURCES ... DEPENDS ...): one gtest executable, discovered
-# by ctest, with the label of its kind (unit, gui, db, shots). Nothing is built while SOURCES is empty.
-# DATABASE tests need the private PostgreSQL that `./dev test` starts (PGHOST and the template database).
-# SHOTS programs write pictures for people to look at; only `./dev shots` runs them.
+# The layer rule, checked at build time before any logic library compiles: no source of a logic
+# library includes a screen header (a "ui/" folder) or a Qt Widgets header (cmake/CheckLayers.cmake
+# says which file and which header). Call once, after every module is added.
+function(app_check_layers)
+  get_property(targets GLOBAL PROPERTY APP_LOGIC_TARGETS)
+  get_property(sources GLOBAL PROPERTY APP_LOGIC_SOURCES)
+  get_target_property(qt_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+  set(widgets_dir)
+  foreach(dir ${qt_dirs})
+    if(dir MATCHES "/QtWidgets$" AND IS_DIRECTORY "${dir}")
+      set(widgets_dir "${dir}")
+    endif()
+  endforeach()
+  if(NOT widgets_dir)
+    message(FATAL_ERROR "app_check_layers(): the Qt Widgets headers were not found")
+  endif()
+  set(list_file "${CMAKE_BINARY_DIR}/logic_sources.txt")
+  list(JOIN sources "\n" text)
+  file(CONFIGURE OUTPUT "${list_file}" CONTENT "${text}\n" @ONLY)
+  set(stamp "${CMAKE_BINARY_DIR}/logic_layers.checked")
+  add_custom_command(
+    OUTPUT "${stamp}"
+    COMMAND ${CMAKE_COMMAND} -DSOURCES_FILE=${list_file} -DWIDGETS_DIR=${widgets_dir}
+            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    DEPENDS ${sources} "${list_file}" ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMENT "Checking that the logic libraries use no screens or widgets"
+    VERBATIM)
+  add_custom_target(app_layer_check DEPENDS "${stamp}")
+  foreach(target ${targets})
+    add_dependencies(${target} app_layer_check)
+  endforeach()
+  set(APP_QT_WIDGETS_DIR "${widgets_dir}" CACHE INTERNAL "the Qt Widgets headers, for the layer rule")
+endfunction()
+
+# app_add_test(name [GUI|DATABASE|SHOTS] [WIDGETS] SOURCES ... DEPENDS ...): one gtest executable,
+# discovered by ctest, with the label of its kind (unit, gui, db, shots). Nothing is built while
+# SOURCES is empty. DATABASE tests need the private PostgreSQL that `./dev test` starts (PGHOST and
+# the template database). SHOTS programs write pictures for people to look at; only `./dev shots`
+# runs them. GUI and SHOTS programs, and those marked WIDGETS, get the widget helpers and a
+# QApplication; the others link no Widgets.
 function(app_add_test name)
-  cmake_parse_arguments(arg "GUI;DATABASE;SHOTS" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(arg "GUI;DATABASE;SHOTS;WIDGETS" "" "SOURCES;DEPENDS" ${ARGN})
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "app_add_test(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -85,7 +130,18 @@ function(app_add_test name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE test_main app::test_support ${arg_DEPENDS} GTest::gtest GTest::gmock)
+  if(arg_GUI OR arg_SHOTS OR arg_WIDGETS)
+    target_link_libraries(${name} PRIVATE test_main app::test_support_ui)
+  else()
+    foreach(dependency ${arg_DEPENDS})
+      if(dependency MATCHES "_ui$|_wiring$|Widgets")
+        message(FATAL_ERROR "app_add_test(${name}): ${dependency} brings Qt Widgets into a logic "
+                            "test; mark the test GUI (or WIDGETS) or link the logic library")
+      endif()
+    endforeach()
+    target_link_libraries(${name} PRIVATE test_main_logic app::test_support)
+  endif()
+  target_link_libraries(${name} PRIVATE ${arg_DEPENDS} GTest::gtest GTest::gmock)
   set(labels unit)
   if(arg_SHOTS)
     set(labels shots)

@@ -7,7 +7,7 @@
 #include "core/session/pinrecord.h"
 #include "core/store/localstore.h"
 #include "core/ui/app/appcontext.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/theme/theme.h"

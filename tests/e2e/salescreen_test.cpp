@@ -24,7 +24,8 @@ protected:
     // shows.
     Sale::SaleScreen *openDemoStore()
     {
-        run->context().tabScreens[Core::HomeTabKey::Sale] = Sale::saleTabFactory(run->context());
+        run->context().tabs.add({{u"sale"_s, u"Vender"_s, u"point_of_sale"_s}, 10},
+                                Sale::saleTabFactory(run->context()));
         signIn(kDemoEmail, kDemoPassword);
         EXPECT_TRUE(waitForHome(Home::Businesses));
         answerRememberOffer(u"rememberNo"_s);

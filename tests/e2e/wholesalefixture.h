@@ -2,8 +2,8 @@
 
 #include "e2efixture.h"
 
-#include "core/entry/wiring.h"
 #include "core/ui/app/appcontext.h"
+#include "entry/wiring.h"
 #include "sale/ui/sale/salescreen.h"
 
 namespace E2E {
@@ -37,7 +37,7 @@ protected:
     void signInToBusinesses()
     {
         App::wireModules(run->context());
-        ASSERT_TRUE(run->context().tabScreens.contains(Core::HomeTabKey::Sale));
+        ASSERT_TRUE(run->context().tabs.contains(QStringLiteral("sale")));
         signIn(kDemoEmail, kDemoPassword);
         ASSERT_TRUE(waitForHome(Home::Businesses));
         answerRememberOffer(u"rememberNo"_s);

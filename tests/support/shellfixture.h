@@ -30,13 +30,16 @@ inline QUrl closedPortUrl()
     return probe.url(); // closed once `probe` is gone
 }
 
-// The whole-run objects of TestApp with a manual idle timer and no backend listening.
+// The whole-run objects of TestApp with a manual idle timer and no backend listening, and the
+// program's tabs without their screens.
 struct ShellWorld
 {
     ShellWorld()
         : world(closedPortUrl(), options(&idle)), store(world.store()), lock(&world.lock()),
           app(&world.context())
     {
+        for (Core::HomeTabDefinition &tab : SessionTests::tabsLikeTheProgram())
+            app->tabs.add(std::move(tab));
     }
 
     static TestSupport::TestAppOptions options(SessionTests::ManualIdleTimer **idle)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/backend/backend.h"
-#include "core/session/idletimer.h"
+#include "core/clock/timer.h"
 #include "core/session/inactivitylock.h"
 #include "core/session/passwordchangeflag.h"
 #include "core/store/localstore.h"
@@ -24,7 +24,7 @@ struct TestAppOptions
     QString apiKey = QStringLiteral("anon-key");
     QDateTime now; // the fake clock's start (invalid: FakeClock's own)
     // Makes the lock's idle timer over the app's clock (none: the lock's own timer).
-    std::function<std::unique_ptr<Core::IdleTimer>(FakeClock &)> idleTimer;
+    std::function<std::unique_ptr<Core::Timer>(FakeClock &)> idleTimer;
     bool autoRefresh = false; // the session's automatic refresh
 };
 
@@ -49,7 +49,7 @@ public:
             backendOptions);
         m_lock = std::make_unique<Core::InactivityLock>(
             m_clock,
-            options.idleTimer ? options.idleTimer(m_clock) : std::unique_ptr<Core::IdleTimer>());
+            options.idleTimer ? options.idleTimer(m_clock) : std::unique_ptr<Core::Timer>());
         m_context.reset(new Core::Ui::AppContext{
             m_clock, *m_store, *m_backend, m_passwordChange, *m_lock, false, {}, {}});
     }

@@ -1,4 +1,10 @@
+#ifdef VENDALIA_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -9,7 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
-// Test main: the offscreen platform unless one is chosen (discovery runs without ctest's
+// Test main (a QApplication for the widget tests, a QGuiApplication for the others): the offscreen
+// platform unless one is chosen (discovery runs without ctest's
 // environment), a private runtime folder, and QStandardPaths' test mode under a home folder of this
 // process alone, so no test touches the user's real folders and tests running in parallel never
 // share a data folder.
@@ -28,7 +35,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(u"VendaliaPOS-tests"_s);
+    TestApplication app(argc, argv);
+    TestApplication::setApplicationName(u"VendaliaPOS-tests"_s);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock/clock.h"
 #include "core/errors/failures.h"
 
 #include <QObject>
@@ -96,26 +97,25 @@ private:
     std::function<void()> m_giveUp;
 };
 
-// Waits at most `limit` in all for `task` (a total limit, not Qt's silence timer). When the limit
-// runs out the caller gets Core::TimeoutError at once, after `giveUp` ran; the work goes on to its
-// end unobserved and its late result is dropped (nothing of it is returned or stored by this
-// helper).
+// Waits at most `limit` in all, on `clock`'s time, for `task` (a total limit, not Qt's silence
+// timer). When the limit runs out the caller gets Core::TimeoutError at once, after `giveUp` ran;
+// the work goes on to its end unobserved and its late result is dropped (nothing of it is returned
+// or stored by this helper).
 template <typename T>
 QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
-                           std::function<void()> giveUp = {})
+                           const Core::Clock &clock, std::function<void()> giveUp = {})
 {
     auto state = std::make_shared<detail::TimeoutState<T>>();
     auto worker = detail::finishInto<T>(std::move(task), state);
     if (!state->finished) {
-        QTimer timer;
-        timer.setSingleShot(true);
+        std::unique_ptr<Core::Timer> timer = clock.newTimer();
         detail::TimeoutState<T> *waiting = state.get();
-        // Queued, so the timer is not deleted inside its own signal; the latch outlives this call
+        // Queued, so the timer is not deleted inside its own expiry; the latch outlives this call
         // while the work still runs, and a wake-up left queued goes with it.
-        QObject::connect(
-            &timer, &QTimer::timeout, &state->latch, [waiting] { waiting->wake(); },
-            Qt::QueuedConnection);
-        timer.start(limit);
+        timer->start(limit, [waiting] {
+            QMetaObject::invokeMethod(
+                &waiting->latch, [waiting] { waiting->wake(); }, Qt::QueuedConnection);
+        });
         co_await detail::WakeOf<T>{*state};
     }
     if (!state->finished) {
@@ -129,13 +129,22 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
         co_return std::move(*state->value);
 }
 
+// The same on the device's clock.
+template <typename T>
+QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
+                           std::function<void()> giveUp = {})
+{
+    return withTimeout(std::move(task), limit, Core::systemClock(), std::move(giveUp));
+}
+
 // The same for work that can be given up: at the limit its request is aborted, so the connection is
 // freed and a late answer is never read.
 template <typename T>
-QCoro::Task<T> withTimeout(AbortableTask<T> task, std::chrono::milliseconds limit)
+QCoro::Task<T> withTimeout(AbortableTask<T> task, std::chrono::milliseconds limit,
+                           const Core::Clock &clock = Core::systemClock())
 {
     std::function<void()> giveUp = task.giveUp();
-    return withTimeout(QCoro::Task<T>(std::move(task)), limit, std::move(giveUp));
+    return withTimeout(QCoro::Task<T>(std::move(task)), limit, clock, std::move(giveUp));
 }
 
 } // namespace Backend

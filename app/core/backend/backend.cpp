@@ -1,5 +1,7 @@
 #include "core/backend/backend.h"
 
+#include "core/backend/limitedcall.h"
+
 #include "core/clock/clock.h"
 #include "core/store/localstore.h"
 
@@ -12,7 +14,7 @@ Q_LOGGING_CATEGORY(lcBackend, "vendalia.backend")
 BackendClient::BackendClient(BackendSettings settings, Core::LocalStore &store, Core::Clock &clock,
                              std::unique_ptr<Transport> transport, BackendOptions options,
                              QObject *parent)
-    : QObject(parent), m_settings(std::move(settings)), m_store(store),
+    : QObject(parent), m_settings(std::move(settings)), m_store(store), m_clock(clock),
       m_raw(transport ? std::move(transport) : std::make_unique<NetworkTransport>())
 {
     m_network = dynamic_cast<NetworkTransport *>(m_raw.get());
@@ -20,8 +22,10 @@ BackendClient::BackendClient(BackendSettings settings, Core::LocalStore &store, 
     m_auth = std::make_unique<AuthClient>(*m_keyed, m_settings, store, clock, options.auth);
     m_keyed->setTokenSource(m_auth.get());
     m_rest = std::make_unique<RestClient>(*m_keyed, m_settings.restUrl(), m_auth.get());
-    m_storage = std::make_unique<StorageClient>(*m_keyed, m_settings.storageUrl());
-    m_functions = std::make_unique<FunctionsClient>(*m_keyed, m_settings.functionsUrl());
+    m_storage = std::make_unique<StorageClient>(*m_keyed, m_settings.storageUrl(),
+                                                m_settings.callLimit, clock);
+    m_functions = std::make_unique<FunctionsClient>(*m_keyed, m_settings.functionsUrl(),
+                                                    m_settings.callLimit, clock);
     m_realtime = std::make_unique<RealtimeClient>(m_settings.realtimeUrl(), m_settings.apiKey,
                                                   options.realtime);
     connect(m_auth.get(), &AuthClient::changed, this, [this](const AuthChange &change) {
@@ -38,17 +42,20 @@ BackendClient::~BackendClient()
     m_auth->disconnect(this);
 }
 
-AbortableTask<Core::Json> BackendClient::run(Query query)
+AbortableTask<Core::Json> BackendClient::run(Query query,
+                                             std::optional<std::chrono::milliseconds> limit)
 {
     auto abort = std::make_shared<RequestAbort>();
-    return {m_rest->run(std::move(query), abort), [abort] { abort->abort(); }};
+    return limitedCall(m_rest->run(std::move(query), abort), abort,
+                       limit.value_or(m_settings.callLimit), m_clock);
 }
 
-AbortableTask<Core::Json> BackendClient::rpc(QString function, Core::Json params)
+AbortableTask<Core::Json> BackendClient::rpc(QString function, Core::Json params,
+                                             std::optional<std::chrono::milliseconds> limit)
 {
     auto abort = std::make_shared<RequestAbort>();
-    return {m_rest->rpc(std::move(function), std::move(params), abort),
-            [abort] { abort->abort(); }};
+    return limitedCall(m_rest->rpc(std::move(function), std::move(params), abort), abort,
+                       limit.value_or(m_settings.callLimit), m_clock);
 }
 
 QCoro::Task<> BackendClient::restoreSession()

@@ -14,7 +14,9 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace Core {
 class Clock;
@@ -53,11 +55,14 @@ public:
     FunctionsClient &functions() { return *m_functions; }
     RealtimeClient &realtime() { return *m_realtime; }
 
-    // Shortcuts for the REST interface. Awaited under withTimeout, a call whose limit runs out is
-    // given up: its request is aborted and a late answer is never read.
+    // Shortcuts for the REST interface. Each call ends by itself: after `limit` (by default the
+    // settings' callLimit) its request is aborted and it fails with Core::TimeoutError. Awaited
+    // under withTimeout, a call is given up sooner the same way; a late answer is never read.
     Query from(const QString &table) const { return Query(table); }
-    AbortableTask<Core::Json> run(Query query);
-    AbortableTask<Core::Json> rpc(QString function, Core::Json params = Core::Json::object());
+    AbortableTask<Core::Json> run(Query query,
+                                  std::optional<std::chrono::milliseconds> limit = std::nullopt);
+    AbortableTask<Core::Json> rpc(QString function, Core::Json params = Core::Json::object(),
+                                  std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
     // Reads the stored session (see AuthClient::restoreSession); failures are logged, never passed
     // on, so the program then starts signed out.
@@ -69,6 +74,7 @@ public:
 private:
     BackendSettings m_settings;
     Core::LocalStore &m_store;
+    Core::Clock &m_clock;
     std::unique_ptr<Transport> m_raw;
     NetworkTransport *m_network = nullptr; // m_raw when it is a network transport
     std::unique_ptr<KeyedTransport> m_keyed;

@@ -1,12 +1,14 @@
 #include "core/backend/functions.h"
 
 #include "core/backend/functionerror.h"
+#include "core/backend/limitedcall.h"
 #include "core/backend/query.h"
 
 namespace Backend {
 
-FunctionsClient::FunctionsClient(Transport &keyed, QUrl functionsBase)
-    : m_transport(keyed), m_base(std::move(functionsBase))
+FunctionsClient::FunctionsClient(Transport &keyed, QUrl functionsBase,
+                                 std::chrono::milliseconds limit, const Core::Clock &clock)
+    : m_transport(keyed), m_base(std::move(functionsBase)), m_limit(limit), m_clock(clock)
 {
 }
 
@@ -19,7 +21,8 @@ static Core::Json decode(const QByteArray &body)
     return Core::Json(body.toStdString());
 }
 
-QCoro::Task<FunctionReply> FunctionsClient::invoke(QString name, Core::Json body)
+QCoro::Task<FunctionReply> FunctionsClient::invoke(QString name, Core::Json body,
+                                                   std::optional<std::chrono::milliseconds> limit)
 {
     HttpRequest request;
     request.method = "POST";
@@ -29,7 +32,8 @@ QCoro::Task<FunctionReply> FunctionsClient::invoke(QString name, Core::Json body
     request.setHeader("Accept", "application/json");
     request.body =
         QByteArray::fromStdString(body.dump(-1, ' ', false, Core::Json::error_handler_t::replace));
-    const HttpResponse response = co_await m_transport.send(std::move(request));
+    auto sending = sendWithin(m_transport, std::move(request), limit.value_or(m_limit), m_clock);
+    const HttpResponse response = co_await sending;
     FunctionReply reply{response.status, decode(response.body)};
     if (!response.ok())
         throw FunctionError(name, response.status, std::move(reply.body),

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
+
 namespace Backend {
 
 // Where the program finds its backend: the project's endpoint and its public (anonymous-role) key.
@@ -12,6 +14,10 @@ struct BackendSettings
 {
     QUrl endpoint;
     QString apiKey;
+    // How long one call of the REST interface, the storage or the functions may take in all unless
+    // the call sets its own: then it is given up (its request aborted) and fails with
+    // Core::TimeoutError, so no call waits forever on a stalled network.
+    std::chrono::milliseconds callLimit = std::chrono::seconds(15);
 
     // The build's settings, overridden by the environment variables when they are set and not
     // empty. When no key is set and the endpoint is the build's default (the local stand-in), the

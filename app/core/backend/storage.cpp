@@ -1,5 +1,6 @@
 #include "core/backend/storage.h"
 
+#include "core/backend/limitedcall.h"
 #include "core/backend/query.h"
 #include "core/backend/replyfailure.h"
 #include "core/errors/failures.h"
@@ -29,8 +30,10 @@ QByteArray encodeObjectPath(const QString &path)
 
 } // namespace detail
 
-StorageBucket::StorageBucket(Transport &keyed, QUrl storageBase, QString bucket)
-    : m_transport(keyed), m_base(std::move(storageBase)), m_bucket(std::move(bucket))
+StorageBucket::StorageBucket(Transport &keyed, QUrl storageBase, QString bucket,
+                             std::chrono::milliseconds limit, const Core::Clock &clock)
+    : m_transport(keyed), m_base(std::move(storageBase)), m_bucket(std::move(bucket)),
+      m_limit(limit), m_clock(clock)
 {
     detail::encodeObjectPath(m_bucket); // refuses a bucket name with path syntax
     if (m_bucket.contains(QLatin1Char('/')))
@@ -47,7 +50,8 @@ QUrl StorageBucket::objectUrl(const QString &prefix, const QString &path) const
 
 QCoro::Task<HttpResponse> StorageBucket::send(HttpRequest request)
 {
-    HttpResponse response = co_await m_transport.send(std::move(request));
+    auto sending = sendWithin(m_transport, std::move(request), m_limit, m_clock);
+    HttpResponse response = co_await sending;
     if (!response.ok()) {
         RestFailure failure = storageFromReply(response.status, response.body);
         if (auto *backend = std::get_if<Core::BackendError>(&failure))

@@ -9,6 +9,13 @@
 
 #include <QCoroTask>
 
+#include <chrono>
+#include <optional>
+
+namespace Core {
+class Clock;
+}
+
 namespace Backend {
 
 struct UploadOptions
@@ -27,11 +34,13 @@ struct ListOptions
 // One bucket of the storage service. Object paths are "folder/name"; every segment is
 // percent-encoded, and empty, "." and ".." segments are refused (Core::PlainMessage), so a name can
 // never leave its folder. Answered refusals are Core::BackendError with the service's code
-// ("NoSuchKey") and real status.
+// ("NoSuchKey") and real status. Each call ends by itself: after the bucket's limit its request is
+// aborted and it fails with Core::TimeoutError.
 class StorageBucket
 {
 public:
-    StorageBucket(Transport &keyed, QUrl storageBase, QString bucket);
+    StorageBucket(Transport &keyed, QUrl storageBase, QString bucket,
+                  std::chrono::milliseconds limit, const Core::Clock &clock);
 
     QCoro::Task<> upload(QString path, QByteArray bytes, UploadOptions options = {});
     // Names (relative to `prefix`) of the objects and folders under it, sorted by name ascending.
@@ -52,23 +61,30 @@ private:
     Transport &m_transport;
     QUrl m_base;
     QString m_bucket;
+    std::chrono::milliseconds m_limit;
+    const Core::Clock &m_clock;
 };
 
 class StorageClient
 {
 public:
-    StorageClient(Transport &keyed, QUrl storageBase)
-        : m_transport(keyed), m_base(std::move(storageBase))
+    // `limit`: how long each call may take unless its bucket is opened with a limit of its own.
+    StorageClient(Transport &keyed, QUrl storageBase, std::chrono::milliseconds limit,
+                  const Core::Clock &clock)
+        : m_transport(keyed), m_base(std::move(storageBase)), m_limit(limit), m_clock(clock)
     {
     }
-    StorageBucket from(const QString &bucket) const
+    StorageBucket from(const QString &bucket,
+                       std::optional<std::chrono::milliseconds> limit = std::nullopt) const
     {
-        return StorageBucket(m_transport, m_base, bucket);
+        return StorageBucket(m_transport, m_base, bucket, limit.value_or(m_limit), m_clock);
     }
 
 private:
     Transport &m_transport;
     QUrl m_base;
+    std::chrono::milliseconds m_limit;
+    const Core::Clock &m_clock;
 };
 
 namespace detail {

@@ -2,6 +2,11 @@
 
 namespace Core {
 
+std::unique_ptr<Timer> Clock::newTimer() const
+{
+    return std::make_unique<QtTimer>();
+}
+
 Clock &systemClock()
 {
     static SystemClock clock;

@@ -9,23 +9,31 @@ namespace Core {
 
 using namespace Qt::StringLiterals;
 
-QList<HomeTab> homeTabs(const BusinessSession &session)
+bool showsTab(const HomeTabDefinition &definition, const BusinessSession &session)
 {
-    const bool manager = isManagerOrAdmin(session);
+    if (!definition.module.isEmpty() && !isModuleOn(session, definition.module.toStdString()))
+        return false;
+    switch (definition.shownTo) {
+    case TabRole::Everyone:
+        return true;
+    case TabRole::ManagerOrAdmin:
+        return isManagerOrAdmin(session);
+    case TabRole::MasterAccount:
+        return isMasterAccount(session);
+    }
+    return false;
+}
+
+QList<HomeTab> homeTabs(QList<HomeTabDefinition> definitions, const BusinessSession &session)
+{
+    std::stable_sort(definitions.begin(), definitions.end(),
+                     [](const HomeTabDefinition &a, const HomeTabDefinition &b) {
+                         return a.position < b.position;
+                     });
     QList<HomeTab> tabs;
-    tabs.append({HomeTabKey::Sale, u"Vender"_s, u"point_of_sale"_s});
-    if (isModuleOn(session, "agenda"))
-        tabs.append({HomeTabKey::Agenda, u"Agenda"_s, u"calendar_month"_s});
-    tabs.append({HomeTabKey::Catalog, u"Catálogo"_s, u"inventory_2"_s});
-    if (manager)
-        tabs.append({HomeTabKey::Equipment, u"Inventario"_s, u"chair"_s});
-    tabs.append({HomeTabKey::Customers, u"Clientes"_s, u"people"_s});
-    tabs.append({HomeTabKey::Register, u"Caja"_s, u"account_balance_wallet"_s});
-    if (manager)
-        tabs.append({HomeTabKey::Reports, u"Reportes"_s, u"insights"_s});
-    tabs.append({HomeTabKey::Quotations, u"Cotizaciones"_s, u"request_quote"_s});
-    if (isMasterAccount(session))
-        tabs.append({HomeTabKey::Settings, u"Ajustes"_s, u"settings"_s});
+    for (const HomeTabDefinition &definition : std::as_const(definitions))
+        if (showsTab(definition, session))
+            tabs.append(definition.tab);
     return tabs;
 }
 

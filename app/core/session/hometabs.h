@@ -11,38 +11,46 @@ namespace Core {
 class BusinessSession;
 class InactivityLock;
 
-// The screens the home shell can show as tabs; core/entry maps each to the factory of its screen.
-enum class HomeTabKey {
-    Sale,
-    Agenda,
-    Catalog,
-    Equipment,
-    Customers,
-    Register,
-    Reports,
-    Quotations,
-    Settings
-};
-
-// One tab of the home shell: what it shows, its label and the name of its icon in the shell's icon
-// set.
+// One tab of the home shell: its key (stable, named by the module that registers it: "sale",
+// "agenda"), its label and the name of its icon in the shell's icon set.
 struct HomeTab
 {
-    HomeTabKey key;
+    QString key;
     QString label;
     QString icon;
 
     friend bool operator==(const HomeTab &, const HomeTab &) = default;
 };
 
+// Who sees a tab by role.
+enum class TabRole { Everyone, ManagerOrAdmin, MasterAccount };
+
+// A tab as its module declares it: where it goes among the others (lowest first), the role that
+// sees it and, when named, the business module that must be on for it to show.
+struct HomeTabDefinition
+{
+    HomeTabDefinition(HomeTab tab, int position, TabRole shownTo = TabRole::Everyone,
+                      QString module = {})
+        : tab(std::move(tab)), position(position), shownTo(shownTo), module(std::move(module))
+    {
+    }
+
+    HomeTab tab;
+    int position;
+    TabRole shownTo;
+    QString module;
+};
+
 // "Vender" is always first.
 inline constexpr int SaleTabIndex = 0;
 
-// The tabs for the session's role and modules, in the shell's order: "Vender", "Agenda" (module
-// agenda), "Catálogo", "Inventario" (manager or admin), "Clientes", "Caja", "Reportes" (manager or
-// admin), "Cotizaciones", "Ajustes" (master account). Rebuilt from the session at every redraw, so
-// a module switched in the business settings adds or removes its tab.
-QList<HomeTab> homeTabs(const BusinessSession &session);
+// Whether the session's role and modules show the tab.
+bool showsTab(const HomeTabDefinition &definition, const BusinessSession &session);
+
+// The tabs the session's role and modules show, in the shell's order (by position; definitions of
+// the same position keep the order they came in). Rebuilt from the session at every redraw, so a
+// module switched in the business settings adds or removes its tab.
+QList<HomeTab> homeTabs(QList<HomeTabDefinition> definitions, const BusinessSession &session);
 
 // The current tab keeps its index when the list changes; when the list became shorter than that
 // index (a module switched off while one of the last tabs is shown) the last tab is shown instead.

@@ -7,10 +7,9 @@ namespace Core {
 
 using namespace std::chrono_literals;
 
-InactivityLock::InactivityLock(Clock &clock, std::unique_ptr<IdleTimer> timer, QObject *parent)
+InactivityLock::InactivityLock(Clock &clock, std::unique_ptr<Timer> timer, QObject *parent)
     : QObject(parent), m_clock(clock),
-      m_timer(timer ? std::move(timer) : std::make_unique<QtIdleTimer>()),
-      m_lastActivity(clock.now())
+      m_timer(timer ? std::move(timer) : std::make_unique<QtTimer>()), m_lastActivity(clock.now())
 {
 }
 

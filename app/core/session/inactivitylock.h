@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/clock/clock.h"
+#include "core/clock/timer.h"
 #include "core/json/row.h"
-#include "core/session/idletimer.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -25,8 +25,8 @@ public:
     static constexpr int MinTimeoutMinutes = 5;
     static constexpr int MaxTimeoutMinutes = 30;
 
-    // `timer` defaults to a QtIdleTimer. Last activity starts at the clock's now.
-    explicit InactivityLock(Clock &clock, std::unique_ptr<IdleTimer> timer = nullptr,
+    // `timer` defaults to a QtTimer. Last activity starts at the clock's now.
+    explicit InactivityLock(Clock &clock, std::unique_ptr<Timer> timer = nullptr,
                             QObject *parent = nullptr);
     ~InactivityLock() override;
 
@@ -64,7 +64,7 @@ private:
     void expire();
 
     Clock &m_clock;
-    std::unique_ptr<IdleTimer> m_timer;
+    std::unique_ptr<Timer> m_timer;
     std::chrono::minutes m_timeout{DefaultTimeoutMinutes};
     bool m_locked = false;
     bool m_enabled = false;

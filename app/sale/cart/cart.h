@@ -4,7 +4,7 @@
 #include "core/json/row.h"
 #include "sale/cart/cartline.h"
 #include "sale/cart/paymentline.h"
-#include "sale/promotions/promotionengine.h"
+#include "sale/cart/promotionengine.h"
 
 #include <QObject>
 #include <QString>

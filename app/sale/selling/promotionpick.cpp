@@ -1,6 +1,6 @@
 #include "sale/selling/promotionpick.h"
 
-#include "sale/promotions/promotionengine.h"
+#include "sale/cart/promotionengine.h"
 #include "sale/promotions/promotiontexts.h"
 
 #include <algorithm>

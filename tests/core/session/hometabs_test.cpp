@@ -8,9 +8,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-using Core::HomeTabKey;
 using SessionTests::businessRow;
 using SessionTests::sessionOf;
+using SessionTests::tabsLikeTheProgram;
 
 namespace {
 
@@ -58,29 +58,22 @@ TEST(HomeTabs, ChosenByRoleAndModuleInTheShellsOrder)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto tabs = Core::homeTabs(*sessionOf(businessRow(c.role, c.configuration)));
+        const auto tabs =
+            Core::homeTabs(tabsLikeTheProgram(), *sessionOf(businessRow(c.role, c.configuration)));
         EXPECT_EQ(labelsOf(tabs), c.labels);
         ASSERT_FALSE(tabs.isEmpty());
-        EXPECT_EQ(tabs.at(Core::SaleTabIndex).key, HomeTabKey::Sale);
+        EXPECT_EQ(tabs.at(Core::SaleTabIndex).key, u"sale"_s);
     }
 }
 
-TEST(HomeTabs, EachTabCarriesItsScreenAndIcon)
+// Tabs of one position keep the order their modules registered them in.
+TEST(HomeTabs, TabsOfOnePositionKeepTheirRegistrationOrder)
 {
-    const auto tabs =
-        Core::homeTabs(*sessionOf(businessRow("admin", R"({"modulos":{"agenda":true}})")));
-    const QList<Core::HomeTab> expected = {
-        {HomeTabKey::Sale, u"Vender"_s, u"point_of_sale"_s},
-        {HomeTabKey::Agenda, u"Agenda"_s, u"calendar_month"_s},
-        {HomeTabKey::Catalog, u"Catálogo"_s, u"inventory_2"_s},
-        {HomeTabKey::Equipment, u"Inventario"_s, u"chair"_s},
-        {HomeTabKey::Customers, u"Clientes"_s, u"people"_s},
-        {HomeTabKey::Register, u"Caja"_s, u"account_balance_wallet"_s},
-        {HomeTabKey::Reports, u"Reportes"_s, u"insights"_s},
-        {HomeTabKey::Quotations, u"Cotizaciones"_s, u"request_quote"_s},
-        {HomeTabKey::Settings, u"Ajustes"_s, u"settings"_s},
-    };
-    EXPECT_EQ(tabs, expected);
+    const auto tab = [](const QString &key) { return Core::HomeTab{key, key, key}; };
+    const QList<Core::HomeTabDefinition> definitions = {
+        {tab(u"b"_s), 20}, {tab(u"a"_s), 10}, {tab(u"c"_s), 20}, {tab(u"d"_s), 20}};
+    EXPECT_EQ(labelsOf(Core::homeTabs(definitions, *sessionOf(businessRow("cajero")))),
+              (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
 }
 
 // The settings screen switches the agenda off while "Ajustes" (the last tab) is shown: the list
@@ -88,9 +81,9 @@ TEST(HomeTabs, EachTabCarriesItsScreenAndIcon)
 TEST(HomeTabs, IndexIsKeptAndClampedWhenTheListShrinks)
 {
     const auto session = sessionOf(businessRow("admin", R"({"modulos":{"agenda":true}})"));
-    int current = int(Core::homeTabs(*session).size()) - 1;
+    int current = int(Core::homeTabs(tabsLikeTheProgram(), *session).size()) - 1;
     session->replaceConfiguration(Core::Json::parse(R"({"modulos":{"agenda":false}})"));
-    const auto tabs = Core::homeTabs(*session);
+    const auto tabs = Core::homeTabs(tabsLikeTheProgram(), *session);
     current = Core::clampTabIndex(current, tabs.size());
     EXPECT_EQ(tabs.at(current).label, u"Ajustes"_s);
 

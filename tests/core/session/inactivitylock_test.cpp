@@ -23,7 +23,7 @@ struct LockFixture
 {
     TestSupport::FakeClock clock;
     ManualIdleTimer *timer = new ManualIdleTimer(clock);
-    Core::InactivityLock lock{clock, std::unique_ptr<Core::IdleTimer>(timer)};
+    Core::InactivityLock lock{clock, std::unique_ptr<Core::Timer>(timer)};
 
     void signIn() { lock.setEnabled(true); }
     void advance(std::chrono::milliseconds step) { timer->advance(step); }

@@ -80,7 +80,7 @@ struct PinFixture
     Core::LocalStore store{dir.filePath(u"store.json"_s)};
     TestSupport::FakeClock clock;
     SessionTests::ManualIdleTimer *timer = new SessionTests::ManualIdleTimer(clock);
-    Core::InactivityLock lock{clock, std::unique_ptr<Core::IdleTimer>(timer)};
+    Core::InactivityLock lock{clock, std::unique_ptr<Core::Timer>(timer)};
     FakePinBackend backend;
     Core::PinRecords records{store, u"u-1"_s};
     std::shared_ptr<Core::PinUnlock> pin;

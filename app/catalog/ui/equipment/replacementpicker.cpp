@@ -2,8 +2,8 @@
 
 #include "catalog/ui/equipment/articlerow.h"
 #include "catalog/ui/equipment/equipmentarticledialog.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/widgets/searchicon.h"

@@ -47,8 +47,8 @@ private:
     QTabWidget *m_tabs = nullptr;
 };
 
-// The tab's screen over the run's backend client (what core/entry registers for the "Catálogo"
-// tab).
+// The tab's screen over the run's backend client (what the catalog module registers for the
+// "Catálogo" tab).
 QWidget *makeCatalogTab(Backend::BackendClient &backend, Core::Clock &clock,
                         const Core::SharedBusinessSession &session, CatalogServices services,
                         QWidget *parent = nullptr);

@@ -1,8 +1,8 @@
 #include "catalog/ui/promotions/promotioneditordialog.h"
 
 #include "core/ui/kit/dialogs/datepicker.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 

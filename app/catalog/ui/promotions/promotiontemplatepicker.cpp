@@ -1,8 +1,8 @@
 #include "catalog/ui/promotions/promotiontemplatepicker.h"
 
 #include "catalog/promotions/promotioneditor.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 

@@ -1,8 +1,8 @@
 #include "catalog/ui/stock/stockpurchaseproductpicker.h"
 
 #include "catalog/stock/stockmovement.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/widgets/searchicon.h"
 
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "core/store/localstore.h"
 #include "core/ui/accounts/accountscontext.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>

@@ -1,24 +1,20 @@
 #pragma once
 
 #include "core/session/businesssession.h"
-#include "core/session/hometabs.h"
+#include "core/session/objectsbytype.h"
+#include "core/ui/app/hometabregistry.h"
 
 #include <QString>
 
 #include <QCoroTask>
 
 #include <functional>
-#include <map>
 
 class QWidget;
 
 namespace Backend {
 class BackendClient;
 }
-namespace Sale {
-class Cart;
-}
-
 namespace Core {
 class Clock;
 class LocalStore;
@@ -27,19 +23,6 @@ class InactivityLock;
 } // namespace Core
 
 namespace Core::Ui {
-
-// What the home shell hands a tab's screen besides the business session.
-struct HomeShellActions
-{
-    // Selects the sale tab ("Vender") and redraws the shell; returns at once.
-    std::function<void()> showSaleTab;
-    // Refreshes the shell's count of queued sales.
-    std::function<void()> refreshPendingSales;
-};
-
-// Builds the screen of one home-shell tab. The shell builds it afresh each time the tab is shown.
-using TabScreenFactory = std::function<QWidget *(const SharedBusinessSession &session,
-                                                 Sale::Cart &cart, HomeShellActions actions)>;
 
 // The whole-run objects of the program, built once at start-up and passed down (never behind an
 // instance() accessor). Reset at sign-out where their owners say so.
@@ -53,8 +36,8 @@ struct AppContext
     // Set from "--admin" or the launch address's "admin" key; the businesses screen clears it once
     // used.
     bool operatorConsoleRequested = false;
-    // Tab screens by tab; a missing factory shows the tab's empty state until its screen exists.
-    std::map<Core::HomeTabKey, TabScreenFactory> tabScreens;
+    // The home shell's tabs, each registered by its module.
+    HomeTabRegistry tabs;
     // Delivers the offline sale queue (the shell calls it at opening and every 30 seconds, passing
     // itself for the notices and dialogs of the run); empty until the queue exists.
     std::function<QCoro::Task<>(QWidget *shell)> deliverOfflineQueue;
@@ -65,6 +48,10 @@ struct AppContext
     // them.
     std::function<QCoro::Task<>(QWidget *shell, SharedBusinessSession session)>
         promptPaymentMethods = {};
+    // The services the modules lend each other, by type: the module that uses them declares a
+    // struct of them, the modules that lend fill its members when they register, and the user
+    // reads the struct when it builds its screens.
+    Core::ObjectsByType lent = {};
 };
 
 // Opens the business's home shell as a full page above `context`'s page and completes when the

@@ -2,9 +2,9 @@
 
 #include "core/backend/backend.h"
 #include "core/session/inactivitylock.h"
-#include "core/ui/app/apprun.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/noticebar.h"
+#include "core/ui/run/apprun.h"
 
 #include <QCoroSignal>
 #include <QFileDialog>

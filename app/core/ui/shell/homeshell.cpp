@@ -41,7 +41,7 @@ protected:
 } // namespace
 
 HomeShell::HomeShell(AppContext &app, SharedBusinessSession session, QWidget *parent)
-    : QWidget(parent), m_app(app), m_session(std::move(session)), m_cart(app.clock)
+    : QWidget(parent), m_app(app), m_session(std::move(session))
 {
     setObjectName(u"homeShell"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -167,11 +167,12 @@ void HomeShell::showSaleTab()
 
 void HomeShell::redraw()
 {
-    m_tabs = Core::homeTabs(*m_session);
+    m_tabs = m_app.tabs.tabsFor(*m_session);
     m_current = Core::clampTabIndex(m_current, m_tabs.size());
     const QWidget *win = window();
     m_navigation = Core::homeNavigationFor(win && win != this ? win->size() : size());
-    const Core::HomeTab &tab = m_tabs.at(m_current);
+    // A run without registered tabs (none of the modules wired) shows the bare frame.
+    const Core::HomeTab tab = m_tabs.isEmpty() ? Core::HomeTab{} : m_tabs.at(m_current);
     const bool rail = m_navigation == Core::HomeNavigation::Rail;
 
     m_title->setText(Core::homeTitle(*m_session, tab.label, m_navigation));
@@ -192,7 +193,7 @@ void HomeShell::redraw()
         m_chip->hide();
     }
 
-    if (!m_screen || m_screenKey != tab.key)
+    if (!m_tabs.isEmpty() && (!m_screen || m_screenKey != tab.key))
         showScreenFor(tab);
 }
 
@@ -206,9 +207,8 @@ void HomeShell::showScreenFor(const Core::HomeTab &tab)
         old->deleteLater();
     }
     QWidget *screen = nullptr;
-    const auto factory = m_app.tabScreens.find(tab.key);
-    if (factory != m_app.tabScreens.end() && factory->second)
-        screen = factory->second(m_session, m_cart, actions());
+    if (const TabScreenFactory *factory = m_app.tabs.screenFor(tab.key))
+        screen = (*factory)(m_session, m_tabContext, actions());
     if (!screen)
         screen = makeTabEmptyState(tab);
     m_screen = screen;

@@ -3,7 +3,6 @@
 #include "core/session/businesssession.h"
 #include "core/session/hometabs.h"
 #include "core/ui/app/appcontext.h"
-#include "sale/cart/cart.h"
 
 #include <QList>
 #include <QPointer>
@@ -24,7 +23,7 @@ class NavigationDrawer;
 class NavigationRail;
 class PendingSalesChip;
 
-// The page of one opened business: the register's cart, the tabs chosen by role and modules (a side
+// The page of one opened business: what its tabs share, the tabs chosen by role and modules (a side
 // rail on large windows, a drawer on small ones), the count of sales waiting in the offline queue
 // and the periodic delivery of that queue. It stays until the user changes business or signs out.
 class HomeShell final : public QWidget
@@ -40,8 +39,9 @@ public:
     ~HomeShell() override;
 
     const SharedBusinessSession &session() const { return m_session; }
-    // The register's sale in progress: one per opened business, shared by the tabs that add lines.
-    Sale::Cart &cart() { return m_cart; }
+    // What the tabs share (the register's sale in progress): one per opened business, kept while
+    // the shell is open.
+    TabContext &tabContext() { return m_tabContext; }
 
     // As last drawn.
     const QList<Core::HomeTab> &tabs() const { return m_tabs; }
@@ -83,12 +83,12 @@ private:
 
     AppContext &m_app;
     SharedBusinessSession m_session;
-    Sale::Cart m_cart;
+    TabContext m_tabContext;
     QList<Core::HomeTab> m_tabs;
     int m_current = Core::SaleTabIndex;
     int m_pending = 0;
     Core::HomeNavigation m_navigation = Core::HomeNavigation::Rail;
-    std::optional<Core::HomeTabKey> m_screenKey;
+    std::optional<QString> m_screenKey;
     QPointer<QWidget> m_screen;
     bool m_delivering = false;
     bool m_firstShown = false;

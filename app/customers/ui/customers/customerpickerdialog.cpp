@@ -1,6 +1,6 @@
 #include "customers/ui/customers/customerpickerdialog.h"
 
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"

@@ -91,7 +91,7 @@ QCoro::Task<> CustomersScreen::addCustomer()
 Core::Ui::TabScreenFactory customersTabScreen(Backend::BackendClient &backend)
 {
     Backend::BackendClient *client = &backend;
-    return [client](const Core::SharedBusinessSession &session, Sale::Cart &,
+    return [client](const Core::SharedBusinessSession &session, Core::Ui::TabContext &,
                     Core::Ui::HomeShellActions) -> QWidget * {
         return new CustomersScreen(*client, session);
     };

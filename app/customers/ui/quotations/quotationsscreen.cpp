@@ -6,6 +6,7 @@
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/ui/quotations/quotationlistmodel.h"
+#include "sale/cart/sharedcart.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -227,12 +228,14 @@ void QuotationsScreen::redraw()
     m_emptyNew->setVisible(none && Core::isManagerOrAdmin(*m_session) && m_services.openEditor);
 }
 
-Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend,
+Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, Core::Clock &clock,
                                                QuotationServices services)
 {
     Backend::BackendClient *client = &backend;
-    return [client, services](const Core::SharedBusinessSession &session, Sale::Cart &cart,
-                              Core::Ui::HomeShellActions actions) -> QWidget * {
+    return [client, clock = &clock, services](const Core::SharedBusinessSession &session,
+                                              Core::Ui::TabContext &tabs,
+                                              Core::Ui::HomeShellActions actions) -> QWidget * {
+        Sale::Cart &cart = Sale::sharedCart(tabs, *clock);
         return new QuotationsScreen(*client, session, cart, std::move(actions), services);
     };
 }

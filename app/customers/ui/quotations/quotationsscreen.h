@@ -80,8 +80,9 @@ private:
     QPushButton *m_emptyNew = nullptr;
 };
 
-// The factory of the "Cotizaciones" tab for the home shell.
-Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend,
+// The factory of the "Cotizaciones" tab for the home shell; the charged quotations go into the
+// register's cart of the opened business (made over `clock` when no tab made it yet).
+Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, Core::Clock &clock,
                                                QuotationServices services = {});
 
 } // namespace Customers::Ui

@@ -1,7 +1,7 @@
 #include "sale/ui/outbox/rejectedsalesdialog.h"
 
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/submitonenter.h"

@@ -2,9 +2,9 @@
 
 #include "core/format/money.h"
 #include "core/store/photostore.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/dialogs/photopicker.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"

@@ -1,8 +1,8 @@
 #include "sale/ui/payment/paymentmethodsdialog.h"
 
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/dialogs/scrollingdialogbody.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"

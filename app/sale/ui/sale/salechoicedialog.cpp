@@ -1,7 +1,7 @@
 #include "sale/ui/sale/salechoicedialog.h"
 
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 
 #include <QLabel>
 #include <QPushButton>

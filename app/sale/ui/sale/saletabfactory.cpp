@@ -1,6 +1,7 @@
 #include "sale/ui/sale/saletabfactory.h"
 
 #include "core/backend/backend.h"
+#include "sale/cart/sharedcart.h"
 #include "sale/ui/sale/salescreen.h"
 
 using namespace Qt::StringLiterals;
@@ -10,8 +11,10 @@ namespace Sale {
 Core::Ui::TabScreenFactory saleTabFactory(Core::Ui::AppContext &app,
                                           SaleScreenServices crossFeature)
 {
-    return [&app, crossFeature](const Core::SharedBusinessSession &session, Cart &cart,
+    return [&app, crossFeature](const Core::SharedBusinessSession &session,
+                                Core::Ui::TabContext &tabs,
                                 Core::Ui::HomeShellActions actions) -> QWidget * {
+        Cart &cart = sharedCart(tabs, app.clock);
         SaleScreenServices services = crossFeature;
         Backend::BackendClient *backend = &app.backend;
         Core::LocalStore *store = &app.store;

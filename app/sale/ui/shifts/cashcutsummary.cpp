@@ -1,7 +1,7 @@
 #include "sale/ui/shifts/cashcutsummary.h"
 
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 #include "sale/shifts/shifttexts.h"

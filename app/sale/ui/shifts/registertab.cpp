@@ -31,8 +31,8 @@ RegisterTab::RegisterTab(Core::Ui::AppContext &app, Core::SharedBusinessSession 
     tabs->addTab(m_shifts, u"Turnos de caja"_s);
     QWidget *expensesScreen = expenses ? expenses(session) : nullptr;
     if (!expensesScreen)
-        expensesScreen = Core::Ui::makeTabEmptyState(Core::HomeTab{
-            Core::HomeTabKey::Register, u"Gastos del negocio"_s, u"account_balance_wallet"_s});
+        expensesScreen = Core::Ui::makeTabEmptyState(
+            Core::HomeTab{u"expenses"_s, u"Gastos del negocio"_s, u"account_balance_wallet"_s});
     tabs->addTab(expensesScreen, u"Gastos del negocio"_s);
     tabs->setCurrentIndex(0);
     column->addWidget(tabs);
@@ -41,7 +41,7 @@ RegisterTab::RegisterTab(Core::Ui::AppContext &app, Core::SharedBusinessSession 
 Core::Ui::TabScreenFactory registerTabFactory(Core::Ui::AppContext &app, ShiftServices services)
 {
     Core::Ui::AppContext *context = &app;
-    return [context, services](const Core::SharedBusinessSession &session, Sale::Cart &,
+    return [context, services](const Core::SharedBusinessSession &session, Core::Ui::TabContext &,
                                Core::Ui::HomeShellActions) {
         return static_cast<QWidget *>(new RegisterTab(*context, session, services));
     };

@@ -1,5 +1,5 @@
 #include "catalog/ui/promotions/promotioneditordialog.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 
 #include "uitest.h"
 

@@ -6,7 +6,7 @@
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "core/store/localstore.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/noticebar.h"
 
 #include "fakeclock.h"

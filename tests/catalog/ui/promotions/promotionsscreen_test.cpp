@@ -2,7 +2,7 @@
 #include "catalog/ui/promotions/promotionsscreen.h"
 #include "core/errors/failures.h"
 #include "sale/cart/cartline.h"
-#include "sale/promotions/promotionengine.h"
+#include "sale/cart/promotionengine.h"
 
 #include "dialoganswers.h"
 #include "promotionsfixture.h"

@@ -3,7 +3,7 @@
 #include "catalog/ui/social/publishdialog.h"
 #include "catalog/ui/social/statuscard.h"
 #include "core/store/localstore.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 
 #include "dialoganswers.h"
 #include "support.h"

@@ -7,7 +7,7 @@
 #include "core/ui/accounts/mybusinessesscreen.h"
 #include "core/ui/accounts/rememberemail.h"
 #include "core/ui/accounts/signinscreen.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 
 #include <QDir>
 

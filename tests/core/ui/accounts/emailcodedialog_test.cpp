@@ -2,7 +2,7 @@
 #include "accountsfixture.h"
 
 #include "core/ui/accounts/emailcodedialog.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 
 #include <QLineEdit>
 

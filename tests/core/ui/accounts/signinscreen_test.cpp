@@ -4,7 +4,7 @@
 #include "core/ui/accounts/emailcodedialog.h"
 #include "core/ui/accounts/rememberemail.h"
 #include "core/ui/accounts/signinscreen.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "core/session/passwordchangeflag.h"
 #include "core/ui/app/rootview.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "support.h"

@@ -1,6 +1,6 @@
 // The inactivity lock in the window: what restarts the idle time, the lock screen over pages and
 // dialogs (never over the update banner), and nothing underneath reacting while it is shown.
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/lock/lockscreenhost.h"

@@ -127,30 +127,42 @@ TEST_F(HomeShellTest, TheRailFitsAllDestinationsOnTheLowestWideWindow)
     EXPECT_LT(heights[0], heights[1]);
 }
 
-TEST_F(HomeShellTest, EachTabScreenIsBuiltAfreshAroundTheSameCart)
+// What one tab keeps in the shell's context (the register's cart) is what the next tab finds,
+// however often the screens are rebuilt, and it goes with the shell.
+TEST_F(HomeShellTest, EachTabScreenIsBuiltAfreshAroundTheSameTabContext)
 {
-    QList<Sale::Cart *> carts;
-    QMap<HomeTabKey, int> builds;
+    struct Kept
+    {
+        int value = 0;
+    };
+    QList<Core::Ui::TabContext *> contexts;
+    QMap<QString, int> builds;
+    std::weak_ptr<Kept> kept;
     Core::Ui::HomeShellActions customerActions;
-    auto screen = [&](HomeTabKey key, const QString &name) {
-        return [&, key, name](const Core::SharedBusinessSession &s, Sale::Cart &cart,
+    auto screen = [&](const QString &key, const QString &name) {
+        return [&, key, name](const Core::SharedBusinessSession &s, Core::Ui::TabContext &tabs,
                               Core::Ui::HomeShellActions actions) -> QWidget * {
             EXPECT_EQ(s.get(), session.get());
-            carts << &cart;
+            contexts << &tabs;
             ++builds[key];
-            if (key == HomeTabKey::Customers)
+            Kept &shared = tabs.obtain<Kept>([&] {
+                auto made = std::make_shared<Kept>();
+                kept = made;
+                return made;
+            });
+            ++shared.value;
+            if (key == u"customers"_s)
                 customerActions = actions;
             auto *w = new QLabel(name);
             w->setObjectName(name);
             return w;
         };
     };
-    world.app->tabScreens[HomeTabKey::Sale] = screen(HomeTabKey::Sale, u"saleScreen"_s);
-    world.app->tabScreens[HomeTabKey::Customers] =
-        screen(HomeTabKey::Customers, u"customersScreen"_s);
+    world.app->tabs.setScreen(u"sale"_s, screen(u"sale"_s, u"saleScreen"_s));
+    world.app->tabs.setScreen(u"customers"_s, screen(u"customers"_s, u"customersScreen"_s));
     resizeWindow({1100, 760});
-    HomeShell *shell = open("cajero");
-    ASSERT_NE(shell, nullptr);
+    QPointer<HomeShell> shell = open("cajero");
+    ASSERT_TRUE(shell);
     EXPECT_TRUE(driver->isShown(u"saleScreen"_s));
     QPointer<QWidget> firstSale = shell->currentScreen();
 
@@ -172,11 +184,28 @@ TEST_F(HomeShellTest, EachTabScreenIsBuiltAfreshAroundTheSameCart)
     ASSERT_TRUE(waitUntil([&] { return shell->currentIndex() == Core::SaleTabIndex; }));
     EXPECT_TRUE(driver->isShown(u"saleScreen"_s));
 
-    EXPECT_EQ(builds[HomeTabKey::Sale], 2);
-    EXPECT_EQ(builds[HomeTabKey::Customers], 2);
-    ASSERT_EQ(carts.size(), 4);
-    for (Sale::Cart *cart : std::as_const(carts))
-        EXPECT_EQ(cart, &shell->cart());
+    EXPECT_EQ(builds[u"sale"_s], 2);
+    EXPECT_EQ(builds[u"customers"_s], 2);
+    ASSERT_EQ(contexts.size(), 4);
+    for (Core::Ui::TabContext *context : std::as_const(contexts))
+        EXPECT_EQ(context, &shell->tabContext());
+    ASSERT_FALSE(kept.expired());
+    EXPECT_EQ(kept.lock()->value, 4) << "one object for every screen of the opened business";
+
+    ASSERT_TRUE(driver->click(u"homeLeadingButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return *closed && shell.isNull(); }));
+    EXPECT_TRUE(kept.expired()) << "what the tabs shared goes with the shell";
+}
+
+// A run whose modules registered no tab still opens the shell (its frame, no screen).
+TEST_F(HomeShellTest, OpensWithoutAnyRegisteredTab)
+{
+    world.app->tabs = {};
+    resizeWindow({1100, 760});
+    HomeShell *shell = open("cajero");
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(shell->tabs().isEmpty());
+    EXPECT_EQ(shell->currentScreen(), nullptr);
 }
 
 struct ClampCase
@@ -258,7 +287,6 @@ TEST_F(HomeShellTest, BackClosesTheShellAndALateDeliveryTouchesNothing)
     resizeWindow({1100, 760});
     QPointer<HomeShell> shell = open("cajero");
     ASSERT_TRUE(shell);
-    shell->cart(); // the cart goes with the shell
 
     ASSERT_TRUE(driver->click(u"homeLeadingButton"_s));
     ASSERT_TRUE(waitUntil([&] { return *closed && shell.isNull(); }));
@@ -269,13 +297,13 @@ TEST_F(HomeShellTest, BackClosesTheShellAndALateDeliveryTouchesNothing)
 
 TEST_F(HomeShellTest, ChangingBusinessFromTheDrawerClosesTheShell)
 {
-    world.app->tabScreens[HomeTabKey::Customers] = [](const Core::SharedBusinessSession &,
-                                                      Sale::Cart &,
-                                                      Core::Ui::HomeShellActions) -> QWidget * {
-        auto *w = new QLabel(u"clientes"_s);
-        w->setObjectName(u"customersScreen"_s);
-        return w;
-    };
+    world.app->tabs.setScreen(u"customers"_s,
+                              [](const Core::SharedBusinessSession &, Core::Ui::TabContext &,
+                                 Core::Ui::HomeShellActions) -> QWidget * {
+                                  auto *w = new QLabel(u"clientes"_s);
+                                  w->setObjectName(u"customersScreen"_s);
+                                  return w;
+                              });
     resizeWindow({600, 800});
     HomeShell *shell = open("cajero");
     ASSERT_NE(shell, nullptr);

@@ -21,7 +21,6 @@
 using namespace Qt::StringLiterals;
 using namespace TestSupport;
 using namespace std::chrono_literals;
-using Core::HomeTabKey;
 using Core::Ui::HomeShell;
 using ShellTests::ScriptedDelivery;
 using ShellTests::ShellWorld;

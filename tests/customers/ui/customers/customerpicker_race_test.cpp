@@ -2,7 +2,7 @@
 #include "core/backend/backend.h"
 #include "core/session/businesssession.h"
 #include "core/store/localstore.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/noticebar.h"

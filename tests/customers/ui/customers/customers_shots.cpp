@@ -1,7 +1,7 @@
 // Pictures of the customer screens for people to look at, written when VENDALIA_SHOTS_DIR is set.
 #include "customersfixture.h"
 
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/theme/theme.h"
 #include "customers/ui/customers/customerdetaildialog.h"
 #include "customers/ui/customers/customerlistmodel.h"

@@ -1,7 +1,7 @@
 #include "checkoutfixture.h"
 
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/photopicker.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "sale/ui/payment/paymentdialog.h"
 #include "sale/ui/payment/paymentmethodsdialog.h"
 #include "sale/ui/payment/paymentsettingssave.h"

@@ -1,7 +1,7 @@
 #include "core/ui/kit/dialogs/datepicker.h"
 
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 
 #include <QCalendarWidget>

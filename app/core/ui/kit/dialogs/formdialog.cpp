@@ -1,11 +1,11 @@
 #include "core/ui/kit/dialogs/formdialog.h"
 
 #include "core/store/photostore.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/dialogs/dialogseam.h"
 #include "core/ui/kit/dialogs/photopicker.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/dropdownpopup.h"

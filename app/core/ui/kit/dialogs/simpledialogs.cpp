@@ -1,8 +1,8 @@
 #include "core/ui/kit/dialogs/simpledialogs.h"
 
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/dialogs/dialogseam.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
 #include "core/ui/kit/widgets/submitonenter.h"

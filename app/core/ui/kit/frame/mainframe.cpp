@@ -1,6 +1,6 @@
 #include "core/ui/kit/frame/mainframe.h"
 
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/noticebar.h"
 

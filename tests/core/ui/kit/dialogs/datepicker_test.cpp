@@ -1,5 +1,5 @@
 #include "core/ui/kit/dialogs/datepicker.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/mainframe.h"
 
 #include "uitest.h"

@@ -1,7 +1,7 @@
 #include "core/store/photostore.h"
-#include "core/ui/kit/dialogs/dialoglayer.h"
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/dialogs/photopicker.h"
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/noticebar.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
 #include "core/ui/kit/widgets/outlinedfield.h"

@@ -6,8 +6,6 @@
 #include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/searchicon.h"
-#include "core/ui/shell/shelldestination.h"
-#include "sessionfakes.h"
 #include "support.h"
 
 #include <QImage>
@@ -51,15 +49,11 @@ TEST(IconCatalogue, EveryIconDrawsAPictureOfItsOwn)
     }
 }
 
-// A misspelt name in a tab definition would leave the tab without its picture.
-TEST(IconCatalogue, EveryTabDefinitionNamesAnIcon)
+// The tab definitions name their icons; a misspelt name has none (the program's wiring test checks
+// every registered tab).
+TEST(IconCatalogue, ATabsIconNameFindsItsIcon)
 {
-    const auto session = SessionTests::sessionOf(
-        SessionTests::businessRow("admin", R"({"modulos": {"agenda": true}})"));
-    const QList<Core::HomeTab> tabs = Core::homeTabs(*session);
-    ASSERT_EQ(tabs.size(), 9);
-    for (const Core::HomeTab &tab : tabs)
-        EXPECT_TRUE(Core::Ui::iconNamed(tab.icon)) << tab.icon.toStdString();
+    EXPECT_EQ(Core::Ui::iconNamed(u"point_of_sale"), Icon::PointOfSale);
     EXPECT_EQ(Core::Ui::iconNamed(Core::changeBusinessIcon()), Icon::SwapHoriz);
     EXPECT_FALSE(Core::Ui::iconNamed(u"point-of-sale"));
 }

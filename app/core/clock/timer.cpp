@@ -1,8 +1,8 @@
-#include "core/session/idletimer.h"
+#include "core/clock/timer.h"
 
 namespace Core {
 
-QtIdleTimer::QtIdleTimer()
+QtTimer::QtTimer()
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::CoarseTimer);
@@ -15,19 +15,19 @@ QtIdleTimer::QtIdleTimer()
     });
 }
 
-void QtIdleTimer::start(std::chrono::milliseconds delay, std::function<void()> onExpiry)
+void QtTimer::start(std::chrono::milliseconds delay, std::function<void()> onExpiry)
 {
     m_onExpiry = std::move(onExpiry);
     m_timer.start(delay);
 }
 
-void QtIdleTimer::stop()
+void QtTimer::stop()
 {
     m_timer.stop();
     m_onExpiry = nullptr;
 }
 
-bool QtIdleTimer::isActive() const
+bool QtTimer::isActive() const
 {
     return m_timer.isActive();
 }

@@ -7,23 +7,24 @@
 
 namespace Core {
 
-// A one-shot timer with at most one pending expiry. The inactivity lock takes it as a seam so tests
-// decide when time passes; the program uses QtIdleTimer.
-class IdleTimer
+// A one-shot timer with at most one pending expiry, running on a clock's time (Clock::newTimer), so
+// tests decide when time passes; the program's clock gives a QtTimer.
+class Timer
 {
 public:
-    virtual ~IdleTimer() = default;
-    // Replaces any pending expiry: `onExpiry` runs once, `delay` from now, on the UI thread.
+    virtual ~Timer() = default;
+    // Replaces any pending expiry: `onExpiry` runs once, `delay` from now, on the thread that made
+    // the timer.
     virtual void start(std::chrono::milliseconds delay, std::function<void()> onExpiry) = 0;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
 };
 
-// The program's idle timer, a single-shot QTimer on the UI thread.
-class QtIdleTimer final : public IdleTimer
+// The device's timer, a single-shot QTimer on the thread that made it.
+class QtTimer final : public Timer
 {
 public:
-    QtIdleTimer();
+    QtTimer();
     void start(std::chrono::milliseconds delay, std::function<void()> onExpiry) override;
     void stop() override;
     bool isActive() const override;

@@ -1,4 +1,4 @@
-#include "sale/promotions/promotionengine.h"
+#include "sale/cart/promotionengine.h"
 
 #include "salefixtures.h"
 #include "support.h"

@@ -1,4 +1,4 @@
-#include "core/ui/app/apprun.h"
+#include "core/ui/run/apprun.h"
 
 #include "core/housekeeping/localhousekeeping.h"
 #include "core/ui/update/updatebanner.h"

@@ -15,9 +15,9 @@ struct DeviceServices
     std::function<void()> purgeOrphanPhotos;
 };
 
-// Fills the run's context with the screens of every module (the home shell's tabs) and hands each
-// module the services of the others (the sale screen's customer picker, the catalog's photos ...).
-// Called once the run's whole-run objects exist; the home shell itself knows none of the modules.
+// Lets every module register its home-shell tabs and the services it lends the others (the sale
+// screen's customer picker, the catalog's photos ...) in the run's context. Called once the run's
+// whole-run objects exist; the home shell itself knows none of the modules.
 void wireModules(Core::Ui::AppContext &app, DeviceServices device = {});
 
 } // namespace App

@@ -1,11 +1,11 @@
-#include "core/entry/entry.h"
+#include "entry/entry.h"
 
 #include "core/backend/settings.h"
-#include "core/entry/wiring.h"
 #include "core/housekeeping/localhousekeeping.h"
 #include "core/store/localstore.h"
-#include "core/ui/app/apprun.h"
 #include "core/ui/housekeeping/devicehousekeeping.h"
+#include "core/ui/run/apprun.h"
+#include "entry/wiring.h"
 #include "sale/receipt/documentfonts.h"
 
 #include <QPointer>

@@ -1,0 +1,51 @@
+#include "customers/ui/customersmodule.h"
+
+#include "core/ui/app/appcontext.h"
+#include "customers/quotations/quotationbackend.h"
+#include "customers/ui/customers/customerpickerdialog.h"
+#include "customers/ui/customers/customersscreen.h"
+#include "customers/ui/quotations/quotationchargepicker.h"
+#include "customers/ui/quotations/quotationeditor.h"
+#include "customers/ui/quotations/quotationsscreen.h"
+#include "sale/ui/checkout/checkout.h"
+#include "sale/ui/sale/salescreenservices.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Customers::Ui {
+
+namespace {
+
+void lendToTheRegister(Core::Ui::AppContext &app)
+{
+    Backend::BackendClient *backend = &app.backend;
+    auto &sale = app.lent.obtain<Sale::SaleScreenServices>();
+    sale.pickCustomer = [backend](QWidget *context, Core::SharedBusinessSession session) {
+        return pickCustomer(context, *backend, std::move(session));
+    };
+    sale.pickQuotationToCharge = [backend](QWidget *context, Core::SharedBusinessSession session) {
+        return pickQuotationToCharge(context, *backend, std::move(session));
+    };
+    sale.addQuotationToCart = [backend](QPointer<Sale::Cart> cart, Core::Json quotation) {
+        return addQuotationToCart(*backend, std::move(cart), std::move(quotation));
+    };
+    app.lent.obtain<Sale::Ui::CheckoutServices>().pickCustomer = sale.pickCustomer;
+}
+
+} // namespace
+
+void registerCustomersModule(Core::Ui::AppContext &app)
+{
+    // The appointment book is not built yet: the tab shows its empty state.
+    app.tabs.add({{u"agenda"_s, u"Agenda"_s, u"calendar_month"_s},
+                  20,
+                  Core::TabRole::Everyone,
+                  u"agenda"_s});
+    app.tabs.add({{u"customers"_s, u"Clientes"_s, u"people"_s}, 50},
+                 customersTabScreen(app.backend));
+    app.tabs.add({{u"quotations"_s, u"Cotizaciones"_s, u"request_quote"_s}, 80},
+                 quotationsTabScreen(app.backend, app.clock, quotationEditorServices(app.backend)));
+    lendToTheRegister(app);
+}
+
+} // namespace Customers::Ui

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Core::Ui {
+struct AppContext;
+}
+
+namespace Customers::Ui {
+
+// The customers' part of the program: its tabs ("Agenda" while the business has the agenda on,
+// "Clientes", "Cotizaciones"), and what it lends the register: the customer picker, the choice of
+// a quotation to charge and the loading of that quotation into the cart.
+void registerCustomersModule(Core::Ui::AppContext &app);
+
+} // namespace Customers::Ui

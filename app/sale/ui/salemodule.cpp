@@ -1,0 +1,63 @@
+#include "sale/ui/salemodule.h"
+
+#include "core/ui/app/appcontext.h"
+#include "sale/receipt/receiptdocument.h"
+#include "sale/receipt/receiptprinter.h"
+#include "sale/ui/checkout/checkoutsupport.h"
+#include "sale/ui/sale/saletabfactory.h"
+#include "sale/ui/shifts/registertab.h"
+#include "sale/ui/shifts/shiftservices.h"
+#include "sale/ui/shifts/systemreceiptprinter.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Sale::Ui {
+
+namespace {
+
+// "Imprimir ticket" after a sale: the receipt laid out from the finished sale, through the system's
+// print dialog.
+QCoro::Task<> printSaleReceipt(QPointer<QWidget> context, Sale::SaleReceiptData r)
+{
+    Sale::ReceiptDocument document = Sale::buildReceiptPdf(
+        r.customerName, r.printedAt, r.saleId, r.ticket, r.lines, r.businessName, r.change, r.total,
+        r.payments, r.offline, r.saleDiscount);
+    SystemReceiptPrinter printer(context.data());
+    auto printing = Sale::printReceipt(printer, std::move(document), r.saleId);
+    co_await printing;
+}
+
+} // namespace
+
+void registerSaleModule(Core::Ui::AppContext &app)
+{
+    CheckoutServices checkoutServices = app.lent.obtain<CheckoutServices>();
+    checkoutServices.printReceipt = [](QWidget *context, Sale::SaleReceiptData receipt) {
+        return printSaleReceipt(QPointer<QWidget>(context), std::move(receipt));
+    };
+    std::shared_ptr<CheckoutSupport> checkout =
+        CheckoutSupport::install(app, std::move(checkoutServices));
+
+    // The sale screen charges through the run's one checkout, for the business it was opened for;
+    // the other modules' services are read as they lent them.
+    app.tabs.add({{u"sale"_s, u"Vender"_s, u"point_of_sale"_s}, 10},
+                 [&app, checkout](const Core::SharedBusinessSession &session,
+                                  Core::Ui::TabContext &tabs, Core::Ui::HomeShellActions actions) {
+                     Sale::SaleScreenServices services = app.lent.obtain<SaleScreenServices>();
+                     services.checkout = checkout->checkoutFor(session);
+                     return Sale::saleTabFactory(app, std::move(services))(session, tabs,
+                                                                           std::move(actions));
+                 });
+    app.tabs.add({{u"register"_s, u"Caja"_s, u"account_balance_wallet"_s}, 60},
+                 [&app](const Core::SharedBusinessSession &session, Core::Ui::TabContext &tabs,
+                        Core::Ui::HomeShellActions actions) {
+                     ShiftServices shifts = app.lent.obtain<ShiftServices>();
+                     shifts.countPendingOfflineSales = app.pendingOfflineSales;
+                     return registerTabFactory(app, std::move(shifts))(session, tabs,
+                                                                       std::move(actions));
+                 });
+}
+
+} // namespace Sale::Ui
