@@ -181,43 +181,30 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
                                  Core::SharedBusinessSession session, std::optional<QString> id,
                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                                  QuotationPdfSharer &sharer, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_openId(std::move(id)),
-      m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
+    : Core::Ui::Page(parent), m_backend(backend), m_session(std::move(session)),
+      m_openId(std::move(id)), m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
 {
     setObjectName(u"quotationEditor"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto *titleBar = new QWidget(this);
-    auto *bar = new QHBoxLayout(titleBar);
-    bar->setContentsMargins(8, 8, 8, 8);
-    auto *back = new QToolButton(titleBar);
+    QToolButton *back = showBack(u"Atrás"_s);
     back->setObjectName(u"quotationBack"_s);
-    back->setText(u"‹ Atrás"_s);
-    m_title = new QLabel(titleBar);
+    m_title = titleLabel();
     m_title->setObjectName(u"quotationTitle"_s);
-    QFont titleFont = m_title->font();
-    if (titleFont.pointSizeF() > 0)
-        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    m_pdf = titleButton(u"Descargar PDF"_s, Core::Ui::Icon::Pdf, u"quotationPdf"_s, titleBar);
-    m_charge = titleButton(u"Cobrar"_s, Core::Ui::Icon::Register, u"quotationCharge"_s, titleBar);
+    // The editor's title is the size of its fields' text, in bold.
+    m_title->setProperty("textRole", QVariant());
+    m_title->setStyleSheet(u"font-weight: bold;"_s);
+    m_pdf = titleButton(u"Descargar PDF"_s, Core::Ui::Icon::Pdf, u"quotationPdf"_s, this);
+    m_charge = titleButton(u"Cobrar"_s, Core::Ui::Icon::Register, u"quotationCharge"_s, this);
     m_reactivate =
-        titleButton(u"Reactivar"_s, Core::Ui::Icon::Restore, u"quotationReactivate"_s, titleBar);
-    m_delete = titleButton(QString(), Core::Ui::Icon::Delete, u"quotationDelete"_s, titleBar);
+        titleButton(u"Reactivar"_s, Core::Ui::Icon::Restore, u"quotationReactivate"_s, this);
+    m_delete = titleButton(QString(), Core::Ui::Icon::Delete, u"quotationDelete"_s, this);
     m_delete->setToolTip(u"Borrar cotización"_s);
-    bar->addWidget(back);
-    bar->addWidget(m_title, 1);
     for (QToolButton *b : {m_pdf, m_charge, m_reactivate, m_delete})
-        bar->addWidget(b);
-    outer->addWidget(titleBar);
+        addActionWidget(b);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(m_scroll, 1);
+    setBody(m_scroll);
 
     m_save = new QPushButton(this);
     m_save->setObjectName(u"quotationSave"_s);
@@ -228,13 +215,14 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
     Core::Ui::setButtonKind(m_chargeBottom, Core::Ui::ButtonKind::Filled);
     m_chargeBottom->setIcon(
         Core::Ui::icon(Core::Ui::Icon::Register, &Core::Ui::ColorScheme::onPrimary, 20));
-    // The bottom buttons keep the page's margin, as the list's bottom bar does.
-    m_bottomBar = new QWidget(this);
-    auto *bottom = new QVBoxLayout(m_bottomBar);
-    bottom->setContentsMargins(16, 8, 16, 12);
+    // The two bottom buttons stand one over the other in the page's bottom bar.
+    auto *buttons = new QWidget;
+    auto *bottom = new QVBoxLayout(buttons);
+    bottom->setContentsMargins(0, 0, 0, 0);
     for (QPushButton *b : {m_save, m_chargeBottom})
         bottom->addWidget(b);
-    outer->addWidget(m_bottomBar);
+    addBottomWidget(buttons, 1);
+    m_bottomBar = bottomBar();
 
     connect(back, &QToolButton::clicked, this, [this] { close(); });
     connect(m_pdf, &QToolButton::clicked, this, [this] { requestQuotationPdf(); });
@@ -249,7 +237,7 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
 
 void QuotationEditor::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    Page::showEvent(event);
     // The opening starts once the page is up, so its answer always finds the page shown.
     if (!m_opened) {
         m_opened = true;

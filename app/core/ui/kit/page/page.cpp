@@ -41,9 +41,8 @@ Page::Page(QWidget *parent) : QWidget(parent)
 
     m_bar = new QWidget(this);
     m_bar->setObjectName(u"pageBar"_s);
-    m_bar->setFixedHeight(64);
     m_barLayout = new QHBoxLayout(m_bar);
-    m_barLayout->setContentsMargins(24, 8, 12, 8);
+    m_barLayout->setContentsMargins(24, 8, 8, 8);
     m_barLayout->setSpacing(4);
     m_title = new QLabel(m_bar);
     m_title->setObjectName(u"pageTitle"_s);
@@ -88,7 +87,7 @@ QToolButton *Page::showBack(const QString &tooltip)
     if (!m_back) {
         m_back = barButton(Icon::ArrowBack, tooltip, u"pageBack"_s, m_bar);
         m_barLayout->insertWidget(0, m_back);
-        m_barLayout->setContentsMargins(8, 8, 12, 8);
+        m_barLayout->setContentsMargins(8, 8, 8, 8);
         connect(m_back, &QToolButton::clicked, this, &Page::backRequested);
     }
     m_back->setToolTip(tooltip);
