@@ -119,8 +119,8 @@ void Page::setBody(QWidget *body)
     delete m_column->replaceWidget(m_body, body);
     delete m_body;
     m_body = body;
-    if (m_floating)
-        m_floating->raise();
+    if (m_floatingWidget)
+        m_floatingWidget->raise();
 }
 
 void Page::addBottomWidget(QWidget *widget, int stretch)
@@ -138,6 +138,7 @@ QToolButton *Page::setFloatingAction(Icon kind, const QString &tooltip, const QS
         m_floating->setFixedSize(kFloatingSize, kFloatingSize);
         m_floating->setCursor(Qt::PointingHandCursor);
         m_floating->setProperty("floatingAction", true); // its look is the style sheet's
+        m_floatingWidget = m_floating;
     }
     m_floating->setObjectName(objectName);
     m_floating->setToolTip(tooltip);
@@ -146,6 +147,15 @@ QToolButton *Page::setFloatingAction(Icon kind, const QString &tooltip, const QS
     m_floating->setEnabled(!m_busy);
     placeFloatingAction();
     return m_floating;
+}
+
+void Page::setFloatingWidget(QWidget *widget)
+{
+    widget->setParent(this);
+    m_floatingWidget = widget;
+    widget->setEnabled(!m_busy);
+    widget->show();
+    placeFloatingAction();
 }
 
 void Page::setBusy(bool busy)
@@ -157,8 +167,8 @@ void Page::setBusy(bool busy)
     for (QWidget *action : std::as_const(m_actions))
         action->setEnabled(!busy);
     m_bottom->setEnabled(!busy);
-    if (m_floating)
-        m_floating->setEnabled(!busy);
+    if (m_floatingWidget)
+        m_floatingWidget->setEnabled(!busy);
     emit busyChanged(busy);
 }
 
@@ -170,12 +180,13 @@ void Page::resizeEvent(QResizeEvent *event)
 
 void Page::placeFloatingAction()
 {
-    if (!m_floating)
+    if (!m_floatingWidget)
         return;
     const int bottom = m_bottom->isHidden() ? height() : m_bottom->y();
-    m_floating->move(width() - kFloatingSize - kFloatingMargin,
-                     bottom - kFloatingSize - kFloatingMargin);
-    m_floating->raise();
+    m_floatingWidget->adjustSize();
+    m_floatingWidget->move(width() - m_floatingWidget->width() - kFloatingMargin,
+                           bottom - m_floatingWidget->height() - kFloatingMargin);
+    m_floatingWidget->raise();
 }
 
 } // namespace Core::Ui

@@ -45,6 +45,8 @@ public:
     virtual QToolButton *setFloatingAction(Icon icon, const QString &tooltip,
                                            const QString &objectName);
     QToolButton *floatingAction() const { return m_floating; }
+    // Any other widget in that place (a button with its text); the page takes it.
+    void setFloatingWidget(QWidget *widget);
 
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
@@ -70,6 +72,7 @@ private:
     QWidget *m_bottom = nullptr;
     QHBoxLayout *m_bottomLayout = nullptr;
     QToolButton *m_floating = nullptr;
+    QWidget *m_floatingWidget = nullptr;
     bool m_busy = false;
 };
 
