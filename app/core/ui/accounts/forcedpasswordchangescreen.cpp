@@ -165,7 +165,7 @@ void ForcedPasswordChangeScreen::updateRules()
     const bool met[3] = {status.longEnough, status.hasLetter, status.hasDigit};
     for (int i = 0; i < 3; ++i) {
         m_ruleIcons[i]->setProperty("met", met[i]);
-        m_ruleIcons[i]->setIcon(met[i] ? icon(Icon::CheckCircle, kRuleMet, 18)
+        m_ruleIcons[i]->setIcon(met[i] ? iconInColor(Icon::CheckCircle, kRuleMet, 18)
                                        : icon(Icon::Circle, &ColorScheme::outline, 18));
     }
 }

@@ -277,7 +277,7 @@ QWidget *MyBusinessesScreen::newBusinessButton(QWidget *parent)
 {
     auto *button = new QPushButton(u"Nuevo negocio"_s, parent);
     button->setObjectName(u"newBusinessButton"_s);
-    button->setIcon(icon(Icon::AddBusiness, currentScheme().primary));
+    button->setIcon(icon(Icon::AddBusiness, &ColorScheme::primary));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
     button->setEnabled(!m_creating);

@@ -50,7 +50,7 @@ UpdateBanner::UpdateBanner(Core::Updater::Options options, QWidget *parent)
                   u"#updateButton { background: white; color: rgb(21, 101, 192); border: none; "
                   u"border-radius: 18px;"
                   u" padding: 8px 20px; font-weight: 600; }"_s);
-    m_icon = new IconView(icon(Icon::Refresh, QColor(Qt::white), 20), 20, this);
+    m_icon = new IconView(iconInColor(Icon::Refresh, QColor(Qt::white), 20), 20, this);
     m_icon->setObjectName(u"updateIcon"_s);
     m_text = new QLabel(this);
     m_text->setObjectName(u"updateText"_s);

@@ -65,7 +65,7 @@ void QuotationListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const Core::Ui::Icon kind = charged                  ? Core::Ui::Icon::CheckCircleOutline
                                 : status == u"vigente"_s ? Core::Ui::Icon::RequestQuote
                                                          : Core::Ui::Icon::LockClock;
-    Core::Ui::icon(kind, status == u"vigente"_s ? kValid : kGrey)
+    Core::Ui::iconInColor(kind, status == u"vigente"_s ? kValid : kGrey)
         .paint(painter, QRect(r.left(), r.center().y() - 12, 24, 24));
 
     QFont amountFont = option.font;

@@ -24,7 +24,7 @@ QIcon icon(Icon kind, ColorRole role, int size)
     return QIcon(new SchemeIconEngine(kind, role, size));
 }
 
-QIcon icon(Icon kind, const QColor &color, int size)
+QIcon iconInColor(Icon kind, const QColor &color, int size)
 {
     return QIcon(new SchemeIconEngine(kind, color, size));
 }

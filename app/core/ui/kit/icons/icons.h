@@ -91,8 +91,9 @@ using ColorRole = QColor ColorScheme::*;
 // at when a larger one is asked for (and twice that for a larger one still), as an icon that holds
 // pixmaps of that size at both pixel ratios.
 QIcon icon(Icon kind, ColorRole role, int size = 24);
-// The icon in one colour that is not the scheme's (a state's mark that keeps its colour).
-QIcon icon(Icon kind, const QColor &color, int size = 24);
+// The icon in one colour that is not the scheme's (a state's mark that keeps its colour); a colour
+// of the scheme goes by its role instead, or the icon would keep it after a switch.
+QIcon iconInColor(Icon kind, const QColor &color, int size = 24);
 
 // The icon drawn once in `color`, for painters that lay pixmaps out themselves.
 QPixmap iconPixmap(Icon kind, int size, const QColor &color, qreal devicePixelRatio = 1.0);
