@@ -2,11 +2,11 @@
 
 #include "catalog/ui/equipment/equipmentlistmodel.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/page/listrow.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
 
 #include <QAbstractItemView>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace Catalog::Ui {
@@ -132,12 +132,10 @@ bool EquipmentArticleDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
                                            const QStyleOptionViewItem &option,
                                            const QModelIndex &index)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
+    const std::optional<QPoint> released = Core::Ui::leftReleaseAt(event);
+    if (!released)
         return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return false;
-    const QPoint at = mouse->position().toPoint();
+    const QPoint at = *released;
     if (removeRect(option.rect).contains(at))
         emit removeRequested(index);
     else if (pictureRect(option.rect).contains(at) &&

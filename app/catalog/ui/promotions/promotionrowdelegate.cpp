@@ -2,11 +2,11 @@
 
 #include "catalog/ui/promotions/promotionlistmodel.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/page/listrow.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -143,12 +143,10 @@ QSize PromotionRowDelegate::sizeHint(const QStyleOptionViewItem &option,
 bool PromotionRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
                                        const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
+    const std::optional<QPoint> released = Core::Ui::leftReleaseAt(event);
+    if (!released)
         return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return false;
-    const QPoint at = mouse->position().toPoint();
+    const QPoint at = *released;
     if (menuRect(option.rect).contains(at)) {
         const QPoint below = menuRect(option.rect).bottomLeft();
         emit menuRequested(index, m_view ? m_view->viewport()->mapToGlobal(below) : below);

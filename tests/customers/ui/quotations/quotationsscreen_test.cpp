@@ -7,7 +7,9 @@
 
 #include "../customers/customersfixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QDateTime>
+#include <QListView>
 #include <QListWidget>
 
 #include <algorithm>
@@ -69,7 +71,8 @@ protected:
         auto *list = frame->findChild<QListWidget *>(name);
         for (int i = 0; list && i < list->count(); ++i) {
             const QListWidgetItem *item = list->item(i);
-            lines.push_back({item->text(), item->data(Core::Ui::ListRowDelegate::SubtitleRole).toString(),
+            lines.push_back({item->text(),
+                             item->data(Core::Ui::ListRowDelegate::SubtitleRole).toString(),
                              item->data(Core::Ui::ListRowDelegate::TrailingRole).toString()});
         }
         return lines;
@@ -113,6 +116,8 @@ TEST_F(QuotationScreens, StatusTabsSearchSummaryAndOpening)
         co_return;
     };
     QuotationsScreen *screen = openTab(services);
+    QAbstractItemModelTester tester(screen->view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     EXPECT_EQ(shownFolios(screen), (std::vector<int>{7, 8}));
     EXPECT_EQ(driver->text(u"quotationsSummary"_s), u"2 cotizaciones · suman $1,400.00"_s);

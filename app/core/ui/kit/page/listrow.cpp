@@ -3,6 +3,7 @@
 #include "core/ui/kit/theme/theme.h"
 
 #include <QListWidgetItem>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace Core::Ui {
@@ -84,6 +85,16 @@ QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex 
 {
     // As wide as the list: the texts are elided to it.
     return QSize(0, kListRowHeight);
+}
+
+std::optional<QPoint> leftReleaseAt(const QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return std::nullopt;
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return std::nullopt;
+    return mouse->position().toPoint();
 }
 
 QListWidgetItem *listRowItem(const QIcon &icon, const QString &title, const QString &subtitle,

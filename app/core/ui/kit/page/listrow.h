@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 class QListWidgetItem;
 
 namespace Core::Ui {
@@ -38,6 +40,10 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
+
+// Where a delegate's editor event let go of the left button (the point in the view's viewport);
+// nothing for any other event. Lines with parts of their own (a switch, a mark) answer on it.
+std::optional<QPoint> leftReleaseAt(const QEvent *event);
 
 // A list line for ListRowDelegate.
 QListWidgetItem *listRowItem(const QIcon &icon, const QString &title, const QString &subtitle,
