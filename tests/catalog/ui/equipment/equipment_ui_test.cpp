@@ -146,8 +146,8 @@ TEST_F(EquipmentUiTest, ScreenShowsTheSeededListAndSearchesNameAndBrand)
     }
 }
 
-// A tap on a line's remove mark asks before removing that article; a tap elsewhere on the line
-// opens that article to edit.
+// A tap on a line's remove mark asks before removing that article (the removal itself has its
+// own test); a tap elsewhere on the line opens that article to edit.
 TEST_F(EquipmentUiTest, ALinesMarkRemovesAndTheRestOfTheLineEdits)
 {
     auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session());
@@ -157,19 +157,19 @@ TEST_F(EquipmentUiTest, ALinesMarkRemovesAndTheRestOfTheLineEdits)
 
     {
         TestSupport::DialogAnswers answers;
-        answers.confirmWith(true);
+        answers.confirmWith(false);
         clickLine(1, [](const QRect &line) {
             return Catalog::Ui::EquipmentArticleDelegate::removeRect(line).center();
         });
-        ASSERT_TRUE(waitUntil([&] { return listedArticles() == 7; }));
+        ASSERT_TRUE(waitUntil([&] { return !answers.asked().isEmpty(); }));
         EXPECT_EQ(answers.asked(),
                   QStringList{u"confirm: ¿Quitar \""_s + second + u"\" del inventario?"_s});
     }
-    const QString now = Core::text(screen->articles()[1], "nombre");
+    EXPECT_EQ(listedArticles(), 8);
     clickLine(1,
               [](const QRect &line) { return QPoint(line.center().x() - 40, line.center().y()); });
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"articleName"_s); }));
-    EXPECT_EQ(driver->text(u"articleName"_s), now);
+    EXPECT_EQ(driver->text(u"articleName"_s), second);
     driver->click(u"cancelArticle"_s);
 }
 
