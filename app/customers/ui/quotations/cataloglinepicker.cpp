@@ -2,9 +2,9 @@
 
 #include "core/format/money.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/page/listrow.h"
 #include "core/ui/kit/theme/theme.h"
 #include "customers/quotations/quotationtexts.h"
-#include "core/ui/kit/page/listrow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -81,9 +81,9 @@ void CatalogLinePickerDialog::redraw()
     const QIcon product =
         Core::Ui::icon(Core::Ui::Icon::Box, &Core::Ui::ColorScheme::onSurfaceVariant);
     for (const Core::Json &row : m_results)
-        m_list->addItem(Core::Ui::listRowItem(Core::text(row, "tipo") == u"servicio"_s ? service : product,
-                                    Core::text(row, "nombre"), catalogNote(row),
-                                    Core::formatMoney(Core::number(row, "precio"))));
+        m_list->addItem(Core::Ui::listRowItem(
+            Core::text(row, "tipo") == u"servicio"_s ? service : product, Core::text(row, "nombre"),
+            catalogNote(row), Core::formatMoney(Core::number(row, "precio"))));
     m_body->setCurrentIndex(m_results.empty() ? 1 : 0);
 }
 

@@ -3,12 +3,12 @@
 #include "core/format/money.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/page/listrow.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/quotations/quotationtexts.h"
-#include "core/ui/kit/page/listrow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -113,10 +113,10 @@ void QuotationChargePicker::redraw()
         Core::Ui::icon(Core::Ui::Icon::RequestQuote, &Core::Ui::ColorScheme::onSurfaceVariant);
     for (const Core::Json &row : m_listed)
         m_list->addItem(Core::Ui::listRowItem(icon,
-                                    quotationFolio(qint64(Core::number(row, "folio"))) + u" · "_s +
-                                        Core::text(row, "cliente_nombre"),
-                                    u"Vigente hasta "_s + quotationDate(row, "vence_en"),
-                                    Core::formatMoney(Core::number(row, "total"))));
+                                              quotationFolio(qint64(Core::number(row, "folio"))) +
+                                                  u" · "_s + Core::text(row, "cliente_nombre"),
+                                              u"Vigente hasta "_s + quotationDate(row, "vence_en"),
+                                              Core::formatMoney(Core::number(row, "total"))));
     m_body->setCurrentIndex(m_loading ? Loading : m_listed.empty() ? Empty : List);
 }
 

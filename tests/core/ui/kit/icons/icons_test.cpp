@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShownIcon{"FixedColour",
                   [](QWidget *host) -> QWidget * {
                       return new Core::Ui::IconView(
-                          Core::Ui::iconInColor(Icon::CheckCircle, QColor(76, 175, 80), 18), 18, host);
+                          Core::Ui::iconInColor(Icon::CheckCircle, QColor(76, 175, 80), 18), 18,
+                          host);
                   },
                   false}),
     [](const ::testing::TestParamInfo<ShownIcon> &info) { return std::string(info.param.name); });
