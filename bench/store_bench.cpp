@@ -1,7 +1,9 @@
-// Figures of the local store with a large document (20 MB: 200 kept copies of 100 KB each):
+// Figures of the local store with a large document (25 MB on disk: 200 kept copies of 100 K
+// characters, about 124 KB each once their quotes are escaped):
 // - how long setText takes to return on the calling thread, idle and while a write is under way;
 // - how many disk writes a burst of 100 sets causes, and how long until all of it is on disk;
-// - one plain write of the same bytes (for the ratio) and opening (loading) the store.
+// - one awaited change on disk, next to one plain write of the same bytes over the same file in
+//   place with fsync (the ratio), and opening (loading) the store.
 #include "core/store/localstore.h"
 
 #include "support.h"
@@ -118,7 +120,7 @@ void BM_SetTextReturnsIdle(benchmark::State &state)
 }
 BENCHMARK(BM_SetTextReturnsIdle)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
 
-// setText returning while the worker holds a snapshot of the 20 MB for a write (the values are
+// setText returning while the worker holds a snapshot of the 25 MB for a write (the values are
 // shared, so this change copies only the table of entries, not the texts).
 void BM_SetTextReturnsWhileWriting(benchmark::State &state)
 {
@@ -171,8 +173,8 @@ void BM_BurstOf100SetsOnDisk(benchmark::State &state)
 }
 BENCHMARK(BM_BurstOf100SetsOnDisk)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// One awaited change of the 20 MB store: serialise on the worker, write, sync, swap in, sync the
-// folder.
+// One awaited change of the 25 MB store: serialise on the worker, write a fresh file and sync it,
+// name the main file as the backup, rename the fresh file over the main one, sync the folder.
 void BM_OneAwaitedSetOnDisk(benchmark::State &state)
 {
     auto store = fixture().open();
@@ -183,23 +185,35 @@ void BM_OneAwaitedSetOnDisk(benchmark::State &state)
 }
 BENCHMARK(BM_OneAwaitedSetOnDisk)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// The same bytes written plainly (open, write, close; with fsync when the argument is 1), for the
-// ratio.
-void BM_PlainWriteOfTheSameBytes(benchmark::State &state)
+// One plain write of `bytes` over the file `target` in place: from the start, cutting what lies
+// beyond, with fsync when asked.
+void writeInPlace(const QString &target, const QByteArray &bytes, bool sync)
+{
+    QFile out(target);
+    out.open(QIODevice::ReadWrite); // no truncation: the blocks are written over
+    out.write(bytes);
+    out.resize(bytes.size());
+    out.flush();
+    if (sync)
+        ::fsync(out.handle());
+    out.close();
+}
+
+QByteArray storeBytes()
 {
     QFile source(fixture().path);
     source.open(QIODevice::ReadOnly);
-    const QByteArray bytes = source.readAll();
+    return source.readAll();
+}
+
+// The same bytes written plainly over the same file in place (with fsync when the argument is 1).
+void BM_PlainWriteOfTheSameBytes(benchmark::State &state)
+{
+    const QByteArray bytes = storeBytes();
     const QString target = fixture().dir.path() + u"/plain.json"_s;
-    for (auto _ : state) {
-        QFile out(target);
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        out.write(bytes);
-        out.flush();
-        if (state.range(0) == 1)
-            ::fsync(out.handle());
-        out.close();
-    }
+    writeInPlace(target, bytes, false);
+    for (auto _ : state)
+        writeInPlace(target, bytes, state.range(0) == 1);
     state.counters["bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_PlainWriteOfTheSameBytes)
@@ -208,8 +222,38 @@ BENCHMARK(BM_PlainWriteOfTheSameBytes)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
-// Opening the store: read and parse the 20 MB document (on the worker) until load() completes.
-void BM_Load20MB(benchmark::State &state)
+// The ratio itself: the disk of a shared machine is noisy, so each round times one plain write in
+// place with fsync and one awaited change right after it; the counters are the medians of both and
+// their ratio.
+void BM_AwaitedSetAgainstPlainWrite(benchmark::State &state)
+{
+    auto store = fixture().open();
+    const QByteArray bytes = storeBytes();
+    const QString target = fixture().dir.path() + u"/plain.json"_s;
+    writeInPlace(target, bytes, false);
+    std::vector<double> plain;
+    std::vector<double> awaited;
+    int i = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        writeInPlace(target, bytes, true);
+        plain.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        runTask(store->setText(u"cache:productos:%1"_s.arg(i++ % kValues), fixture().values[3]),
+                std::chrono::minutes(1));
+        awaited.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(plain.begin(), plain.end());
+    std::sort(awaited.begin(), awaited.end());
+    state.counters["plain_ms"] = plain[plain.size() / 2];
+    state.counters["awaited_ms"] = awaited[awaited.size() / 2];
+    state.counters["ratio"] = awaited[awaited.size() / 2] / plain[plain.size() / 2];
+}
+BENCHMARK(BM_AwaitedSetAgainstPlainWrite)->Iterations(31)->Unit(benchmark::kMillisecond);
+
+// Opening the store: read and parse the 25 MB document (on the worker) until load() completes.
+void BM_Load25MB(benchmark::State &state)
 {
     fixture();
     for (auto _ : state) {
@@ -218,7 +262,7 @@ void BM_Load20MB(benchmark::State &state)
         benchmark::DoNotOptimize(store.keys().size());
     }
 }
-BENCHMARK(BM_Load20MB)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load25MB)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

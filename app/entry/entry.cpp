@@ -29,8 +29,9 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
     Core::Ui::AppRun::Options options;
     options.storePath = Core::LocalStore::defaultFilePath();
     options.settings = Backend::BackendSettings::fromBuildAndEnvironment();
-    options.launch =
-        Core::Ui::readLaunchOptions(arguments, qEnvironmentVariable("VENDALIA_LAUNCH_URL"));
+    const QString launchUrl = qEnvironmentVariable("VENDALIA_LAUNCH_URL");
+    options.launch = Core::Ui::readLaunchOptions(arguments, launchUrl);
+    options.forwardArguments = Core::Ui::launchArgumentsToForward(arguments, launchUrl);
     // The run's device housekeeping exists once the run does; the cash cut reaches it through this.
     auto runOfThisStart = std::make_shared<QPointer<Core::Ui::AppRun>>();
     options.wireContext = [runOfThisStart](Core::Ui::AppContext &app) {

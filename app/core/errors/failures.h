@@ -117,6 +117,21 @@ private:
     QString m_path;
 };
 
+// The device's store is held by another opener: another copy of the program runs on it.
+class StoreInUseError final : public Failure
+{
+public:
+    explicit StoreInUseError(QString path)
+        : Failure(QStringLiteral("El programa ya está abierto en este equipo.")),
+          m_path(std::move(path))
+    {
+    }
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
 // True when the failure means "no answer": a network failure, a time-out or the unreachable variant
 // of the authentication error. Kept copies and the offline queue stand in only for these; an
 // answered error is final.

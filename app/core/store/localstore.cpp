@@ -1,8 +1,11 @@
 #include "core/store/localstore.h"
 
+#include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/store/localstorefile.h"
 #include "core/store/localstoreworker.h"
+#include "core/store/storefiles.h"
+#include "core/store/storelock.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -29,7 +32,7 @@ using namespace std::chrono_literals;
 namespace {
 const QString kSaveOperation = u"Guardar el almacén local"_s;
 const QString kLoadOperation = u"Abrir el almacén local"_s;
-// After a failed write the next one waits this long, doubling per failure up to the longest pause.
+// After a failed write its retry waits this long, doubling per failure up to the longest pause.
 constexpr std::chrono::milliseconds kFirstRetryPause = 1s;
 constexpr std::chrono::milliseconds kLongestRetryPause = 60s;
 } // namespace
@@ -38,6 +41,10 @@ constexpr std::chrono::milliseconds kLongestRetryPause = 60s;
 // generation number; a task awaiting a change resumes once a write whose snapshot includes that
 // generation is on disk. The values are implicitly shared, so handing a snapshot to the worker
 // thread costs no copy of the data.
+//
+// A change is written at once (bursts of one event-loop turn together). After a failure only the
+// retry of changes already tried waits a pause that grows, so a full disk costs an awaiting sale
+// one attempt, never the pause, and the first change after space came back is written at once.
 class LocalStore::Private
 {
 public:
@@ -50,6 +57,7 @@ public:
         quint64 generation = 0;
         std::coroutine_handle<> handle;
         bool failed = false;
+        bool inUse = false;
         QString operation;
         QString failure;
 
@@ -61,13 +69,20 @@ public:
         }
         void await_resume() const
         {
+            if (inUse)
+                throw StoreInUseError(d->path);
             if (failed)
                 throw LocalError(operation, d->path, failure);
         }
     };
 
-    Private(LocalStore *store, QString filePath) : q(store), path(std::move(filePath))
+    Private(LocalStore *store, QString filePath, Seams seams)
+        : q(store), path(std::move(filePath)), files(std::move(seams.files)),
+          pause((seams.clock ? *seams.clock : systemClock()).newTimer()),
+          answerLimit((seams.clock ? *seams.clock : systemClock()).newTimer())
     {
+        if (!files)
+            files = std::make_shared<detail::StoreFiles>();
         timer.setSingleShot(true);
         timer.setInterval(0);
         QObject::connect(&timer, &QTimer::timeout, q, [this] { startWrite(); });
@@ -81,6 +96,7 @@ public:
                        gen,
                        {},
                        false,
+                       false,
                        kSaveOperation,
                        {}};
     }
@@ -91,6 +107,7 @@ public:
                        &Private::loadWaiters,
                        0,
                        {},
+                       false,
                        false,
                        kLoadOperation,
                        {}};
@@ -126,38 +143,66 @@ public:
         return changed(key);
     }
 
+    // A change not tried yet is written at once; what is left are changes whose write failed, and
+    // their retry waits the pause.
     void schedule()
     {
-        if (closing || !loaded || writeInFlight || timer.isActive() ||
-            generation <= writtenGeneration)
+        if (closing || !loaded || writeInFlight || generation <= writtenGeneration)
             return;
-        timer.start();
+        if (generation > attemptedGeneration) {
+            if (!timer.isActive())
+                timer.start();
+            return;
+        }
+        if (!pause->isActive())
+            pause->start(retryPause, [this] { startWrite(); });
     }
 
     void startWrite()
     {
         if (closing || !loaded || writeInFlight || generation <= writtenGeneration)
             return;
+        pause->stop(); // this write is the retry
         writeInFlight = true;
         const quint64 gen = generation;
+        attemptedGeneration = gen;
         const bool keepBackup = mainIsGood;
         LocalStore *store = q;
         // The kept encodings are touched by the worker alone (its jobs run one after the other).
         worker.post([snapshot = values, snapshotVersions = versions, kept = encoded.get(),
-                     filePath = path, keepBackup, gen, store]() mutable {
+                     filePath = path, fileLayer = files, keepBackup, gen, store]() mutable {
             const QByteArrayList parts =
                 detail::encodeStoreDocument(snapshot, snapshotVersions, *kept);
             snapshot = {};
-            const QString failure = detail::writeStoreFile(filePath, parts, keepBackup);
+            const QString failure = detail::writeStoreFile(*fileLayer, filePath, parts, keepBackup);
             QMetaObject::invokeMethod(
                 store, [store, gen, failure] { store->d->writeFinished(gen, failure); },
                 Qt::QueuedConnection);
         });
+        // Whoever awaits this write hears within the limit, also from a disk that stalls.
+        answerLimit->start(AwaitedWriteLimit, [this, gen] {
+            failWaiters(take(writeWaiters, gen), u"el disco no respondió a tiempo"_s);
+        });
+    }
+
+    static void markFailed(const std::vector<Awaiter *> &awaiters, const QString &failure)
+    {
+        for (Awaiter *a : awaiters) {
+            a->failed = true;
+            a->failure = failure;
+        }
+    }
+
+    static void failWaiters(const std::vector<Awaiter *> &awaiters, const QString &failure)
+    {
+        markFailed(awaiters, failure);
+        resume(awaiters);
     }
 
     void writeFinished(quint64 gen, const QString &failure)
     {
         writeInFlight = false;
+        answerLimit->stop();
         std::vector<Awaiter *> done;
         if (failure.isEmpty()) {
             ++writes;
@@ -167,24 +212,16 @@ public:
             if (retryPause.count() != 0)
                 qCInfo(lcStore) << "the store is written again";
             retryPause = 0ms;
-            timer.setInterval(0);
         } else {
-            // Memory keeps every value; the next write waits a growing pause, and one warning
-            // covers the whole streak of failures.
+            // Memory keeps every value; a retry waits a growing pause (a new change does not), and
+            // one warning covers the whole streak of failures. Both files stay whole documents.
             ++failedWrites;
             if (retryPause.count() == 0)
                 qCWarning(lcStore).noquote() << "the store could not be written:" << failure;
             retryPause = retryPause.count() == 0 ? kFirstRetryPause
                                                  : std::min(retryPause * 2, kLongestRetryPause);
-            timer.setInterval(retryPause);
-            // When the old main file already became the backup, there is no good main file any
-            // more.
-            mainIsGood = mainIsGood && QFileInfo::exists(path);
             done = take(writeWaiters, gen);
-            for (Awaiter *a : done) {
-                a->failed = true;
-                a->failure = failure;
-            }
+            markFailed(done, failure);
         }
         schedule(); // changes made while this write ran get the next one
         resume(done);
@@ -196,25 +233,51 @@ public:
             return;
         loading = true;
         LocalStore *store = q;
-        worker.post([filePath = path, store] {
-            detail::LoadedStore result = detail::loadStoreFiles(filePath);
+        const bool haveLock = lock != nullptr;
+        worker.post([filePath = path, fileLayer = files, haveLock, store] {
+            auto result = std::make_shared<LoadResult>();
+            if (const QString folderFailure =
+                    fileLayer->makeFolder(QFileInfo(filePath).absolutePath());
+                !folderFailure.isEmpty()) {
+                result->loaded.failure = folderFailure;
+            } else if (!haveLock) {
+                QString reason;
+                result->lock = detail::StoreLock::take(filePath, &result->lockOutcome, &reason);
+                if (result->lockOutcome == detail::StoreLock::Outcome::Failed)
+                    result->loaded.failure = u"no se pudo bloquear el almacén (%1)"_s.arg(reason);
+            }
+            if (result->loaded.failure.isEmpty() &&
+                result->lockOutcome == detail::StoreLock::Outcome::Held)
+                result->loaded = detail::loadStoreFiles(*fileLayer, filePath);
             QMetaObject::invokeMethod(
-                store, [store, result = std::move(result)] { store->d->loadFinished(result); },
-                Qt::QueuedConnection);
+                store, [store, result] { store->d->loadFinished(*result); }, Qt::QueuedConnection);
         });
     }
 
-    void loadFinished(const detail::LoadedStore &result)
+    struct LoadResult
+    {
+        detail::StoreLock::Outcome lockOutcome = detail::StoreLock::Outcome::Held;
+        std::unique_ptr<detail::StoreLock> lock;
+        detail::LoadedStore loaded;
+    };
+
+    void loadFinished(LoadResult &outcome)
     {
         loading = false;
+        if (outcome.lock)
+            lock = std::move(outcome.lock);
+        const detail::LoadedStore &result = outcome.loaded;
         std::vector<Awaiter *> done = std::exchange(loadWaiters, {});
+        if (outcome.lockOutcome == detail::StoreLock::Outcome::InUse) {
+            qCWarning(lcStore).noquote() << "the store is open in another program:" << path;
+            for (Awaiter *a : done)
+                a->inUse = true;
+            resume(done);
+            return;
+        }
         if (!result.failure.isEmpty()) {
             qCWarning(lcStore).noquote() << "the store could not be opened:" << result.failure;
-            for (Awaiter *a : done) {
-                a->failed = true;
-                a->failure = result.failure;
-            }
-            resume(done);
+            failWaiters(done, result.failure);
             return;
         }
         // Changes made before the load (a caller that did not wait for it) win over the file.
@@ -234,6 +297,9 @@ public:
         touchedBeforeLoad.clear();
         prefixesRemovedBeforeLoad.clear();
         mainIsGood = result.mainIsGood;
+        damaged = result.damaged;
+        if (damaged)
+            ++generation; // what was recovered becomes a whole main file again
         loaded = true;
         schedule();
         resume(done);
@@ -259,10 +325,15 @@ public:
 
     LocalStore *q;
     QString path;
+    std::shared_ptr<detail::StoreFiles> files;
+    std::unique_ptr<Timer> pause;            // before the retry of changes whose write failed
+    std::unique_ptr<Timer> answerLimit;      // on the answer to the write in flight
+    std::unique_ptr<detail::StoreLock> lock; // held from the load until the store goes
     StoreValues values;
     bool loaded = false;
     bool loading = false;
     bool closing = false;
+    bool damaged = false;
     QSet<QString> touchedBeforeLoad;
     QStringList prefixesRemovedBeforeLoad;
 
@@ -272,6 +343,7 @@ public:
     std::chrono::milliseconds retryPause{0}; // 0 while writes succeed
 
     quint64 generation = 0;
+    quint64 attemptedGeneration = 0; // the newest change a write was started for
     quint64 writtenGeneration = 0;
     bool writeInFlight = false;
     bool mainIsGood = false;
@@ -284,7 +356,12 @@ public:
 };
 
 LocalStore::LocalStore(QString filePath, QObject *parent)
-    : QObject(parent), d(new Private(this, std::move(filePath)))
+    : LocalStore(std::move(filePath), Seams{}, parent)
+{
+}
+
+LocalStore::LocalStore(QString filePath, Seams seams, QObject *parent)
+    : QObject(parent), d(new Private(this, std::move(filePath), std::move(seams)))
 {
 }
 
@@ -297,6 +374,8 @@ LocalStore::~LocalStore()
 void LocalStore::close()
 {
     d->timer.stop();
+    d->pause->stop();
+    d->answerLimit->stop();
     d->worker.stop();
     // The result of a write or load that ended just now is still queued for this object.
     if (QCoreApplication::instance())
@@ -306,8 +385,9 @@ void LocalStore::close()
     for (int round = 0; round < 3 && d->loaded && d->generation > d->writtenGeneration; ++round) {
         const quint64 gen = d->generation;
         d->writeInFlight = true;
+        d->attemptedGeneration = gen;
         const QString failure = detail::writeStoreFile(
-            d->path, detail::encodeStoreDocument(d->values, d->versions, *d->encoded),
+            *d->files, d->path, detail::encodeStoreDocument(d->values, d->versions, *d->encoded),
             d->mainIsGood);
         d->writeFinished(gen, failure);
     }
@@ -338,6 +418,16 @@ QCoro::Task<> LocalStore::load()
 bool LocalStore::isLoaded() const
 {
     return d->loaded;
+}
+
+bool LocalStore::recoveredFromDamage() const
+{
+    return d->damaged;
+}
+
+QString LocalStore::folder() const
+{
+    return QFileInfo(d->path).absolutePath();
 }
 
 std::optional<QString> LocalStore::getText(const QString &key) const

@@ -1,35 +1,20 @@
 #include "core/store/localstorefile.h"
 
 #include "core/store/localstorereader.h"
+#include "core/store/storefiles.h"
+#include "core/store/storerecovery.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 #include <thread>
-#include <vector>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
-#endif
 
 Q_LOGGING_CATEGORY(lcStoreFile, "vendalia.store")
 
@@ -55,39 +40,17 @@ qsizetype sizeHint(const StoreValue &value)
     return 32;
 }
 
-std::filesystem::path fsPath(const QString &path)
+// The file a write fills before it takes the main file's place; between writes it holds the
+// document before the backup, which nothing reads. Only the program holding the store's lock
+// writes, so a fixed name is enough.
+QString sparePathOf(const QString &path)
 {
-    return std::filesystem::path(path.toStdU16String());
+    return path + u".nuevo"_s;
 }
 
-// Replaces `to` by `from` in one step where the platform allows it.
-bool replaceFile(const QString &from, const QString &to, QString *reason)
+QString folderOf(const QString &path)
 {
-    std::error_code error;
-    std::filesystem::rename(fsPath(from), fsPath(to), error);
-    if (error && reason)
-        *reason = QString::fromStdString(error.message());
-    return !error;
-}
-
-void syncFolderOf(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    // Without this a power cut right after the rename may bring back the old directory entry.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(path);
-#endif
-}
-
-void makeOwnerOnly(const QString &path)
-{
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return QFileInfo(path).absolutePath();
 }
 
 // Unreadable: there, but it could not be opened (another program may hold it for a moment). Bad:
@@ -97,54 +60,69 @@ enum class FileState { Missing, Good, Bad, Unreadable };
 struct ReadFile
 {
     FileState state = FileState::Missing;
-    DecodedStore decoded;
+    QByteArray bytes;
+    StoreValues values; // the well-formed entries, all of them in a good document
 };
 
-ReadFile readStoreFileOnce(const QString &path, QString *reason)
-{
-    ReadFile result;
-    QFile file(path);
-    if (!QFileInfo::exists(path))
-        return result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.state = FileState::Unreadable;
-        *reason = file.errorString();
-        return result;
-    }
-    result.state = FileState::Bad;
-    result.decoded = decodeStoreDocument(file.readAll());
-    if (result.decoded.good)
-        result.state = FileState::Good;
-    return result;
-}
-
 // A file that cannot be opened is tried again for about a second before it counts as unreadable.
-ReadFile readStoreFile(const QString &path, QString *reason)
+ReadFile readStoreFile(StoreFiles &files, const QString &path, QString *reason)
 {
-    ReadFile result = readStoreFileOnce(path, reason);
-    for (int attempt = 0; attempt < 10 && result.state == FileState::Unreadable; ++attempt) {
+    StoreFiles::Read read = files.read(path);
+    for (int attempt = 0; attempt < 10 && read.state == StoreFiles::Read::State::Unreadable;
+         ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        result = readStoreFileOnce(path, reason);
+        read = files.read(path);
     }
+    ReadFile result;
+    switch (read.state) {
+    case StoreFiles::Read::State::Missing:
+        return result;
+    case StoreFiles::Read::State::Unreadable:
+        result.state = FileState::Unreadable;
+        *reason = read.reason;
+        return result;
+    case StoreFiles::Read::State::Read:
+        break;
+    }
+    DecodedStore decoded = decodeStoreDocument(read.bytes);
+    result.state = decoded.good ? FileState::Good : FileState::Bad;
+    result.values = std::move(decoded.values);
+    result.bytes = std::move(read.bytes);
     return result;
 }
 
 // A bad file is never deleted: it is renamed with a time stamp so it can be looked at later.
-void moveAside(const QString &path)
+void moveAside(StoreFiles &files, const QString &path)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s);
     QString target = path + u".bad-"_s + stamp;
-    for (int n = 1; QFileInfo::exists(target); ++n)
+    for (int n = 1; files.exists(target); ++n)
         target = path + u".bad-"_s + stamp + u'-' + QString::number(n);
-    QString reason;
-    if (replaceFile(path, target, &reason)) {
-        makeOwnerOnly(target);
+    const QString reason = files.rename(path, target);
+    if (reason.isEmpty()) {
         qCWarning(lcStoreFile).noquote()
             << "store file" << path << "cannot be read; kept aside as" << target;
     } else {
         qCWarning(lcStoreFile).noquote()
             << "store file" << path << "cannot be read nor moved aside:" << reason;
     }
+}
+
+// What a file gives to the start: all of a good document, what can still be read of a bad one.
+SalvagedStore contentsOf(ReadFile &file)
+{
+    SalvagedStore contents;
+    if (file.state == FileState::Good) {
+        contents.values = std::move(file.values);
+    } else if (file.state == FileState::Bad) {
+        contents = salvageStoreDocument(file.bytes);
+        // A document that still parses but is not good in another layout: its well-formed entries.
+        for (auto it = file.values.cbegin(); it != file.values.cend(); ++it) {
+            if (!contents.values.contains(it.key()))
+                contents.values.insert(it.key(), it.value());
+        }
+    }
+    return contents;
 }
 
 bool decodeEntry(const nlohmann::json &entry, StoreValue *value)
@@ -300,219 +278,102 @@ DecodedStore decodeStoreDocument(const QByteArray &bytes)
     return result;
 }
 
-LoadedStore loadStoreFiles(const QString &path)
+LoadedStore loadStoreFiles(StoreFiles &files, const QString &path)
 {
     LoadedStore result;
-    const QString folder = QFileInfo(path).absolutePath();
-    const bool existed = QFileInfo(folder).isDir();
-    if (!existed) {
-        if (!QDir().mkpath(folder)) {
-            result.failure = u"no se pudo crear la carpeta %1"_s.arg(folder);
-            return result;
-        }
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    result.failure = files.makeFolder(folderOf(path));
+    if (!result.failure.isEmpty())
+        return result;
+    files.remove(sparePathOf(backupPathOf(path)));
 
     // A file that cannot be opened is neither used nor replaced: starting from the backup would
     // drop the last write, and writing would overwrite a document that may be good.
     QString reason;
-    ReadFile main = readStoreFile(path, &reason);
+    ReadFile main = readStoreFile(files, path, &reason);
     if (main.state == FileState::Unreadable) {
         result.failure = u"no se pudo abrir el archivo %1 (%2)"_s.arg(path, reason);
         return result;
     }
     if (main.state == FileState::Good) {
-        result.values = std::move(main.decoded.values);
+        result.values = std::move(main.values);
         result.mainIsGood = true;
         return result;
     }
-    if (main.state == FileState::Bad)
-        moveAside(path);
 
     const QString backupPath = backupPathOf(path);
-    ReadFile backup = readStoreFile(backupPath, &reason);
+    ReadFile backup = readStoreFile(files, backupPath, &reason);
     if (backup.state == FileState::Unreadable) {
         result.failure = u"no se pudo abrir el archivo %1 (%2)"_s.arg(backupPath, reason);
         return result;
     }
-    if (backup.state == FileState::Good) {
-        qCWarning(lcStoreFile).noquote() << "store starts from its backup" << backupPath;
-        result.values = std::move(backup.decoded.values);
-        return result;
-    }
+    if (main.state == FileState::Bad)
+        moveAside(files, path);
     if (backup.state == FileState::Bad)
-        moveAside(backupPath);
+        moveAside(files, backupPath);
+    if (main.state == FileState::Missing && backup.state == FileState::Missing)
+        return result; // a new store
 
-    // Neither document is whole: keep what entries of them could still be read.
-    result.values = main.decoded.values.isEmpty() ? std::move(backup.decoded.values)
-                                                  : std::move(main.decoded.values);
-    if (main.state != FileState::Missing || backup.state != FileState::Missing)
-        qCWarning(lcStoreFile) << "store starts with" << result.values.size()
-                               << "recovered entries";
+    // The main file is bad or gone: what it still holds is newer than the backup, and a queued
+    // sale found in either of them is kept.
+    result.damaged = true;
+    result.values = mergeRecovered(contentsOf(main), contentsOf(backup));
+    qCWarning(lcStoreFile) << "store starts from what could be read of a damaged main file"
+                           << (backup.state == FileState::Good ? "and its backup"
+                                                               : "and a damaged backup")
+                           << "with" << result.values.size() << "entries";
     return result;
 }
 
-QString writeStoreFile(const QString &path, const QByteArray &bytes, bool keepBackup)
+QString writeStoreFile(StoreFiles &files, const QString &path, const QByteArrayList &parts,
+                       bool keepBackup)
 {
-    return writeStoreFile(path, QByteArrayList{bytes}, keepBackup);
-}
-
-#ifdef Q_OS_UNIX
-namespace {
-
-// Writes every part to `fd`, a few parts per call.
-bool writeAll(int fd, const QByteArrayList &parts)
-{
-    constexpr int kPerCall = 64;
-    std::vector<iovec> pieces;
-    pieces.reserve(size_t(parts.size()));
-    for (const QByteArray &part : parts) {
-        if (!part.isEmpty())
-            pieces.push_back({const_cast<char *>(part.constData()), size_t(part.size())});
-    }
-    size_t at = 0;
-    while (at < pieces.size()) {
-        const int count = int(std::min<size_t>(kPerCall, pieces.size() - at));
-        const ssize_t n = ::writev(fd, pieces.data() + at, count);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        // Skip what went out; a short write leaves the rest of a piece for the next call.
-        size_t left = size_t(n);
-        while (at < pieces.size() && left >= pieces[at].iov_len)
-            left -= pieces[at++].iov_len;
-        if (left > 0) {
-            pieces[at].iov_base = static_cast<char *>(pieces[at].iov_base) + left;
-            pieces[at].iov_len -= left;
-        }
-    }
-    return true;
-}
-
-// Writes the document from the start of `fd` (cutting what lay beyond its end), owner-only, syncs
-// it once and closes it. Nothing: done; else why not.
-QString writeSynced(int fd, const QByteArrayList &parts)
-{
-    qint64 size = 0;
-    for (const QByteArray &part : parts)
-        size += part.size();
-    QString failure;
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
-        failure = u"no se pudieron fijar los permisos del archivo"_s;
-    else if (::lseek(fd, 0, SEEK_SET) != 0 || !writeAll(fd, parts) || ::ftruncate(fd, size) != 0)
-        failure =
-            u"no se pudo escribir el archivo (%1)"_s.arg(QString::fromLocal8Bit(::strerror(errno)));
-    else if (::fsync(fd) != 0)
-        failure = u"no se pudo asegurar la escritura en disco"_s;
-    if (::close(fd) != 0 && failure.isEmpty())
-        failure = u"no se pudo asegurar la escritura en disco"_s;
-    return failure;
-}
-
-// Puts the synced file `written` in place of the main file, the current main file becoming the
-// backup when `keepBackup`, and syncs the folder once.
-QString replaceMainWith(const QString &path, const QByteArray &written, bool keepBackup)
-{
-    if (keepBackup && QFileInfo::exists(path)) {
-        // The current main file is a good document; it becomes the backup. A crash before the
-        // rename below leaves no main file, and the next start reads the backup.
-        QString reason;
-        if (!replaceFile(path, backupPathOf(path), &reason))
-            qCWarning(lcStoreFile).noquote() << "store backup could not be refreshed:" << reason;
-    }
-    QString reason;
-    if (!replaceFile(QFile::decodeName(written), path, &reason)) {
-        ::unlink(written.constData());
-        return reason;
-    }
-    syncFolderOf(path);
-    return {};
-}
-
-} // namespace
-#endif
-
-QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool keepBackup)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        if (!QDir().mkpath(folder))
-            return u"no se pudo crear la carpeta"_s;
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-#ifdef Q_OS_UNIX
-    const QByteArray mainName = QFile::encodeName(path);
-    const QByteArray backupName = QFile::encodeName(backupPathOf(path));
-#ifdef RENAME_EXCHANGE
-    // With a backup to refresh, the new document is written over the old backup's own blocks (no
-    // space to find for 25 MB, none to free), synced, and then swapped with the main file in one
-    // step: the main file is the new document, the backup the previous one. A cut-off write leaves
-    // the main file as it was.
-    if (keepBackup && QFileInfo::exists(path)) {
-        const int old = ::open(backupName.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (old >= 0) {
-            const QString failure = writeSynced(old, parts);
-            if (!failure.isEmpty()) {
-                ::unlink(backupName.constData()); // not a document any more
-                return failure;
-            }
-            if (::renameat2(AT_FDCWD, backupName.constData(), AT_FDCWD, mainName.constData(),
-                            RENAME_EXCHANGE) == 0) {
-                syncFolderOf(path);
-                return {};
-            }
-            // A file system without the swap: the written file becomes the next main file below.
-            QByteArray moved = mainName + ".XXXXXX";
-            const int placeholder = ::mkostemp(moved.data(), O_CLOEXEC);
-            if (placeholder >= 0)
-                ::close(placeholder);
-            if (placeholder < 0 || ::rename(backupName.constData(), moved.constData()) != 0) {
-                ::unlink(backupName.constData());
-                return u"no se pudo preparar el archivo nuevo del almacén"_s;
-            }
-            return replaceMainWith(path, moved, keepBackup);
-        }
-    }
-#endif
-    // The new document goes to a file of its own next to the main one, owner-only from its first
-    // byte (the store holds the sign-in session), synced once, then renamed over the main file; the
-    // folder is synced once after both renames.
-    QByteArray temporaryName = mainName + ".XXXXXX";
-    const int fd = ::mkostemp(temporaryName.data(), O_CLOEXEC); // created owner-only
-    if (fd < 0)
-        return QString::fromLocal8Bit(::strerror(errno));
-    const QString failure = writeSynced(fd, parts);
-    if (!failure.isEmpty()) {
-        ::unlink(temporaryName.constData());
+    QString failure = files.makeFolder(folderOf(path));
+    if (!failure.isEmpty())
+        return failure;
+    // The new document goes over the spare file, the document before the backup (its blocks are
+    // taken again, so a full disk hurts only a document that grows), and is synced before any name
+    // changes: a failure here leaves the main file and the backup as they were.
+    const QString spare = sparePathOf(path);
+    failure = files.write(spare, parts);
+    if (!failure.isEmpty())
+        return failure;
+    const QString backup = backupPathOf(path);
+    if (!files.exists(path)) {
+        failure = files.rename(spare, path);
+        if (failure.isEmpty())
+            files.syncFolder(folderOf(path));
         return failure;
     }
-    return replaceMainWith(path, temporaryName, keepBackup);
-#else
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    bool written = true;
-    for (const QByteArray &part : parts)
-        written = written && file.write(part) == part.size();
-    if (!written || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
+    // Two swaps: the new document becomes the main file, the previous main file the backup, and
+    // the old backup the next spare. Between the swaps the backup is the older whole document.
+    if (files.exchange(spare, path).isEmpty()) {
+        if (keepBackup) {
+            failure =
+                files.exists(backup) ? files.exchange(spare, backup) : files.rename(spare, backup);
+            if (!failure.isEmpty())
+                qCWarning(lcStoreFile).noquote()
+                    << "store backup could not be refreshed:" << failure;
+        }
+        files.syncFolder(folderOf(path));
+        return {};
     }
-    if (keepBackup && QFileInfo::exists(path)) {
-        QString reason;
-        if (!replaceFile(path, backupPathOf(path), &reason))
+    // A file system without the swap: the main file gets the backup's name as well (the backup is
+    // the older whole document until then), and the new one is renamed over the main file.
+    if (keepBackup) {
+        const QString freshBackup = sparePathOf(backup);
+        files.remove(freshBackup);
+        QString reason = files.link(path, freshBackup);
+        if (reason.isEmpty())
+            reason = files.rename(freshBackup, backup);
+        if (!reason.isEmpty()) {
+            files.remove(freshBackup);
             qCWarning(lcStoreFile).noquote() << "store backup could not be refreshed:" << reason;
+        }
     }
-    if (!file.commit()) // syncs the file before the rename
-        return file.errorString();
-    return {};
-#endif
+    failure = files.rename(spare, path);
+    if (failure.isEmpty())
+        files.syncFolder(folderOf(path));
+    return failure;
 }
 
 } // namespace Core::detail

@@ -40,21 +40,29 @@ struct DecodedStore
 };
 DecodedStore decodeStoreDocument(const QByteArray &bytes);
 
+class StoreFiles;
+
 struct LoadedStore
 {
     QString failure; // not empty: the folder cannot be used; nothing was loaded
     StoreValues values;
     bool mainIsGood = false; // the main file holds a good document (it may become the backup)
+    // A file was damaged (or the main one gone): what could still be read of both was kept.
+    bool damaged = false;
 };
-// Reads the main file, falls back to the backup when the main one is missing or bad, moves bad
-// files aside (never deletes them) and logs a warning for each without any stored value.
-LoadedStore loadStoreFiles(const QString &path);
+// Reads the main file; when it is missing or bad, gives back what can still be read of it merged
+// with what the backup holds (storerecovery.h), moves bad files aside (never deletes them) and logs
+// a warning for each.
+LoadedStore loadStoreFiles(StoreFiles &files, const QString &path);
 
-// Writes `bytes` as the new main file: a temporary file in the same folder, owner-only, flushed and
-// synced, then renamed over the main file. When `keepBackup` is set the current main file first
-// becomes the backup. Returns the reason of a failure, or an empty text.
-QString writeStoreFile(const QString &path, const QByteArray &bytes, bool keepBackup);
-QString writeStoreFile(const QString &path, const QByteArrayList &parts, bool keepBackup);
+// Writes the document as the new main file without ever leaving the main file or the backup
+// anything but a whole document: the new document is written over the spare file (the one before
+// the backup, owner-only) and synced; two swaps of names then make it the main file, the previous
+// main file the backup (when `keepBackup`) and the old backup the next spare; the folder is synced
+// last. Where names cannot be swapped, the main file gets the backup's name as well and the new
+// file is renamed over it. Returns the reason of a failure, or an empty text.
+QString writeStoreFile(StoreFiles &files, const QString &path, const QByteArrayList &parts,
+                       bool keepBackup);
 
 QString backupPathOf(const QString &path);
 

@@ -50,6 +50,8 @@ public:
         : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size())
     {
     }
+    Reader(const char *from, const char *end) : m_p(from), m_end(end) {}
+    const char *position() const { return m_p; }
 
     void skipBlanks()
     {
@@ -251,6 +253,25 @@ public:
         return take('}');
     }
 
+    // The items of a list entry ({"t":"list","v":[…) up to the first one that is not whole.
+    QStringList readListPrefix()
+    {
+        QStringList items;
+        QString name;
+        QString kind;
+        if (!take('{') || !readString(&name) || name != u"t" || !take(':') || !readString(&kind) ||
+            kind != u"list" || !take(',') || !readString(&name) || name != u"v" || !take(':') ||
+            !take('['))
+            return items;
+        QString item;
+        while (readString(&item)) {
+            items.append(std::move(item));
+            if (!take(','))
+                break;
+        }
+        return items;
+    }
+
 private:
     bool readHex4(char32_t *out)
     {
@@ -310,6 +331,53 @@ std::optional<StoreValues> readStoreDocumentFast(const QByteArray &bytes)
     if (!reader.atEnd())
         return std::nullopt;
     return values;
+}
+
+SalvagedStore salvageStoreDocument(const QByteArray &bytes)
+{
+    // Every entry the store writes begins with its key followed by this; inside a text every quote
+    // is escaped, so these bytes never stand inside a value.
+    static const QByteArray kEntryMark = QByteArrayLiteral("\":{\"t\":\"");
+    SalvagedStore salvaged;
+    const char *begin = bytes.constData();
+    const char *end = begin + bytes.size();
+    qsizetype at = bytes.indexOf(kEntryMark);
+    while (at >= 0) {
+        // Back from the mark to the quote that opens the key: the nearest one not escaped.
+        const char *keyStart = nullptr;
+        for (const char *p = begin + at - 1; p >= begin; --p) {
+            if (*p != '"')
+                continue;
+            const char *q = p;
+            while (q > begin && q[-1] == '\\')
+                --q;
+            if ((p - q) % 2 == 0) {
+                keyStart = p;
+                break;
+            }
+        }
+        qsizetype next = at + 1;
+        if (keyStart) {
+            Reader reader(keyStart, end);
+            QString key;
+            StoreValue value;
+            if (reader.readString(&key) && reader.take(':')) {
+                const char *entryStart = reader.position();
+                if (reader.readEntry(&value)) {
+                    if (!salvaged.values.contains(key))
+                        salvaged.values.insert(key, std::move(value));
+                    next = reader.position() - begin;
+                } else {
+                    Reader items(entryStart, end);
+                    QStringList prefix = items.readListPrefix();
+                    if (!prefix.isEmpty() && !salvaged.values.contains(key))
+                        salvaged.cutLists.insert(key, std::move(prefix));
+                }
+            }
+        }
+        at = bytes.indexOf(kEntryMark, next);
+    }
+    return salvaged;
 }
 
 void appendJsonString(QByteArray &out, const QString &s)

@@ -12,6 +12,16 @@ namespace Core::detail {
 // general JSON parser, which decides whether the document is bad.
 std::optional<StoreValues> readStoreDocumentFast(const QByteArray &bytes);
 
+// What can still be read of a damaged document in the store's own layout (cut short, or with a
+// stretch of zeros or garbage): every whole entry, and of a list entry that breaks off, the items
+// before the break. Each whole entry is read as it was written, or not at all.
+struct SalvagedStore
+{
+    StoreValues values;
+    QHash<QString, QStringList> cutLists;
+};
+SalvagedStore salvageStoreDocument(const QByteArray &bytes);
+
 // Appends `s` as a JSON string literal (UTF-8, with the escapes JSON requires).
 void appendJsonString(QByteArray &out, const QString &s);
 

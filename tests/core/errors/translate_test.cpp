@@ -95,6 +95,9 @@ TEST(TranslateBackendError, EachFailureGetsItsSentence)
         {"local failure",
          make<Core::LocalError>(u"Guardar foto"_s, u"/tmp/x.jpg"_s, u"disco lleno"_s),
          u"Guardar foto (/tmp/x.jpg): disco lleno"_s},
+        {"store held by another copy of the program",
+         make<Core::StoreInUseError>(u"/datos/almacen.json"_s),
+         u"El programa ya está abierto en este equipo."_s},
         {"foreign failure", std::make_exception_ptr(std::runtime_error("algo salió mal")),
          u"algo salió mal"_s},
     };

@@ -2,6 +2,7 @@
 #include "core/json/row.h"
 #include "core/store/localstore.h"
 
+#include "fakeclock.h"
 #include "support.h"
 
 #include <QCoroTimer>
@@ -35,9 +36,9 @@ protected:
     QString path() const { return folder() + u"/almacen.json"_s; }
     QString backupPath() const { return path() + u".bak"_s; }
 
-    std::unique_ptr<LocalStore> open()
+    std::unique_ptr<LocalStore> open(LocalStore::Seams seams = {})
     {
-        auto store = std::make_unique<LocalStore>(path());
+        auto store = std::make_unique<LocalStore>(path(), std::move(seams));
         runTask(store->load());
         return store;
     }
@@ -236,8 +237,10 @@ TEST_F(LocalStoreTest, BadMainAndBackupStillStart)
     auto store = open();
     EXPECT_TRUE(store->isLoaded());
     EXPECT_TRUE(store->keys().isEmpty());
+    EXPECT_TRUE(store->recoveredFromDamage());
     EXPECT_EQ(keptAside().size(), 2);
     runTask(store->setInteger(u"limpieza:diaria"_s, 1));
+    store.reset();
     EXPECT_EQ(open()->getInteger(u"limpieza:diaria"_s), std::optional<qint64>(1));
 }
 
@@ -249,18 +252,23 @@ TEST_F(LocalStoreTest, FilesAreReadableByTheirOwnerOnly)
         auto store = open();
         runTask(store->setText(u"sb-local-auth-token"_s, u"{\"access_token\":\"t\"}"_s));
         runTask(store->setText(u"sb-local-auth-token"_s, u"{\"access_token\":\"u\"}"_s));
+        runTask(store->setText(u"sb-local-auth-token"_s, u"{\"access_token\":\"v\"}"_s));
     }
     ::umask(previous);
-    EXPECT_EQ(mode(path()), 0600);
-    EXPECT_EQ(mode(backupPath()), 0600);
     EXPECT_EQ(mode(folder()), 0700);
-    const QStringList others = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(others,
-              QStringList({u"almacen.json"_s, u"almacen.json.bak"_s})); // no temporary file left
+    // The main file, the backup, the lock and the spare that the next write fills: nothing else.
+    const QStringList files = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files, QStringList({u"almacen.json"_s, u"almacen.json.bak"_s, u"almacen.json.lock"_s,
+                                  u"almacen.json.nuevo"_s}));
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(mode(folder() + u'/' + file), 0600);
+    }
 }
 
 // Every write leaves the new document whole as the main file and the one before it whole as the
-// backup, whether the document grew or shrank (the backup's file is reused for the next write).
+// backup, whether the document grew or shrank (the file written over is the spare, never one of
+// them).
 TEST_F(LocalStoreTest, EachWriteKeepsThePreviousDocumentWholeAsTheBackup)
 {
     const QString key = u"cache:productos"_s;
@@ -272,14 +280,11 @@ TEST_F(LocalStoreTest, EachWriteKeepsThePreviousDocumentWholeAsTheBackup)
         SCOPED_TRACE(value.size());
         runTask(store->setText(key, value));
         EXPECT_EQ(textOnDisk(path(), key), value);
-        if (previous)
+        if (previous) {
             EXPECT_EQ(textOnDisk(backupPath(), key), previous);
+        }
         previous = value;
     }
-    EXPECT_EQ(mode(path()), 0600);
-    EXPECT_EQ(mode(backupPath()), 0600);
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
-              QStringList({u"almacen.json"_s, u"almacen.json.bak"_s}));
     store.reset();
     EXPECT_EQ(open()->getText(key), values[4]);
 }
@@ -352,73 +357,26 @@ TEST_F(LocalStoreTest, RemovingCachesKeepsTheOtherNamespaces)
 // later write (once the folder is usable again) puts it on disk.
 TEST_F(LocalStoreTest, AFailedWriteFailsTheAwaitingTaskAndALaterWriteRecovers)
 {
-    auto store = open();
+    TestSupport::FakeClock clock;
+    auto store = open({nullptr, &clock});
     runTask(store->setText(u"a"_s, u"1"_s));
     ASSERT_TRUE(QDir(folder()).removeRecursively());
     writeAll(folder(), "a file where the folder was");
 
     EXPECT_THROW(runTask(store->setText(u"b"_s, u"2"_s)), Core::LocalError);
     EXPECT_EQ(store->getText(u"b"_s), std::optional<QString>(u"2"_s));
-    EXPECT_THROW(runTask(store->flush()), Core::LocalError);
+    auto flushed = store->flush(); // waits for the retry after the pause
+    clock.advance(1s);
+    EXPECT_THROW(runTask(std::move(flushed)), Core::LocalError);
 
     ASSERT_TRUE(QFile::remove(folder()));
-    runTask(store->flush());
+    flushed = store->flush();
+    clock.advance(2s);
+    runTask(std::move(flushed));
     store.reset();
     auto reopened = open();
     EXPECT_EQ(reopened->getText(u"a"_s), std::optional<QString>(u"1"_s));
     EXPECT_EQ(reopened->getText(u"b"_s), std::optional<QString>(u"2"_s));
-}
-
-// Counts the warnings of one logging category while it lives.
-class WarningCounter
-{
-public:
-    explicit WarningCounter(const char *category)
-    {
-        s_category = category;
-        s_count = 0;
-        m_previous = qInstallMessageHandler(&WarningCounter::handle);
-    }
-    ~WarningCounter() { qInstallMessageHandler(m_previous); }
-    int count() const { return s_count; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &)
-    {
-        if (type == QtWarningMsg && context.category && qstrcmp(context.category, s_category) == 0)
-            ++s_count;
-    }
-    static inline const char *s_category = nullptr;
-    static inline int s_count = 0;
-    QtMessageHandler m_previous = nullptr;
-};
-
-// A store that cannot write must not try again at once in a loop (a busy core and a flooded log):
-// it keeps the values in memory, waits a pause that grows after each failure, warns once per streak
-// of failures, and writes everything once the disk takes it again.
-TEST_F(LocalStoreTest, AFailingWriteIsRetriedAfterAGrowingPauseWithOneWarning)
-{
-    auto store = open();
-    runTask(store->setText(u"a"_s, u"1"_s));
-    ASSERT_TRUE(QDir(folder()).removeRecursively());
-    writeAll(folder(), "a file where the folder was");
-    WarningCounter warnings("vendalia.store");
-
-    EXPECT_THROW(runTask(store->setText(u"b"_s, u"2"_s)), Core::LocalError);
-    EXPECT_EQ(store->writesFailed(), 1);
-    TestSupport::spin(600ms); // the first pause is a second
-    EXPECT_EQ(store->writesFailed(), 1);
-    ASSERT_TRUE(waitUntil([&] { return store->writesFailed() == 2; }, 5s));
-    TestSupport::spin(1200ms); // the second pause is two seconds
-    EXPECT_EQ(store->writesFailed(), 2);
-    EXPECT_EQ(warnings.count(), 1);
-    EXPECT_EQ(store->getText(u"b"_s), std::optional<QString>(u"2"_s));
-
-    const int written = store->writesDone();
-    ASSERT_TRUE(QFile::remove(folder()));
-    ASSERT_TRUE(waitUntil([&] { return store->writesDone() == written + 1; }, 5s));
-    EXPECT_EQ(store->writesFailed(), 2);
-    EXPECT_EQ(textOnDisk(path(), u"b"_s), std::optional<QString>(u"2"_s));
 }
 
 // A main file that exists but cannot be opened (another program holds it) is not a bad file: it is

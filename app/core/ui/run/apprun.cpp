@@ -5,6 +5,8 @@
 
 #include "core/backend/backend.h"
 #include "core/clock/clock.h"
+#include "core/errors/failures.h"
+#include "core/instance/singleinstance.h"
 #include "core/session/inactivitylock.h"
 #include "core/session/passwordchangeflag.h"
 #include "core/store/localstore.h"
@@ -12,6 +14,7 @@
 #include "core/ui/accounts/mybusinessesscreen.h"
 #include "core/ui/accounts/signinscreen.h"
 #include "core/ui/app/rootview.h"
+#include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/theme/theme.h"
 
@@ -23,6 +26,8 @@ void installInactivityLock(AppContext &app, MainFrame *frame);
 }
 #endif
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPixmapCache>
 #include <QUrl>
@@ -55,12 +60,41 @@ LaunchOptions readLaunchOptions(const QStringList &arguments, const QString &env
     return launch;
 }
 
+QStringList launchArgumentsToForward(const QStringList &arguments, const QString &environmentUrl)
+{
+    QStringList forwarded;
+    QString address = environmentUrl;
+    for (const QString &argument : arguments) {
+        if (argument == u"--admin")
+            forwarded << argument;
+        else if (argument.startsWith(u"--url="))
+            address = argument.mid(6);
+    }
+    if (!address.isEmpty())
+        forwarded.prepend(u"--url="_s + address);
+    return forwarded;
+}
+
 QString pendingPasswordChangeKey(const QString &userId)
 {
     return u"cambio_contrasena:"_s + userId;
 }
 
 namespace {
+
+// The offline sale queue's key: what a damaged store gave back is told by the sales it holds.
+constexpr auto kPendingSalesKey = "outbox:pendientes";
+
+QString recoveryText(qsizetype pendingSales)
+{
+    const QString damaged = u"Los datos de este equipo estaban dañados y se recuperó lo que aún se "
+                            u"podía leer"_s;
+    if (pendingSales == 0)
+        return damaged + u'.';
+    if (pendingSales == 1)
+        return damaged + u", con 1 venta por enviar."_s;
+    return damaged + u", con %1 ventas por enviar."_s.arg(pendingSales);
+}
 
 // Started and not waited for: the value is in memory at once, on disk shortly after.
 QCoro::Task<> keepFlagInStore(Core::LocalStore &store, QString key, bool keep)
@@ -81,6 +115,13 @@ AppRun::AppRun(Options options, QObject *parent) : QObject(parent), m_options(st
 {
     if (!m_options.clock)
         m_options.clock = &Core::systemClock();
+    if (!m_options.end) {
+        m_options.end = [](int code) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+                Qt::QueuedConnection);
+        };
+    }
     m_housekeeping.setSingleShot(true);
     connect(&m_housekeeping, &QTimer::timeout, this, [this] {
         if (runHousekeepingWhenIdle)
@@ -104,29 +145,50 @@ QCoro::Task<> AppRun::start(QWidget *host)
     QPointer<QWidget> hostGuard(host);
     installTheme(); // style, es_MX and the toolkit's Spanish texts
 
-    m_store = std::make_unique<Core::LocalStore>(m_options.storePath);
+    m_host = host;
+    m_store = std::make_unique<Core::LocalStore>(m_options.storePath,
+                                                 Core::LocalStore::Seams{nullptr, m_options.clock});
+    bool inUse = false;
+    bool opened = false;
+    try {
+        auto loading = m_store->load();
+        co_await loading;
+        opened = true;
+    } catch (const Core::StoreInUseError &) {
+        inUse = true;
+    } catch (const std::exception &error) {
+        qCritical("start-up: the local data could not be opened: %s", error.what());
+    }
+    if (!self)
+        co_return;
+    if (inUse) {
+        co_await handOver(host);
+        co_return;
+    }
+    const QString cannotOpen =
+        u"No se pudieron abrir los datos de este equipo: revisa los permisos de la carpeta %1 o "
+        u"pide ayuda."_s.arg(QDir::toNativeSeparators(m_store->folder()));
+    if (!opened) {
+        showStartFailure(hostGuard, cannotOpen);
+        co_return;
+    }
+    m_instance = std::make_unique<Core::SingleInstance>(m_options.storePath);
+    connect(m_instance.get(), &Core::SingleInstance::argumentsReceived, this,
+            [this](const QStringList &arguments) { takeLaunch(arguments); });
+    m_instance->listen();
+
     std::unique_ptr<Backend::BackendClient> backend;
     try {
         auto initialising =
             Backend::initBackendClient(m_options.settings, *m_store, *m_options.clock);
         backend = co_await initialising;
     } catch (const std::exception &error) {
-        qCritical("start-up: the local data could not be opened: %s", error.what());
+        qCritical("start-up: the backend client could not start: %s", error.what());
     }
     if (!self)
         co_return;
     if (!backend) {
-        if (hostGuard) {
-            auto *layout = host->layout() ? host->layout() : new QVBoxLayout(host);
-            auto *message =
-                new QLabel(u"No se pudieron abrir los datos de este equipo. Cierra el programa y "
-                           u"vuelve a abrirlo."_s,
-                           host);
-            message->setObjectName(u"startFailure"_s);
-            message->setAlignment(Qt::AlignCenter);
-            message->setWordWrap(true);
-            layout->addWidget(message);
-        }
+        showStartFailure(hostGuard, cannotOpen);
         co_return;
     }
     m_backend = std::move(backend);
@@ -188,6 +250,86 @@ QCoro::Task<> AppRun::start(QWidget *host)
     m_root->frame()->setUpdateBanner(new UpdateBanner({}, m_root->frame()));
     layout->addWidget(m_root);
     installInactivityLock(*m_context, m_root->frame());
+    if (m_store->recoveredFromDamage())
+        tellRecovery();
+}
+
+void AppRun::showStartFailure(QWidget *host, const QString &text)
+{
+    if (!host)
+        return;
+    auto *layout = host->layout() ? host->layout() : new QVBoxLayout(host);
+    auto *message = new QLabel(text, host);
+    message->setObjectName(u"startFailure"_s);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+}
+
+// Told once, at the start that found the damage: the store writes what it gave back as a whole
+// document, so the next start finds nothing to tell.
+QCoro::Task<> AppRun::tellRecovery()
+{
+    try {
+        const qsizetype pending = m_store->getTextList(QString::fromLatin1(kPendingSalesKey))
+                                      .value_or(QStringList())
+                                      .size();
+        auto shown =
+            showMessageDialog(m_root->frame(), u"Datos recuperados"_s, recoveryText(pending));
+        co_await shown;
+    } catch (const std::exception &error) {
+        qWarning("start-up: the recovery notice failed: %s", error.what());
+    }
+}
+
+// Another program holds the store: this start hands its launch over and ends, or says that the
+// program is already open (also when the other program did not take the launch) and ends once the
+// user has read it.
+QCoro::Task<> AppRun::handOver(QWidget *host)
+{
+    QPointer<AppRun> self(this);
+    QPointer<QWidget> hostGuard(host);
+    const std::function<void(int)> end = m_options.end;
+    if (!m_options.forwardArguments.isEmpty()) {
+        auto forwarding =
+            Core::SingleInstance::forward(m_options.storePath, m_options.forwardArguments);
+        const bool taken = co_await forwarding;
+        if (taken) {
+            end(0);
+            co_return;
+        }
+    }
+    if (!self || !hostGuard) {
+        end(0);
+        co_return;
+    }
+    auto *layout = qobject_cast<QBoxLayout *>(host->layout());
+    if (!layout) {
+        delete host->layout();
+        layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    auto *frame = new MainFrame(host);
+    frame->setObjectName(u"alreadyOpenFrame"_s);
+    layout->addWidget(frame);
+    auto shown = showMessageDialog(frame, RootView::title(),
+                                   u"El programa ya está abierto en este equipo."_s, u"Cerrar"_s);
+    co_await shown;
+    end(0);
+}
+
+void AppRun::takeLaunch(const QStringList &arguments)
+{
+    const LaunchOptions launch = readLaunchOptions(arguments, {});
+    if (launch.operatorConsoleRequested && m_context)
+        m_context->operatorConsoleRequested = true;
+    if (m_host) {
+        QWidget *window = m_host->window();
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        window->activateWindow();
+    }
+    emit launchReceived(arguments);
 }
 
 void AppRun::keepPasswordChangeFlag(bool value)

@@ -29,6 +29,7 @@ class Clock;
 class InactivityLock;
 class LocalStore;
 class PasswordChangeFlag;
+class SingleInstance;
 } // namespace Core
 
 namespace Core::Ui {
@@ -47,6 +48,10 @@ struct LaunchOptions
 // The launch address stands in for the platform's: "--url=<address>" among the arguments, else
 // `environmentUrl` (VENDALIA_LAUNCH_URL). "--admin" counts only exactly so.
 LaunchOptions readLaunchOptions(const QStringList &arguments, const QString &environmentUrl);
+// What a start hands over when the program is already open on this device's store: the launch
+// address ("--url=<address>", from the arguments or else `environmentUrl`) and "--admin". Empty:
+// nothing to hand over.
+QStringList launchArgumentsToForward(const QStringList &arguments, const QString &environmentUrl);
 
 // The local-store key that keeps "must change the password" for a signed-in user across restarts.
 QString pendingPasswordChangeKey(const QString &userId);
@@ -54,6 +59,8 @@ QString pendingPasswordChangeKey(const QString &userId);
 // Builds and holds the whole-run objects (store, backend client, flags, lock, AppContext) and runs
 // the start-up: theme and locale, store and backend client, the listener of sign-in events, the
 // image-cache limit, the first housekeeping timer, then the root view with the account screens.
+// One program per store: when another program holds the store, this start hands its launch over
+// to it (or says that the program is already open) and ends the program.
 class AppRun final : public QObject
 {
     Q_OBJECT
@@ -69,6 +76,10 @@ public:
         std::function<QWidget *(AppContext &, const QString &tenantId)> bookingPage;
         // Fills the whole-run context's tab factories and services once it exists.
         std::function<void(AppContext &)> wireContext;
+        // Handed to the program already open on the store (launchArgumentsToForward).
+        QStringList forwardArguments;
+        // Ends the program with an exit code (the event loop's end when not given).
+        std::function<void(int)> end;
     };
 
     explicit AppRun(Options options, QObject *parent = nullptr);
@@ -94,11 +105,22 @@ public:
     // Local housekeeping's entry; it does nothing until housekeeping exists.
     std::function<void()> runHousekeepingWhenIdle = [] {};
 
+signals:
+    // A later start on this store handed over its launch arguments (the window was brought to the
+    // front, and an operator-console request noted).
+    void launchReceived(const QStringList &arguments);
+
 private:
     void keepPasswordChangeFlag(bool value);
+    void takeLaunch(const QStringList &arguments);
+    QCoro::Task<> handOver(QWidget *host);
+    void showStartFailure(QWidget *host, const QString &text);
+    QCoro::Task<> tellRecovery();
 
     Options m_options;
     std::unique_ptr<Core::LocalStore> m_store;
+    std::unique_ptr<Core::SingleInstance> m_instance;
+    QPointer<QWidget> m_host;
     std::unique_ptr<Backend::BackendClient> m_backend;
     std::unique_ptr<Core::PasswordChangeFlag> m_passwordChange;
     std::unique_ptr<Core::InactivityLock> m_lock;
