@@ -17,15 +17,6 @@ using namespace TestSupport;
 
 namespace {
 
-// What the widget itself paints (text, icon), without any background behind it.
-QImage ink(QWidget *widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 struct SchemeCase
 {
     const char *name;

@@ -6,7 +6,7 @@
 #include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/searchicon.h"
-#include "support.h"
+#include "uitest.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -20,17 +20,9 @@
 using namespace Qt::StringLiterals;
 using Core::Ui::ColorScheme;
 using Core::Ui::Icon;
+using TestSupport::ink;
 
 namespace {
-
-// What the widget itself paints (its icon), without any background behind it.
-QImage ink(QWidget *widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 TEST(IconCatalogue, EveryIconDrawsAPictureOfItsOwn)
 {
