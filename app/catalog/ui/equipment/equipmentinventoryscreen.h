@@ -3,6 +3,7 @@
 #include "catalog/equipment/equipmentinventory.h"
 #include "core/session/businesssession.h"
 #include "core/ui/kit/page/listscreen.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QCoroTask>
 
@@ -47,6 +48,7 @@ private:
     QLabel *m_summary = nullptr;
     EquipmentListModel *m_model = nullptr;
     QPushButton *m_add = nullptr;
+    Core::Ui::ScreenFlow m_flows{this};
 };
 
 } // namespace Catalog::Ui

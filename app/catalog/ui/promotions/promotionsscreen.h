@@ -5,6 +5,7 @@
 #include "catalog/ui/social/publishdialog.h"
 #include "core/session/businesssession.h"
 #include "core/ui/kit/page/listscreen.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QMap>
 
@@ -45,9 +46,10 @@ class PromotionsScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
 public:
-    PromotionsScreen(Backend::BackendClient &backend, Core::LocalStore &store,
-                     const Core::Clock &clock, Core::SharedBusinessSession session,
-                     PromotionsServices services, QWidget *parent = nullptr);
+    // `clock` tells today's date, for the validity the editor offers.
+    PromotionsScreen(PromotionsBackend promotions, SocialLinksStore links, const Core::Clock &clock,
+                     Core::SharedBusinessSession session, PromotionsServices services,
+                     QWidget *parent = nullptr);
 
     const PromotionsData &data() const { return m_data; }
     int finishedLoads() const { return m_finishedLoads; }
@@ -77,6 +79,8 @@ private:
     PromotionsData m_data;
     int m_finishedLoads = 0;
     PromotionListModel *m_model = nullptr;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_actions{this};
     QPushButton *m_addButton = nullptr;
 };
 

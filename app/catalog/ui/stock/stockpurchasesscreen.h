@@ -3,6 +3,7 @@
 #include "catalog/ui/stock/stockmovementdialog.h"
 #include "core/session/businesssession.h"
 #include "core/ui/kit/page/listscreen.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QCoroTask>
 
@@ -26,7 +27,7 @@ public:
         std::function<QCoro::Task<Core::Json>(QString tenantId)> purchases;
         std::function<QCoro::Task<Core::Json>(QString tenantId)> products;
     };
-    StockPurchasesScreen(Core::SharedBusinessSession session, Reads reads, AdjustStock adjust,
+    StockPurchasesScreen(Reads reads, AdjustStock adjust, Core::SharedBusinessSession session,
                          QWidget *parent = nullptr);
 
     QCoro::Task<> loadStockPurchases();
@@ -50,6 +51,8 @@ private:
     bool m_loadStarted = false;
     StockPurchaseListModel *m_model = nullptr;
     QPushButton *m_register = nullptr;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_registering{this};
 };
 
 } // namespace Catalog::Ui

@@ -3,8 +3,8 @@
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/page/listscreen.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/customers/customerbackend.h"
-#include "customers/customers/latestanswer.h"
 
 #include <QCoroTask>
 
@@ -23,7 +23,7 @@ class CustomersScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
 public:
-    CustomersScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    CustomersScreen(CustomerBackend customers, Core::SharedBusinessSession session,
                     QWidget *parent = nullptr);
 
     const CustomerListModel &customers() const { return *m_model; }
@@ -35,12 +35,12 @@ public:
     QCoro::Task<> addCustomer();
 
 private:
-    Backend::BackendClient &m_backend;
     CustomerBackend m_customers;
     Core::SharedBusinessSession m_session;
-    LatestAnswer m_latestLoad;
     int m_finishedLoads = 0;
     CustomerListModel *m_model = nullptr;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_actions{this};
 };
 
 // The factory of the "Clientes" tab for the home shell.

@@ -4,6 +4,8 @@
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/page/listscreen.h"
+#include "core/ui/kit/frame/screenflow.h"
+#include "customers/quotations/quotationbackend.h"
 
 #include <QCoroTask>
 
@@ -43,7 +45,7 @@ class QuotationsScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
 public:
-    QuotationsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    QuotationsScreen(QuotationBackend quotations, Core::SharedBusinessSession session,
                      Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                      QuotationServices services, QWidget *parent = nullptr);
 
@@ -59,7 +61,7 @@ public:
 private:
     void redraw();
 
-    Backend::BackendClient &m_backend;
+    QuotationBackend m_quotations;
     Core::SharedBusinessSession m_session;
     Sale::Cart &m_cart;
     Core::Ui::HomeShellActions m_actions;
@@ -70,7 +72,6 @@ private:
     std::optional<Core::Json> m_rows;
     std::optional<QString> m_failure;
     Core::Json m_shown = Core::Json::array();
-    int m_loadToken = 0;
     int m_finishedLoads = 0;
 
     QToolButton *m_sort = nullptr;
@@ -78,6 +79,8 @@ private:
     QLabel *m_summary = nullptr;
     QuotationListModel *m_model = nullptr;
     QPushButton *m_emptyNew = nullptr;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_editing{this};
 };
 
 // The factory of the "Cotizaciones" tab for the home shell; the charged quotations go into the

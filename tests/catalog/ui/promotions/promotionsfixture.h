@@ -58,8 +58,9 @@ protected:
     {
         if (!services.publish.launcher)
             services.publish.launcher = &launcher;
-        auto *screen = new Catalog::Ui::PromotionsScreen(*backend, *store, clock, session,
-                                                         std::move(services));
+        auto *screen = new Catalog::Ui::PromotionsScreen(Catalog::PromotionsBackend(*backend),
+                                                         Catalog::SocialLinksStore(*store), clock,
+                                                         session, std::move(services));
         navigator()->setHome(screen);
         EXPECT_TRUE(TestSupport::waitUntil([&] { return screen->finishedLoads() > 0; }));
         EXPECT_EQ(screen->view()->model()->rowCount(), int(screen->data().promotions.size()));
