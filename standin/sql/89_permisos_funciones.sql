@@ -18,7 +18,11 @@ GRANT EXECUTE ON FUNCTION
     public.abrir_turno(uuid, numeric),
     public.cerrar_turno(uuid, numeric),
     public.cancelar_venta(uuid, text),
-    public.ajustar_inventario(uuid, uuid, numeric, text, text, numeric)
+    public.ajustar_inventario(uuid, uuid, numeric, text, text, numeric),
+    public.cambiar_gasto_mensual(uuid, text, numeric),
+    public.quitar_gasto_mensual(uuid),
+    public.miembros(uuid),
+    public.agregar_miembro(uuid, text, text)
 TO authenticated, service_role;
 
 -- Called by policies and invoker triggers while a client's statement runs.
