@@ -107,10 +107,27 @@ EquipmentInventoryScreen::editEquipmentArticle(std::optional<EquipmentArticle> a
     const std::optional<EquipmentArticle> saved = co_await editing;
     if (!flow.alive() || !saved)
         co_return;
-    m_articles = withArticleStored(m_articles, *saved);
-    redraw();
-    auto saving = saveEquipmentInventory(m_store, *m_session, m_articles);
+    // Stored into the list as it is now, so a purchase added to it meanwhile stays.
+    const EquipmentArticle stored = *saved;
+    std::optional<EquipmentList> written;
+    auto saving = storeIntoList(
+        [stored](EquipmentList list) { return withArticleStored(std::move(list), stored); },
+        written);
     co_await Core::Ui::runWithFeedback(this, std::move(saving));
+    if (flow.shown() && written) {
+        m_articles = std::move(*written);
+        redraw();
+    }
+}
+
+QCoro::Task<>
+EquipmentInventoryScreen::storeIntoList(std::function<EquipmentList(EquipmentList)> change,
+                                        std::optional<EquipmentList> &written)
+{
+    auto updating = updateEquipmentInventory(m_store, Core::tenantId(*m_session),
+                                             Core::text(m_session->businessRow(), "giro_negocio"),
+                                             std::move(change));
+    written = co_await updating;
 }
 
 QCoro::Task<> EquipmentInventoryScreen::removeEquipmentArticle(EquipmentArticle article)
@@ -125,12 +142,20 @@ QCoro::Task<> EquipmentInventoryScreen::removeEquipmentArticle(EquipmentArticle 
     if (!flow.alive() || !yes)
         co_return;
     const QString id = Core::text(article, "id");
-    m_articles.removeIf([&](const EquipmentArticle &a) { return Core::text(a, "id") == id; });
-    redraw();
-    auto saving = saveEquipmentInventory(*store, *m_session, m_articles);
+    std::optional<EquipmentList> written;
+    auto saving = storeIntoList(
+        [id](EquipmentList list) {
+            list.removeIf([&](const EquipmentArticle &a) { return Core::text(a, "id") == id; });
+            return list;
+        },
+        written);
     const bool savedOk = co_await Core::Ui::runWithFeedback(this, std::move(saving));
     if (savedOk)
         Core::deleteLocalPhoto(articlePicture(article), store);
+    if (flow.shown() && written) {
+        m_articles = std::move(*written);
+        redraw();
+    }
 }
 
 } // namespace Catalog::Ui

@@ -2,11 +2,12 @@
 
 #include "catalog/equipment/equipmentinventory.h"
 #include "core/session/businesssession.h"
-#include "core/ui/kit/page/listscreen.h"
 #include "core/ui/kit/frame/screenflow.h"
+#include "core/ui/kit/page/listscreen.h"
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -23,7 +24,7 @@ class EquipmentListModel;
 
 // The "Inventario" tab: the business's own articles on this device, with their count and value, a
 // search over name and brand, and adding, editing and removing articles. Loaded once when it opens;
-// every change is made to the shown list and then saved.
+// every change is made to the stored list, then shown.
 class EquipmentInventoryScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
@@ -39,6 +40,10 @@ public:
 
 private:
     void redraw();
+    // Applies `change` to the stored list (not the shown copy, which may be older) and saves it;
+    // `written` gets the saved list.
+    QCoro::Task<> storeIntoList(std::function<EquipmentList(EquipmentList)> change,
+                                std::optional<EquipmentList> &written);
 
     Core::LocalStore &m_store;
     Core::SharedBusinessSession m_session;
