@@ -28,6 +28,11 @@ ExpenseBackend::ExpenseBackend(Backend::BackendClient &backend, QString tenantId
 {
 }
 
+Core::LocalStore &ExpenseBackend::store() const
+{
+    return m_backend.store();
+}
+
 QCoro::Task<ExpenseList> ExpenseBackend::loadList(QString table, QString columns, QString photosKey,
                                                   bool current)
 {
@@ -38,12 +43,13 @@ QCoro::Task<ExpenseList> ExpenseBackend::loadList(QString table, QString columns
     } else {
         query.order(w(Wire::creado_en), Backend::Order::Descending).limit(kNewestRows);
     }
+    Core::LocalStore *store = &m_backend.store(); // the screen holding this may go meanwhile
     auto reading = m_backend.run(std::move(query));
     ExpenseList list;
     list.rows = co_await reading;
     if (!list.rows.is_array())
         list.rows = Core::Json::array();
-    list.photos = loadExpensePhotos(m_backend.store(), photosKey);
+    list.photos = loadExpensePhotos(*store, photosKey);
     co_return list;
 }
 
@@ -106,11 +112,12 @@ QCoro::Task<> ExpenseBackend::saveMonthly(ExpenseEntry entry, std::optional<QStr
 
 QCoro::Task<> ExpenseBackend::removeMonthly(Core::Json row)
 {
+    Core::LocalStore *store = &m_backend.store();
     auto removing = m_backend.rpc(w(Wire::rpcRemoveMonthly),
                                   Core::Json{{"p_id", Core::toStd(Core::text(row, Wire::id))}});
     co_await removing;
-    auto clearing = setExpensePhoto(m_backend.store(), w(Wire::monthlyPhotosKey),
-                                    Core::text(row, Wire::grupo), std::nullopt);
+    auto clearing = setExpensePhoto(*store, w(Wire::monthlyPhotosKey), Core::text(row, Wire::grupo),
+                                    std::nullopt);
     co_await clearing;
 }
 
@@ -144,9 +151,10 @@ QCoro::Task<> ExpenseBackend::deleteRow(QString table, QString photosKey, Core::
     const QString id = Core::text(row, Wire::id);
     Backend::Query remove(table);
     remove.remove().eq(w(Wire::id), id);
+    Core::LocalStore *store = &m_backend.store();
     auto removing = m_backend.run(std::move(remove));
     co_await removing;
-    auto clearing = setExpensePhoto(m_backend.store(), photosKey, id, std::nullopt);
+    auto clearing = setExpensePhoto(*store, photosKey, id, std::nullopt);
     co_await clearing;
 }
 
@@ -163,6 +171,7 @@ QCoro::Task<> ExpenseBackend::deleteSupply(Core::Json row)
 QCoro::Task<bool> ExpenseBackend::addSupply(SupplyPurchase purchase)
 {
     Core::LocalStore *store = &m_backend.store();
+    const QString tenantId = m_tenantId, businessType = m_businessType;
     std::optional<QString> articlePhoto =
         purchase.addToArticles ? purchase.article.photo : std::nullopt;
     if (!purchase.addToArticles)
@@ -186,8 +195,8 @@ QCoro::Task<bool> ExpenseBackend::addSupply(SupplyPurchase purchase)
         ticketEntered = true;
         if (!purchase.addToArticles)
             co_return false;
-        auto adding = addPurchaseToLocalArticles(*store, m_tenantId, m_businessType,
-                                                 std::move(purchase.article));
+        auto adding =
+            addPurchaseToLocalArticles(*store, tenantId, businessType, std::move(purchase.article));
         co_return co_await adding;
     } catch (...) {
         if (!ticketEntered)

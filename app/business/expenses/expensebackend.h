@@ -14,6 +14,9 @@
 namespace Backend {
 class BackendClient;
 }
+namespace Core {
+class LocalStore;
+}
 
 namespace Business {
 
@@ -38,7 +41,8 @@ struct SupplyPurchase
 // The three expense lists against the backend and the device's photo maps. Every save keeps the
 // pictures in step with what was stored: a picture picked for a save that fails is deleted, a
 // replaced or removed one only once the save succeeded. Failures are passed on for the screens to
-// show.
+// show. A call keeps running when the object goes meanwhile (its screen closed): it reads nothing
+// of the object after its first suspension.
 class ExpenseBackend
 {
 public:
@@ -66,6 +70,7 @@ public:
     QCoro::Task<> deleteSupply(Core::Json row);
 
     const QString &tenantId() const { return m_tenantId; }
+    Core::LocalStore &store() const;
 
 private:
     QCoro::Task<ExpenseList> loadList(QString table, QString columns, QString photosKey,
