@@ -3,11 +3,11 @@
 #include "core/json/row.h"
 
 #include <QCoroTask>
-
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+
 #include <functional>
 
 namespace Core {

@@ -29,6 +29,7 @@ ExpenseListScreen::ExpenseListScreen(ExpenseBackend expenses, ExpenseListModel::
     m_header->setObjectName(u"expensesHeader"_s);
     m_header->setWordWrap(true);
     Core::Ui::setTextRole(m_header, Core::Ui::TextRole::TitleSmall);
+    addRefresh(u"expensesRefresh"_s);
     addHeader(m_header);
     setEmptyText(emptyText);
     m_add = new QPushButton(addText);
