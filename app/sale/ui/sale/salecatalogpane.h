@@ -10,6 +10,7 @@
 
 class QLineEdit;
 class QListView;
+class QProgressBar;
 class QToolButton;
 
 namespace Core {
@@ -41,6 +42,9 @@ public:
     const QString &searchText() const { return m_search; }
     void clearSearch();
     void focusSearch();
+    // The small sign that a fresh read of the catalog is under way (the grid stays usable).
+    void setLoading(bool loading);
+    bool isLoading() const;
     QLineEdit *searchField() const { return m_field; }
     QListView *grid() const { return m_grid; }
     // Rows the grid shows now.
@@ -59,10 +63,12 @@ protected:
 
 private:
     void refilter();
+    void showFiltered(std::vector<int> shown);
     void updateColumns();
 
     QLineEdit *m_field;
     QToolButton *m_reload;
+    QProgressBar *m_loading;
     QListView *m_grid;
     CatalogItemModel *m_model;
     QString m_search;
