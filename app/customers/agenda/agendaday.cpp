@@ -4,7 +4,7 @@ namespace Customers {
 
 bool AgendaDay::accept(int ticket, AgendaDayData data)
 {
-    if (!m_loads.isLatest(ticket))
+    if (!isLatest(ticket))
         return false;
     m_data = std::move(data);
     return true;

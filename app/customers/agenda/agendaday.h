@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/json/row.h"
-#include "customers/customers/latestanswer.h"
 
 #include <QDate>
 #include <QList>
@@ -33,15 +32,15 @@ public:
     void show(QDate day) { m_day = day; }
     void step(int days) { m_day = m_day.addDays(days); }
 
-    int beginLoad() { return m_loads.issue(); }
-    bool isLatest(int ticket) const { return m_loads.isLatest(ticket); }
+    int beginLoad() { return ++m_latest; }
+    bool isLatest(int ticket) const { return ticket == m_latest; }
     // Replaces the lists when `ticket` is the newest load; false (and nothing changes) otherwise.
     bool accept(int ticket, AgendaDayData data);
     const AgendaDayData &data() const { return m_data; }
 
 private:
     QDate m_day;
-    LatestAnswer m_loads;
+    int m_latest = 0;
     AgendaDayData m_data;
 };
 

@@ -21,7 +21,7 @@ QDateTime localMidnight(QDate day)
 
 QDateTime localTime(const Core::Json &row, const char *key)
 {
-    return QDateTime::fromString(Core::text(row, key), Qt::ISODateWithMs).toLocalTime();
+    return Core::parseTimestamp(Core::text(row, key)).toLocalTime();
 }
 
 QString embeddedName(const Core::Json &row, const char *embed)
@@ -79,8 +79,8 @@ CardTone cardTone(const QString &state)
 
 QString appointmentCardTitle(const Core::Json &row)
 {
-    return Core::formatDate(localTime(row, Wire::fecha_inicio), u"HH:mm") + kEnDash +
-           Core::formatDate(localTime(row, Wire::fecha_fin), u"HH:mm") + u' ' +
+    return Core::timeText(localTime(row, Wire::fecha_inicio)) + kEnDash +
+           Core::timeText(localTime(row, Wire::fecha_fin)) + u' ' +
            embeddedName(row, Wire::servicios);
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 QDateTime localTime(const Core::Json &row, const char *key)
 {
-    return QDateTime::fromString(Core::text(row, key), Qt::ISODateWithMs).toLocalTime();
+    return Core::parseTimestamp(Core::text(row, key)).toLocalTime();
 }
 
 const Core::Json *embedded(const Core::Json &row, const char *key)
@@ -51,7 +51,7 @@ QString serviceEntryText(const Core::Json &service)
 
 QString slotChipText(const Core::Json &slot)
 {
-    return Core::formatDate(localTime(slot, Wire::inicio), u"HH:mm") + u" · "_s +
+    return Core::timeText(localTime(slot, Wire::inicio)) + u" · "_s +
            Core::text(slot, Wire::recurso_nombre);
 }
 
@@ -87,7 +87,7 @@ QString depositLineDescription(const QString &serviceName, const Core::Json &slo
 {
     const QDateTime start = localTime(slot, Wire::inicio);
     return u"Cita apartada · "_s + serviceName + u' ' + Core::formatDate(start, u"d MMM") + u' ' +
-           Core::formatDate(start, u"HH:mm");
+           Core::timeText(start);
 }
 
 Sale::CartLine depositLine(const QString &appointmentId, const QString &description)
@@ -113,7 +113,7 @@ Sale::CartLine appointmentLine(const Core::Json &appointment, double depositPaid
     line.kind = Sale::LineKind::Appointment;
     line.itemId = Core::text(appointment, Wire::id);
     line.description = (service ? Core::text(*service, Wire::nombre) : QString()) + u' ' +
-                       Core::formatDate(localTime(appointment, Wire::fecha_inicio), u"HH:mm");
+                       Core::timeText(localTime(appointment, Wire::fecha_inicio));
     line.unitPrice = price;
     line.listPrice = price;
     line.depositPaid = depositPaid;

@@ -48,18 +48,16 @@ QPushButton *addButton(QWidget *parent, const QString &name)
 {
     auto *button = new QPushButton(u"Agregar"_s, parent);
     button->setObjectName(name);
-    Core::Ui::followScheme(button, [button] {
-        button->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().primary));
-    });
+    button->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::primary));
     return button;
 }
 
-QToolButton *dayArrow(QWidget *parent, const QString &name, const QString &glyph,
+QToolButton *dayArrow(QWidget *parent, const QString &name, Core::Ui::Icon glyph,
                       const QString &tip)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setText(glyph);
+    button->setIcon(Core::Ui::icon(glyph, &Core::Ui::ColorScheme::onSurfaceVariant));
     button->setToolTip(tip);
     button->setAutoRaise(true);
     return button;
@@ -81,8 +79,10 @@ AgendaScreen::AgendaScreen(Backend::BackendClient &backend, Core::SharedBusiness
 
     auto *bar = new QHBoxLayout;
     bar->setSpacing(4);
-    QToolButton *previous = dayArrow(this, u"agendaPreviousDay"_s, u"‹"_s, u"Día anterior"_s);
-    QToolButton *next = dayArrow(this, u"agendaNextDay"_s, u"›"_s, u"Día siguiente"_s);
+    QToolButton *previous =
+        dayArrow(this, u"agendaPreviousDay"_s, Core::Ui::Icon::ChevronLeft, u"Día anterior"_s);
+    QToolButton *next =
+        dayArrow(this, u"agendaNextDay"_s, Core::Ui::Icon::ChevronRight, u"Día siguiente"_s);
     m_dayButton = new QPushButton(this);
     m_dayButton->setObjectName(u"agendaDay"_s);
     Core::Ui::setButtonKind(m_dayButton, Core::Ui::ButtonKind::Text);
@@ -151,9 +151,7 @@ AgendaScreen::AgendaScreen(Backend::BackendClient &backend, Core::SharedBusiness
     m_newButton = new QPushButton(u"Nueva cita"_s, this);
     m_newButton->setObjectName(u"agendaNewAppointment"_s);
     Core::Ui::setButtonKind(m_newButton, Core::Ui::ButtonKind::Filled);
-    Core::Ui::followScheme(m_newButton, [this] {
-        m_newButton->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary));
-    });
+    m_newButton->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary));
     connect(m_newButton, &QPushButton::clicked, this, [this] { bookAppointment(); });
 
     redraw();
@@ -161,23 +159,15 @@ AgendaScreen::AgendaScreen(Backend::BackendClient &backend, Core::SharedBusiness
 
     const QString tenant = Core::tenantId(*m_session);
     m_channel = m_backend.realtime().channel(u"citas:"_s + tenant);
-    QPointer<AgendaScreen> self(this);
+    // The channel is a member: its listener never outlives the screen.
     m_channel->onPostgresChanges(
         QString::fromLatin1(Wire::citas),
-        [self](const Backend::RealtimeChange &) {
-            if (self)
-                self->loadAgendaDay();
-        },
+        [this](const Backend::RealtimeChange &) { loadAgendaDay(); },
         Backend::RowFilter{QString::fromLatin1(Wire::tenant_id), tenant});
     m_channel->subscribe();
 }
 
 AgendaScreen::~AgendaScreen() = default;
-
-bool AgendaScreen::stillShown() const
-{
-    return Core::Ui::isStillShown(this);
-}
 
 void AgendaScreen::showAgendaDay(QDate day)
 {
@@ -188,20 +178,20 @@ void AgendaScreen::showAgendaDay(QDate day)
 
 QCoro::Task<> AgendaScreen::loadAgendaDay()
 {
-    QPointer<AgendaScreen> self(this);
+    auto flow = m_loading.start();
     const int ticket = m_day.beginLoad();
     const QDate today = m_clock.now().toLocalTime().date();
     try {
         auto loading = m_agenda.loadDay(Core::tenantId(*m_session), m_session->branchId(),
                                         m_day.shownDay(), today);
         AgendaDayData data = co_await loading;
-        if (!self)
+        if (!flow.alive())
             co_return;
         if (m_day.accept(ticket, std::move(data)))
             redraw();
     } catch (const std::exception &error) {
-        if (self && m_day.isLatest(ticket))
-            Core::Ui::showNotice(this, Core::translateBackendError(error));
+        if (flow.alive() && m_day.isLatest(ticket))
+            flow.fail(error);
     }
 }
 
@@ -221,10 +211,8 @@ void AgendaScreen::redraw()
         chip->setProperty("role", u"chip"_s);
         chip->setCheckable(true);
         chip->setChecked(day == shownDay());
-        Core::Ui::followScheme(chip, [chip] {
-            chip->setIcon(Core::Ui::namedIcon(u"calendar_month"_s,
-                                              Core::Ui::currentScheme().onSurfaceVariant, 18));
-        });
+        chip->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::Event, &Core::Ui::ColorScheme::onSurfaceVariant, 18));
         connect(chip, &QPushButton::clicked, this, [this, day] { showAgendaDay(day); });
         m_busyChips->addWidget(chip);
     }
@@ -285,19 +273,19 @@ void AgendaScreen::placeNewButton()
 
 QCoro::Task<> AgendaScreen::pickShownDay()
 {
-    QPointer<AgendaScreen> self(this);
+    auto flow = m_acting.start();
     auto picking = Core::Ui::pickDate(this, QDate(2024, 1, 1), shownDay(), QDate(2100, 1, 1));
     const std::optional<QDate> chosen = co_await picking;
-    if (self && chosen)
+    if (flow.alive() && chosen)
         showAgendaDay(*chosen);
 }
 
 QCoro::Task<> AgendaScreen::showAppointmentActions(Core::Json appointment)
 {
-    QPointer<AgendaScreen> self(this);
+    auto flow = m_acting.start();
     auto showing = showAppointmentSheet(this, appointment);
     const std::optional<QString> action = co_await showing;
-    if (!self || !action)
+    if (!flow.alive() || !action)
         co_return;
     if (*action == u"cobrar") {
         co_await chargeAppointment(appointment);
@@ -306,24 +294,24 @@ QCoro::Task<> AgendaScreen::showAppointmentActions(Core::Json appointment)
     } else {
         auto asking = Core::Ui::confirm(this, statusQuestion(*action));
         const bool yes = co_await asking;
-        if (self && yes)
+        if (flow.alive() && yes)
             co_await setAppointmentStatus(appointment, *action);
     }
 }
 
 QCoro::Task<> AgendaScreen::setAppointmentStatus(Core::Json appointment, QString state)
 {
-    QPointer<AgendaScreen> self(this);
+    auto flow = m_acting.start();
     auto writing = Core::Ui::runWithFeedback(
         this, m_agenda.setAppointmentStatus(Core::text(appointment, Wire::id), state));
     co_await writing;
-    if (self)
+    if (flow.alive())
         loadAgendaDay();
 }
 
 QCoro::Task<> AgendaScreen::bookAppointment(std::optional<Core::Json> moved)
 {
-    QPointer<AgendaScreen> self(this);
+    auto flow = m_acting.start();
     AppointmentDialogInputs inputs;
     inputs.session = m_session;
     inputs.services = m_day.data().services;
@@ -341,7 +329,7 @@ QCoro::Task<> AgendaScreen::bookAppointment(std::optional<Core::Json> moved)
     };
     auto asking = showAppointmentDialog(this, m_agenda, std::move(inputs));
     const std::optional<AppointmentChoice> choice = co_await asking;
-    if (!self || !choice)
+    if (!flow.alive() || !choice)
         co_return;
 
     auto newId = std::make_shared<std::optional<QString>>();
@@ -362,7 +350,7 @@ QCoro::Task<> AgendaScreen::bookAppointment(std::optional<Core::Json> moved)
             u"Cita agendada"_s);
         saved = co_await inserting;
     }
-    if (!self)
+    if (!flow.alive())
         co_return;
     loadAgendaDay();
     if (!saved || !*newId || !choice->deposit || !m_cart)
@@ -380,7 +368,7 @@ QCoro::Task<> AgendaScreen::bookAppointment(std::optional<Core::Json> moved)
 
 QCoro::Task<> AgendaScreen::chargeAppointment(Core::Json appointment)
 {
-    QPointer<AgendaScreen> self(this);
+    auto flow = m_acting.start();
     if (!m_cart)
         co_return;
     const auto customer = appointment.find(Wire::clientes);
@@ -389,7 +377,7 @@ QCoro::Task<> AgendaScreen::chargeAppointment(Core::Json appointment)
         m_cart->setCustomer(*customer);
     auto reading = m_agenda.paidDeposits(Core::text(appointment, Wire::id));
     const double paid = co_await reading;
-    if (!self || !m_cart)
+    if (!flow.alive() || !m_cart)
         co_return;
     std::optional<QString> membershipId;
     if (hasCustomer) {
@@ -397,7 +385,7 @@ QCoro::Task<> AgendaScreen::chargeAppointment(Core::Json appointment)
             findCoveringMembership(this, m_backend, m_clock, Core::text(*customer, Wire::id),
                                    Core::text(appointment, Wire::servicio_id), 1);
         const std::optional<Core::Json> membership = co_await finding;
-        if (!self || !m_cart)
+        if (!flow.alive() || !m_cart)
             co_return;
         if (membership)
             membershipId = Core::text(*membership, Wire::id);
@@ -409,7 +397,7 @@ QCoro::Task<> AgendaScreen::chargeAppointment(Core::Json appointment)
 
 QCoro::Task<> AgendaScreen::addResource()
 {
-    QPointer<AgendaScreen> self(this);
+    auto flow = m_acting.start();
     const Core::Json &resources = m_day.data().resources;
     const QString firstType =
         resources.empty() ? u"silla"_s : Core::text(resources.front(), Wire::tipo);
@@ -423,7 +411,7 @@ QCoro::Task<> AgendaScreen::addResource()
         Core::Ui::showFormDialog(this, u"Agregar a la agenda"_s,
                                  {{u"Nombre"_s, std::nullopt}, {u"Tipo"_s, firstType}}, options);
     const std::optional<Core::Ui::FormResult> answer = co_await asking;
-    if (!self || !answer)
+    if (!flow.alive() || !answer)
         co_return;
     const QString name = answer->value(u"Nombre"_s).trimmed();
     if (name.isEmpty())
@@ -439,12 +427,12 @@ QCoro::Task<> AgendaScreen::addResource()
                                             answer->value(u"Tipo"_s), added),
         name + u" agregado. Ahora elige su horario."_s);
     const bool ok = co_await adding;
-    if (!self)
+    if (!flow.alive())
         co_return;
     if (ok && added->is_object() && !Core::text(*added, Wire::id).isEmpty()) {
         auto editing = editResourceSchedule(*added);
         co_await editing;
-        if (!self)
+        if (!flow.alive())
             co_return;
     }
     loadAgendaDay();
@@ -452,11 +440,11 @@ QCoro::Task<> AgendaScreen::addResource()
 
 QCoro::Task<> AgendaScreen::renameResource(Core::Json resource)
 {
-    QPointer<AgendaScreen> self(this);
+    auto flow = m_acting.start();
     const QString current = Core::text(resource, Wire::nombre);
     auto asking = Core::Ui::showFormDialog(this, u"Cambiar nombre"_s, {{u"Nombre"_s, current}});
     const std::optional<Core::Ui::FormResult> answer = co_await asking;
-    if (!self || !answer)
+    if (!flow.alive() || !answer)
         co_return;
     const QString name = answer->value(u"Nombre"_s).trimmed();
     if (name.isEmpty() || name == current)
@@ -464,45 +452,45 @@ QCoro::Task<> AgendaScreen::renameResource(Core::Json resource)
     auto renaming = Core::Ui::runWithFeedback(
         this, m_agenda.renameResource(Core::text(resource, Wire::id), name));
     co_await renaming;
-    if (self)
+    if (flow.alive())
         loadAgendaDay();
 }
 
 QCoro::Task<> AgendaScreen::removeResource(Core::Json resource)
 {
-    QPointer<AgendaScreen> self(this);
+    auto flow = m_acting.start();
     auto asking =
         Core::Ui::confirm(this, removeResourceQuestion(resource, m_day.data().appointments));
     const bool yes = co_await asking;
-    if (!self || !yes)
+    if (!flow.alive() || !yes)
         co_return;
     auto removing =
         Core::Ui::runWithFeedback(this, m_agenda.removeResource(Core::text(resource, Wire::id)),
                                   Core::text(resource, Wire::nombre) + u" quitado de la agenda"_s);
     co_await removing;
-    if (self)
+    if (flow.alive())
         loadAgendaDay();
 }
 
 QCoro::Task<bool> AgendaScreen::editResourceSchedule(Core::Json resource)
 {
-    QPointer<AgendaScreen> self(this);
+    auto flow = m_acting.start();
     const QString resourceId = Core::text(resource, Wire::id);
     Core::Json stored;
     try {
         auto reading = m_agenda.loadResourceSchedule(resourceId);
         stored = co_await reading;
     } catch (const std::exception &error) {
-        if (self && stillShown())
-            Core::Ui::showNotice(this, Core::translateBackendError(error));
+        if (flow.shown())
+            flow.fail(error);
         co_return false;
     }
-    if (!self || !stillShown())
+    if (!flow.shown())
         co_return false;
     auto schedule = std::make_shared<WeeklySchedule>(scheduleFromRows(stored));
     auto editing = showWeeklyScheduleDialog(this, Core::text(resource, Wire::nombre), schedule);
     const bool save = co_await editing;
-    if (!self || !save)
+    if (!flow.alive() || !save)
         co_return false;
     if (!schedule->timesValid()) {
         Core::Ui::showNotice(this, u"La hora de cierre debe ser después de la de apertura."_s);

@@ -3,6 +3,7 @@
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "core/ui/app/hometabregistry.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/agenda/agendabackend.h"
 #include "customers/agenda/agendaday.h"
 
@@ -72,7 +73,6 @@ private:
     void placeNewButton();
     QCoro::Task<> pickShownDay();
     QCoro::Task<> setAppointmentStatus(Core::Json appointment, QString state);
-    bool stillShown() const;
 
     Backend::BackendClient &m_backend;
     AgendaBackend m_agenda;
@@ -82,6 +82,8 @@ private:
     const Core::Clock &m_clock;
     AgendaDay m_day;
     std::unique_ptr<Backend::RealtimeChannel> m_channel;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_acting{this};
 
     QPushButton *m_dayButton = nullptr;
     QLabel *m_busyLabel = nullptr;

@@ -79,11 +79,13 @@ AppointmentDialog::AppointmentDialog(AgendaBackend backend, AppointmentDialogInp
     auto *dayRow = new QHBoxLayout;
     auto *previous = new QToolButton(this);
     previous->setObjectName(u"slotDayPrevious"_s);
-    previous->setText(u"‹"_s);
+    previous->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::ChevronLeft, &Core::Ui::ColorScheme::onSurfaceVariant));
     previous->setToolTip(u"Día anterior"_s);
     auto *next = new QToolButton(this);
     next->setObjectName(u"slotDayNext"_s);
-    next->setText(u"›"_s);
+    next->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::ChevronRight, &Core::Ui::ColorScheme::onSurfaceVariant));
     next->setToolTip(u"Día siguiente"_s);
     m_dayLabel = new QLabel(this);
     m_dayLabel->setObjectName(u"slotDay"_s);
@@ -112,11 +114,20 @@ AppointmentDialog::AppointmentDialog(AgendaBackend backend, AppointmentDialogInp
     connect(cancel, &QPushButton::clicked, this, [this] { Core::Ui::closeDialog(this); });
     column->addLayout(buttons);
 
-    if (m_customerButton)
-        m_customerButton->setText(
-            m_customer ? u"Cliente: "_s + Core::text(*m_customer, Wire::nombre) + u"  ·  cambiar"_s
-                       : u"Elegir cliente (recomendado para recordatorios)"_s);
+    showCustomer();
     showSlots();
+}
+
+void AppointmentDialog::showCustomer()
+{
+    if (!m_customerButton)
+        return;
+    m_customerButton->setText(m_customer ? u"Cliente: "_s + Core::text(*m_customer, Wire::nombre) +
+                                               u"  ·  cambiar"_s
+                                         : u"Elegir cliente (recomendado para recordatorios)"_s);
+    m_customerButton->setIcon(
+        Core::Ui::icon(m_customer ? Core::Ui::Icon::Person : Core::Ui::Icon::PersonSearch,
+                       &Core::Ui::ColorScheme::primary));
 }
 
 AppointmentChoice AppointmentDialog::choiceFor(const Core::Json &slot) const
@@ -146,8 +157,8 @@ void AppointmentDialog::stepDay(int days)
 
 QCoro::Task<> AppointmentDialog::loadFreeSlots()
 {
-    QPointer<AppointmentDialog> self(this);
-    const int ticket = m_slotAnswers.issue();
+    // A newer read (another service or day) makes this one's answer no longer current.
+    auto flow = m_slotReads.start();
     if (!m_serviceId) {
         showSlots();
         co_return;
@@ -157,13 +168,13 @@ QCoro::Task<> AppointmentDialog::loadFreeSlots()
     try {
         auto reading = m_backend.freeSlots(*m_serviceId, m_day);
         Core::Json answer = co_await reading;
-        if (!self || !m_slotAnswers.isLatest(ticket))
+        if (!flow.current())
             co_return;
         m_slots = std::move(answer);
     } catch (const std::exception &error) {
-        if (!self || !m_slotAnswers.isLatest(ticket))
+        if (!flow.current())
             co_return;
-        Core::Ui::showNotice(this, Core::translateBackendError(error));
+        flow.fail(error);
         m_slots = Core::Json::array();
     }
     showSlots();
@@ -216,17 +227,16 @@ void AppointmentDialog::showSlots()
 
 QCoro::Task<> AppointmentDialog::chooseCustomer()
 {
-    QPointer<AppointmentDialog> self(this);
-    if (!m_inputs.pickCustomer)
+    if (!m_inputs.pickCustomer || m_picking.running())
         co_return;
+    auto flow = m_picking.start(m_customerButton);
     const auto pick = m_inputs.pickCustomer;
     auto picking = pick(this);
     const std::optional<Core::Json> chosen = co_await picking;
-    if (!self || !chosen)
+    if (!flow.alive() || !chosen)
         co_return;
     m_customer = chosen;
-    m_customerButton->setText(u"Cliente: "_s + Core::text(*m_customer, Wire::nombre) +
-                              u"  ·  cambiar"_s);
+    showCustomer();
 }
 
 QCoro::Task<std::optional<AppointmentChoice>>

@@ -2,9 +2,9 @@
 
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/agenda/agendabackend.h"
 #include "customers/agenda/bookingrules.h"
-#include "customers/customers/latestanswer.h"
 
 #include <QDate>
 #include <QWidget>
@@ -58,6 +58,7 @@ private:
     void chooseService(int index);
     void stepDay(int days);
     void showSlots();
+    void showCustomer();
     QCoro::Task<> chooseCustomer();
 
     AgendaBackend m_backend;
@@ -68,7 +69,8 @@ private:
     std::optional<Core::Json> m_customer;
     bool m_deposit = false;
     std::optional<Core::Json> m_slots; // none while loading or before a service is chosen
-    LatestAnswer m_slotAnswers;
+    Core::Ui::ScreenFlow m_slotReads{this};
+    Core::Ui::ScreenFlow m_picking{this};
 
     QComboBox *m_service = nullptr;
     QPushButton *m_customerButton = nullptr;

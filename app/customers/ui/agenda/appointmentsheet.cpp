@@ -2,6 +2,7 @@
 
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "customers/agenda/agendarules.h"
 #include "customers/wire.h"
@@ -32,12 +33,14 @@ QCoro::Task<std::optional<QString>> showAppointmentSheet(QWidget *context, Core:
     Core::Ui::setTextTone(info, Core::Ui::TextTone::Variant);
     column->addWidget(info);
     if (isActiveAppointment(appointment)) {
-        const std::pair<QString, QString> entries[] = {{u"Cobrar"_s, u"cobrar"_s},
-                                                       {u"Reprogramar"_s, u"reprogramar"_s},
-                                                       {u"No asistió"_s, u"no_show"_s},
-                                                       {u"Cancelar cita"_s, u"cancelada"_s}};
-        for (const auto &[label, value] : entries) {
+        const std::tuple<QString, QString, Core::Ui::Icon> entries[] = {
+            {u"Cobrar"_s, u"cobrar"_s, Core::Ui::Icon::Payments},
+            {u"Reprogramar"_s, u"reprogramar"_s, Core::Ui::Icon::Schedule},
+            {u"No asistió"_s, u"no_show"_s, Core::Ui::Icon::PersonOff},
+            {u"Cancelar cita"_s, u"cancelada"_s, Core::Ui::Icon::Cancel}};
+        for (const auto &[label, value, glyph] : entries) {
             auto *button = new QPushButton(label, content);
+            button->setIcon(Core::Ui::icon(glyph, &Core::Ui::ColorScheme::onSurfaceVariant));
             button->setObjectName(u"sheet_"_s + value);
             button->setProperty("role", u"listEntry"_s);
             button->setMinimumHeight(44);

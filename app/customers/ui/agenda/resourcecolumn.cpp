@@ -56,11 +56,10 @@ ResourceColumn::ResourceColumn(Core::Json resource, QString hours, bool managerC
         more->setToolTip(u"Más"_s);
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
-        Core::Ui::followScheme(this, [hoursButton, more] {
-            const QColor ink = Core::Ui::currentScheme().onSurfaceVariant;
-            hoursButton->setIcon(Core::Ui::namedIcon(u"schedule"_s, ink));
-            more->setIcon(Core::Ui::namedIcon(u"more_vert"_s, ink));
-        });
+        hoursButton->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::Schedule, &Core::Ui::ColorScheme::onSurfaceVariant));
+        more->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::MoreVert, &Core::Ui::ColorScheme::onSurfaceVariant));
         auto *menu = new QMenu(more);
         connect(menu->addAction(u"Cambiar nombre"_s), &QAction::triggered, this,
                 &ResourceColumn::renameRequested);
