@@ -68,12 +68,13 @@ QToolButton *dayArrow(QWidget *parent, const QString &name, Core::Ui::Icon glyph
 AgendaScreen::AgendaScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
                            Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                            const Core::Clock &clock, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_agenda(backend), m_session(std::move(session)),
+    : Core::Ui::Page(parent), m_backend(backend), m_agenda(backend), m_session(std::move(session)),
       m_cart(&cart), m_actions(std::move(actions)), m_clock(clock),
       m_day(clock.now().toLocalTime().date())
 {
     setObjectName(u"agendaScreen"_s);
-    auto *outer = new QVBoxLayout(this);
+    auto *content = new QWidget;
+    auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(16, 12, 16, 12);
     outer->setSpacing(12);
 
@@ -153,6 +154,8 @@ AgendaScreen::AgendaScreen(Backend::BackendClient &backend, Core::SharedBusiness
     Core::Ui::setButtonKind(m_newButton, Core::Ui::ButtonKind::Filled);
     m_newButton->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary));
     connect(m_newButton, &QPushButton::clicked, this, [this] { bookAppointment(); });
+    setBody(content);
+    setFloatingWidget(m_newButton);
 
     redraw();
     loadAgendaDay();
@@ -255,20 +258,6 @@ void AgendaScreen::redraw()
     m_columns->addStretch(1);
     m_pages->setCurrentIndex(data.resources.empty() ? Empty : Columns);
     m_newButton->setEnabled(!data.services.empty());
-    placeNewButton();
-}
-
-void AgendaScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeNewButton();
-}
-
-void AgendaScreen::placeNewButton()
-{
-    m_newButton->adjustSize();
-    m_newButton->move(width() - m_newButton->width() - 24, height() - m_newButton->height() - 24);
-    m_newButton->raise();
 }
 
 QCoro::Task<> AgendaScreen::pickShownDay()

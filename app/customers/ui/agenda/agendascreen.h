@@ -7,6 +7,8 @@
 #include "customers/agenda/agendabackend.h"
 #include "customers/agenda/agendaday.h"
 
+#include "core/ui/kit/page/page.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -41,7 +43,7 @@ namespace Customers::Ui {
 // with its hours and the day's appointments, the busy days ahead, booking and moving, charging,
 // no-shows and cancellations, and for managers the resources and their weekly hours. It follows
 // every change of the business's appointments through its realtime channel.
-class AgendaScreen final : public QWidget
+class AgendaScreen final : public Core::Ui::Page
 {
     Q_OBJECT
 public:
@@ -65,12 +67,8 @@ public:
     QCoro::Task<> removeResource(Core::Json resource);
     QCoro::Task<bool> editResourceSchedule(Core::Json resource);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void redraw();
-    void placeNewButton();
     QCoro::Task<> pickShownDay();
     QCoro::Task<> setAppointmentStatus(Core::Json appointment, QString state);
 
