@@ -27,7 +27,7 @@ ResourceColumn::ResourceColumn(Core::Json resource, QString hours, bool managerC
     : QFrame(parent), m_resource(std::move(resource))
 {
     setObjectName(u"resourceColumn"_s);
-    setProperty("role", u"card"_s);
+    setProperty("card", true);
     setFixedWidth(kColumnWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
@@ -56,6 +56,7 @@ ResourceColumn::ResourceColumn(Core::Json resource, QString hours, bool managerC
         more->setToolTip(u"Más"_s);
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
+        more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
         hoursButton->setIcon(
             Core::Ui::icon(Core::Ui::Icon::Schedule, &Core::Ui::ColorScheme::onSurfaceVariant));
         more->setIcon(
@@ -76,8 +77,10 @@ ResourceColumn::ResourceColumn(Core::Json resource, QString hours, bool managerC
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget(scroll);
     list->setObjectName(u"resourceAppointments"_s);
+    list->setAutoFillBackground(false);
     m_cards = new QVBoxLayout(list);
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(6);
