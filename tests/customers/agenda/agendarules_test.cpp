@@ -1,39 +1,16 @@
 #include "customers/agenda/agendaday.h"
 #include "customers/agenda/agendarules.h"
 
+#include "devicezone.h"
+
 #include <gtest/gtest.h>
-
-#include <QByteArray>
-
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 using Core::Json;
 using Customers::AgendaDay;
+using TestSupport::DeviceZone;
 
 namespace {
-
-// The device runs in `zone` for the test; the machine's zone comes back after it.
-class DeviceZone
-{
-public:
-    explicit DeviceZone(const char *zone) : m_previous(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~DeviceZone()
-    {
-        if (m_previous.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_previous);
-        tzset();
-    }
-
-private:
-    QByteArray m_previous;
-};
 
 Json row(const char *resource, int day, const char *opens, const char *closes)
 {
