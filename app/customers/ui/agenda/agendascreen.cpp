@@ -167,6 +167,9 @@ AgendaScreen::AgendaScreen(Backend::BackendClient &backend, Core::SharedBusiness
         QString::fromLatin1(Wire::citas),
         [this](const Backend::RealtimeChange &) { loadAgendaDay(); },
         Backend::RowFilter{QString::fromLatin1(Wire::tenant_id), tenant});
+    // Changes made while the channel was not joined are not replayed: read the day again.
+    connect(m_channel.get(), &Backend::RealtimeChannel::subscribed, this,
+            [this] { loadAgendaDay(); });
     m_channel->subscribe();
 }
 

@@ -81,3 +81,19 @@ TEST_F(AgendaBook, AMoveChangesOnlyTheThreeSlotFields)
     EXPECT_EQ(cart->lineCount(), 0);
     EXPECT_EQ(saleTabShown, 0);
 }
+
+TEST_F(AgendaBook, AnotherRegistersChangesShowWithoutReloading)
+{
+    openBook("cajero");
+    ASSERT_TRUE(waitUntil([&] { return frame->findChildren<ResourceColumn *>().size() == 1; }));
+    // Booked, then cancelled, elsewhere: the book follows both through its channel.
+    const std::string id = appointment("pendiente", "");
+    ASSERT_TRUE(waitUntil([&] { return frame->findChildren<AppointmentCard *>().size() == 1; }, 5s));
+    db->exec("UPDATE public.citas SET estado = 'cancelada' WHERE id = '" + id + "'");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto cards = frame->findChildren<AppointmentCard *>();
+            return cards.size() == 1 && cards.front()->tone() == Customers::CardTone::Closed;
+        },
+        5s));
+}
