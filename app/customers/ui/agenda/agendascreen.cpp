@@ -63,6 +63,20 @@ QToolButton *dayArrow(QWidget *parent, const QString &name, Core::Ui::Icon glyph
     return button;
 }
 
+// Empties a row that is drawn again. Its widgets go later: the one whose click started the redraw
+// (a busy-day chip) is still inside its own click.
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
 } // namespace
 
 AgendaScreen::AgendaScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
@@ -207,10 +221,7 @@ void AgendaScreen::redraw()
     const bool manager = Core::isManagerOrAdmin(*m_session);
     m_dayButton->setText(agendaDayTitle(shownDay()));
 
-    while (QLayoutItem *item = m_busyChips->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_busyChips);
     for (const QDate &day : data.busyDays) {
         auto *chip = new QPushButton(busyDayChipText(day), m_busyChips->parentWidget());
         chip->setObjectName(u"busyDay"_s);
@@ -226,10 +237,7 @@ void AgendaScreen::redraw()
     m_busyLabel->setVisible(!data.busyDays.isEmpty());
     m_busyStrip->setVisible(!data.busyDays.isEmpty());
 
-    while (QLayoutItem *item = m_columns->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_columns);
     for (const Core::Json &resource : data.resources) {
         auto *column =
             new ResourceColumn(resource, describeDaySchedule(shownDay(), resource, data.schedules),

@@ -88,7 +88,8 @@ TEST_F(AgendaBook, AnotherRegistersChangesShowWithoutReloading)
     ASSERT_TRUE(waitUntil([&] { return frame->findChildren<ResourceColumn *>().size() == 1; }));
     // Booked, then cancelled, elsewhere: the book follows both through its channel.
     const std::string id = appointment("pendiente", "");
-    ASSERT_TRUE(waitUntil([&] { return frame->findChildren<AppointmentCard *>().size() == 1; }, 5s));
+    ASSERT_TRUE(
+        waitUntil([&] { return frame->findChildren<AppointmentCard *>().size() == 1; }, 5s));
     db->exec("UPDATE public.citas SET estado = 'cancelada' WHERE id = '" + id + "'");
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -96,4 +97,26 @@ TEST_F(AgendaBook, AnotherRegistersChangesShowWithoutReloading)
             return cards.size() == 1 && cards.front()->tone() == Customers::CardTone::Closed;
         },
         5s));
+}
+
+TEST_F(AgendaBook, ABusyDayChipAndTheArrowsShowTheirDays)
+{
+    openBook("cajero");
+    const QDate today = book->shownDay();
+    const QDateTime later = QDateTime(today.addDays(3), QTime(12, 0)).toUTC();
+    db->exec("INSERT INTO public.citas (tenant_id, sucursal_id, recurso_id, servicio_id, "
+             "fecha_inicio, fecha_fin) "
+             "VALUES ('" +
+             std::string(kDemoTenant) + "', '" + kDemoBranch + "', '" + kChair + "', '" + kCut +
+             "', '" + Core::toStd(later.toString(Qt::ISODate)) + "', '" +
+             Core::toStd(later.addSecs(1800).toString(Qt::ISODate)) + "')");
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"busyDay"_s); }, 5s));
+    ASSERT_TRUE(driver->click(u"busyDay"_s));
+    EXPECT_EQ(book->shownDay(), today.addDays(3));
+    ASSERT_TRUE(waitUntil([&] { return frame->findChildren<AppointmentCard *>().size() == 1; }));
+    EXPECT_TRUE(driver->find<QPushButton>(u"busyDay"_s)->isChecked());
+    ASSERT_TRUE(driver->click(u"agendaPreviousDay"_s));
+    EXPECT_EQ(book->shownDay(), today.addDays(2));
+    ASSERT_TRUE(driver->click(u"agendaToday"_s));
+    EXPECT_EQ(book->shownDay(), today);
 }
