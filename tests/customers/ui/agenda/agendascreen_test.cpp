@@ -120,3 +120,14 @@ TEST_F(AgendaBook, ABusyDayChipAndTheArrowsShowTheirDays)
     ASSERT_TRUE(driver->click(u"agendaToday"_s));
     EXPECT_EQ(book->shownDay(), today);
 }
+
+TEST_F(AgendaBook, HoursThatCannotBeReadShowTheErrorInsteadOfAnEmptyEditor)
+{
+    openBook("admin");
+    ASSERT_TRUE(waitUntil([&] { return frame->findChildren<ResourceColumn *>().size() == 1; }));
+    db->exec("REVOKE SELECT ON public.disponibilidad_recurso FROM authenticated");
+    ASSERT_TRUE(driver->click(u"resourceScheduleButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_FALSE(driver->isShown(u"day1"_s));
+    db->exec("GRANT SELECT ON public.disponibilidad_recurso TO authenticated");
+}
