@@ -9,6 +9,7 @@
 #include "../customers/customersfixture.h"
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 

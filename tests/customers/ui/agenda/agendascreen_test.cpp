@@ -131,3 +131,40 @@ TEST_F(AgendaBook, HoursThatCannotBeReadShowTheErrorInsteadOfAnEmptyEditor)
     EXPECT_FALSE(driver->isShown(u"day1"_s));
     db->exec("GRANT SELECT ON public.disponibilidad_recurso TO authenticated");
 }
+
+TEST_F(AgendaBook, AManagerAddsAChairWithItsHoursAndTakesItOff)
+{
+    openBook("admin", false);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"agendaAddResourceEmpty"_s); }));
+    TestSupport::DialogAnswers answers;
+    answers.submitForm({{u"Nombre"_s, u"  Silla 2 "_s}, {u"Tipo"_s, u"silla"_s}});
+    ASSERT_TRUE(driver->click(u"agendaAddResourceEmpty"_s));
+    // The hours editor opens for the new chair: Monday and Tuesday, 09:30 to 10:00.
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"day1"_s); }));
+    answers.submitForm({{u"Abre a las"_s, u"09:30"_s}})
+        .submitForm({{u"Cierra a las"_s, u"10:00"_s}});
+    ASSERT_TRUE(driver->click(u"day1"_s));
+    ASSERT_TRUE(driver->click(u"day2"_s));
+    ASSERT_TRUE(driver->click(u"opensButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return driver->text(u"opensButton"_s) == u"Abre 09:30"_s; }));
+    ASSERT_TRUE(driver->click(u"closesButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return driver->text(u"closesButton"_s) == u"Cierra 10:00"_s; }));
+    ASSERT_TRUE(driver->click(u"saveButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return frame->findChildren<ResourceColumn *>().size() == 1; }));
+    EXPECT_EQ(
+        db->scalar(
+            "SELECT string_agg(r.nombre || ' ' || d.dia_semana || ' ' || d.hora_inicio || '-' || "
+            "d.hora_fin, ', ' ORDER BY d.dia_semana) FROM public.recursos r JOIN "
+            "public.disponibilidad_recurso d ON d.recurso_id = r.id"),
+        "Silla 2 1 09:30:00-10:00:00, Silla 2 2 09:30:00-10:00:00");
+
+    answers.confirmWith(true);
+    QToolButton *more = driver->find<QToolButton>(u"resourceMoreButton"_s);
+    ASSERT_TRUE(more);
+    QAction *remove = more->menu()->actions().at(1);
+    EXPECT_EQ(remove->text(), u"Quitar de la agenda"_s);
+    remove->trigger();
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"agendaEmpty"_s); }));
+    EXPECT_EQ(answers.asked().last(), u"confirm: ¿Quitar Silla 2 de la agenda?"_s);
+    EXPECT_EQ(db->scalar("SELECT activo FROM public.recursos"), "f");
+}
