@@ -76,7 +76,9 @@ void BM_AgendaDay20Resources30Appointments(benchmark::State &state)
     std::vector<double> times;
     std::vector<double> dayChanges;
     for (auto _ : state) {
-        for (int run = 0; run < 20; ++run) {
+        // Run 0 warms the stand-in up (its first answers load its schema and plans) and is not
+        // counted.
+        for (int run = 0; run <= 20; ++run) {
             QElapsedTimer timer;
             timer.start();
             Customers::Ui::AgendaScreen screen(*world.backend, world.session("admin"), cart, {},
@@ -86,7 +88,8 @@ void BM_AgendaDay20Resources30Appointments(benchmark::State &state)
             TestSupport::waitUntil([&] { return screen.dayData().appointments.size() == 600; },
                                    std::chrono::seconds(30));
             screen.repaint();
-            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (run > 0)
+                times.push_back(double(timer.nsecsElapsed()) / 1e6);
             // The day changed and back: the same load and paint again.
             screen.showAgendaDay(today.addDays(1));
             TestSupport::waitUntil([&] { return screen.dayData().appointments.empty(); },
@@ -96,7 +99,8 @@ void BM_AgendaDay20Resources30Appointments(benchmark::State &state)
             TestSupport::waitUntil([&] { return screen.dayData().appointments.size() == 600; },
                                    std::chrono::seconds(30));
             screen.repaint();
-            dayChanges.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (run > 0)
+                dayChanges.push_back(double(timer.nsecsElapsed()) / 1e6);
             if (screen.dayData().appointments.size() != 600)
                 state.SkipWithError("the day did not arrive");
         }
@@ -105,6 +109,51 @@ void BM_AgendaDay20Resources30Appointments(benchmark::State &state)
     report(state, dayChanges, "day_");
 }
 BENCHMARK(BM_AgendaDay20Resources30Appointments)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Another register books on the shown day: from the stored row to this book's repainted columns.
+void BM_AgendaOtherRegistersChange(benchmark::State &state)
+{
+    if (!TestSupport::databaseAvailable()) {
+        state.SkipWithError("no PostgreSQL (PGHOST is empty)");
+        return;
+    }
+    ShiftTests::StandInShift world;
+    const QDate today = world.clock.now().toLocalTime().date();
+    fillBook(world.db, today);
+    Sale::Cart cart(world.clock);
+    Customers::Ui::AgendaScreen screen(*world.backend, world.session("admin"), cart, {},
+                                       world.clock);
+    screen.resize(1400, 900);
+    screen.show();
+    TestSupport::waitUntil([&] { return screen.dayData().appointments.size() == 600; },
+                           std::chrono::seconds(30));
+    // Wait for the channel to join (its first answer reloads the day once more).
+    TestSupport::spin(std::chrono::milliseconds(500));
+    const std::string chair = world.db.scalar("SELECT id FROM recursos ORDER BY nombre LIMIT 1");
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int run = 0; run < 20; ++run) {
+            const size_t before = screen.dayData().appointments.size();
+            const QDateTime at = today.startOfDay().toUTC().addSecs(21 * 3600 + run * 60);
+            QElapsedTimer timer;
+            timer.start();
+            world.db.exec("INSERT INTO citas (tenant_id, sucursal_id, recurso_id, servicio_id, "
+                          "fecha_inicio, fecha_fin, "
+                          "estado) VALUES ('" +
+                          std::string(ShiftTests::kTenant) + "', '" + ShiftTests::kBranch + "', '" +
+                          chair + "', '" + kService + "', '" +
+                          Core::toStd(at.toString(Qt::ISODate)) + "', '" +
+                          Core::toStd(at.addSecs(60).toString(Qt::ISODate)) + "', 'cancelada')");
+            TestSupport::waitUntil(
+                [&] { return screen.dayData().appointments.size() == before + 1; },
+                std::chrono::seconds(10));
+            screen.repaint();
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    report(state, times);
+}
+BENCHMARK(BM_AgendaOtherRegistersChange)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FreeSlots20Resources30Appointments(benchmark::State &state)
 {
