@@ -64,15 +64,15 @@ Core::Json idNames(const Core::Json &rows)
 
 void ProductsSectionPaintedList(benchmark::State &state)
 {
-    CatalogTest::FakeRepository repository;
-    repository.rows = manyProducts(int(state.range(0)));
-    repository.idNames = idNames(repository.rows);
+    const auto repository = std::make_shared<CatalogTest::FakeRepository>();
+    repository->rows = manyProducts(int(state.range(0)));
+    repository->idNames = idNames(repository->rows);
     const auto session = CatalogTest::session("papeleria", {{"inventario", true}});
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         Catalog::Ui::CatalogSectionScreen screen(
-            Catalog::catalogSection(Catalog::SectionId::Products, session), repository, {}, {});
+            repository, Catalog::catalogSection(Catalog::SectionId::Products, session), {});
         screen.resize(900, 700);
         screen.show();
         TestSupport::waitUntil([&] { return screen.hasLoaded(); });
@@ -91,11 +91,11 @@ BENCHMARK(ProductsSectionPaintedList)->Apply(itemCounts)->UseManualTime()->Itera
 
 void ProductsSectionSearchKeystroke(benchmark::State &state)
 {
-    CatalogTest::FakeRepository repository;
-    repository.rows = manyProducts(int(state.range(0)));
+    const auto repository = std::make_shared<CatalogTest::FakeRepository>();
+    repository->rows = manyProducts(int(state.range(0)));
     const auto session = CatalogTest::session("papeleria", {{"inventario", true}});
     Catalog::Ui::CatalogSectionScreen screen(
-        Catalog::catalogSection(Catalog::SectionId::Products, session), repository, {}, {});
+        repository, Catalog::catalogSection(Catalog::SectionId::Products, session), {});
     screen.resize(900, 700);
     screen.show();
     TestSupport::waitUntil([&] { return screen.hasLoaded(); });

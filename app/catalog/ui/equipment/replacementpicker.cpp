@@ -5,12 +5,12 @@
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/widgets/searchicon.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -57,8 +57,9 @@ ReplacementPicker::ReplacementPicker(Core::LocalStore &store, Core::SharedBusine
     auto *actions = Core::Ui::makeButtonRow();
     QPushButton *cancel =
         Core::Ui::addDialogButton(actions, u"Cancelar"_s, u"cancelReplacement"_s, false, this);
-    QPushButton *missing = Core::Ui::addDialogButton(actions, u"+  No estaba en inventario"_s,
+    QPushButton *missing = Core::Ui::addDialogButton(actions, u"No estaba en inventario"_s,
                                                      u"addMissingArticle"_s, true, this);
+    missing->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary, 18));
     column->addLayout(actions);
     connect(cancel, &QPushButton::clicked, this, [this] { Core::Ui::closeDialog(this); });
     connect(missing, &QPushButton::clicked, this, [this] { addMissingArticle(); });
@@ -103,16 +104,16 @@ void ReplacementPicker::choose(const EquipmentArticle &article)
 
 QCoro::Task<> ReplacementPicker::addMissingArticle()
 {
-    QPointer<ReplacementPicker> self(this);
+    const Core::Ui::FlowRun flow = m_adding.start();
     auto editing = editArticleInDialog(this, std::nullopt, m_search, &m_store);
     const std::optional<EquipmentArticle> created = co_await editing;
-    if (!self || !created || !Core::Ui::isStillShown(this))
+    if (!created || !flow.shown())
         co_return;
     EquipmentList withNew = m_articles;
     withNew.append(*created);
     auto saving = saveEquipmentInventory(m_store, *m_session, withNew);
     const bool saved = co_await Core::Ui::runWithFeedback(this, std::move(saving));
-    if (!self || !saved || !Core::Ui::isStillShown(this))
+    if (!saved || !flow.shown())
         co_return;
     m_articles = withNew;
     choose(*created);
@@ -122,15 +123,15 @@ QCoro::Task<std::optional<EquipmentArticle>>
 openReplacementPicker(QWidget *context, Core::LocalStore &store,
                       Core::SharedBusinessSession session)
 {
-    QPointer<QWidget> guard(context);
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     auto loading = loadEquipmentInventory(store, *session);
     EquipmentList articles = co_await loading; // a list that cannot be read is the caller's failure
-    if (!guard || !Core::Ui::isStillShown(guard))
+    if (!flow.shown())
         co_return std::nullopt;
     auto *picker = new ReplacementPicker(store, session, std::move(articles));
     Core::Ui::DialogOptions options;
     options.name = u"replacementPickerDialog"_s;
-    auto shown = Core::Ui::showDialog(guard, picker, options);
+    auto shown = Core::Ui::showDialog(flow.screen(), picker, options);
     const std::optional<QVariant> answer = co_await shown;
     if (!answer)
         co_return std::nullopt;

@@ -7,6 +7,8 @@
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 #include "core/ui/platform/urlopening.h"
@@ -20,7 +22,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -45,12 +46,10 @@ QCoro::Task<> showNoInternetNotice(QWidget *context)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *mark = new QLabel(u"⊘"_s, content); // a crossed-out sign in place of the Wi-Fi mark
-    QFont big = mark->font();
-    big.setPixelSize(40);
-    mark->setFont(big);
-    mark->setAlignment(Qt::AlignHCenter);
-    column->addWidget(mark);
+    column->addWidget(new Core::Ui::IconView(Core::Ui::icon(Core::Ui::Icon::WifiOff,
+                                                            &Core::Ui::ColorScheme::onSurface, 40),
+                                             40, content),
+                      0, Qt::AlignHCenter);
     column->addWidget(Core::Ui::makeDialogTitle(u"No hay acceso a Internet"_s, content));
     auto *text =
         new QLabel(u"Conéctate a Internet para publicar en tus redes sociales."_s, content);
@@ -194,10 +193,10 @@ void PublishToStatusScreen::rebuildNetworks()
 
 QCoro::Task<> PublishToStatusScreen::editSocialLinksAndReload()
 {
-    QPointer<PublishToStatusScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     auto editing = editSocialLinks(this, m_store, m_session);
     co_await editing;
-    if (!self)
+    if (!flow.alive())
         co_return;
     m_links = m_store.loadSocialLinks(Core::tenantId(*m_session));
     rebuildNetworks();
@@ -205,11 +204,11 @@ QCoro::Task<> PublishToStatusScreen::editSocialLinksAndReload()
 
 QCoro::Task<> PublishToStatusScreen::publishToSocialStatus(SocialNetwork network)
 {
-    QPointer<PublishToStatusScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (m_services.hasInternet) {
         auto probing = m_services.hasInternet();
         const bool online = co_await probing;
-        if (!self)
+        if (!flow.alive())
             co_return;
         if (!online) {
             auto notice = showNoInternetNotice(this);
@@ -228,26 +227,26 @@ QCoro::Task<> PublishToStatusScreen::publishToSocialStatus(SocialNetwork network
         auto asking = launcher->canOpen(QUrl(*links.app));
         appOpens = co_await asking;
     }
-    if (!self)
+    if (!flow.alive())
         co_return;
     QString target = links.web;
     if (appOpens) {
         auto choosing = chooseAppOrBrowser(this, network, links);
         const std::optional<QString> chosen = co_await choosing;
-        if (!self || !chosen)
+        if (!flow.alive() || !chosen)
             co_return;
         target = *chosen;
     }
     if (launcher && !launcher->open(QUrl(target)) && target != links.web)
         launcher->open(QUrl(links.web));
-    if (!self)
+    if (!flow.alive())
         co_return;
     auto asking =
         Core::Ui::confirm(this, u"La descripción quedó copiada: pégala en tu publicación de "_s +
                                     networkLabel(network) +
                                     u".\n\n¿Guardar un duplicado de la imagen en este equipo?"_s);
     const bool keep = co_await asking;
-    if (!self)
+    if (!flow.alive())
         co_return;
     if (keep && m_services.chooseSavePath) {
         const QString suggested = u"estado-%1.png"_s.arg(QDateTime::currentMSecsSinceEpoch());
@@ -257,7 +256,7 @@ QCoro::Task<> PublishToStatusScreen::publishToSocialStatus(SocialNetwork network
                 Core::Ui::showNotice(this, u"No se pudo guardar la imagen."_s);
         }
     }
-    if (self)
+    if (flow.alive())
         Core::Ui::closeDialog(this);
 }
 

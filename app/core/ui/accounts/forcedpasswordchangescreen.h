@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/kit/frame/screenflow.h"
+
 #include <QWidget>
 
 #include <QCoroTask>
@@ -12,6 +14,8 @@ class QPushButton;
 class QToolButton;
 
 namespace Core::Ui {
+
+class IconView;
 
 struct AppContext;
 
@@ -31,22 +35,20 @@ public:
     void setSaveLimit(std::chrono::milliseconds limit) { m_limit = limit; }
 
 private:
-    void setBusy(bool busy);
     void updateRules();
     void clearError();
     void togglePasswordShown();
-    void restyleShowPassword();
 
     AppContext &m_app;
     QLineEdit *m_password = nullptr;
     QLineEdit *m_repeat = nullptr;
     QToolButton *m_showPassword = nullptr;
-    QLabel *m_ruleIcons[3] = {};
+    IconView *m_ruleIcons[3] = {};
     QLabel *m_error = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_signOut = nullptr;
     std::chrono::milliseconds m_limit = kSaveLimit;
-    bool m_busy = false;
+    ScreenFlow m_saving{this};
     bool m_passwordShown = false;
 };
 

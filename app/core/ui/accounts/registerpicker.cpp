@@ -7,11 +7,11 @@
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -29,11 +29,10 @@ QCoro::Task<std::optional<int>> showRegisterPicker(QWidget *context, QString tit
     auto *column = new QVBoxLayout(content);
     column->setSpacing(8);
     column->addWidget(makeDialogTitle(title, content));
-    const QColor iconColor = currentScheme().onSurfaceVariant;
     for (int i = 0; i < options.size(); ++i) {
         auto *row = new QPushButton(options[i], content);
         row->setObjectName(u"registerOption%1"_s.arg(i));
-        row->setIcon(icon(Icon::Register, iconColor));
+        row->setIcon(icon(Icon::Register, &ColorScheme::onSurfaceVariant));
         row->setIconSize(QSize(22, 22));
         row->setCursor(Qt::PointingHandCursor);
         row->setAutoDefault(false);
@@ -70,24 +69,25 @@ QCoro::Task<Json> loadRegisters(AppContext &app, QString tenantId)
 
 QCoro::Task<> pickRegisterAndOpenShell(AppContext &app, QWidget *screen, Json businessRow)
 {
-    QPointer<QWidget> self(screen);
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(screen);
     auto loading = loadRegisters(app, Core::text(businessRow, "tenant_id"));
     Json registers = co_await loading;
-    if (!self || !isStillShown(self))
+    if (!flow.shown())
         co_return; // the screen closed while the registers came: nothing further happens
-    Core::RegisterChooser chooser = [self](QString title,
-                                           QStringList options) -> QCoro::Task<std::optional<int>> {
-        if (!self || !isStillShown(self))
+    // Asked only while this coroutine awaits the choice, so the run is still there.
+    Core::RegisterChooser chooser =
+        [&flow](QString title, QStringList options) -> QCoro::Task<std::optional<int>> {
+        if (!flow.shown())
             co_return std::nullopt;
-        auto asking = showRegisterPicker(self, std::move(title), std::move(options));
+        auto asking = showRegisterPicker(flow.screen(), std::move(title), std::move(options));
         co_return co_await asking;
     };
     auto choosing =
         Core::chooseRegister(std::move(businessRow), std::move(registers), std::move(chooser));
     SharedBusinessSession session = co_await choosing;
-    if (!session || !self || !isStillShown(self))
+    if (!session || !flow.shown())
         co_return;
-    auto opening = openHomeShell(app, std::move(session), self);
+    auto opening = openHomeShell(app, std::move(session), flow.screen());
     co_await opening;
 }
 

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -134,7 +133,7 @@ SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *
     submitOnEnter([this] { m_password->setFocus(); }, m_email, false);
     submitOnEnter(
         [this] {
-            if (!m_busy)
+            if (!m_submitting.running())
                 submitSignIn(false);
         },
         m_password, false);
@@ -146,7 +145,6 @@ SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *
 
     m_passwordShown = true;
     togglePasswordShown(); // hidden, with its icon and tooltip
-    followScheme(m_showPassword, [this] { restyleShowPassword(); });
     m_remembered = loadRememberedEmails(m_app.store);
 }
 
@@ -154,35 +152,21 @@ void SignInScreen::togglePasswordShown()
 {
     m_passwordShown = !m_passwordShown;
     m_password->setEchoMode(m_passwordShown ? QLineEdit::Normal : QLineEdit::Password);
-    restyleShowPassword();
-    m_showPassword->setToolTip(m_passwordShown ? u"Ocultar contraseña"_s : u"Mostrar contraseña"_s);
-}
-
-void SignInScreen::restyleShowPassword()
-{
     m_showPassword->setIcon(
-        icon(m_passwordShown ? Icon::EyeOff : Icon::Eye, currentScheme().onSurfaceVariant));
-}
-
-void SignInScreen::setBusy(bool busy)
-{
-    m_busy = busy;
-    for (QPushButton *b : {m_signIn, m_signUp, m_forgot})
-        b->setEnabled(!busy);
+        icon(m_passwordShown ? Icon::EyeOff : Icon::Eye, &ColorScheme::onSurfaceVariant));
+    m_showPassword->setToolTip(m_passwordShown ? u"Ocultar contraseña"_s : u"Mostrar contraseña"_s);
 }
 
 QCoro::Task<> SignInScreen::submitSignIn(bool signUp)
 {
-    if (m_busy)
+    if (m_submitting.running())
         co_return;
-    QPointer<SignInScreen> self(this);
-    setBusy(true);
+    const FlowRun flow = m_submitting.start({m_signIn, m_signUp, m_forgot});
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
     if (signUp) {
         if (const std::optional<QString> message = Core::checkPasswordRules(password)) {
             showNotice(this, *message);
-            setBusy(false);
             co_return;
         }
     }
@@ -205,8 +189,6 @@ QCoro::Task<> SignInScreen::submitSignIn(bool signUp)
             app.passwordChange.set(false);
         accounts.pendingEmailToRemember.reset();
     }
-    if (self)
-        setBusy(false);
 }
 
 QCoro::Task<> SignInScreen::signInAction(QString email, QString password)
@@ -260,7 +242,7 @@ void SignInScreen::updateSuggestions()
         return;
     }
     m_suggestions->clear();
-    const QIcon history = icon(Icon::History, currentScheme().onSurfaceVariant, 18);
+    const QIcon history = icon(Icon::History, &ColorScheme::onSurfaceVariant, 18);
     for (const QString &address : options)
         m_suggestions->addItem(new QListWidgetItem(history, address));
     placeSuggestions();

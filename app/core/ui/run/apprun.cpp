@@ -256,7 +256,10 @@ QCoro::Task<> AppRun::start(QWidget *host)
     };
     pages.signIn = [app, accounts] { return new SignInScreen(*app, *accounts); };
     pages.passwordChange = [app] { return new ForcedPasswordChangeScreen(*app); };
-    pages.businesses = [app, accounts] { return new MyBusinessesScreen(*app, *accounts); };
+    pages.businesses = [app, accounts] {
+        return new MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store), *app,
+                                      *accounts);
+    };
 
     auto *layout = qobject_cast<QBoxLayout *>(host->layout());
     if (!layout) {

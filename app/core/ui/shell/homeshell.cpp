@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,10 +101,7 @@ HomeShell::HomeShell(AppContext &app, SharedBusinessSession session, QWidget *pa
     connect(m_drawer, &NavigationDrawer::tabChosen, this, &HomeShell::selectTab);
     connect(m_drawer, &NavigationDrawer::changeBusinessChosen, this, &HomeShell::changeBusiness);
 
-    connect(themeNotifier(), &ThemeNotifier::schemeChanged, this, [this] {
-        updateIcons();
-        update();
-    });
+    connect(themeNotifier(), &ThemeNotifier::schemeChanged, this, [this] { update(); });
 
     // Opening: the business's lock time-out, one delivery now and then one every 30 seconds.
     Core::applyInactivityTimeout(m_app.inactivityLock, *m_session);
@@ -229,17 +225,12 @@ void HomeShell::refreshPendingCount()
 
 QCoro::Task<> HomeShell::deliverOfflineQueue()
 {
-    QPointer<HomeShell> self(this);
-    if (m_delivering)
+    if (m_delivering.running())
         co_return;
     // A copy: the delivery's coroutine state lives in it until the run ends.
     const std::function<QCoro::Task<>(QWidget *)> deliver = m_app.deliverOfflineQueue;
+    FlowRun flow = m_delivering.start();
     if (deliver) {
-        m_delivering = true;
-        const auto reset = qScopeGuard([self] {
-            if (self)
-                self->m_delivering = false;
-        });
         try {
             auto run = deliver(this);
             co_await run;
@@ -249,7 +240,8 @@ QCoro::Task<> HomeShell::deliverOfflineQueue()
             qWarning("Offline queue delivery failed");
         }
     }
-    if (!self || isMarkedClosed(self))
+    flow.finish();
+    if (!flow.alive() || isMarkedClosed(this))
         co_return; // closed meanwhile: the count is read by the next shell
     refreshPendingCount();
 }
@@ -276,10 +268,9 @@ void HomeShell::leadingClicked()
 
 void HomeShell::updateIcons()
 {
-    const QString name = m_navigation == Core::HomeNavigation::Rail ? u"arrow_back"_s : u"menu"_s;
-    m_leading->setIcon(
-        QIcon(namedIconPixmap(name, 24, currentScheme().onSurface, devicePixelRatioF())));
-    m_leading->setProperty("iconName", name);
+    const bool rail = m_navigation == Core::HomeNavigation::Rail;
+    m_leading->setIcon(icon(rail ? Icon::ArrowBack : Icon::Menu, &ColorScheme::onSurface));
+    m_leading->setProperty("iconName", rail ? u"arrow_back"_s : u"menu"_s);
 }
 
 void HomeShell::resizeEvent(QResizeEvent *event)

@@ -2,6 +2,8 @@
 
 #include "core/errors/translate.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,11 +47,10 @@ UpdateBanner::UpdateBanner(Core::Updater::Options options, QWidget *parent)
 
     // The bar is the same blue in light and dark looks, so its colours are its own.
     setStyleSheet(u"#updateBanner QLabel { color: white; font-weight: 600; }"
-                  u"#updateIcon { font-size: 20px; }"
                   u"#updateButton { background: white; color: rgb(21, 101, 192); border: none; "
                   u"border-radius: 18px;"
                   u" padding: 8px 20px; font-weight: 600; }"_s);
-    m_icon = new QLabel(u"⟳"_s, this);
+    m_icon = new IconView(iconInColor(Icon::Refresh, QColor(Qt::white), 20), 20, this);
     m_icon->setObjectName(u"updateIcon"_s);
     m_text = new QLabel(this);
     m_text->setObjectName(u"updateText"_s);
@@ -57,7 +58,6 @@ UpdateBanner::UpdateBanner(Core::Updater::Options options, QWidget *parent)
     QFont bold = m_text->font();
     bold.setWeight(QFont::DemiBold);
     m_text->setFont(bold);
-    m_icon->setFont(bold);
     m_button = new QPushButton(u"Actualizar"_s, this);
     m_button->setObjectName(u"updateButton"_s);
     m_button->setCursor(Qt::PointingHandCursor);
@@ -82,10 +82,11 @@ UpdateBanner::~UpdateBanner() = default;
 
 QCoro::Task<> UpdateBanner::checkForUpdate()
 {
-    QPointer<UpdateBanner> self(this);
+    const FlowRun flow = m_checking.start();
     auto fetching = m_updater->fetchUpdateInfo();
     const std::optional<Core::UpdateInfo> info = co_await fetching;
-    if (!self || !info || !Core::compareVersions(info->version, m_updater->currentVersion()))
+    if (!flow.alive() || !info ||
+        !Core::compareVersions(info->version, m_updater->currentVersion()))
         co_return;
     if (m_progress) // a download of the offered version is under way
         co_return;
@@ -95,9 +96,10 @@ QCoro::Task<> UpdateBanner::checkForUpdate()
 
 QCoro::Task<> UpdateBanner::startUpdateDownload()
 {
-    QPointer<UpdateBanner> self(this);
     if (!m_info || m_progress || !m_updater->canInstall())
         co_return;
+    const FlowRun flow = m_downloading.start();
+    QPointer<UpdateBanner> self(this); // for the progress reports, which are no coroutine
     m_progress = 0.0;
     redraw();
     const Core::UpdateInfo info = *m_info;
@@ -111,7 +113,7 @@ QCoro::Task<> UpdateBanner::startUpdateDownload()
         auto downloading = m_updater->downloadAndInstallUpdate(info, report);
         co_await downloading;
     } catch (const std::exception &error) {
-        if (!self)
+        if (!flow.alive())
             co_return;
         m_progress.reset();
         redraw();

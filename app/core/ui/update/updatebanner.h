@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/kit/frame/screenflow.h"
 #include "core/update/updater.h"
 
 #include <QCoroTask>
@@ -13,6 +14,8 @@ class QLabel;
 class QPushButton;
 
 namespace Core::Ui {
+
+class IconView;
 
 // "Hay una versión nueva de Vendalia POS (1.0.13). Tienes la 1.0.12."
 QString updateOfferText(const QString &version, const QString &current);
@@ -48,7 +51,9 @@ private:
     std::optional<Core::UpdateInfo> m_info;
     std::optional<double> m_progress;
     QTimer m_timer;
-    QLabel *m_icon = nullptr;
+    ScreenFlow m_checking{this};
+    ScreenFlow m_downloading{this};
+    IconView *m_icon = nullptr;
     QLabel *m_text = nullptr;
     QPushButton *m_button = nullptr;
     QLabel *m_unsupported = nullptr;

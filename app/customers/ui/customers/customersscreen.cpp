@@ -1,129 +1,44 @@
 #include "customers/ui/customers/customersscreen.h"
 
 #include "core/errors/translate.h"
-#include "core/ui/kit/frame/notices.h"
-#include "core/ui/kit/icons/icons.h"
-#include "core/ui/kit/theme/theme.h"
-#include "core/ui/kit/widgets/outlinedfield.h"
-#include "core/ui/kit/widgets/searchicon.h"
 #include "customers/ui/customers/customerdetaildialog.h"
 #include "customers/ui/customers/customerlistdelegate.h"
 #include "customers/ui/customers/customerlistmodel.h"
 #include "customers/ui/customers/editcustomer.h"
 
-#include <QAction>
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QListView>
-#include <QPointer>
-#include <QShortcut>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace Customers::Ui {
 
-namespace {
-
-constexpr int kAddButtonSize = 56;
-constexpr int kAddButtonMargin = 24;
-
-} // namespace
-
-CustomersScreen::CustomersScreen(Backend::BackendClient &backend,
-                                 Core::SharedBusinessSession session, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_customers(backend), m_session(std::move(session))
+CustomersScreen::CustomersScreen(CustomerBackend customers, Core::SharedBusinessSession session,
+                                 QWidget *parent)
+    : Core::Ui::ListScreen(new CustomerListModel(CustomerListModel::Kind::Tab),
+                           new CustomerListDelegate, parent),
+      m_customers(std::move(customers)), m_session(std::move(session))
 {
     setObjectName(u"customersScreen"_s);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 0);
-    column->setSpacing(8);
+    m_model = static_cast<CustomerListModel *>(view()->model());
+    view()->setObjectName(u"customersList"_s);
+    addSearch(u"Buscar"_s, u"customersFilter"_s);
+    addRefresh(u"customersRefresh"_s);
+    QToolButton *add =
+        setFloatingAction(Core::Ui::Icon::PersonAdd, u"Nuevo cliente"_s, u"customerAddButton"_s);
 
-    auto *bar = new QHBoxLayout;
-    bar->setSpacing(8);
-    m_filter = new QLineEdit(this);
-    m_filter->setObjectName(u"customersFilter"_s);
-    Core::Ui::addSearchIcon(m_filter);
-    bar->addWidget(Core::Ui::outlinedFieldDecoration(u"Buscar"_s, m_filter), 1);
-    auto *refresh = new QToolButton(this);
-    m_refreshButton = refresh;
-    refresh->setObjectName(u"customersRefresh"_s);
-    refresh->setToolTip(u"Actualizar (F5)"_s);
-    refresh->setIconSize(QSize(24, 24));
-    refresh->setAutoRaise(true);
-    refresh->setCursor(Qt::PointingHandCursor);
-    bar->addWidget(refresh);
-    column->addLayout(bar);
-
-    m_model = new CustomerListModel(CustomerListModel::Kind::Tab, this);
-    m_list = new QListView(this);
-    m_list->setObjectName(u"customersList"_s);
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new CustomerListDelegate(m_list));
-    m_list->setMouseTracking(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setUniformItemSizes(true);
-    m_list->setCursor(Qt::PointingHandCursor);
-    // Room below the last line, so the add button never covers it.
-    m_list->setStyleSheet(u"QListView#customersList { padding-bottom: %1px; }"_s.arg(
-        kAddButtonSize + kAddButtonMargin));
-    column->addWidget(m_list, 1);
-
-    m_addButton = new QToolButton(this);
-    m_addButton->setObjectName(u"customerAddButton"_s);
-    m_addButton->setToolTip(u"Nuevo cliente"_s);
-    m_addButton->setIconSize(QSize(24, 24));
-    m_addButton->setFixedSize(kAddButtonSize, kAddButtonSize);
-    m_addButton->setCursor(Qt::PointingHandCursor);
-    m_addButton->setProperty("floatingAction", true);
-
-    connect(m_filter, &QLineEdit::textChanged, this,
+    connect(this, &ListScreen::searchChanged, this,
             [this](const QString &text) { m_model->setFilter(text); });
-    connect(refresh, &QToolButton::clicked, this, [this] { loadCustomers(); });
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WindowShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { loadCustomers(); });
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            openCustomer(index.row());
-    });
-    connect(m_addButton, &QToolButton::clicked, this, [this] { addCustomer(); });
-
-    connect(Core::Ui::themeNotifier(), &Core::Ui::ThemeNotifier::schemeChanged, this,
-            &CustomersScreen::restyle);
-    restyle();
-    placeAddButton();
+    connect(this, &ListScreen::refreshRequested, this, [this] { loadCustomers(); });
+    connect(this, &ListScreen::rowActivated, this,
+            [this](const QModelIndex &index) { openCustomer(index.row()); });
+    connect(add, &QToolButton::clicked, this, [this] { addCustomer(); });
     loadCustomers();
-}
-
-void CustomersScreen::restyle()
-{
-    const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
-    m_refreshButton->setIcon(Core::Ui::namedIcon(u"refresh"_s, colors.onSurfaceVariant));
-    m_addButton->setIcon(Core::Ui::namedIcon(u"person_add"_s, colors.onPrimary));
-    m_addButton->setStyleSheet(
-        u"QToolButton { background: %1; border: none; border-radius: 16px; }"_s.arg(
-            Core::Ui::cssColor(colors.primary)));
-}
-
-void CustomersScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
-}
-
-void CustomersScreen::placeAddButton()
-{
-    m_addButton->move(width() - kAddButtonSize - kAddButtonMargin,
-                      height() - kAddButtonSize - kAddButtonMargin);
-    m_addButton->raise();
 }
 
 QCoro::Task<> CustomersScreen::loadCustomers()
 {
-    QPointer<CustomersScreen> self(this);
-    const int token = m_latestLoad.issue();
+    const Core::Ui::FlowRun flow = m_loading.start();
     std::optional<Core::Json> rows;
     std::optional<QString> failure;
     try {
@@ -132,16 +47,16 @@ QCoro::Task<> CustomersScreen::loadCustomers()
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (!self)
+    if (!flow.alive())
         co_return;
     ++m_finishedLoads;
-    if (!Core::Ui::isStillShown(this))
+    if (!flow.shown())
         co_return;
     if (failure) {
-        Core::Ui::showNotice(this, *failure); // the list keeps what it showed
+        flow.notice(*failure); // the list keeps what it showed
         co_return;
     }
-    if (m_latestLoad.isLatest(token))
+    if (flow.current())
         m_model->setRows(std::move(*rows));
 }
 
@@ -149,11 +64,11 @@ QCoro::Task<> CustomersScreen::openCustomer(int shownRow)
 {
     if (shownRow < 0 || shownRow >= m_model->rowCount())
         co_return;
-    QPointer<CustomersScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     auto showing =
-        CustomerDetailDialog::show(this, m_backend, m_session, m_model->shownRow(shownRow));
+        CustomerDetailDialog::show(this, m_customers, m_session, m_model->shownRow(shownRow));
     co_await showing;
-    if (!self)
+    if (!flow.alive())
         co_return;
     auto reloading = loadCustomers();
     co_await reloading;
@@ -161,10 +76,10 @@ QCoro::Task<> CustomersScreen::openCustomer(int shownRow)
 
 QCoro::Task<> CustomersScreen::addCustomer()
 {
-    QPointer<CustomersScreen> self(this);
-    auto editing = editCustomer(this, m_backend, m_session);
+    const Core::Ui::FlowRun flow = m_actions.start();
+    auto editing = editCustomer(this, m_customers, m_session);
     const std::optional<Core::Json> created = co_await editing;
-    if (!self || !created)
+    if (!flow.alive() || !created)
         co_return;
     auto reloading = loadCustomers();
     co_await reloading;
@@ -175,7 +90,7 @@ Core::Ui::TabScreenFactory customersTabScreen(Backend::BackendClient &backend)
     Backend::BackendClient *client = &backend;
     return [client](const Core::SharedBusinessSession &session, Core::Ui::TabContext &,
                     Core::Ui::HomeShellActions) -> QWidget * {
-        return new CustomersScreen(*client, session);
+        return new CustomersScreen(CustomerBackend(*client), session);
     };
 }
 

@@ -162,8 +162,7 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings,
     m_proofLayout->setSpacing(12);
     m_attach = new QPushButton(m_proofRow);
     m_attach->setObjectName(u"paymentAttachProof"_s);
-    m_attach->setIcon(QIcon(Core::Ui::namedIconPixmap(
-        u"receipt"_s, 20, Core::Ui::currentScheme().primary, devicePixelRatioF())));
+    m_attach->setIcon(Core::Ui::icon(Core::Ui::Icon::Receipt, &Core::Ui::ColorScheme::primary, 20));
     connect(m_attach, &QPushButton::clicked, this, [this] { attachPaymentProof(); });
     m_proofLayout->addWidget(m_attach);
     m_proofLayout->addStretch(1);
@@ -175,8 +174,8 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings,
     rows->addWidget(m_needsCustomer);
     m_pickCustomerButton = new QPushButton(u"Elegir cliente"_s, body);
     m_pickCustomerButton->setObjectName(u"paymentPickCustomer"_s);
-    m_pickCustomerButton->setIcon(QIcon(Core::Ui::namedIconPixmap(
-        u"person"_s, 20, Core::Ui::currentScheme().primary, devicePixelRatioF())));
+    m_pickCustomerButton->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::Person, &Core::Ui::ColorScheme::primary, 20));
     connect(m_pickCustomerButton, &QPushButton::clicked, this, [this] { pickCustomerForCredit(); });
     rows->addWidget(m_pickCustomerButton, 0, Qt::AlignLeft);
 
@@ -302,12 +301,12 @@ void PaymentDialog::fitBody()
 
 QCoro::Task<> PaymentDialog::attachPaymentProof()
 {
-    QPointer<PaymentDialog> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     auto picking = Core::Ui::pickPhoto(this);
     const std::optional<QString> picked = co_await picking;
     if (!picked)
         co_return;
-    if (!self) {
+    if (!flow.alive()) {
         Core::deleteLocalPhoto(picked); // the dialog went meanwhile: nothing will refer to it
         co_return;
     }
@@ -319,11 +318,11 @@ QCoro::Task<> PaymentDialog::pickCustomerForCredit()
 {
     if (!m_pickCustomer)
         co_return;
-    QPointer<PaymentDialog> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     const CustomerPicker pick = m_pickCustomer;
     auto picking = pick(this);
     const std::optional<Core::Json> customer = co_await picking;
-    if (!self || !customer || !m_cart)
+    if (!flow.alive() || !customer || !m_cart)
         co_return;
     m_cart->setCustomer(*customer);
     m_cart->recomputeCart(); // a customer can change the promotions, so the total

@@ -16,6 +16,7 @@
 
 #include "gateway/gateway.h"
 
+#include <QListView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,15 +58,12 @@ protected:
     {
         if (!services.publish.launcher)
             services.publish.launcher = &launcher;
-        auto *screen = new Catalog::Ui::PromotionsScreen(*backend, *store, clock, session,
-                                                         std::move(services));
+        auto *screen = new Catalog::Ui::PromotionsScreen(Catalog::PromotionsBackend(*backend),
+                                                         Catalog::SocialLinksStore(*store), clock,
+                                                         session, std::move(services));
         navigator()->setHome(screen);
         EXPECT_TRUE(TestSupport::waitUntil([&] { return screen->finishedLoads() > 0; }));
-        // The rows are laid out on the next turn of the event loop.
-        EXPECT_TRUE(TestSupport::waitUntil([&] {
-            return screen->data().promotions.empty() ||
-                   driver->isShown(QStringLiteral("promotionRow0"));
-        }));
+        EXPECT_EQ(screen->view()->model()->rowCount(), int(screen->data().promotions.size()));
         return screen;
     }
 

@@ -11,7 +11,9 @@
 #include "customers/ui/customers/customersscreen.h"
 #include "customers/ui/customers/editcustomer.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QListView>
 
 using namespace CustomersTests;
 using namespace Customers::Ui;
@@ -61,7 +63,7 @@ protected:
     // The customers tab with its first load done, then the detail of `name` opened from it.
     CustomersScreen *openTab()
     {
-        auto *screen = show(new CustomersScreen(*backend, session));
+        auto *screen = show(new CustomersScreen(Customers::CustomerBackend(*backend), session));
         EXPECT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));
         return screen;
     }
@@ -173,6 +175,8 @@ TEST_F(CustomersFlows, TabListsInactiveCustomersAndMarksDebts)
     owes(kRosa, "350");
     CustomersScreen *screen = openTab();
     const CustomerListModel &list = screen->customers();
+    QAbstractItemModelTester tester(screen->view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(shownNames(list),
               (QStringList{u"Berta Baja"_s, u"Jorge Hernández"_s, u"Rosa Martínez"_s}));
     EXPECT_EQ(list.index(2, 0).data(CustomerListModel::DebtRole).toString(), u"Debe $350.00"_s);
@@ -196,7 +200,7 @@ TEST_F(CustomersFlows, WithoutTheBackendTheTabShowsTheKeptCopyWithoutANotice)
     signInAs("admin");
     CustomersScreen *screen = openTab();
     ASSERT_EQ(screen->customers().rowCount(), 2);
-    gateway.reset();
+    server->stop();
     driver->click(u"customersRefresh"_s);
     ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 2; }, 15s));
     EXPECT_EQ(screen->customers().rowCount(), 2);
@@ -307,7 +311,8 @@ TEST_F(CustomersFlows, ACashiersCreditLimitWriteIsRefusedAndTheFormLeavesItAlone
     auto *page = show(new QWidget);
     const Json jorge = runTask(
         backend->run(Backend::Query(u"clientes"_s).select(u"*"_s).eq(u"id"_s, kJorge).single()));
-    const std::optional<Json> saved = runTask(editCustomer(page, *backend, session, jorge));
+    const std::optional<Json> saved =
+        runTask(editCustomer(page, Customers::CustomerBackend(*backend), session, jorge));
     ASSERT_TRUE(saved);
     EXPECT_EQ((*saved)["nombre"], "Jorge H.");
     EXPECT_TRUE((*saved)["telefono"].is_null()) << "a cleared phone erases the old one";
@@ -324,7 +329,8 @@ TEST_F(CustomersFlows, AManagerSetsTheLimitAndANonAmountSavesNothing)
                         {u"Teléfono"_s, QString()},
                         {u"Email"_s, QString()},
                         {u"Límite de crédito"_s, u"$ 1,500.50"_s}});
-    const std::optional<Json> created = runTask(editCustomer(page, *backend, session));
+    const std::optional<Json> created =
+        runTask(editCustomer(page, Customers::CustomerBackend(*backend), session));
     ASSERT_TRUE(created);
     EXPECT_EQ((*created)["limite_credito"].dump(), "1500.5");
 
@@ -332,7 +338,7 @@ TEST_F(CustomersFlows, AManagerSetsTheLimitAndANonAmountSavesNothing)
                         {u"Teléfono"_s, QString()},
                         {u"Email"_s, QString()},
                         {u"Límite de crédito"_s, u"abc"_s}});
-    EXPECT_FALSE(runTask(editCustomer(page, *backend, session)));
+    EXPECT_FALSE(runTask(editCustomer(page, Customers::CustomerBackend(*backend), session)));
     EXPECT_EQ(notice(), u"\"abc\" no es un monto válido; no se guardó."_s);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes WHERE nombre = 'Otro'"), "0");
 }
