@@ -107,9 +107,15 @@ QList<QImage> DesktopPrinting::rasterise(const QByteArray &pdf, qreal dotsPerInc
     for (int i = 0; i < document.pageCount(); ++i) {
         const QSizeF points = document.pagePointSize(i);
         const QSize pixels = (points * dotsPerInch / 72.0).toSize();
-        QImage image = document.render(i, pixels);
-        if (image.isNull())
+        const QImage rendered = document.render(i, pixels);
+        if (rendered.isNull())
             return {};
+        // On white paper: what the page leaves blank is paper, not a hole.
+        QImage image(rendered.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter paper(&image);
+        paper.drawImage(0, 0, rendered);
+        paper.end();
         image.setDotsPerMeterX(qRound(dotsPerInch * 39.3700787));
         image.setDotsPerMeterY(qRound(dotsPerInch * 39.3700787));
         pages << image;
