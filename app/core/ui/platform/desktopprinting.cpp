@@ -34,6 +34,35 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw Core::Failure(u"no se puede escribir el archivo "_s + path);
 }
 
+// Each page of `pdf` as a picture on white paper at `dotsPerInch`; empty when it cannot be read.
+QList<QImage> pagesOf(const QByteArray &pdf, qreal dotsPerInch)
+{
+    QList<QImage> pages;
+    QTemporaryFile file;
+    if (pdf.isEmpty() || !file.open() || file.write(pdf) != pdf.size() || !file.flush())
+        return pages;
+    QPdfDocument document;
+    if (document.load(file.fileName()) != QPdfDocument::Error::None)
+        return pages;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const QSizeF points = document.pagePointSize(i);
+        const QSize pixels = (points * dotsPerInch / 72.0).toSize();
+        const QImage rendered = document.render(i, pixels);
+        if (rendered.isNull())
+            return {};
+        // On white paper: what the page leaves blank is paper, not a hole.
+        QImage image(rendered.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter paper(&image);
+        paper.drawImage(0, 0, rendered);
+        paper.end();
+        image.setDotsPerMeterX(qRound(dotsPerInch * 39.3700787));
+        image.setDotsPerMeterY(qRound(dotsPerInch * 39.3700787));
+        pages << image;
+    }
+    return pages;
+}
+
 } // namespace
 
 DesktopPrinting::DesktopPrinting(FileDialogs &files) : m_files(files) {}
@@ -65,8 +94,9 @@ QCoro::Task<bool> DesktopPrinting::layoutAndPrint(QWidget *context, PrintJob job
         writeFile(file, pdf);
         co_return true;
     }
+    // Nothing of this object is used after the dialog: the run may have ended meanwhile.
     const QList<QImage> pages =
-        rasterise(pdf, std::min<qreal>(printer->resolution(), kMostDotsPerInch));
+        pagesOf(pdf, std::min<qreal>(printer->resolution(), kMostDotsPerInch));
     if (pages.isEmpty())
         throw Core::Failure(u"el documento no se pudo preparar para imprimir"_s);
     QPainter painter;
@@ -97,30 +127,7 @@ QCoro::Task<bool> DesktopPrinting::sharePdf(QWidget *context, QByteArray pdf, QS
 
 QList<QImage> DesktopPrinting::rasterise(const QByteArray &pdf, qreal dotsPerInch)
 {
-    QList<QImage> pages;
-    QTemporaryFile file;
-    if (pdf.isEmpty() || !file.open() || file.write(pdf) != pdf.size() || !file.flush())
-        return pages;
-    QPdfDocument document;
-    if (document.load(file.fileName()) != QPdfDocument::Error::None)
-        return pages;
-    for (int i = 0; i < document.pageCount(); ++i) {
-        const QSizeF points = document.pagePointSize(i);
-        const QSize pixels = (points * dotsPerInch / 72.0).toSize();
-        const QImage rendered = document.render(i, pixels);
-        if (rendered.isNull())
-            return {};
-        // On white paper: what the page leaves blank is paper, not a hole.
-        QImage image(rendered.size(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter paper(&image);
-        paper.drawImage(0, 0, rendered);
-        paper.end();
-        image.setDotsPerMeterX(qRound(dotsPerInch * 39.3700787));
-        image.setDotsPerMeterY(qRound(dotsPerInch * 39.3700787));
-        pages << image;
-    }
-    return pages;
+    return pagesOf(pdf, dotsPerInch);
 }
 
 PrintCapabilities DesktopPrinting::capabilities()
