@@ -53,6 +53,14 @@ void fillBook(TestSupport::TestDatabase &db, QDate day)
         b + "';");
 }
 
+bool withDatabase(benchmark::State &state)
+{
+    if (TestSupport::databaseAvailable())
+        return true;
+    state.SkipWithError("no PostgreSQL (PGHOST is empty)");
+    return false;
+}
+
 void report(benchmark::State &state, std::vector<double> ms, const std::string &prefix = {})
 {
     if (ms.empty())
@@ -65,10 +73,8 @@ void report(benchmark::State &state, std::vector<double> ms, const std::string &
 
 void BM_AgendaDay20Resources30Appointments(benchmark::State &state)
 {
-    if (!TestSupport::databaseAvailable()) {
-        state.SkipWithError("no PostgreSQL (PGHOST is empty)");
+    if (!withDatabase(state))
         return;
-    }
     ShiftTests::StandInShift world;
     const QDate today = world.clock.now().toLocalTime().date();
     fillBook(world.db, today);
@@ -113,10 +119,8 @@ BENCHMARK(BM_AgendaDay20Resources30Appointments)->Unit(benchmark::kMillisecond)-
 // Another register books on the shown day: from the stored row to this book's repainted columns.
 void BM_AgendaOtherRegistersChange(benchmark::State &state)
 {
-    if (!TestSupport::databaseAvailable()) {
-        state.SkipWithError("no PostgreSQL (PGHOST is empty)");
+    if (!withDatabase(state))
         return;
-    }
     ShiftTests::StandInShift world;
     const QDate today = world.clock.now().toLocalTime().date();
     fillBook(world.db, today);
@@ -157,10 +161,8 @@ BENCHMARK(BM_AgendaOtherRegistersChange)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_FreeSlots20Resources30Appointments(benchmark::State &state)
 {
-    if (!TestSupport::databaseAvailable()) {
-        state.SkipWithError("no PostgreSQL (PGHOST is empty)");
+    if (!withDatabase(state))
         return;
-    }
     ShiftTests::StandInShift world;
     const QDate day = world.clock.now().toLocalTime().date().addDays(7);
     fillBook(world.db, day);

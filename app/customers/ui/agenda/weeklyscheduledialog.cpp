@@ -70,28 +70,25 @@ QCoro::Task<bool> showWeeklyScheduleDialog(QWidget *context, QString resourceNam
     };
     relabel();
     QPointer<QWidget> dialog(content);
-    QObject::connect(opens, &QPushButton::clicked, content, [dialog, schedule, relabel]() -> void {
-        [](QPointer<QWidget> dialog, std::shared_ptr<WeeklySchedule> schedule,
-           std::function<void()> relabel) -> QCoro::Task<> {
-            auto picking = pickScheduleTime(dialog, u"Abre a las"_s, schedule->opens);
-            const std::optional<QTime> time = co_await picking;
-            if (time && dialog) {
-                schedule->opens = *time;
-                relabel();
-            }
-        }(dialog, schedule, relabel);
-    });
-    QObject::connect(closes, &QPushButton::clicked, content, [dialog, schedule, relabel]() -> void {
-        [](QPointer<QWidget> dialog, std::shared_ptr<WeeklySchedule> schedule,
-           std::function<void()> relabel) -> QCoro::Task<> {
-            auto picking = pickScheduleTime(dialog, u"Cierra a las"_s, schedule->closes);
-            const std::optional<QTime> time = co_await picking;
-            if (time && dialog) {
-                schedule->closes = *time;
-                relabel();
-            }
-        }(dialog, schedule, relabel);
-    });
+    // Each time button asks its own time and writes it into its field of the schedule.
+    const auto askTime = [dialog, schedule, relabel](QTime WeeklySchedule::*field, QString help) {
+        return [dialog, schedule, relabel, field, help] {
+            [](QPointer<QWidget> dialog, std::shared_ptr<WeeklySchedule> schedule,
+               std::function<void()> relabel, QTime WeeklySchedule::*field,
+               QString help) -> QCoro::Task<> {
+                auto picking = pickScheduleTime(dialog, help, (*schedule).*field);
+                const std::optional<QTime> time = co_await picking;
+                if (time && dialog) {
+                    (*schedule).*field = *time;
+                    relabel();
+                }
+            }(dialog, schedule, relabel, field, help);
+        };
+    };
+    QObject::connect(opens, &QPushButton::clicked, content,
+                     askTime(&WeeklySchedule::opens, u"Abre a las"_s));
+    QObject::connect(closes, &QPushButton::clicked, content,
+                     askTime(&WeeklySchedule::closes, u"Cierra a las"_s));
     times->addWidget(opens);
     times->addWidget(closes);
     column->addLayout(times);

@@ -54,13 +54,7 @@ protected:
             minutes += 45;
         }
         appointment("pendiente", "", 16 * 60, kCabin, false);
-        const QDateTime later = QDateTime(book->shownDay().addDays(3), QTime(16, 0), Qt::UTC);
-        db->exec("INSERT INTO public.citas (tenant_id, sucursal_id, recurso_id, servicio_id, "
-                 "fecha_inicio, fecha_fin) "
-                 "VALUES ('" +
-                 std::string(kDemoTenant) + "', '" + kDemoBranch + "', '" + kChair + "', '" + kCut +
-                 "', '" + Core::toStd(later.toString(Qt::ISODate)) + "', '" +
-                 Core::toStd(later.addSecs(1800).toString(Qt::ISODate)) + "')");
+        appointment("pendiente", "", 16 * 60, kChair, false, 3); // a busy day ahead
         book->loadAgendaDay();
         ASSERT_TRUE(
             waitUntil([&] { return frame->findChildren<AppointmentCard *>().size() == 7; }));

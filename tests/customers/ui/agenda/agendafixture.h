@@ -57,13 +57,14 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !book->dayData().services.empty(); }));
     }
 
-    // An appointment of the shown day `startMinutes` after its UTC midnight, 30 minutes long, of
-    // Rosa (or of nobody), as the backend stores it.
+    // An appointment `daysAhead` after the shown day, `startMinutes` after that day's UTC midnight,
+    // 30 minutes long, of Rosa (or of nobody), as the backend stores it.
     std::string appointment(const char *state, const char *notes, int startMinutes = 15 * 60,
-                            const char *resource = kChair, bool withCustomer = true)
+                            const char *resource = kChair, bool withCustomer = true,
+                            int daysAhead = 0)
     {
-        const QDateTime start =
-            QDateTime(book->shownDay(), QTime(0, 0), Qt::UTC).addSecs(startMinutes * 60);
+        const QDateTime start = QDateTime(book->shownDay().addDays(daysAhead), QTime(0, 0), Qt::UTC)
+                                    .addSecs(startMinutes * 60);
         return db->scalar("INSERT INTO public.citas (tenant_id, sucursal_id, recurso_id, "
                           "servicio_id, cliente_id, "
                           "fecha_inicio, fecha_fin, estado, notas) VALUES ('" +

@@ -103,13 +103,7 @@ TEST_F(AgendaBook, ABusyDayChipAndTheArrowsShowTheirDays)
 {
     openBook("cajero");
     const QDate today = book->shownDay();
-    const QDateTime later = QDateTime(today.addDays(3), QTime(12, 0)).toUTC();
-    db->exec("INSERT INTO public.citas (tenant_id, sucursal_id, recurso_id, servicio_id, "
-             "fecha_inicio, fecha_fin) "
-             "VALUES ('" +
-             std::string(kDemoTenant) + "', '" + kDemoBranch + "', '" + kChair + "', '" + kCut +
-             "', '" + Core::toStd(later.toString(Qt::ISODate)) + "', '" +
-             Core::toStd(later.addSecs(1800).toString(Qt::ISODate)) + "')");
+    appointment("pendiente", "", 12 * 60, kChair, false, 3);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"busyDay"_s); }, 5s));
     ASSERT_TRUE(driver->click(u"busyDay"_s));
     EXPECT_EQ(book->shownDay(), today.addDays(3));
