@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QMenu>
+#include <QUuid>
 #include <QPushButton>
 #include <QToolButton>
 

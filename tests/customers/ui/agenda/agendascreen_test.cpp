@@ -162,3 +162,58 @@ TEST_F(AgendaBook, AManagerAddsAChairWithItsHoursAndTakesItOff)
     EXPECT_EQ(answers.asked().last(), u"confirm: ¿Quitar Silla 2 de la agenda?"_s);
     EXPECT_EQ(db->scalar("SELECT activo FROM public.recursos"), "f");
 }
+
+TEST_F(AgendaBook, ChargingPutsTheAppointmentWithItsPaidDepositInTheCart)
+{
+    openBook("cajero");
+    const std::string id = appointment("pendiente", "");
+    const Core::Json deposit = {
+        {"id", Core::toStd(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+        {"sucursal_id", kDemoBranch},
+        {"origen", "online"},
+        {"lineas",
+         {{{"concepto", "Cita apartada · Corte"},
+           {"cantidad", 1},
+           {"precio_unitario", 50},
+           {"cita_anticipo_id", id}}}},
+        {"pagos", {{{"metodo", "efectivo"}, {"monto", 50}}}}};
+    TestSupport::runTask(backend->rpc(u"registrar_venta"_s, {{"p_venta", deposit}}));
+    book->loadAgendaDay();
+    ASSERT_TRUE(waitUntil([&] { return frame->findChildren<AppointmentCard *>().size() == 1; }));
+    QTest::mouseClick(frame->findChildren<AppointmentCard *>().front(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"sheet_cobrar"_s); }));
+    ASSERT_TRUE(driver->click(u"sheet_cobrar"_s));
+    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+    const Sale::CartLine &line = cart->line(0);
+    EXPECT_EQ(line.kind, Sale::LineKind::Appointment);
+    EXPECT_EQ(line.itemId, QString::fromStdString(id));
+    EXPECT_EQ(line.unitPrice, 120);
+    EXPECT_EQ(line.depositPaid, 50);
+    EXPECT_FALSE(line.customerMembershipId); // Rosa has no membership: nothing is asked
+    EXPECT_EQ(Core::text(*cart->customer(), "id"), QString::fromLatin1(kRosa));
+    EXPECT_EQ(saleTabShown, 1);
+}
+
+TEST_F(AgendaBook, ANoShowIsMarkedAfterTheQuestionAndThenOffersNothing)
+{
+    openBook("cajero");
+    const std::string id = appointment("pendiente", "");
+    book->loadAgendaDay();
+    ASSERT_TRUE(waitUntil([&] { return frame->findChildren<AppointmentCard *>().size() == 1; }));
+    TestSupport::DialogAnswers answers;
+    answers.confirmWith(true);
+    QTest::mouseClick(frame->findChildren<AppointmentCard *>().front(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"sheet_no_show"_s); }));
+    ASSERT_TRUE(driver->click(u"sheet_no_show"_s));
+    ASSERT_TRUE(waitUntil([&] {
+        return db->scalar("SELECT estado FROM public.citas WHERE id = '" + id + "'") == "no_show";
+    }));
+    EXPECT_EQ(answers.asked(), QStringList{u"confirm: ¿Marcar la cita como no asistió?"_s});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto cards = frame->findChildren<AppointmentCard *>();
+        return cards.size() == 1 && cards.front()->tone() == Customers::CardTone::Closed;
+    }));
+    QTest::mouseClick(frame->findChildren<AppointmentCard *>().front(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"appointmentInfo"_s); }));
+    EXPECT_FALSE(driver->isShown(u"sheet_cobrar"_s));
+}
