@@ -217,3 +217,29 @@ TEST_F(AgendaBook, ANoShowIsMarkedAfterTheQuestionAndThenOffersNothing)
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"appointmentInfo"_s); }));
     EXPECT_FALSE(driver->isShown(u"sheet_cobrar"_s));
 }
+
+TEST_F(AgendaBook, ASlotTakenMeanwhileIsRefusedAndAddsNothingToTheCart)
+{
+    openBook("admin");
+    ASSERT_TRUE(driver->click(u"agendaNewAppointment"_s));
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"serviceField"_s); }));
+    ASSERT_TRUE(driver->choose(u"serviceField"_s, u"Corte · 30 min · "_s + Core::formatMoney(120)));
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"slot0"_s); }));
+    // Another register books every slot of the chair first.
+    db->exec("INSERT INTO public.citas (tenant_id, sucursal_id, recurso_id, servicio_id, "
+             "fecha_inicio, fecha_fin) "
+             "SELECT tenant_id, sucursal_id, recurso_id, '" +
+             std::string(kCut) +
+             "', fecha_inicio - interval '1 day', fecha_fin + interval '1 day' FROM "
+             "(SELECT '" +
+             kDemoTenant + "'::uuid AS tenant_id, '" + kDemoBranch + "'::uuid AS sucursal_id, '" +
+             kChair +
+             "'::uuid AS recurso_id, now() - interval '10 years' AS fecha_inicio, now() + "
+             "interval '10 years' AS fecha_fin) x");
+    ASSERT_TRUE(driver->click(u"slot0"_s));
+    ASSERT_TRUE(
+        waitUntil([&] { return notice() == u"Ese horario ya está ocupado para este recurso."_s; }));
+    EXPECT_EQ(cart->lineCount(), 0);
+    EXPECT_EQ(saleTabShown, 0);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM public.citas"), "1");
+}
