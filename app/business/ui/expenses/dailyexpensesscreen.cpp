@@ -65,30 +65,18 @@ QCoro::Task<> DailyExpensesScreen::addDailyExpense()
         flow.notice(expenseFormNotice(kName));
         co_return;
     }
-    auto saving =
-        Core::Ui::runWithFeedback(this, m_expenses.addDaily(*entry, result->value(kNotes), photo),
-                                  u"Gasto registrado en Egresos"_s);
+    auto saving = runThenReload(m_expenses.addDaily(*entry, result->value(kNotes), photo),
+                                u"Gasto registrado en Egresos"_s);
     co_await saving;
-    if (!flow.alive())
-        co_return;
-    auto reloading = load();
-    co_await reloading;
 }
 
 QCoro::Task<> DailyExpensesScreen::deleteDailyExpense(Core::Json row)
 {
-    const Core::Ui::FlowRun flow = m_actions.start();
-    auto asking = Core::Ui::confirm(this, u"¿Borrar el gasto \""_s + Core::text(row, Wire::nombre) +
-                                              u"\"? Se resta de Egresos."_s);
-    const bool yes = co_await asking;
-    if (!yes || !flow.shown())
-        co_return;
-    auto removing = Core::Ui::runWithFeedback(this, m_expenses.deleteDaily(row));
+    QString question =
+        u"¿Borrar el gasto \""_s + Core::text(row, Wire::nombre) + u"\"? Se resta de Egresos."_s;
+    auto removing =
+        removeAfterAsking(std::move(question), std::move(row), &ExpenseBackend::deleteDaily);
     co_await removing;
-    if (!flow.alive())
-        co_return;
-    auto reloading = load();
-    co_await reloading;
 }
 
 } // namespace Business::Ui

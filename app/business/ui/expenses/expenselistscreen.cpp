@@ -4,6 +4,7 @@
 #include "core/errors/translate.h"
 #include "core/store/localstore.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
+#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
@@ -86,6 +87,32 @@ QCoro::Task<> ExpenseListScreen::load()
     }
     m_model->setList(std::move(loaded->rows), std::move(loaded->photos));
     redraw();
+}
+
+QCoro::Task<bool> ExpenseListScreen::runThenReload(QCoro::Task<> action,
+                                                   std::optional<QString> successText)
+{
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    auto running = Core::Ui::runWithFeedback(this, std::move(action), std::move(successText));
+    const bool ok = co_await running;
+    if (!flow.alive())
+        co_return ok;
+    auto reloading = load();
+    co_await reloading;
+    co_return ok;
+}
+
+QCoro::Task<>
+ExpenseListScreen::removeAfterAsking(QString question, Core::Json row,
+                                     QCoro::Task<> (ExpenseBackend::*remove)(Core::Json))
+{
+    const Core::Ui::FlowRun flow = m_actions.start();
+    auto asking = Core::Ui::confirm(this, std::move(question));
+    const bool yes = co_await asking;
+    if (!yes || !flow.shown())
+        co_return;
+    auto removing = runThenReload((m_expenses.*remove)(std::move(row)));
+    co_await removing;
 }
 
 QCoro::Task<> ExpenseListScreen::showPicture(Core::Json row)

@@ -41,6 +41,12 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void redraw();
+    // Runs `action` with its notices, then reloads the list while the screen exists; true when the
+    // action succeeded.
+    QCoro::Task<bool> runThenReload(QCoro::Task<> action, std::optional<QString> successText = {});
+    // Asks `question`; on "Sí", while shown, runs `remove` on the row and reloads.
+    QCoro::Task<> removeAfterAsking(QString question, Core::Json row,
+                                    QCoro::Task<> (ExpenseBackend::*remove)(Core::Json));
 
     ExpenseBackend m_expenses;
     Core::Ui::ScreenFlow m_actions{this};

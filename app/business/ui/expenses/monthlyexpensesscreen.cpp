@@ -69,32 +69,19 @@ QCoro::Task<> MonthlyExpensesScreen::editMonthlyExpense(std::optional<Core::Json
         flow.notice(expenseFormNotice(kConcept));
         co_return;
     }
-    auto saving =
-        Core::Ui::runWithFeedback(this, m_expenses.saveMonthly(*entry, chosen, current, row),
-                                  row ? u"Gasto mensual actualizado"_s
-                                      : u"Gasto mensual agregado; se suma a Egresos cada mes"_s);
+    auto saving = runThenReload(m_expenses.saveMonthly(*entry, chosen, current, row),
+                                row ? u"Gasto mensual actualizado"_s
+                                    : u"Gasto mensual agregado; se suma a Egresos cada mes"_s);
     co_await saving;
-    if (!flow.alive())
-        co_return;
-    auto reloading = load();
-    co_await reloading;
 }
 
 QCoro::Task<> MonthlyExpensesScreen::removeMonthlyExpense(Core::Json row)
 {
-    const Core::Ui::FlowRun flow = m_actions.start();
-    auto asking =
-        Core::Ui::confirm(this, u"¿Quitar \""_s + Core::text(row, Wire::concepto) +
-                                    u"\"? Este mes sí cuenta; deja de sumarse desde el próximo."_s);
-    const bool yes = co_await asking;
-    if (!yes || !flow.shown())
-        co_return;
-    auto removing = Core::Ui::runWithFeedback(this, m_expenses.removeMonthly(row));
+    QString question = u"¿Quitar \""_s + Core::text(row, Wire::concepto) +
+                       u"\"? Este mes sí cuenta; deja de sumarse desde el próximo."_s;
+    auto removing =
+        removeAfterAsking(std::move(question), std::move(row), &ExpenseBackend::removeMonthly);
     co_await removing;
-    if (!flow.alive())
-        co_return;
-    auto reloading = load();
-    co_await reloading;
 }
 
 } // namespace Business::Ui

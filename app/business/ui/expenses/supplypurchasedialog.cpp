@@ -166,8 +166,10 @@ SupplyPurchaseDialog::SupplyPurchaseDialog(std::shared_ptr<SupplyPurchaseValues>
     for (QPlainTextEdit *edit : {m_comment, m_notes})
         connect(edit, &QPlainTextEdit::textChanged, this, keep);
     connect(m_switch, &QCheckBox::toggled, this, keep);
-    connect(m_ticketButton, &QPushButton::clicked, this, [this] { pickTicket(); });
-    connect(m_articleButton, &QPushButton::clicked, this, [this] { pickArticle(); });
+    connect(m_ticketButton, &QPushButton::clicked, this,
+            [this] { pickInto(&SupplyPurchaseValues::ticketPhoto); });
+    connect(m_articleButton, &QPushButton::clicked, this,
+            [this] { pickInto(&SupplyPurchaseValues::articlePhoto); });
     redraw();
     QTimer::singleShot(0, m_what, [what = m_what] { what->setFocus(); });
 }
@@ -191,7 +193,7 @@ void SupplyPurchaseDialog::redraw()
         m_unitCost->setText(u"Costo por pieza: "_s + Core::formatMoney(amount / pieces));
 }
 
-QCoro::Task<> SupplyPurchaseDialog::pickTicket()
+QCoro::Task<> SupplyPurchaseDialog::pickInto(std::optional<QString> SupplyPurchaseValues::*slot)
 {
     const Core::Ui::FlowRun flow = m_picking.start();
     auto picking = Core::Ui::pickPhoto(this);
@@ -202,24 +204,9 @@ QCoro::Task<> SupplyPurchaseDialog::pickTicket()
     }
     if (!picked)
         co_return;
-    Core::deleteLocalPhoto(m_values->ticketPhoto, m_store);
-    m_values->ticketPhoto = picked;
-    redraw();
-}
-
-QCoro::Task<> SupplyPurchaseDialog::pickArticle()
-{
-    const Core::Ui::FlowRun flow = m_picking.start();
-    auto picking = Core::Ui::pickPhoto(this);
-    const std::optional<QString> picked = co_await picking;
-    if (!flow.alive()) {
-        Core::deleteLocalPhoto(picked);
-        co_return;
-    }
-    if (!picked)
-        co_return;
-    Core::deleteLocalPhoto(m_values->articlePhoto, m_store);
-    m_values->articlePhoto = picked;
+    std::optional<QString> &kept = (*m_values).*slot;
+    Core::deleteLocalPhoto(kept, m_store);
+    kept = picked;
     redraw();
 }
 

@@ -52,8 +52,8 @@ public:
 
 private:
     void redraw();
-    QCoro::Task<> pickTicket();
-    QCoro::Task<> pickArticle();
+    // Picks a picture for the ticket or the article; the one it replaces is deleted.
+    QCoro::Task<> pickInto(std::optional<QString> SupplyPurchaseValues::*slot);
 
     std::shared_ptr<SupplyPurchaseValues> m_values;
     Core::LocalStore *m_store;

@@ -93,19 +93,11 @@ QCoro::Task<> SupplyPurchasesScreen::addSupplyPurchase()
 
 QCoro::Task<> SupplyPurchasesScreen::deleteSupplyPurchase(Core::Json row)
 {
-    const Core::Ui::FlowRun flow = m_actions.start();
-    auto asking =
-        Core::Ui::confirm(this, u"¿Borrar la compra \""_s + Core::text(row, Wire::concepto) +
-                                    u"\"? Se resta de Egresos."_s);
-    const bool yes = co_await asking;
-    if (!yes || !flow.shown())
-        co_return;
-    auto removing = Core::Ui::runWithFeedback(this, m_expenses.deleteSupply(row));
+    QString question =
+        u"¿Borrar la compra \""_s + Core::text(row, Wire::concepto) + u"\"? Se resta de Egresos."_s;
+    auto removing =
+        removeAfterAsking(std::move(question), std::move(row), &ExpenseBackend::deleteSupply);
     co_await removing;
-    if (!flow.alive())
-        co_return;
-    auto reloading = load();
-    co_await reloading;
 }
 
 } // namespace Business::Ui
