@@ -27,7 +27,7 @@ DailyExpensesScreen::DailyExpensesScreen(ExpenseBackend expenses, const Core::Cl
                          [](const Core::Json &row) {
                              return recordedSubtitle(row, Wire::notas, QTimeZone::systemTimeZone());
                          }},
-                        u"Sin gastos registrados."_s, u"Nuevo gasto"_s, parent),
+                        u"Sin gastos registrados."_s, u"Nuevo gasto"_s, u"Borrar"_s, parent),
       m_clock(clock)
 {
     setObjectName(u"dailyExpensesScreen"_s);

@@ -8,9 +8,11 @@
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -18,14 +20,15 @@ namespace Business::Ui {
 
 ExpenseListScreen::ExpenseListScreen(ExpenseBackend expenses, ExpenseListModel::Columns columns,
                                      const QString &emptyText, const QString &addText,
-                                     QWidget *parent)
+                                     const QString &removeTip, QWidget *parent)
     : Core::Ui::ListScreen(new ExpenseListModel(std::move(columns)), nullptr, parent),
-      m_expenses(std::move(expenses))
+      m_expenses(std::move(expenses)), m_removeTip(removeTip)
 {
     m_model = static_cast<ExpenseListModel *>(view()->model());
     auto *delegate = new Catalog::Ui::EquipmentArticleDelegate(view(), &m_expenses.store());
     view()->setItemDelegate(delegate);
     view()->setMouseTracking(true);
+    view()->viewport()->installEventFilter(this);
     m_header = new QLabel(this);
     m_header->setObjectName(u"expensesHeader"_s);
     m_header->setWordWrap(true);
@@ -48,6 +51,23 @@ ExpenseListScreen::ExpenseListScreen(ExpenseBackend expenses, ExpenseListModel::
     connect(delegate, &Catalog::Ui::EquipmentArticleDelegate::pictureRequested, this,
             [this](const QModelIndex &index) { showPicture(m_model->row(index.row())); });
     showRows();
+}
+
+bool ExpenseListScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view()->viewport() && event->type() == QEvent::ToolTip) {
+        const QPoint at = static_cast<QHelpEvent *>(event)->pos();
+        const QModelIndex index = view()->indexAt(at);
+        if (index.isValid() &&
+            Catalog::Ui::EquipmentArticleDelegate::removeRect(view()->visualRect(index))
+                .contains(at))
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), m_removeTip,
+                               view()->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return ListScreen::eventFilter(watched, event);
 }
 
 void ExpenseListScreen::showEvent(QShowEvent *event)

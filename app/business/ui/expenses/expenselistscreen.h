@@ -30,8 +30,11 @@ public:
     QCoro::Task<> load();
 
 protected:
+    // `removeTip` is the remove mark's tooltip.
     ExpenseListScreen(ExpenseBackend expenses, ExpenseListModel::Columns columns,
-                      const QString &emptyText, const QString &addText, QWidget *parent);
+                      const QString &emptyText, const QString &addText, const QString &removeTip,
+                      QWidget *parent);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     virtual QCoro::Task<ExpenseList> read() = 0;
     virtual QString headerText() const = 0;
@@ -58,6 +61,7 @@ private:
     QLabel *m_header = nullptr;
     QPushButton *m_add = nullptr;
     Core::Ui::ScreenFlow m_loading{this};
+    QString m_removeTip;
     bool m_loadedOnce = false;
     int m_finishedLoads = 0;
 };

@@ -24,7 +24,7 @@ MonthlyExpensesScreen::MonthlyExpensesScreen(ExpenseBackend expenses, QWidget *p
           {Wire::concepto, Wire::grupo,
            [](const Core::Json &row) { return sinceText(Core::text(row, Wire::desde)); }},
           u"Sin gastos mensuales. Agrega renta, luz, internet o lo que pagues cada mes."_s,
-          u"Nuevo gasto mensual"_s, parent)
+          u"Nuevo gasto mensual"_s, u"Quitar"_s, parent)
 {
     setObjectName(u"monthlyExpensesScreen"_s);
 }

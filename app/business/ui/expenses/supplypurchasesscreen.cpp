@@ -33,7 +33,7 @@ SupplyPurchasesScreen::SupplyPurchasesScreen(ExpenseBackend expenses, const Core
                              return recordedSubtitle(row, Wire::comentario,
                                                      QTimeZone::systemTimeZone());
                          }},
-                        u"Sin compras registradas."_s, u"Nueva compra"_s, parent),
+                        u"Sin compras registradas."_s, u"Nueva compra"_s, u"Borrar"_s, parent),
       m_clock(clock)
 {
     setObjectName(u"supplyPurchasesScreen"_s);

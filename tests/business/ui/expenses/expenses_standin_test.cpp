@@ -6,6 +6,7 @@
 #include "business/ui/expenses/supplypurchasesscreen.h"
 #include "business/ui/team/teammemberspanel.h"
 #include "catalog/equipment/equipmentinventory.h"
+#include "catalog/ui/equipment/equipmentarticledelegate.h"
 #include "core/format/money.h"
 
 #include "dialoganswers.h"
@@ -13,8 +14,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QListView>
 #include <QTabWidget>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -104,6 +108,16 @@ TEST_F(BusinessStandIn, OwnerRecordsTheBusinessExpenses)
     EXPECT_EQ(daily->header()->text(),
               u"Gastos de hoy: "_s + Core::formatMoney(300) + u" (se suman a Egresos)"_s);
     EXPECT_EQ(sql("SELECT count(*) FROM gastos_dia WHERE notas IS NULL AND nombre = 'Gas'"), "1");
+    {
+        // The line's remove mark names what it does.
+        QListView *view = daily->view();
+        const QRect mark = Catalog::Ui::EquipmentArticleDelegate::removeRect(
+            view->visualRect(view->model()->index(0, 0)));
+        QHelpEvent tip(QEvent::ToolTip, mark.center(),
+                       view->viewport()->mapToGlobal(mark.center()));
+        QCoreApplication::sendEvent(view->viewport(), &tip);
+        EXPECT_EQ(QToolTip::text(), u"Borrar"_s);
+    }
 
     // A supply purchase of 3 pieces for $300 that goes into the local articles.
     strip->setCurrentIndex(0);
