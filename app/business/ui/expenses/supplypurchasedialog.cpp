@@ -40,10 +40,11 @@ QPlainTextEdit *addText(QVBoxLayout *column, const QString &label, const QString
 {
     auto *edit = new QPlainTextEdit(value, parent);
     edit->setObjectName(name);
+    edit->setPlaceholderText(label);
     const int line = edit->fontMetrics().lineSpacing();
     edit->setMinimumHeight(line * minLines + 16);
     edit->setMaximumHeight(line * maxLines + 16);
-    column->addWidget(Core::Ui::outlinedFieldDecoration(label, edit));
+    column->addWidget(edit);
     return edit;
 }
 
