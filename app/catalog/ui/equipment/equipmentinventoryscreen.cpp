@@ -2,7 +2,6 @@
 
 #include "catalog/ui/equipment/articlerow.h"
 #include "catalog/ui/equipment/equipmentarticledialog.h"
-#include "core/store/photostore.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/theme/theme.h"
@@ -23,10 +22,10 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store,
+EquipmentInventoryScreen::EquipmentInventoryScreen(EquipmentBook book,
                                                    Core::SharedBusinessSession session,
                                                    QWidget *parent)
-    : QWidget(parent), m_store(store), m_session(std::move(session))
+    : QWidget(parent), m_book(std::move(book)), m_session(std::move(session))
 {
     setObjectName(u"equipmentInventoryScreen"_s);
     auto *column = new QVBoxLayout(this);
@@ -74,7 +73,7 @@ QCoro::Task<> EquipmentInventoryScreen::load()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
     try {
-        auto loading = loadEquipmentInventory(m_store, *m_session);
+        auto loading = m_book.load();
         EquipmentList loaded = co_await loading;
         if (!flow.shown())
             co_return;
@@ -97,7 +96,8 @@ void EquipmentInventoryScreen::redraw()
     }
     int index = 0;
     for (const EquipmentArticle &article : filterEquipment(m_articles, m_search)) {
-        auto *row = new ArticleRow(article, 48, inventorySubtitle(article), &m_store, m_listHost);
+        auto *row =
+            new ArticleRow(article, 48, inventorySubtitle(article), &m_book.store(), m_listHost);
         row->setObjectName(u"equipmentRow%1"_s.arg(index++));
         auto *remove = new QToolButton(row);
         remove->setObjectName(u"removeArticle"_s);
@@ -125,7 +125,7 @@ bool EquipmentInventoryScreen::eventFilter(QObject *watched, QEvent *event)
             Core::parseJson(watched->property("articleJson").toString());
         if (article && articlePicture(*article)) {
             Core::Ui::showPhotoDialog(this, *articlePicture(*article),
-                                      Core::text(*article, "nombre"), &m_store);
+                                      Core::text(*article, "nombre"), &m_book.store());
             return true;
         }
     }
@@ -136,22 +136,19 @@ QCoro::Task<>
 EquipmentInventoryScreen::editEquipmentArticle(std::optional<EquipmentArticle> article)
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    auto editing = editArticleInDialog(this, std::move(article), QString(), &m_store);
+    auto editing = editArticleInDialog(this, std::move(article), QString(), &m_book.store());
     const std::optional<EquipmentArticle> saved = co_await editing;
     if (!flow.alive() || !saved)
         co_return;
     m_articles = withArticleStored(m_articles, *saved);
     redraw();
-    auto saving = saveEquipmentInventory(m_store, *m_session, m_articles);
+    auto saving = m_book.save(m_articles);
     co_await Core::Ui::runWithFeedback(this, std::move(saving));
 }
 
 QCoro::Task<> EquipmentInventoryScreen::removeEquipmentArticle(EquipmentArticle article)
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    // The run's store outlives the screen: the picture goes once the list without it is saved,
-    // also when the screen closed meanwhile.
-    Core::LocalStore *store = &m_store;
     const QString name = Core::text(article, "nombre");
     auto asking = Core::Ui::confirm(this, u"¿Quitar \""_s + name + u"\" del inventario?"_s);
     const bool yes = co_await asking;
@@ -160,10 +157,8 @@ QCoro::Task<> EquipmentInventoryScreen::removeEquipmentArticle(EquipmentArticle 
     const QString id = Core::text(article, "id");
     m_articles.removeIf([&](const EquipmentArticle &a) { return Core::text(a, "id") == id; });
     redraw();
-    auto saving = saveEquipmentInventory(*store, *m_session, m_articles);
-    const bool savedOk = co_await Core::Ui::runWithFeedback(this, std::move(saving));
-    if (savedOk)
-        Core::deleteLocalPhoto(articlePicture(article), store);
+    auto removing = m_book.remove(std::move(article), m_articles);
+    co_await Core::Ui::runWithFeedback(this, std::move(removing));
 }
 
 } // namespace Catalog::Ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/equipment/equipmentinventory.h"
+#include "catalog/equipment/equipmentbook.h"
 #include "core/session/businesssession.h"
 #include "core/ui/kit/frame/screenflow.h"
 
@@ -14,10 +14,6 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-namespace Core {
-class LocalStore;
-}
-
 namespace Catalog::Ui {
 
 // The "Inventario" tab: the business's own articles on this device, with their count and value, a
@@ -27,7 +23,7 @@ class EquipmentInventoryScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    EquipmentInventoryScreen(Core::LocalStore &store, Core::SharedBusinessSession session,
+    EquipmentInventoryScreen(EquipmentBook book, Core::SharedBusinessSession session,
                              QWidget *parent = nullptr);
 
     QCoro::Task<> load();
@@ -42,7 +38,7 @@ protected:
 private:
     void redraw();
 
-    Core::LocalStore &m_store;
+    EquipmentBook m_book;
     Core::SharedBusinessSession m_session;
     EquipmentList m_articles;
     QString m_search;

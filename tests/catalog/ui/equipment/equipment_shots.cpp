@@ -64,7 +64,8 @@ TEST(EquipmentShots, WritesPictures)
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     TestSupport::WidgetDriver driver(&frame);
-    frame.navigator()->setHome(new Catalog::Ui::EquipmentInventoryScreen(store, session));
+    frame.navigator()->setHome(new Catalog::Ui::EquipmentInventoryScreen(
+        Catalog::EquipmentBook(store, *session), session));
     ASSERT_TRUE(waitUntil([&] { return driver.isShown(u"equipmentRow7"_s); }));
     save(frame, u"inventario"_s);
 

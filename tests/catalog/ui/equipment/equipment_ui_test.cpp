@@ -105,7 +105,9 @@ protected:
     Catalog::Ui::EquipmentInventoryScreen *openBarberInventory(const EquipmentList &articles)
     {
         runTask(Catalog::saveEquipmentInventory(*store, tenant, articles));
-        auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session("barberia"));
+        const Core::SharedBusinessSession barber = session("barberia");
+        auto *screen = new Catalog::Ui::EquipmentInventoryScreen(
+            Catalog::EquipmentBook(*store, *barber), barber);
         navigator()->setHome(screen);
         EXPECT_TRUE(waitUntil([&] { return screen->articles().size() == articles.size(); }));
         return screen;
@@ -120,7 +122,9 @@ protected:
 // The count line counts every article whatever the search; the list follows the search.
 TEST_F(EquipmentUiTest, ScreenShowsTheSeededListAndSearchesNameAndBrand)
 {
-    navigator()->setHome(new Catalog::Ui::EquipmentInventoryScreen(*store, session()));
+    const Core::SharedBusinessSession shop = session();
+    navigator()->setHome(
+        new Catalog::Ui::EquipmentInventoryScreen(Catalog::EquipmentBook(*store, *shop), shop));
     const QString summary = u"8 artículos · valor $60,700.00 · guardado solo en este equipo"_s;
     ASSERT_TRUE(waitUntil([&] { return driver->text(u"equipmentSummary"_s) == summary; }));
     waitUntil([&] { return shownRows(u"equipmentRow"_s) == 8; },
