@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace Sale::Ui {
 
-RegisterTab::RegisterTab(Core::Ui::AppContext &app, Core::SharedBusinessSession session,
+RegisterTab::RegisterTab(ShiftBook book, Core::SharedBusinessSession session,
                          ShiftServices services, QWidget *parent)
     : QWidget(parent)
 {
@@ -19,7 +19,7 @@ RegisterTab::RegisterTab(Core::Ui::AppContext &app, Core::SharedBusinessSession 
     column->setContentsMargins(0, 0, 0, 0);
     const bool manager = Core::isManagerOrAdmin(*session);
     const auto expenses = services.businessExpenses;
-    m_shifts = new ShiftScreen(app, session, std::move(services));
+    m_shifts = new ShiftScreen(std::move(book), session, std::move(services));
     if (!manager) {
         m_shifts->setParent(this);
         column->addWidget(m_shifts);
@@ -43,7 +43,8 @@ Core::Ui::TabScreenFactory registerTabFactory(Core::Ui::AppContext &app, ShiftSe
     Core::Ui::AppContext *context = &app;
     return [context, services](const Core::SharedBusinessSession &session, Core::Ui::TabContext &,
                                Core::Ui::HomeShellActions) {
-        return static_cast<QWidget *>(new RegisterTab(*context, session, services));
+        return static_cast<QWidget *>(new RegisterTab(
+            ShiftBook(context->backend, context->store, context->clock), session, services));
     };
 }
 

@@ -346,7 +346,8 @@ TEST_F(Register, AReprintFromTheShiftIsToldWhenItFails)
                 "precio_unitario":18}],"venta_pagos":[{"metodo":"efectivo","monto":20}]}])");
         return ScriptedReply::json(200, "[]");
     });
-    frame->navigator()->setHome(new Sale::Ui::ShiftScreen(*app, businessSession(), {}));
+    frame->navigator()->setHome(new Sale::Ui::ShiftScreen(
+        Sale::ShiftBook(app->backend, app->store, app->clock), businessSession(), {}));
     ASSERT_TRUE(waitFor(u"reprintButton"_s));
     const QString folder = dir.filePath(u"usb"_s);
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -382,7 +383,8 @@ TEST_F(StalledRegister, TheShiftScreenEndsAtTheLimitAndKeepsItsSales)
                 "total":18,"estado":"completada","venta_detalle":[{"descripcion":"Agua 1 L"}]}])");
         return ScriptedReply::json(200, "[]");
     });
-    auto *shift = new Sale::Ui::ShiftScreen(*app, businessSession(), {});
+    auto *shift = new Sale::Ui::ShiftScreen(Sale::ShiftBook(app->backend, app->store, app->clock),
+                                            businessSession(), {});
     frame->navigator()->setHome(shift);
     ASSERT_TRUE(waitFor(u"saleEntry"_s));
 
