@@ -65,8 +65,8 @@ protected:
             return Sale::Ui::printSaleReceipt(QPointer<QWidget>(context), std::move(receipt));
         };
         services.checkout = Sale::Ui::Checkout(*app, *queue, businessSession(), checkoutServices);
-        auto *sale = new Sale::SaleScreen(businessSession(), *cart, {}, std::move(services), clock,
-                                          store.get());
+        services.photoStore = store.get();
+        auto *sale = new Sale::SaleScreen(*cart, businessSession(), std::move(services));
         frame->navigator()->setHome(sale);
         EXPECT_TRUE(waitUntil([sale] { return sale->catalog()->size() > 0; }));
         EXPECT_TRUE(waitUntil([this] { return !driver->isShown(u"catalogLoading"_s); }));
