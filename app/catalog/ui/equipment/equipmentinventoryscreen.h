@@ -2,24 +2,25 @@
 
 #include "catalog/equipment/equipmentbook.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/page/listscreen.h"
 #include "core/ui/kit/frame/screenflow.h"
 
 #include <QCoroTask>
-#include <QWidget>
 
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace Catalog::Ui {
+
+class EquipmentListModel;
 
 // The "Inventario" tab: the business's own articles on this device, with their count and value, a
 // search over name and brand, and adding, editing and removing articles. Loaded once when it opens;
 // every change is made to the shown list and then saved.
-class EquipmentInventoryScreen final : public QWidget
+class EquipmentInventoryScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
 public:
@@ -32,9 +33,6 @@ public:
 
     const EquipmentList &articles() const { return m_articles; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void redraw();
 
@@ -44,8 +42,7 @@ private:
     QString m_search;
     QLineEdit *m_searchField = nullptr;
     QLabel *m_summary = nullptr;
-    QWidget *m_listHost = nullptr;
-    QVBoxLayout *m_list = nullptr;
+    EquipmentListModel *m_model = nullptr;
     QPushButton *m_add = nullptr;
     Core::Ui::ScreenFlow m_flows{this};
 };

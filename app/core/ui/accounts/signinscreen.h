@@ -39,7 +39,6 @@ protected:
 
 private:
     void togglePasswordShown();
-    void restyleShowPassword();
     void updateSuggestions();
     void placeSuggestions();
 
