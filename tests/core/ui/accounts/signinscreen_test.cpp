@@ -180,8 +180,8 @@ TEST_F(AccountsSignInScreen, ClosingTheScreenWhileSigningInTouchesNothing)
     driver->click(u"signInSubmit"_s);
     navigator()->setHome(new QWidget);
     EXPECT_TRUE(waitUntil([&] { return server.answered() == 1; }));
-    spin(std::chrono::milliseconds(100));
-    EXPECT_TRUE(screen.isNull());
+    // The answer has been read and the flow it resumed has ended.
+    EXPECT_TRUE(waitUntil([&] { return screen.isNull() && app->backend.requestsInFlight() == 0; }));
     EXPECT_EQ(notice(), QString()); // no notice for a screen that is gone
 }
 
