@@ -1,5 +1,6 @@
 #include "sale/ui/shifts/registertab.h"
 
+#include "core/ui/platform/platformservices.h"
 #include "core/ui/shell/tabemptystate.h"
 #include "sale/ui/shifts/shiftscreen.h"
 
@@ -41,6 +42,8 @@ RegisterTab::RegisterTab(ShiftBook book, Core::SharedBusinessSession session,
 Core::Ui::TabScreenFactory registerTabFactory(Core::Ui::AppContext &app, ShiftServices services)
 {
     Core::Ui::AppContext *context = &app;
+    if (context->platform)
+        services.printing = &context->platform->printing();
     return [context, services](const Core::SharedBusinessSession &session, Core::Ui::TabContext &,
                                Core::Ui::HomeShellActions) {
         return static_cast<QWidget *>(new RegisterTab(

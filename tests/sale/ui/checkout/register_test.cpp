@@ -4,6 +4,7 @@
 
 #include "../sale/salescreen_fixture.h"
 
+#include "core/ui/platform/platformservices.h"
 #include "sale/cart/sharedcart.h"
 #include "sale/ui/checkout/checkout.h"
 #include "sale/ui/checkout/checkoutsupport.h"
@@ -51,6 +52,8 @@ protected:
     {
         CheckoutUiTest::SetUp();
         frame->navigator()->popToFirst(); // the sale screen is the home page here
+        platform.registerAll(Core::Ui::PlatformServices::desktop());
+        app->platform = &platform;
     }
 
     // The "Vender" tab as the shell builds it each time it is shown: a new screen with its own
@@ -61,8 +64,9 @@ protected:
         if (!services.loadCatalogRows)
             services.loadCatalogRows = [] { return SaleScreenTests::answerRows(demoRows()); };
         Sale::Ui::CheckoutServices checkoutServices;
-        checkoutServices.printReceipt = [](QWidget *context, Sale::SaleReceiptData receipt) {
-            return Sale::Ui::printSaleReceipt(QPointer<QWidget>(context), std::move(receipt));
+        checkoutServices.printReceipt = [this](QWidget *context, Sale::SaleReceiptData receipt) {
+            return Sale::Ui::printSaleReceipt(platform.printing(), QPointer<QWidget>(context),
+                                              std::move(receipt));
         };
         services.checkout = Sale::Ui::Checkout(*app, *queue, businessSession(), checkoutServices);
         services.photoStore = store.get();
@@ -72,6 +76,9 @@ protected:
         EXPECT_TRUE(waitUntil([this] { return !driver->isShown(u"catalogLoading"_s); }));
         return sale;
     }
+    // The program's own printing, as the run registers it.
+    Core::Ui::PlatformServices platform;
+
     // Another tab shown: the sale screen is gone.
     void leaveTab() { frame->navigator()->setHome(new QWidget); }
 
@@ -346,8 +353,10 @@ TEST_F(Register, AReprintFromTheShiftIsToldWhenItFails)
                 "precio_unitario":18}],"venta_pagos":[{"metodo":"efectivo","monto":20}]}])");
         return ScriptedReply::json(200, "[]");
     });
+    Sale::Ui::ShiftServices services;
+    services.printing = &platform.printing();
     frame->navigator()->setHome(new Sale::Ui::ShiftScreen(
-        Sale::ShiftBook(app->backend, app->store, app->clock), businessSession(), {}));
+        Sale::ShiftBook(app->backend, app->store, app->clock), businessSession(), services));
     ASSERT_TRUE(waitFor(u"reprintButton"_s));
     const QString folder = dir.filePath(u"usb"_s);
     ASSERT_TRUE(QDir().mkpath(folder));
