@@ -246,9 +246,10 @@ TEST_F(HostileTest, OversizedBodiesAreRefusedBeforeTheyAreRead)
 TEST_F(HostileTest, StalledAndIdleConnectionsAreClosedAndOneAddressIsCapped)
 {
     StandIn::HttpLimits l = gateway().httpLimits();
-    // Short limits: each wait below ends when the server closes the connection.
-    l.headerTimeoutMs = 150;
-    l.idleTimeoutMs = 150;
+    // Short limits: each wait below ends when the server closes the connection. The eight idle
+    // connections must outlast the ninth one's refusal, so they are not shorter still.
+    l.headerTimeoutMs = 200;
+    l.idleTimeoutMs = 200;
     l.perAddress = 8;
     const LimitsGuard guard(l);
     const QByteArray partial = "GET /rest/v1/productos HTTP/1.1\r\nHost: 127.0.0.1\r\n";
