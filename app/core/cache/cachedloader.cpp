@@ -40,7 +40,7 @@ static bool isAnsweredRefusal(const std::exception_ptr &failure)
 }
 
 QCoro::Task<Json> loadWithCache(LocalStore &store, QString key, RowsLoader loader,
-                                std::chrono::milliseconds limit)
+                                std::chrono::milliseconds limit, const Clock &clock)
 {
     co_await store.load();
     std::exception_ptr failure;
@@ -52,15 +52,19 @@ QCoro::Task<Json> loadWithCache(LocalStore &store, QString key, RowsLoader loade
         auto load = [](std::shared_ptr<RowsLoader> f) -> QCoro::Task<Json> {
             co_return co_await (*f)();
         }(keep);
-        rows = co_await Backend::withTimeout(std::move(load), limit);
+        rows = co_await Backend::withTimeout(std::move(load), limit, clock);
     } catch (...) {
         failure = std::current_exception();
     }
     if (rows) {
         // The fresh rows are the answer even when keeping their copy fails: a full disk must not
         // turn a successful read into an error.
+        // Rows as they were kept already make no write: the store is one file, so every write
+        // costs as much as all the kept copies together.
         try {
-            co_await store.setText(u"cache:"_s + key, dumpJson(*rows));
+            QString text = dumpJson(*rows);
+            if (store.getText(u"cache:"_s + key) != text)
+                co_await store.setText(u"cache:"_s + key, std::move(text));
         } catch (const LocalError &) {
             qCWarning(lcCache) << "the copy of" << key << "could not be kept";
         }

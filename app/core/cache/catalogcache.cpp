@@ -98,12 +98,13 @@ QCoro::Task<> save(LocalStore &store, detail::CatalogMemory &memory, const Clock
 QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock,
                            CatalogSource src)
 {
+    // Ordered by `id` alone: each page starts after the last id of the one before.
     auto build = [src] {
         ::Backend::Query q = syncedQuery(src);
-        q.eq(u"activo"_s, true).order(u"id"_s);
+        q.eq(u"activo"_s, true);
         return q;
     };
-    auto fetch = ::Backend::fetchAllPages(backend, build);
+    auto fetch = ::Backend::fetchAllPagesByKey(backend, build);
     Json rows = co_await fetch;
 
     detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
@@ -264,10 +265,10 @@ QCoro::Task<Json> plainLoad(::Backend::BackendClient &backend, CatalogSource src
         q.select(columns).eq(u"tenant_id"_s, src.tenantId);
         if (src.branchId)
             q.eq(u"inventario.sucursal_id"_s, *src.branchId);
-        q.eq(u"activo"_s, true).order(u"id"_s);
+        q.eq(u"activo"_s, true);
         return q;
     };
-    auto fetch = ::Backend::fetchAllPages(backend, build);
+    auto fetch = ::Backend::fetchAllPagesByKey(backend, build);
     Json rows = co_await fetch;
     detail::sortByName(rows);
     co_return rows;
@@ -357,7 +358,7 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
     try {
         if (!kept || !recent) {
             auto load = fullLoad(backend, store, clock, source);
-            rows = co_await ::Backend::withTimeout(std::move(load), limits.fullLoad);
+            rows = co_await ::Backend::withTimeout(std::move(load), limits.fullLoad, clock);
         } else {
             auto work = delta(backend, store, clock, source, kept, *record);
             rows = co_await work;
@@ -378,7 +379,7 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
         std::optional<Json> plainRows;
         try {
             auto plain = plainLoad(backend, source);
-            plainRows = co_await ::Backend::withTimeout(std::move(plain), limits.plainLoad);
+            plainRows = co_await ::Backend::withTimeout(std::move(plain), limits.plainLoad, clock);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -140,20 +140,22 @@ TEST(RestClient, ARefusedConnectionIsANetworkFailure)
 TEST(WithTimeout, GivesUpAtTheLimitAndDropsTheLateReply)
 {
     ClientFixture f;
-    f.server.enqueue(
-        {200, {{"Content-Type", "application/json"}}, "[1]", std::chrono::milliseconds(600)});
+    f.server.enqueue({200, {{"Content-Type", "application/json"}}, "[1]", 50ms});
     QCoro::Task<Core::Json> slow = f.backend->run(Query(u"ventas"_s)); // plain: not given up
+    auto limited = withTimeout(std::move(slow), 50ms, f.clock);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.requests().size() == 1; }));
+    f.clock.advance(50ms);
     try {
-        runTask(withTimeout(std::move(slow), std::chrono::milliseconds(50)));
+        runTask(std::move(limited));
         ADD_FAILURE() << "no time-out";
     } catch (const Core::TimeoutError &e) {
-        EXPECT_EQ(e.limit(), std::chrono::milliseconds(50));
+        EXPECT_EQ(e.limit(), 50ms);
         EXPECT_TRUE(Core::isNoAnswer(e));
     }
     EXPECT_EQ(f.server.answered(), 0);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.answered() == 1; }, 3s));
     TestSupport::spin(
-        50ms); // the late reply arrives at a finished wait: nothing may touch freed state
+        20ms); // the late reply arrives at a finished wait: nothing may touch freed state
 }
 
 // A backend call whose limit runs out is given up: its request is aborted, so the connection is
@@ -175,10 +177,10 @@ TEST(WithTimeout, AGivenUpCallAbortsItsRequest)
         ScriptedReply stalled = ScriptedReply::json(200, "[1]");
         stalled.delay = std::chrono::hours(1); // held back for longer than the test
         f.server.enqueue(stalled);
-        auto calling = call(*f.backend);
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.openConnections() == 1; }));
-        EXPECT_THROW(runTask(withTimeout(std::move(calling), std::chrono::milliseconds(50))),
-                     Core::TimeoutError);
+        auto calling = withTimeout(call(*f.backend), 50ms, f.clock);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.requests().size() == 1; }));
+        f.clock.advance(50ms);
+        EXPECT_THROW(runTask(std::move(calling)), Core::TimeoutError);
         EXPECT_TRUE(TestSupport::waitUntil(
             [&] { return f.server.openConnections() == 0 && f.backend->requestsInFlight() == 0; }));
         EXPECT_EQ(f.server.requests().size(), 1u);
@@ -212,14 +214,15 @@ TEST(RequestAbort, EndsOpenRequestsAndKeepsLaterOnesOffTheNetwork)
 
 TEST(WithTimeout, PassesResultsAndFailuresThroughWithinTheLimit)
 {
+    TestSupport::FakeClock clock;
     auto quick = []() -> QCoro::Task<int> { co_return 7; }();
-    EXPECT_EQ(runTask(withTimeout(std::move(quick), std::chrono::milliseconds(100))), 7);
+    EXPECT_EQ(runTask(withTimeout(std::move(quick), 100ms, clock)), 7);
     auto failing = []() -> QCoro::Task<int> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await QCoro::sleepFor(1ms);
         throw Core::NetworkError(u"x"_s);
     }();
-    EXPECT_THROW(runTask(withTimeout(std::move(failing), std::chrono::milliseconds(2000))),
-                 Core::NetworkError);
+    EXPECT_THROW(runTask(withTimeout(std::move(failing), 100ms, clock)), Core::NetworkError);
+    EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
 struct PagesCase
@@ -262,6 +265,67 @@ TEST(FetchAllPages, ReadsPagesOf500UntilAShortPage)
         }
         EXPECT_EQ(offsets, c.offsets);
     }
+}
+
+// Pages of 500 that each start after the last key read: the first page has no key filter, every
+// next one asks for keys greater than the last of the page before; exactly 500 rows = two requests.
+TEST(FetchAllPagesByKey, EachPageStartsAfterTheLastKeyOfTheOneBefore)
+{
+    struct KeyCase
+    {
+        int rows;
+        std::vector<QString> after; // the `id` filter of each request
+    };
+    const auto key = [](int i) { return u"k"_s + QString::number(i).rightJustified(5, u'0'); };
+    const KeyCase cases[] = {{0, {QString()}},
+                             {500, {QString(), u"gt.k00499"_s}},
+                             {1234, {QString(), u"gt.k00499"_s, u"gt.k00999"_s}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows);
+        ClientFixture f;
+        f.server.setHandler([&](const TestSupport::RecordedRequest &r) {
+            const QString after = r.queryValue(u"id"_s).mid(3);
+            const int limit = r.queryValue(u"limit"_s).toInt();
+            Core::Json page = Core::Json::array();
+            for (int i = 0; i < c.rows && int(page.size()) < limit; ++i)
+                if (key(i) > after)
+                    page.push_back({{"id", key(i).toStdString()}});
+            return ScriptedReply::json(200, QByteArray::fromStdString(page.dump()));
+        });
+        auto build = [] {
+            Query q(u"productos"_s);
+            q.select(u"id"_s).eq(u"tenant_id"_s, u"t1"_s);
+            return q;
+        };
+        const Core::Json rows = runTask(fetchAllPagesByKey(*f.backend, build));
+        ASSERT_EQ(int(rows.size()), c.rows);
+        for (int i = 0; i < c.rows; ++i)
+            ASSERT_EQ(rows[i]["id"].get<std::string>(), key(i).toStdString());
+        std::vector<QString> after;
+        for (const auto &r : f.server.requests()) {
+            after.push_back(r.queryValue(u"id"_s));
+            EXPECT_FALSE(r.hasQueryKey(u"offset"_s));
+            EXPECT_EQ(r.queryValue(u"limit"_s), u"500"_s);
+            EXPECT_EQ(r.queryValue(u"order"_s), u"id.asc.nullslast"_s);
+            EXPECT_EQ(r.queryValue(u"tenant_id"_s), u"eq.t1"_s);
+        }
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+// A full page whose last row has no key cannot say where the next page starts: the read fails
+// rather than starting over from the first row.
+TEST(FetchAllPagesByKey, AFullPageWithoutTheKeyFailsTheRead)
+{
+    ClientFixture f;
+    QByteArray full = "[";
+    for (int i = 0; i < 500; ++i)
+        full += (i ? "," : "") + QByteArray(i == 499 ? "{\"nombre\":\"x\"}" : "{\"id\":1}");
+    full += "]";
+    f.server.enqueue(ScriptedReply::json(200, full));
+    auto build = [] { return Query(u"clientes"_s); };
+    EXPECT_THROW(runTask(fetchAllPagesByKey(*f.backend, build)), Core::NetworkError);
+    EXPECT_EQ(f.server.requests().size(), 1u);
 }
 
 TEST(FetchAllPages, AFailingPageFailsTheWholeRead)

@@ -2,6 +2,7 @@
 #include "core/errors/failures.h"
 #include "core/store/localstore.h"
 
+#include "fakeclock.h"
 #include "support.h"
 
 #include <QCoroTimer>
@@ -46,6 +47,29 @@ TEST(LoadWithCache, KeepsTheFreshRowsAsTheyCame)
     const Core::Json rows = runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, loader));
     EXPECT_EQ(rows.dump(), R"([{"b":1.0,"a":2}])");
     EXPECT_EQ(s.kept(), u"[{\"b\":1.0,\"a\":2}]"_s);
+}
+
+// The store is one file: rows that come back as they were kept must not write it again.
+TEST(LoadWithCache, RowsAsTheyWereKeptWriteNothing)
+{
+    Store s;
+    s.keep(R"([{"id":1}])");
+    runTask(s.store.flush());
+    const int writes = s.store.writesDone();
+    Core::RowsLoader same = []() -> QCoro::Task<Core::Json> {
+        co_return Core::Json::parse(R"([{"id":1}])");
+    };
+    runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, same));
+    runTask(s.store.flush());
+    EXPECT_EQ(s.store.writesDone(), writes);
+
+    Core::RowsLoader changed = []() -> QCoro::Task<Core::Json> {
+        co_return Core::Json::parse(R"([{"id":2}])");
+    };
+    runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, changed));
+    runTask(s.store.flush());
+    EXPECT_EQ(s.store.writesDone(), writes + 1);
+    EXPECT_EQ(s.kept(), u"[{\"id\":2}]"_s);
 }
 
 struct FailureCase
@@ -115,28 +139,32 @@ TEST(LoadWithCache, NoNetworkAndNothingKeptFailsWithTheNetworkFailure)
 // replace it.
 TEST(LoadWithCache, ASlowLoaderGivesTheKeptCopyAndItsLateRowsAreDropped)
 {
-    Store s;
-    s.keep(R"([{"id":"kept"}])");
-    bool finished = false;
-    Core::RowsLoader slow = [&finished]() -> QCoro::Task<Core::Json> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-        finished = true;
-        co_return Core::Json::parse(R"([{"id":"late"}])");
-    };
-    const Core::Json rows = runTask(
-        Core::loadWithCache(s.store, u"clientes:t1"_s, slow, std::chrono::milliseconds(30)));
-    EXPECT_EQ(rows.dump(), R"([{"id":"kept"}])");
-    EXPECT_FALSE(finished);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return finished; }, 3s));
-    TestSupport::spin(20ms);
-    EXPECT_EQ(s.kept(), u"[{\"id\":\"kept\"}]"_s);
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "a copy is kept" : "no copy is kept");
+        Store s;
+        if (kept)
+            s.keep(R"([{"id":"kept"}])");
+        TestSupport::FakeClock clock;
+        bool finished = false;
+        Core::RowsLoader slow = [&finished, &clock]() -> QCoro::Task<Core::Json> {
+            co_await TestSupport::sleepOn(clock, 300ms); // the backend answers late
+            finished = true;
+            co_return Core::Json::parse(R"([{"id":"late"}])");
+        };
+        auto loading = Core::loadWithCache(s.store, u"clientes:t1"_s, slow, 30ms, clock);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return clock.pendingTimers() == 2; }));
+        clock.advance(30ms);
+        if (kept)
+            EXPECT_EQ(runTask(std::move(loading)).dump(), R"([{"id":"kept"}])");
+        else
+            EXPECT_THROW(runTask(std::move(loading)), Core::TimeoutError);
+        EXPECT_FALSE(finished);
 
-    Store empty;
-    EXPECT_THROW(runTask(Core::loadWithCache(empty.store, u"clientes:t1"_s, slow,
-                                             std::chrono::milliseconds(30))),
-                 Core::TimeoutError);
-    TestSupport::waitUntil([] { return false; },
-                           400ms); // let the late loader end while `slow` is alive
+        clock.advance(270ms);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return finished; }));
+        runTask(s.store.flush()); // a late write would be on disk now
+        EXPECT_EQ(s.kept(), kept ? std::optional<QString>(u"[{\"id\":\"kept\"}]"_s) : std::nullopt);
+    }
 }
 
 } // namespace

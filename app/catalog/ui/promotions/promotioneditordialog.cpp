@@ -1,5 +1,6 @@
 #include "catalog/ui/promotions/promotioneditordialog.h"
 
+#include "core/format/dates.h"
 #include "core/ui/kit/dialogs/datepicker.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -26,7 +26,6 @@ namespace {
 using Sale::PromotionKind;
 using Sale::PromotionScope;
 
-const QString kDateShown = u"dd/MM/yyyy"_s;
 const std::vector<PromotionScope> kScopes{PromotionScope::All, PromotionScope::Product,
                                           PromotionScope::Service, PromotionScope::Category};
 
@@ -232,9 +231,8 @@ void PromotionEditorDialog::refresh()
     const TargetOptions options = promotionTargetOptions(m_state, m_lists);
     m_targets->setVisible(combo || m_state.scope != PromotionScope::All);
     m_targets->setText(promotionTargetsSummary(m_state, options));
-    m_start->setText(m_state.start ? u"Inicio "_s + m_state.start->toString(kDateShown)
-                                   : u"Inicio *"_s);
-    m_end->setText(m_state.end ? u"Fin "_s + m_state.end->toString(kDateShown) : u"Fin *"_s);
+    m_start->setText(m_state.start ? u"Inicio "_s + Core::dateText(*m_state.start) : u"Inicio *"_s);
+    m_end->setText(m_state.end ? u"Fin "_s + Core::dateText(*m_state.end) : u"Fin *"_s);
     const auto outline = [this](QPushButton *button, bool missing) {
         const bool marked = m_state.saveAttempted && missing;
         // The application style sheet draws the error outline, in the colours of the scheme in use.
@@ -263,7 +261,7 @@ void PromotionEditorDialog::save()
 
 QCoro::Task<> PromotionEditorDialog::chooseTargets()
 {
-    QPointer<PromotionEditorDialog> self(this);
+    const Core::Ui::FlowRun flow = m_choosing.start();
     const bool combo = m_state.kind == PromotionKind::Combo;
     const TargetOptions options = promotionTargetOptions(m_state, m_lists);
     auto *content = new QWidget;
@@ -310,7 +308,7 @@ QCoro::Task<> PromotionEditorDialog::chooseTargets()
     auto shown =
         Core::Ui::showDialog(this, content, {.dismissible = true, .name = u"promoTargetsDialog"_s});
     const std::optional<QVariant> result = co_await shown;
-    if (!self || !result)
+    if (!flow.alive() || !result)
         co_return;
     m_state.targets = *chosen;
     refresh();
@@ -318,12 +316,12 @@ QCoro::Task<> PromotionEditorDialog::chooseTargets()
 
 QCoro::Task<> PromotionEditorDialog::pickPromotionDate(bool start)
 {
-    QPointer<PromotionEditorDialog> self(this);
+    const Core::Ui::FlowRun flow = m_choosing.start();
     const QDate initial = initialPickerDate(m_state, start, m_today);
     auto picking = Core::Ui::pickDate(this, QDate(2020, 1, 1), initial, QDate(2100, 1, 1),
                                       start ? u"Fecha de inicio"_s : u"Fecha de fin"_s);
     const std::optional<QDate> chosen = co_await picking;
-    if (!self || !chosen)
+    if (!flow.alive() || !chosen)
         co_return;
     (start ? m_state.start : m_state.end) = *chosen;
     refresh();

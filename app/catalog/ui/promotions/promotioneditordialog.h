@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/promotions/promotioneditor.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QDate>
 #include <QWidget>
@@ -68,6 +69,7 @@ private:
     QLineEdit *m_from = nullptr;
     QLineEdit *m_to = nullptr;
     QLabel *m_messages = nullptr;
+    Core::Ui::ScreenFlow m_choosing{this};
 };
 
 } // namespace Catalog::Ui

@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -190,18 +189,10 @@ void ForcedPasswordChangeScreen::clearError()
     m_error->hide();
 }
 
-void ForcedPasswordChangeScreen::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_save->setEnabled(!busy);
-    m_signOut->setEnabled(!busy);
-}
-
 void ForcedPasswordChangeScreen::showPasswordChangeError(const QString &message, bool focusRepeat)
 {
     m_error->setText(message);
     m_error->show();
-    setBusy(false);
     QLineEdit *field = focusRepeat ? m_repeat : m_password;
     field->setFocus();
     field->selectAll();
@@ -209,7 +200,7 @@ void ForcedPasswordChangeScreen::showPasswordChangeError(const QString &message,
 
 QCoro::Task<> ForcedPasswordChangeScreen::saveNewPassword()
 {
-    if (m_busy)
+    if (m_saving.running())
         co_return;
     const QString password = m_password->text();
     if (const std::optional<QString> message = Core::checkPasswordRules(password)) {
@@ -220,27 +211,25 @@ QCoro::Task<> ForcedPasswordChangeScreen::saveNewPassword()
         showPasswordChangeError(u"Las contraseñas no coinciden."_s, true);
         co_return;
     }
-    QPointer<ForcedPasswordChangeScreen> self(this);
     AppContext &app = m_app;
-    setBusy(true);
+    const FlowRun flow = m_saving.start({m_save, m_signOut});
     clearError();
     std::optional<QString> failure;
     try {
         auto updating = app.backend.auth().updatePassword(password);
-        auto limited = Backend::withTimeout(std::move(updating), m_limit);
+        auto limited = Backend::withTimeout(std::move(updating), m_limit, app.clock);
         co_await limited;
     } catch (const Core::TimeoutError &) {
         failure = u"El servidor no respondió. Revisa tu internet e inténtalo de nuevo."_s;
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (!self || !isStillShown(self))
+    if (!flow.shown())
         co_return;
     if (failure) {
         showPasswordChangeError(*failure);
         co_return;
     }
-    setBusy(false);
     showNotice(this, u"Contraseña actualizada."_s);
     app.passwordChange.set(false);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/clock/clock.h"
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/ui/pickers/searchpicker.h"
 
 #include <QDateTime>
@@ -47,6 +49,7 @@ private:
     bool m_loading = true;
     QStackedWidget *m_body = nullptr;
     QListWidget *m_list = nullptr;
+    Core::Ui::ScreenFlow m_reading{this};
 };
 
 // Opens the picker over `context` and completes, when it closes, with the chosen quotation row
@@ -54,6 +57,7 @@ private:
 // fails.
 QCoro::Task<std::optional<Core::Json>> pickQuotationToCharge(QWidget *context,
                                                              Backend::BackendClient &backend,
+                                                             const Core::Clock &clock,
                                                              Core::SharedBusinessSession session);
 
 } // namespace Customers::Ui

@@ -2,6 +2,7 @@
 
 #include "core/backend/auth.h"
 #include "core/backend/backend.h"
+#include "core/format/dates.h"
 #include "core/format/money.h"
 #include "core/format/numbers.h"
 #include "core/ui/kit/dialogs/datepicker.h"
@@ -188,12 +189,12 @@ QCoro::Task<> insertInto(QuotationBackend quotations, QString table, Core::Json 
 
 } // namespace
 
-QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
+QuotationEditor::QuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
                                  Core::SharedBusinessSession session, std::optional<QString> id,
                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                                  QuotationPdfSharer &sharer, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_openId(std::move(id)),
-      m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
+    : QWidget(parent), m_backend(backend), m_clock(clock), m_session(std::move(session)),
+      m_openId(std::move(id)), m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
 {
     setObjectName(u"quotationEditor"_s);
     auto *outer = new QVBoxLayout(this);
@@ -277,7 +278,7 @@ void QuotationEditor::close()
 
 QCoro::Task<> QuotationEditor::openQuotation()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (!m_openId) {
         const std::optional<Backend::AuthUser> user = m_backend.auth().currentUser();
         const QuotationForm fresh = newQuotationForm(*m_session, user ? user->nombre() : QString(),
@@ -293,7 +294,7 @@ QCoro::Task<> QuotationEditor::openQuotation()
     auto loading =
         Core::Ui::runWithFeedback(this, quotations.loadStoredQuotation(m_form, *m_openId));
     co_await loading;
-    if (!self || !Core::Ui::isStillShown(this))
+    if (!flow.shown())
         co_return;
     m_form->loading = false;
     rebuild();
@@ -301,7 +302,7 @@ QCoro::Task<> QuotationEditor::openQuotation()
 
 QCoro::Task<bool> QuotationEditor::submitQuotation()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (const std::optional<QString> message = validateQuotation(*m_form)) {
         Core::Ui::showNotice(this, *message);
         co_return false;
@@ -312,43 +313,43 @@ QCoro::Task<bool> QuotationEditor::submitQuotation()
     auto saving = Core::Ui::runWithFeedback(this, quotations.saveQuotation(m_form, m_session),
                                             u"Cotización guardada"_s);
     const bool saved = co_await saving;
-    if (!self)
+    if (!flow.alive())
         co_return saved;
     m_form->saving = false;
-    if (Core::Ui::isStillShown(this))
+    if (flow.shown())
         rebuild();
     co_return saved;
 }
 
 QCoro::Task<> QuotationEditor::saveAndDownloadQuotation()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (m_form->saving)
         co_return;
     auto submitting = submitQuotation();
     const bool saved = co_await submitting;
-    if (!saved || !self || !Core::Ui::isStillShown(this))
+    if (!saved || !flow.shown())
         co_return;
     auto downloading = downloadQuotationPdf();
     co_await downloading;
-    if (self)
+    if (flow.alive())
         close();
 }
 
 QCoro::Task<> QuotationEditor::requestQuotationPdf()
 {
-    QPointer<QuotationEditor> self(this);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Core::Ui::FlowRun flow = m_flows.start();
+    const QDateTime now = m_clock.now();
     if (m_form->saving || m_form->loading)
         co_return;
     if (!isQuotationExpired(*m_form, now) && !isQuotationCharged(*m_form) &&
         canManageQuotations(*m_session)) {
         auto submitting = submitQuotation();
         const bool saved = co_await submitting;
-        if (!saved || !self)
+        if (!saved || !flow.alive())
             co_return;
     }
-    if (!self || !Core::Ui::isStillShown(this))
+    if (!flow.shown())
         co_return;
     auto downloading = downloadQuotationPdf();
     co_await downloading;
@@ -366,46 +367,40 @@ QCoro::Task<> QuotationEditor::downloadQuotationPdf()
 
 QCoro::Task<> QuotationEditor::deleteQuotation()
 {
-    QPointer<QuotationEditor> self(this);
-    if (m_deleting || !m_form->storedRow || !m_form->quotationId)
+    if (m_deleting.running() || !m_form->storedRow || !m_form->quotationId)
         co_return;
-    m_deleting = true;
+    const Core::Ui::FlowRun flow = m_deleting.start();
     const QString folio = quotationFolio(qint64(Core::number(*m_form->storedRow, "folio")));
     auto asking = Core::Ui::confirm(this, u"¿Borrar "_s + folio + u"? No se puede deshacer."_s);
     const bool yes = co_await asking;
-    if (!self)
+    if (!flow.alive())
         co_return;
-    if (!yes || !Core::Ui::isStillShown(this)) {
-        m_deleting = false;
+    if (!yes || !flow.shown())
         co_return;
-    }
     QuotationBackend quotations(m_backend);
     auto deleting = Core::Ui::runWithFeedback(
         this, quotations.deleteQuotation(*m_form->quotationId), u"Cotización borrada"_s);
     const bool deleted = co_await deleting;
-    if (!self)
+    if (!flow.alive())
         co_return;
-    m_deleting = false;
     if (deleted)
         close();
 }
 
 QCoro::Task<> QuotationEditor::reactivateQuotation()
 {
-    QPointer<QuotationEditor> self(this);
-    if (m_reactivating || !m_form->quotationId)
+    if (m_reactivating.running() || !m_form->quotationId)
         co_return;
-    m_reactivating = true;
+    const Core::Ui::FlowRun flow = m_reactivating.start();
     auto row = std::make_shared<std::optional<Core::Json>>();
     QuotationBackend quotations(m_backend);
     const QString id = *m_form->quotationId;
     auto reactivating = Core::Ui::runWithFeedback(this, reactivateInto(quotations, id, row),
                                                   u"Cotización reactivada por 30 días"_s);
     co_await reactivating;
-    if (!self)
+    if (!flow.alive())
         co_return;
-    m_reactivating = false;
-    if (*row && Core::Ui::isStillShown(this)) {
+    if (*row && flow.shown()) {
         m_form->storedRow = **row;
         rebuild();
     }
@@ -413,19 +408,16 @@ QCoro::Task<> QuotationEditor::reactivateQuotation()
 
 QCoro::Task<> QuotationEditor::chargeQuotation()
 {
-    QPointer<QuotationEditor> self(this);
-    if (m_charging || !m_form->storedRow)
+    if (m_charging.running() || !m_form->storedRow)
         co_return;
-    m_charging = true;
+    const Core::Ui::FlowRun flow = m_charging.start();
     auto charging = Core::Ui::runWithFeedback(
         this, addQuotationToCart(m_backend, QPointer<Sale::Cart>(&m_cart), *m_form->storedRow));
     const bool charged = co_await charging;
-    if (!self)
+    if (!flow.alive())
         co_return;
-    if (!charged || !Core::Ui::isStillShown(this)) {
-        m_charging = false; // after a charge the page closes, so a second one never starts
+    if (!charged || !flow.shown())
         co_return;
-    }
     const std::function<void()> showSale = m_actions.showSaleTab;
     close();
     if (showSale)
@@ -434,10 +426,10 @@ QCoro::Task<> QuotationEditor::chargeQuotation()
 
 QCoro::Task<> QuotationEditor::pickQuotationCustomer()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     auto picking = pickCustomer(this, m_backend, m_session);
     const std::optional<Core::Json> row = co_await picking;
-    if (!self || !row || !Core::Ui::isStillShown(this))
+    if (!row || !flow.shown())
         co_return;
     m_form->customerId = Core::text(*row, "id");
     m_form->customerName = Core::text(*row, "nombre");
@@ -448,9 +440,9 @@ QCoro::Task<> QuotationEditor::pickQuotationCustomer()
 
 QCoro::Task<> QuotationEditor::pickValidityDate()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     const QuotationForm &f = *m_form;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_clock.now().toLocalTime();
     // Calendar days: a change to or from summer time on the way moves no day.
     const QDate created = creationDay(f, now).date();
     const std::optional<QDateTime> expiry = expiryDate(f, now);
@@ -458,18 +450,18 @@ QCoro::Task<> QuotationEditor::pickValidityDate()
     auto picking = Core::Ui::pickDate(this, created.addDays(1), initial, created.addDays(365),
                                       u"Vigente hasta"_s);
     const std::optional<QDate> picked = co_await picking;
-    if (!self || !picked || !Core::Ui::isStillShown(this))
+    if (!picked || !flow.shown())
         co_return;
-    m_form->validityDaysText = validityDaysFor(*m_form, *picked, QDateTime::currentDateTime());
+    m_form->validityDaysText = validityDaysFor(*m_form, *picked, m_clock.now().toLocalTime());
     rebuild();
 }
 
 QCoro::Task<> QuotationEditor::addCatalogLine()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     auto picking = pickCatalogLine(this, m_backend, m_session);
     const std::optional<Core::Json> row = co_await picking;
-    if (!self || !row || !Core::Ui::isStillShown(this))
+    if (!row || !flow.shown())
         co_return;
     if (Core::text(*row, "tipo") == u"libre"_s) {
         auto adding = addFreeConcept(Core::text(*row, "nombre"));
@@ -482,7 +474,7 @@ QCoro::Task<> QuotationEditor::addCatalogLine()
 
 QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     const bool agenda = Core::isModuleOn(*m_session, "agenda");
     Core::Ui::FormFields fields = {
         {u"Nombre"_s, name}, {u"Categoría"_s, {}}, {u"Precio"_s, {}}, {u"Descripción"_s, {}}};
@@ -496,8 +488,7 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
     auto asking =
         Core::Ui::showFormDialog(this, u"Concepto que no está en el catálogo"_s, fields, options);
     const std::optional<Core::Ui::FormResult> typed = co_await asking;
-    if (!self || !typed || typed->value(u"Nombre"_s).trimmed().isEmpty() ||
-        !Core::Ui::isStillShown(this))
+    if (!flow.alive() || !typed || typed->value(u"Nombre"_s).trimmed().isEmpty() || !flow.shown())
         co_return;
     const QString conceptName = typed->value(u"Nombre"_s).trimmed();
     const double price = Core::parseAmount(typed->value(u"Precio"_s)).value_or(0);
@@ -517,11 +508,11 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
     if (canManageQuotations(*m_session)) {
         auto asking = askCatalogTable(this, conceptName, duration && *duration >= 1);
         table = co_await asking;
-        if (!self)
+        if (!flow.alive())
             co_return;
     }
     std::optional<QString> newId;
-    if (table && Core::Ui::isStillShown(this)) {
+    if (table && flow.shown()) {
         Core::Json record = {{"tenant_id", Core::toStd(Core::tenantId(*m_session))},
                              {"nombre", Core::toStd(conceptName)},
                              {"precio", price},
@@ -538,7 +529,7 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
             Core::Ui::runWithFeedback(this, insertInto(quotations, *table, std::move(record), into),
                                       u"Guardado en el catálogo"_s);
         const bool saved = co_await saving;
-        if (!self)
+        if (!flow.alive())
             co_return;
         if (saved && !into->isEmpty())
             newId = *into;
@@ -549,7 +540,7 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
         makeQuotationLine(conceptName, newId ? std::optional<double>(price) : std::nullopt,
                           product ? newId : std::nullopt, service ? newId : std::nullopt, price,
                           catalogNote(noteRow)));
-    if (Core::Ui::isStillShown(this))
+    if (flow.shown())
         rebuild();
 }
 
@@ -565,7 +556,7 @@ void QuotationEditor::rebuild()
     m_liveTexts.clear();
     m_totals = nullptr;
     m_expiry = nullptr;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     const QuotationControls c = quotationControls(*m_form, *m_session, now);
     QuotationForm &f = *m_form;
 
@@ -657,11 +648,10 @@ void QuotationEditor::rebuild()
                     colors.surfaceContainerHighest.name(), colors.onSurfaceVariant.name()));
         });
         if (isQuotationCharged(f))
-            card->setText(u"<b>Cotización cobrada</b><br>La venta se concluyó el "_s +
-                          backendTime(*f.storedRow, "cobrada_en")
-                              .toLocalTime()
-                              .toString(u"dd/MM/yyyy HH:mm"_s) +
-                          u". Ya no se edita ni se vuelve a cobrar."_s);
+            card->setText(
+                u"<b>Cotización cobrada</b><br>La venta se concluyó el "_s +
+                Core::dateTimeText(backendTime(*f.storedRow, "cobrada_en").toLocalTime()) +
+                u". Ya no se edita ni se vuelve a cobrar."_s);
         else
             card->setText(
                 u"<b>Cotización inactiva</b><br>Pasaron sus días de vigencia. Ya no se puede "
@@ -735,7 +725,7 @@ void QuotationEditor::rebuild()
     QList<RowItem> validity = {
         keys(field(u"Días de vigencia"_s, &f.validityDaysText, u"quotationDays"_s, m_body,
                    [this] {
-                       return expiryDate(*m_form, QDateTime::currentDateTime())
+                       return expiryDate(*m_form, m_clock.now().toLocalTime())
                                   ? FieldNote{}
                                   : FieldNote{u"De 1 a 365"_s, true};
                    }),
@@ -867,7 +857,7 @@ void QuotationEditor::rebuild()
 
 void QuotationEditor::refresh()
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     const QuotationControls c = quotationControls(*m_form, *m_session, now);
     const QuotationForm &f = *m_form;
     m_title->setText(f.storedRow ? quotationFolio(qint64(Core::number(*f.storedRow, "folio")))
@@ -891,8 +881,8 @@ void QuotationEditor::refresh()
         m_lineAmounts[i]->setText(text);
     }
     if (m_expiry) {
-        const std::optional<QDateTime> expiry = expiryDate(f, QDateTime::currentDateTime());
-        m_expiry->setText(expiry ? u"Vence el "_s + expiry->toString(u"dd/MM/yyyy"_s) : QString());
+        const std::optional<QDateTime> expiry = expiryDate(f, m_clock.now().toLocalTime());
+        m_expiry->setText(expiry ? u"Vence el "_s + Core::dateText(*expiry) : QString());
     }
     for (const std::function<void()> &update : m_liveTexts)
         update();
@@ -966,28 +956,30 @@ QCoro::Task<> SaveDialogSharer::share(QByteArray pdf, QString fileName)
     co_return;
 }
 
-QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen,
-                                  Core::SharedBusinessSession session, std::optional<QString> id,
-                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions)
+QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
+                                  QWidget *screen, Core::SharedBusinessSession session,
+                                  std::optional<QString> id, Sale::Cart &cart,
+                                  Core::Ui::HomeShellActions actions)
 {
     Core::Ui::Navigator *navigator = Core::Ui::Navigator::of(screen);
     if (!navigator)
         co_return;
     auto sharer = std::make_shared<SaveDialogSharer>(screen);
-    auto *editor = new QuotationEditor(backend, std::move(session), std::move(id), cart,
+    auto *editor = new QuotationEditor(backend, clock, std::move(session), std::move(id), cart,
                                        std::move(actions), *sharer);
     auto pushing = navigator->push(editor);
     co_await pushing;
 }
 
-QuotationServices quotationEditorServices(Backend::BackendClient &backend)
+QuotationServices quotationEditorServices(Backend::BackendClient &backend, Core::Clock &clock)
 {
     Backend::BackendClient *client = &backend;
+    Core::Clock *time = &clock;
     QuotationServices services;
-    services.openEditor = [client](QWidget *screen, Core::SharedBusinessSession session,
-                                   std::optional<QString> id, Sale::Cart &cart,
-                                   Core::Ui::HomeShellActions actions) {
-        return showQuotationEditor(*client, screen, std::move(session), std::move(id), cart,
+    services.openEditor = [client, time](QWidget *screen, Core::SharedBusinessSession session,
+                                         std::optional<QString> id, Sale::Cart &cart,
+                                         Core::Ui::HomeShellActions actions) {
+        return showQuotationEditor(*client, *time, screen, std::move(session), std::move(id), cart,
                                    std::move(actions));
     };
     return services;

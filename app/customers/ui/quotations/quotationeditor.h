@@ -2,6 +2,7 @@
 
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/quotations/quotationform.h"
 #include "customers/quotations/quotationpdf.h"
 #include "customers/ui/quotations/quotationsscreen.h"
@@ -53,8 +54,9 @@ class QuotationEditor final : public QWidget
 {
     Q_OBJECT
 public:
-    QuotationEditor(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                    std::optional<QString> id, Sale::Cart &cart, Core::Ui::HomeShellActions actions,
+    QuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
+                    Core::SharedBusinessSession session, std::optional<QString> id,
+                    Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                     QuotationPdfSharer &sharer, QWidget *parent = nullptr);
 
     const QuotationForm &form() const { return *m_form; }
@@ -84,15 +86,13 @@ private:
     void close();
 
     Backend::BackendClient &m_backend;
+    Core::Clock &m_clock;
     Core::SharedBusinessSession m_session;
     std::optional<QString> m_openId;
     Sale::Cart &m_cart;
     Core::Ui::HomeShellActions m_actions;
     QuotationPdfSharer &m_sharer;
     std::shared_ptr<QuotationForm> m_form = std::make_shared<QuotationForm>();
-    // A second press while the same operation runs is ignored (a double press must not charge
-    // twice).
-    bool m_charging = false, m_reactivating = false, m_deleting = false;
     bool m_opened = false;
 
     QLabel *m_title = nullptr;
@@ -108,6 +108,12 @@ private:
     QList<std::function<void()>> m_liveTexts;
     QuotationTotals *m_totals = nullptr;
     QLabel *m_expiry = nullptr;
+    Core::Ui::ScreenFlow m_flows{this};
+    // A second press while the same operation runs is ignored (a double press must not charge
+    // twice).
+    Core::Ui::ScreenFlow m_charging{this};
+    Core::Ui::ScreenFlow m_reactivating{this};
+    Core::Ui::ScreenFlow m_deleting{this};
 };
 
 // Desktop sharing: a save dialog proposing the document's file name.
@@ -122,11 +128,12 @@ private:
 };
 
 // Pushes the editor over `screen` and completes once it has been closed.
-QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen,
-                                  Core::SharedBusinessSession session, std::optional<QString> id,
-                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions);
+QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
+                                  QWidget *screen, Core::SharedBusinessSession session,
+                                  std::optional<QString> id, Sale::Cart &cart,
+                                  Core::Ui::HomeShellActions actions);
 
 // The quotations tab's services with the editor above: what the home shell wires.
-QuotationServices quotationEditorServices(Backend::BackendClient &backend);
+QuotationServices quotationEditorServices(Backend::BackendClient &backend, Core::Clock &clock);
 
 } // namespace Customers::Ui

@@ -63,6 +63,7 @@ protected:
 
 private:
     void refilter();
+    void showFiltered(std::vector<int> shown);
     void updateColumns();
 
     QLineEdit *m_field;

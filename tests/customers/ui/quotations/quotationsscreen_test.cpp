@@ -49,7 +49,8 @@ protected:
 
     QuotationsScreen *openTab(QuotationServices services = {})
     {
-        auto *screen = show(new QuotationsScreen(*backend, session, cart, {}, std::move(services)));
+        auto *screen = show(new QuotationsScreen(Customers::QuotationBackend(*backend), clock,
+                                                 session, cart, {}, std::move(services)));
         EXPECT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));
         return screen;
     }
@@ -164,7 +165,7 @@ TEST_F(QuotationScreens, ChargePickerOffersValidUnchargedQuotations)
     quotation(10, "Rosa Luna", 200, 2, true);
     auto out = std::make_shared<Picked>();
     auto *page = show(new QWidget);
-    keepPick(pickQuotationToCharge(page, *backend, session), out);
+    keepPick(pickQuotationToCharge(page, *backend, clock, session), out);
     auto picker = [&] { return frame->findChild<QuotationChargePicker *>(); };
     ASSERT_TRUE(waitUntil([&] { return picker() && !picker()->loading(); }));
     EXPECT_EQ(picker()->listed().size(), 2u);
@@ -223,7 +224,7 @@ TEST_F(QuotationScreens, ChargePickerLinesShowFolioCustomerExpiryAndTotal)
     signInAs("cajero");
     quotation(7, "Rosa Pérez", 4500, 1);
     auto out = std::make_shared<Picked>();
-    keepPick(pickQuotationToCharge(show(new QWidget), *backend, session), out);
+    keepPick(pickQuotationToCharge(show(new QWidget), *backend, clock, session), out);
     auto picker = [&] { return frame->findChild<QuotationChargePicker *>(); };
     ASSERT_TRUE(waitUntil([&] { return picker() && !picker()->loading(); }));
     ASSERT_EQ(picker()->listed().size(), 1u);
