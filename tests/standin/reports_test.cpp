@@ -146,8 +146,8 @@ protected:
     static void SetUpTestSuite()
     {
         StandInTest::SetUpTestSuite();
-        if (s_db)
-            s_db->exec(kMonth);
+        if (s_server)
+            s_server->db().exec(kMonth);
     }
 
     static Reply call(const char *function, const Json &params, const QString &token)
