@@ -1,0 +1,152 @@
+// The reports tab against the stand-in, driven as a user would: the figures it shows equal the
+// stored sales, the chart follows the period, and exports pass the daily counter first.
+#include "business/ui/reports/reportsscreen.h"
+
+#include "../../reports/reportsstandin.h"
+#include "business/ui/reports/reportbarrow.h"
+#include "core/format/money.h"
+#include "core/ui/kit/frame/navigator.h"
+#include "standinuitest.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Business::Ui;
+using namespace TestSupport;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ReportsScreenTest : public StandInUiTest
+{
+protected:
+    void SetUp() override
+    {
+        StandInUiTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ReportSamples::seedSales(*db);
+    }
+
+    ReportsScreen *open(const char *role = "gerente")
+    {
+        signInAs(role);
+        ReportsScreenServices services;
+        services.today = [] { return QDate(2026, 3, 2); };
+        services.choosePath = [this](QWidget *, QString name, QString,
+                                     QString) -> QCoro::Task<std::optional<QString>> {
+            ++m_dialogs;
+            m_suggested = name;
+            const std::optional<QString> chosen = m_path; // a copy: the test reads m_path afterwards
+            co_return chosen;
+        };
+        auto *screen = new ReportsScreen(*backend, session, std::move(services));
+        navigator()->setHome(screen);
+        return screen;
+    }
+
+    static QStringList texts(const QWidget *screen)
+    {
+        QStringList out;
+        for (const QLabel *l : screen->findChildren<QLabel *>())
+            if (l->isVisibleTo(screen) && !l->text().isEmpty())
+                out << l->text();
+        return out;
+    }
+    QString sum(const char *from, const char *to)
+    {
+        return Core::formatMoney(
+            QString::fromStdString(
+                db->scalar(std::string("SELECT coalesce(sum(total), 0) FROM public.ventas WHERE "
+                                       "estado = 'completada' AND (creado_en AT TIME ZONE "
+                                       "'America/Mexico_City')::date BETWEEN '") +
+                           from + "' AND '" + to + "'"))
+                .toDouble());
+    }
+
+    int m_dialogs = 0;
+    QString m_suggested;
+    std::optional<QString> m_path;
+};
+
+TEST_F(ReportsScreenTest, TodayByHourThenThirtyDaysByDayMatchTheStoredSales)
+{
+    ReportsScreen *screen = open();
+    EXPECT_FALSE(screen->findChild<QPushButton *>(u"reportPdf"_s)->isEnabled());
+    EXPECT_FALSE(screen->findChild<QPushButton *>(u"reportExcel"_s)->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    EXPECT_TRUE(screen->findChild<QToolButton *>(u"reportPreset0"_s)->isChecked());
+    EXPECT_TRUE(screen->findChild<QPushButton *>(u"reportExcel"_s)->isEnabled());
+    QStringList shown = texts(screen);
+    EXPECT_TRUE(shown.contains(u"2 mar 2026"_s));
+    EXPECT_TRUE(shown.contains(u"Ventas por hora"_s));
+    EXPECT_TRUE(shown.contains(sum("2026-03-02", "2026-03-02")))
+        << shown.join(u" | "_s).toStdString();
+    // 2 March (one sale of 120.50, the other cancelled) against 1 March (2 × 110.25).
+    EXPECT_TRUE(shown.contains(u"-45 % vs. periodo anterior"_s))
+        << shown.join(u" | "_s).toStdString();
+    EXPECT_EQ(screen->findChildren<ReportBarRow *>().size(), 1); // 09:00
+
+    screen->findChild<QToolButton *>(u"reportPreset29"_s)->click();
+    EXPECT_FALSE(screen->loaded());
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    shown = texts(screen);
+    EXPECT_TRUE(shown.contains(u"Ventas por día"_s));
+    EXPECT_TRUE(shown.contains(sum("2026-02-01", "2026-03-02")));
+    EXPECT_TRUE(shown.contains(u"Sin ventas en el periodo anterior"_s));
+    EXPECT_EQ(screen->findChildren<ReportBarRow *>().size(), 30); // one per day, zero-filled
+
+    screen->findChild<QToolButton *>(u"reportByHour"_s)->click();
+    EXPECT_TRUE(texts(screen).contains(u"Ventas por hora"_s));
+    EXPECT_TRUE(screen->loaded()); // no reload
+}
+
+TEST_F(ReportsScreenTest, TheDailyMaximumShowsItsNoticeAndOpensNoDialog)
+{
+    db->exec(std::string("INSERT INTO privado.exportaciones (tenant_id, tipo, filas) SELECT '") +
+             kDemoTenant + "', 'reporte_pdf', 1 FROM generate_series(1, 20)");
+    ReportsScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    for (const char16_t *button : {u"reportExcel", u"reportPdf"}) {
+        frame->notices()->hide();
+        screen->findChild<QPushButton *>(QString::fromUtf16(button))->click();
+        EXPECT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+        EXPECT_EQ(notice(), u"Llegaste al máximo de exportaciones de hoy. Se reinicia mañana."_s);
+    }
+    EXPECT_EQ(m_dialogs, 0);
+}
+
+TEST_F(ReportsScreenTest, AnExportIsCountedThenSavedWhole)
+{
+    ReportsScreen *screen = open("admin");
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    QTemporaryDir dir;
+    m_path = dir.filePath(u"libro.xlsx"_s);
+    screen->findChild<QPushButton *>(u"reportExcel"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), u"Reporte guardado: "_s + *m_path);
+    EXPECT_TRUE(m_suggested.startsWith(u"reporte-"_s)) << m_suggested.toStdString();
+    EXPECT_TRUE(m_suggested.endsWith(u"-2026-03-02-2026-03-02.xlsx"_s))
+        << m_suggested.toStdString();
+    QFile file(*m_path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("PK\x03\x04"));
+    EXPECT_EQ(db->scalar("SELECT string_agg(tipo || ':' || filas, ',') FROM privado.exportaciones"),
+              "reporte_excel:1");
+
+    // A path that cannot be written: the failure is shown and nothing is left there.
+    frame->notices()->hide();
+    m_path = dir.filePath(u"no-existe/libro.xlsx"_s);
+    screen->findChild<QPushButton *>(u"reportPdf"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_FALSE(notice().startsWith(u"Reporte guardado"_s));
+    EXPECT_FALSE(QFile::exists(*m_path));
+    EXPECT_EQ(m_suggested, u"reporte-2026-03-02-2026-03-02.pdf"_s);
+}
+
+} // namespace
