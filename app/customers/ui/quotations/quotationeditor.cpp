@@ -68,19 +68,8 @@ QToolButton *titleButton(const QString &text, Core::Ui::Icon kind, const QString
     button->setIconSize(QSize(20, 20));
     button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly
                                               : Qt::ToolButtonTextBesideIcon);
-    Core::Ui::followScheme(button, [button, kind] {
-        button->setIcon(Core::Ui::icon(kind, Core::Ui::currentScheme().primary, 20));
-    });
+    button->setIcon(Core::Ui::icon(kind, &Core::Ui::ColorScheme::primary, 20));
     return button;
-}
-
-// The scheme's `role` colour drawn as `kind` on `button`, again after every switch of the scheme.
-void setButtonIcon(QAbstractButton *button, Core::Ui::Icon kind,
-                   QColor Core::Ui::ColorScheme::*role)
-{
-    Core::Ui::followScheme(button, [button, kind, role] {
-        button->setIcon(Core::Ui::icon(kind, Core::Ui::currentScheme().*role, 20));
-    });
 }
 
 // What a field shows under it: its error, or else its help text (nothing when both are empty).
@@ -193,59 +182,48 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend, Core::Clock &c
                                  Core::SharedBusinessSession session, std::optional<QString> id,
                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                                  QuotationPdfSharer &sharer, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_clock(clock), m_session(std::move(session)),
+    : Core::Ui::Page(parent), m_backend(backend), m_clock(clock), m_session(std::move(session)),
       m_openId(std::move(id)), m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
 {
     setObjectName(u"quotationEditor"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto *titleBar = new QWidget(this);
-    auto *bar = new QHBoxLayout(titleBar);
-    bar->setContentsMargins(8, 8, 8, 8);
-    auto *back = new QToolButton(titleBar);
+    QToolButton *back = showBack(u"Atrás"_s);
     back->setObjectName(u"quotationBack"_s);
-    back->setText(u"‹ Atrás"_s);
-    m_title = new QLabel(titleBar);
+    m_title = titleLabel();
     m_title->setObjectName(u"quotationTitle"_s);
-    QFont titleFont = m_title->font();
-    if (titleFont.pointSizeF() > 0)
-        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    m_pdf = titleButton(u"Descargar PDF"_s, Core::Ui::Icon::Pdf, u"quotationPdf"_s, titleBar);
-    m_charge = titleButton(u"Cobrar"_s, Core::Ui::Icon::Register, u"quotationCharge"_s, titleBar);
+    // The editor's title is the size of its fields' text, in bold.
+    m_title->setProperty("textRole", QVariant());
+    m_title->setStyleSheet(u"font-weight: bold;"_s);
+    m_pdf = titleButton(u"Descargar PDF"_s, Core::Ui::Icon::Pdf, u"quotationPdf"_s, this);
+    m_charge = titleButton(u"Cobrar"_s, Core::Ui::Icon::Register, u"quotationCharge"_s, this);
     m_reactivate =
-        titleButton(u"Reactivar"_s, Core::Ui::Icon::Restore, u"quotationReactivate"_s, titleBar);
-    m_delete = titleButton(QString(), Core::Ui::Icon::Delete, u"quotationDelete"_s, titleBar);
+        titleButton(u"Reactivar"_s, Core::Ui::Icon::Restore, u"quotationReactivate"_s, this);
+    m_delete = titleButton(QString(), Core::Ui::Icon::Delete, u"quotationDelete"_s, this);
     m_delete->setToolTip(u"Borrar cotización"_s);
-    bar->addWidget(back);
-    bar->addWidget(m_title, 1);
     for (QToolButton *b : {m_pdf, m_charge, m_reactivate, m_delete})
-        bar->addWidget(b);
-    outer->addWidget(titleBar);
+        addActionWidget(b);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(m_scroll, 1);
+    setBody(m_scroll);
 
     m_save = new QPushButton(this);
     m_save->setObjectName(u"quotationSave"_s);
     Core::Ui::setButtonKind(m_save, Core::Ui::ButtonKind::Filled);
-    setButtonIcon(m_save, Core::Ui::Icon::Save, &Core::Ui::ColorScheme::onPrimary);
+    m_save->setIcon(Core::Ui::icon(Core::Ui::Icon::Save, &Core::Ui::ColorScheme::onPrimary, 20));
     m_chargeBottom = new QPushButton(this);
     m_chargeBottom->setObjectName(u"quotationChargeBottom"_s);
     Core::Ui::setButtonKind(m_chargeBottom, Core::Ui::ButtonKind::Filled);
-    setButtonIcon(m_chargeBottom, Core::Ui::Icon::Register, &Core::Ui::ColorScheme::onPrimary);
-    // The bottom buttons keep the page's margin, as the list's bottom bar does.
-    m_bottomBar = new QWidget(this);
-    auto *bottom = new QVBoxLayout(m_bottomBar);
-    bottom->setContentsMargins(16, 8, 16, 12);
+    m_chargeBottom->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::Register, &Core::Ui::ColorScheme::onPrimary, 20));
+    // The two bottom buttons stand one over the other in the page's bottom bar.
+    auto *buttons = new QWidget;
+    auto *bottom = new QVBoxLayout(buttons);
+    bottom->setContentsMargins(0, 0, 0, 0);
     for (QPushButton *b : {m_save, m_chargeBottom})
         bottom->addWidget(b);
-    outer->addWidget(m_bottomBar);
+    addBottomWidget(buttons, 1);
+    m_bottomBar = bottomBar();
 
     connect(back, &QToolButton::clicked, this, [this] { close(); });
     connect(m_pdf, &QToolButton::clicked, this, [this] { requestQuotationPdf(); });
@@ -260,7 +238,7 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend, Core::Clock &c
 
 void QuotationEditor::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    Page::showEvent(event);
     // The opening starts once the page is up, so its answer always finds the page shown.
     if (!m_opened) {
         m_opened = true;
@@ -668,10 +646,8 @@ void QuotationEditor::rebuild()
         pick->setObjectName(u"quotationPickCustomer"_s);
         pick->setToolTip(u"Elegir de mis clientes"_s);
         pick->setIconSize(QSize(24, 24));
-        Core::Ui::followScheme(pick, [pick] {
-            pick->setIcon(
-                Core::Ui::icon(Core::Ui::Icon::PersonSearch, Core::Ui::currentScheme().primary));
-        });
+        pick->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::PersonSearch, &Core::Ui::ColorScheme::primary));
         connect(pick, &QToolButton::clicked, this, [this] { pickQuotationCustomer(); });
         customerRow << plain(pick);
     }
@@ -733,10 +709,8 @@ void QuotationEditor::rebuild()
     if (c.editShown) {
         auto *pickDay = new QPushButton(u"Elegir fecha"_s, m_body);
         pickDay->setObjectName(u"quotationPickDate"_s);
-        Core::Ui::followScheme(pickDay, [pickDay] {
-            pickDay->setIcon(
-                Core::Ui::namedIcon(u"calendar_month"_s, Core::Ui::currentScheme().primary));
-        });
+        pickDay->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::CalendarMonth, &Core::Ui::ColorScheme::primary));
         connect(pickDay, &QPushButton::clicked, this, [this] { pickValidityDate(); });
         validity << plain(pickDay);
     }
@@ -753,13 +727,12 @@ void QuotationEditor::rebuild()
     if (c.editShown) {
         auto *freeConcept = new QPushButton(u"Concepto libre"_s, m_body);
         freeConcept->setObjectName(u"quotationFreeConcept"_s);
-        setButtonIcon(freeConcept, Core::Ui::Icon::Note, &Core::Ui::ColorScheme::primary);
+        freeConcept->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::Note, &Core::Ui::ColorScheme::primary, 20));
         auto *catalog = new QPushButton(u"Del catálogo"_s, m_body);
         catalog->setObjectName(u"quotationFromCatalog"_s);
         Core::Ui::setButtonKind(catalog, Core::Ui::ButtonKind::Filled);
-        Core::Ui::followScheme(catalog, [catalog] {
-            catalog->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary));
-        });
+        catalog->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary));
         connect(freeConcept, &QPushButton::clicked, this, [this] { addFreeConcept(QString()); });
         connect(catalog, &QPushButton::clicked, this, [this] { addCatalogLine(); });
         linesHead->addWidget(freeConcept);
@@ -792,7 +765,8 @@ void QuotationEditor::rebuild()
             remove->setObjectName(u"quotationRemoveLine_"_s + QString::number(i));
             remove->setToolTip(u"Quitar"_s);
             remove->setIconSize(QSize(20, 20));
-            setButtonIcon(remove, Core::Ui::Icon::Delete, &Core::Ui::ColorScheme::onSurfaceVariant);
+            remove->setIcon(Core::Ui::icon(Core::Ui::Icon::Delete,
+                                           &Core::Ui::ColorScheme::onSurfaceVariant, 20));
             connect(remove, &QToolButton::clicked, this, [this, i] {
                 if (i < m_form->lines.size())
                     m_form->lines.removeAt(i);

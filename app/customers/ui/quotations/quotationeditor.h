@@ -2,6 +2,7 @@
 
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/page/page.h"
 #include "core/ui/kit/frame/screenflow.h"
 #include "customers/quotations/quotationform.h"
 #include "customers/quotations/quotationpdf.h"
@@ -50,7 +51,7 @@ private:
 
 // The full page on which a quotation is written, saved, turned into a PDF, charged, reactivated or
 // deleted. Shows its form; every change redraws totals, expiry and the buttons.
-class QuotationEditor final : public QWidget
+class QuotationEditor final : public Core::Ui::Page
 {
     Q_OBJECT
 public:
