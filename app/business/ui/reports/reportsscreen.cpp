@@ -79,16 +79,16 @@ QWidget *sectionTitle(const QString &text, QWidget *parent)
 
 // A compact list row: an optional icon, the title with an optional note under it, the value at the
 // end.
-QWidget *listRow(const QString &icon, const QColor &iconColor, const QString &title,
-                 const QString &note, const QString &value, QWidget *parent)
+QWidget *listRow(std::optional<Core::Ui::Icon> icon, Core::Ui::ColorRole iconColor,
+                 const QString &title, const QString &note, const QString &value, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 2, 0, 2);
     h->setSpacing(12);
-    if (!icon.isEmpty()) {
+    if (icon) {
         auto *i = new QLabel(row);
-        i->setPixmap(Core::Ui::namedIcon(icon, iconColor, 20).pixmap(20, 20));
+        i->setPixmap(Core::Ui::icon(*icon, iconColor, 20).pixmap(20, 20));
         h->addWidget(i, 0, Qt::AlignTop);
     }
     auto *texts = new QVBoxLayout;
@@ -132,20 +132,21 @@ QWidget *card(const QString &title, const QString &value, const QString &note,
 
 ReportsScreen::ReportsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
                              ReportsScreenServices services, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)),
+    : Core::Ui::Page(parent), m_backend(backend), m_session(std::move(session)),
       m_services(std::move(services))
 {
     setObjectName(u"reportsScreen"_s);
     m_period = Reports::ReportPeriod::forPreset(m_services.today(), 0);
 
-    auto *outer = new QVBoxLayout(this);
+    auto *body = new QWidget(this);
+    auto *outer = new QVBoxLayout(body);
     outer->setContentsMargins(16, 12, 16, 0);
     outer->setSpacing(8);
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(8);
     for (int i = 0; i < 3; ++i) {
-        auto *b = new QToolButton(this);
+        auto *b = new QToolButton(body);
         b->setText(QString::fromUtf16(kPresetTexts[i]));
         b->setCheckable(true);
         b->setObjectName(u"reportPreset%1"_s.arg(kPresets[i]));
@@ -159,44 +160,42 @@ ReportsScreen::ReportsScreen(Backend::BackendClient &backend, Core::SharedBusine
         m_presets[i] = b;
         controls->addWidget(b);
     }
-    auto *month = new QPushButton(u"Mes"_s, this);
+    auto *month = new QPushButton(u"Mes"_s, body);
     month->setObjectName(u"reportMonth"_s);
     connect(month, &QPushButton::clicked, this, [this] { pickReportMonth(); });
-    auto *range = new QPushButton(u"Rango"_s, this);
+    auto *range = new QPushButton(u"Rango"_s, body);
     range->setObjectName(u"reportRange"_s);
     connect(range, &QPushButton::clicked, this, [this] { pickReportRange(); });
-    m_pdfButton = new QPushButton(u"PDF"_s, this);
+    m_pdfButton = new QPushButton(u"PDF"_s, body);
     m_pdfButton->setObjectName(u"reportPdf"_s);
     connect(m_pdfButton, &QPushButton::clicked, this, [this] { exportReportPdf(); });
-    m_excelButton = new QPushButton(u"Excel"_s, this);
+    m_excelButton = new QPushButton(u"Excel"_s, body);
     m_excelButton->setObjectName(u"reportExcel"_s);
     connect(m_excelButton, &QPushButton::clicked, this, [this] { exportReportExcel(); });
-    m_refreshButton = new QToolButton(this);
-    m_refreshButton->setObjectName(u"reportRefresh"_s);
-    m_refreshButton->setToolTip(u"Actualizar"_s);
-    m_refreshButton->setText(u"Actualizar"_s);
+    m_refreshButton = addAction(Core::Ui::Icon::Refresh, u"Actualizar"_s, u"reportRefresh"_s);
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { loadReport(); });
+    connect(&m_loading, &Core::Ui::ScreenFlow::runningChanged, this,
+            [this](bool running) { setBusy(running); });
     auto *f5 = new QShortcut(QKeySequence::Refresh, this);
     connect(f5, &QShortcut::activated, this, [this] { loadReport(); });
     for (QWidget *w : std::initializer_list<QWidget *>{month, range, m_pdfButton, m_excelButton})
         controls->addWidget(w);
     controls->addStretch(1);
-    controls->addWidget(m_refreshButton);
     outer->addLayout(controls);
-    Core::Ui::followScheme(this, [this, month, range] {
-        const QColor c = Core::Ui::currentScheme().onSurfaceVariant;
-        month->setIcon(Core::Ui::namedIcon(u"calendar_month"_s, c, 18));
-        range->setIcon(Core::Ui::namedIcon(u"date_range"_s, c, 18));
-        m_pdfButton->setIcon(Core::Ui::icon(Core::Ui::Icon::Pdf, c, 18));
-        m_excelButton->setIcon(Core::Ui::namedIcon(u"table"_s, c, 18));
-        m_refreshButton->setIcon(Core::Ui::icon(Core::Ui::Icon::Restore, c, 20));
-    });
+    month->setIcon(Core::Ui::icon(Core::Ui::Icon::CalendarMonth,
+                                  &Core::Ui::ColorScheme::onSurfaceVariant, 18));
+    range->setIcon(Core::Ui::icon(Core::Ui::Icon::CalendarMonth,
+                                  &Core::Ui::ColorScheme::onSurfaceVariant, 18));
+    m_pdfButton->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::Pdf, &Core::Ui::ColorScheme::onSurfaceVariant, 18));
+    m_excelButton->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::Save, &Core::Ui::ColorScheme::onSurfaceVariant, 18));
 
-    m_periodLabel = label({}, Core::Ui::TextRole::TitleSmall, this);
+    m_periodLabel = label({}, Core::Ui::TextRole::TitleSmall, body);
     m_periodLabel->setObjectName(u"reportPeriodLabel"_s);
     outer->addWidget(m_periodLabel);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new QScrollArea(body);
     scroll->setObjectName(u"reportScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -205,6 +204,7 @@ ReportsScreen::ReportsScreen(Backend::BackendClient &backend, Core::SharedBusine
     m_contentLayout->setContentsMargins(0, 0, 0, 24);
     scroll->setWidget(m_content);
     outer->addWidget(scroll, 1);
+    setBody(body);
 
     rebuild();
     loadReport();
@@ -585,29 +585,29 @@ void ReportsScreen::addLists(QVBoxLayout *layout)
 {
     const Json &sales = m_report.sales;
     const Core::Ui::ColorScheme &scheme = Core::Ui::currentScheme();
-    const QColor iconColor = scheme.onSurfaceVariant;
+    const Core::Ui::ColorRole iconColor = &Core::Ui::ColorScheme::onSurfaceVariant;
     layout->addWidget(sectionTitle(u"Por forma de pago"_s, m_content));
     if (sales.contains("por_metodo") && sales["por_metodo"].is_object())
         for (auto it = sales["por_metodo"].begin(); it != sales["por_metodo"].end(); ++it)
-            layout->addWidget(listRow({}, iconColor,
+            layout->addWidget(listRow(std::nullopt, iconColor,
                                       Reports::paymentMethodLabel(Core::fromStd(it.key())), {},
                                       Core::formatMoney(Core::toDouble(it.value())), m_content));
     if (m_report.detail && !arrayOf(*m_report.detail, "por_cajero").empty()) {
         layout->addWidget(sectionTitle(u"Ventas por cajero"_s, m_content));
         for (const Json &c : arrayOf(*m_report.detail, "por_cajero"))
-            layout->addWidget(listRow(u"person"_s, iconColor, textOf(c, "cajero"),
+            layout->addWidget(listRow(Core::Ui::Icon::Person, iconColor, textOf(c, "cajero"),
                                       textOf(c, "tickets") + u" tickets"_s,
                                       Core::formatMoney(number(c, "total")), m_content));
     }
     layout->addWidget(sectionTitle(u"Más vendidos"_s, m_content));
     for (const Json &t : arrayOf(sales, "top"))
-        layout->addWidget(listRow({}, iconColor, textOf(t, "descripcion"),
+        layout->addWidget(listRow(std::nullopt, iconColor, textOf(t, "descripcion"),
                                   u"Cantidad "_s + textOf(t, "cantidad"),
                                   Core::formatMoney(number(t, "importe")), m_content));
     if (!arrayOf(sales, "promociones").empty()) {
         layout->addWidget(sectionTitle(u"Descuentos por promoción"_s, m_content));
         for (const Json &p : arrayOf(sales, "promociones"))
-            layout->addWidget(listRow(u"local_offer"_s, iconColor, textOf(p, "nombre"),
+            layout->addWidget(listRow(Core::Ui::Icon::Receipt, iconColor, textOf(p, "nombre"),
                                       textOf(p, "ventas") + u" ventas"_s,
                                       u"−"_s + Core::formatMoney(number(p, "descuento")),
                                       m_content));
@@ -619,7 +619,7 @@ void ReportsScreen::addLists(QVBoxLayout *layout)
         if (!arrayOf(detail, "clientes_top").empty()) {
             layout->addWidget(sectionTitle(u"Clientes que más compran"_s, m_content));
             for (const Json &c : arrayOf(detail, "clientes_top"))
-                layout->addWidget(listRow(u"star"_s, iconColor, textOf(c, "nombre"),
+                layout->addWidget(listRow(Core::Ui::Icon::People, iconColor, textOf(c, "nombre"),
                                           textOf(c, "compras") + u" compras"_s,
                                           Core::formatMoney(number(c, "total")), m_content));
         }
@@ -633,24 +633,24 @@ void ReportsScreen::addLists(QVBoxLayout *layout)
             QString note = u"Límite "_s + Core::formatMoney(number(c, "limite"));
             if (c.contains("telefono") && c["telefono"].is_string())
                 note += u" · "_s + textOf(c, "telefono");
-            layout->addWidget(listRow(u"account_balance_wallet"_s, iconColor, textOf(c, "nombre"),
-                                      note, Core::formatMoney(number(c, "saldo")), m_content));
+            layout->addWidget(listRow(Core::Ui::Icon::Wallet, iconColor, textOf(c, "nombre"), note,
+                                      Core::formatMoney(number(c, "saldo")), m_content));
         }
         layout->addWidget(sectionTitle(u"Inventario"_s, m_content));
-        layout->addWidget(listRow(u"inventory"_s, iconColor, u"Valor del inventario a costo"_s, {},
-                                  Core::formatMoney(number(detail, "inventario_valor")),
-                                  m_content));
+        layout->addWidget(
+            listRow(Core::Ui::Icon::Inventory, iconColor, u"Valor del inventario a costo"_s, {},
+                    Core::formatMoney(number(detail, "inventario_valor")), m_content));
     }
     if (m_report.lowStock.isEmpty())
         layout->addWidget(label(u"Ningún producto está en su existencia mínima."_s,
                                 Core::Ui::TextRole::Body, m_content));
     for (const Json &row : m_report.lowStock) {
         const Json product = row.value("productos", Json::object());
-        layout->addWidget(
-            listRow(u"warning"_s, scheme.error, textOf(product, "nombre"),
-                    Reports::wholeOrShortest(number(row, "existencia")) + u" / mín. "_s +
-                        Reports::wholeOrShortest(number(product, "existencia_minima")),
-                    {}, m_content));
+        layout->addWidget(listRow(
+            Core::Ui::Icon::Warning, &Core::Ui::ColorScheme::error, textOf(product, "nombre"),
+            Reports::wholeOrShortest(number(row, "existencia")) + u" / mín. "_s +
+                Reports::wholeOrShortest(number(product, "existencia_minima")),
+            {}, m_content));
     }
 }
 

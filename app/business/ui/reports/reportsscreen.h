@@ -7,6 +7,7 @@
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/frame/screenflow.h"
+#include "core/ui/kit/page/page.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -37,7 +38,7 @@ struct ReportsScreenServices
 // The reports tab ("Reportes"): the period's figures against the previous period, the sales by hour
 // or by day, by payment method, cashier and item, the promotions, the best customers, the credit
 // owed, the inventory value and the products at their minimum; exports to Excel and PDF.
-class ReportsScreen final : public QWidget
+class ReportsScreen final : public Core::Ui::Page
 {
     Q_OBJECT
 public:
