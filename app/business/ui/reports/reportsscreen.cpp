@@ -444,8 +444,11 @@ void ReportsScreen::resizeEvent(QResizeEvent *event)
 
 void ReportsScreen::rebuild()
 {
-    for (int i = 0; i < 3; ++i)
-        m_presets[i]->setChecked(m_period.preset == kPresets[i]);
+    for (int i = 0; i < 3; ++i) {
+        const bool chosen = m_period.preset == kPresets[i];
+        m_presets[i]->setChecked(chosen);
+        Core::Ui::setButtonKind(m_presets[i], chosen ? Core::Ui::ButtonKind::Tonal : Core::Ui::ButtonKind::Text);
+    }
     m_periodLabel->setText(m_period.label());
     m_pdfButton->setEnabled(m_loaded);
     m_excelButton->setEnabled(m_loaded);
@@ -526,7 +529,7 @@ void ReportsScreen::addSummaryCards(QVBoxLayout *layout)
     m_shownColumns = columns;
     int i = 0;
     for (QWidget *c : cards) {
-        g->addWidget(c, i / columns, i % columns);
+        g->addWidget(c, i / columns, i % columns, Qt::AlignTop);
         ++i;
     }
     if (appointments) {
@@ -543,7 +546,8 @@ void ReportsScreen::addSummaryCards(QVBoxLayout *layout)
 void ReportsScreen::addChart(QVBoxLayout *layout)
 {
     const bool byHour = showsByHour();
-    auto *header = new QHBoxLayout;
+    auto *headerRow = new QWidget(m_content);
+    auto *header = new QHBoxLayout(headerRow);
     header->setContentsMargins(0, 16, 0, 4);
     header->addWidget(label(byHour ? u"Ventas por hora"_s : u"Ventas por día"_s,
                             Core::Ui::TextRole::Title, m_content),
@@ -554,10 +558,11 @@ void ReportsScreen::addChart(QVBoxLayout *layout)
         b->setText(hourly ? u"Por hora"_s : u"Por día"_s);
         b->setCheckable(true);
         b->setChecked(hourly == byHour);
+        Core::Ui::setButtonKind(b, hourly == byHour ? Core::Ui::ButtonKind::Tonal : Core::Ui::ButtonKind::Text);
         connect(b, &QToolButton::clicked, this, [this, hourly] { setByHourChoice(hourly); });
         header->addWidget(b);
     }
-    layout->addLayout(header);
+    layout->addWidget(headerRow);
 
     QList<std::pair<QString, double>> series;
     if (byHour) {
