@@ -287,7 +287,7 @@ QByteArray XlsxWorkbookWriter::write(const QList<XlsxSheet> &sheets)
             ok = false;
             break;
         }
-        ok = zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) == 0 &&
+        ok = zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) == 0 &&
              zip_file_set_mtime(archive, zip_uint64_t(index), stamp, 0) == 0;
         if (!ok)
             break;
