@@ -8,6 +8,7 @@
 #include "shots.h"
 #include "standinuitest.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QProcess>
 #include <QToolButton>
@@ -81,6 +82,16 @@ END $$;)SQL");
             screen->setByHourChoice(true);
             spin(std::chrono::milliseconds(50));
             saveShot(*frame, u"reports-month-by-hour"_s + suffix);
+            if (size.width() == 1400) {
+                screen->pickReportMonth();
+                ASSERT_TRUE(waitUntil(
+                    [&] { return frame->findChild<QWidget *>(u"reportMonth1"_s) != nullptr; }));
+                spin(std::chrono::milliseconds(50));
+                saveShot(*frame, u"reports-month-dialog"_s + suffix);
+                frame->findChild<QAbstractButton *>(u"reportMonthCancel"_s)->click();
+                ASSERT_TRUE(waitUntil(
+                    [&] { return frame->findChild<QWidget *>(u"reportMonth1"_s) == nullptr; }));
+            }
             if (!dark && size.width() == 1400) {
                 const QString pdf = shotsFolder() + u"/reports.pdf"_s;
                 QFile file(pdf);

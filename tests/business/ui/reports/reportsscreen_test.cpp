@@ -8,6 +8,7 @@
 #include "core/ui/kit/frame/navigator.h"
 #include "standinuitest.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -42,7 +43,8 @@ protected:
                                      QString) -> QCoro::Task<std::optional<QString>> {
             ++m_dialogs;
             m_suggested = name;
-            const std::optional<QString> chosen = m_path; // a copy: the test reads m_path afterwards
+            const std::optional<QString> chosen =
+                m_path; // a copy: the test reads m_path afterwards
             co_return chosen;
         };
         auto *screen = new ReportsScreen(*backend, session, std::move(services));
@@ -102,7 +104,7 @@ TEST_F(ReportsScreenTest, TodayByHourThenThirtyDaysByDayMatchTheStoredSales)
     EXPECT_EQ(screen->findChildren<ReportBarRow *>().size(), 30); // one per day, zero-filled
 
     screen->findChild<QToolButton *>(u"reportByHour"_s)->click();
-    EXPECT_TRUE(texts(screen).contains(u"Ventas por hora"_s));
+    EXPECT_TRUE(waitUntil([&] { return texts(screen).contains(u"Ventas por hora"_s); }));
     EXPECT_TRUE(screen->loaded()); // no reload
 }
 
@@ -147,6 +149,51 @@ TEST_F(ReportsScreenTest, AnExportIsCountedThenSavedWhole)
     EXPECT_FALSE(notice().startsWith(u"Reporte guardado"_s));
     EXPECT_FALSE(QFile::exists(*m_path));
     EXPECT_EQ(m_suggested, u"reporte-2026-03-02-2026-03-02.pdf"_s);
+}
+
+TEST_F(ReportsScreenTest, TheMonthDialogOffersPastMonthsAndPicksWholeMonthsOrUpToToday)
+{
+    ReportsScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    const auto dialogButton = [&](const QString &name) {
+        return frame->findChild<QAbstractButton *>(name);
+    };
+    const auto pick = [&](int year, int month) {
+        screen->pickReportMonth();
+        EXPECT_TRUE(waitUntil([&] { return dialogButton(u"reportMonth1"_s) != nullptr; }));
+        QLabel *shownYear = frame->findChild<QLabel *>(u"reportMonthYear"_s);
+        while (shownYear && shownYear->text().toInt() > year)
+            dialogButton(u"reportMonthBack"_s)->click();
+        while (shownYear && shownYear->text().toInt() < year)
+            dialogButton(u"reportMonthForward"_s)->click();
+        dialogButton(u"reportMonth%1"_s.arg(month))->click();
+        EXPECT_TRUE(waitUntil([&] { return dialogButton(u"reportMonth1"_s) == nullptr; }));
+    };
+
+    screen->pickReportMonth();
+    ASSERT_TRUE(waitUntil([&] { return dialogButton(u"reportMonth1"_s) != nullptr; }));
+    EXPECT_EQ(frame->findChild<QLabel *>(u"reportMonthYear"_s)->text(), u"2026"_s);
+    EXPECT_TRUE(dialogButton(u"reportMonth3"_s)->isEnabled());
+    EXPECT_FALSE(dialogButton(u"reportMonth4"_s)->isEnabled()); // after today
+    EXPECT_FALSE(dialogButton(u"reportMonthForward"_s)->isEnabled());
+    dialogButton(u"reportMonthBack"_s)->click();
+    EXPECT_EQ(frame->findChild<QLabel *>(u"reportMonthYear"_s)->text(), u"2025"_s);
+    EXPECT_TRUE(dialogButton(u"reportMonth12"_s)->isEnabled());
+    EXPECT_TRUE(dialogButton(u"reportMonthForward"_s)->isEnabled());
+    dialogButton(u"reportMonthCancel"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return dialogButton(u"reportMonth1"_s) == nullptr; }));
+    EXPECT_EQ(screen->period().preset, 0); // cancelled: nothing changed
+
+    pick(2024, 2);
+    EXPECT_EQ(screen->period(), (Business::Reports::ReportPeriod{
+                                    QDate(2024, 2, 1), QDate(2024, 2, 29), std::nullopt}));
+    EXPECT_FALSE(screen->findChild<QToolButton *>(u"reportPreset0"_s)->isChecked());
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    pick(2026, 3);
+    EXPECT_EQ(screen->period(), (Business::Reports::ReportPeriod{QDate(2026, 3, 1),
+                                                                 QDate(2026, 3, 2), std::nullopt}));
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    EXPECT_TRUE(texts(screen).contains(sum("2026-03-01", "2026-03-02")));
 }
 
 } // namespace
