@@ -130,7 +130,7 @@ BEGIN
       INTO v_metodo
       FROM pagos p;
 
-    SELECT json_agg(json_build_object('descripcion', t.descripcion, 'cantidad', round(t.cantidad, 3),
+    SELECT json_agg(json_build_object('descripcion', t.descripcion, 'cantidad', trim_scale(round(t.cantidad, 3)),
                                       'importe', privado.r2(t.importe))
                     ORDER BY t.importe DESC, t.descripcion)
       INTO v_top

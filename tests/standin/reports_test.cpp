@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 using namespace StandInTests;
 
 namespace {
@@ -246,6 +248,9 @@ TEST_F(Reports, TheSalesReportOfAMonthMatchesTheStoredSales)
                 period.from, period.to));
 
         std::string top;
+        for (const Json &item : doc["top"])
+            if (item["cantidad"].is_number_float())
+                EXPECT_NE(item["cantidad"].get<double>(), std::trunc(item["cantidad"].get<double>())) << item.dump();
         for (const Json &item : doc["top"])
             top += item["descripcion"].get<std::string>() + " " +
                    QString::number(item["cantidad"].get<double>()).toStdString() + " " +
