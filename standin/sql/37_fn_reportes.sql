@@ -33,6 +33,22 @@ BEGIN
 END
 $$;
 
+-- The checks every report makes (a session, a manager of the business, a valid period) and the
+-- period's local bounds: from the business's midnight of p_desde to that of the day after p_hasta.
+CREATE FUNCTION privado.abrir_reporte(p_tenant uuid, p_desde date, p_hasta date,
+                                      OUT zona text, OUT inicio timestamptz, OUT fin timestamptz)
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    PERFORM privado.exigir_sesion();
+    PERFORM privado.exigir_rol(p_tenant, ARRAY['admin', 'gerente'],
+                               'Solo el correo maestro o el gerente ven los reportes.');
+    PERFORM privado.exigir_periodo(p_desde, p_hasta);
+    zona := privado.zona_negocio(p_tenant);
+    inicio := p_desde::timestamp AT TIME ZONE zona;
+    fin := (p_hasta + 1)::timestamp AT TIME ZONE zona;
+END
+$$;
+
 -- The expenses of a period: the daily expenses and supply purchases of its days, the stock
 -- purchases with a cost, and each monthly expense version in force in a month of the period,
 -- counted for the share of that month's days that lie in the period (a whole month counts whole).
@@ -89,13 +105,7 @@ DECLARE
     v_top      json;
     v_citas    json;
 BEGIN
-    PERFORM privado.exigir_sesion();
-    PERFORM privado.exigir_rol(p_tenant_id, ARRAY['admin', 'gerente'],
-                               'Solo el correo maestro o el gerente ven los reportes.');
-    PERFORM privado.exigir_periodo(p_desde, p_hasta);
-    v_zona := privado.zona_negocio(p_tenant_id);
-    v_inicio := p_desde::timestamp AT TIME ZONE v_zona;
-    v_fin := (p_hasta + 1)::timestamp AT TIME ZONE v_zona;
+    SELECT r.zona, r.inicio, r.fin INTO v_zona, v_inicio, v_fin FROM privado.abrir_reporte(p_tenant_id, p_desde, p_hasta) r;
 
     SELECT coalesce(sum(r.total), 0), count(*)::integer, coalesce(sum(r.descuento_venta), 0),
            coalesce(sum(r.cambio), 0)
@@ -168,13 +178,7 @@ DECLARE
     v_fin    timestamptz;
     v_lista  jsonb;
 BEGIN
-    PERFORM privado.exigir_sesion();
-    PERFORM privado.exigir_rol(p_tenant_id, ARRAY['admin', 'gerente'],
-                               'Solo el correo maestro o el gerente ven los reportes.');
-    PERFORM privado.exigir_periodo(p_desde, p_hasta);
-    v_zona := privado.zona_negocio(p_tenant_id);
-    v_inicio := p_desde::timestamp AT TIME ZONE v_zona;
-    v_fin := (p_hasta + 1)::timestamp AT TIME ZONE v_zona;
+    SELECT r.zona, r.inicio, r.fin INTO v_zona, v_inicio, v_fin FROM privado.abrir_reporte(p_tenant_id, p_desde, p_hasta) r;
 
     SELECT jsonb_agg(jsonb_build_object('nombre', p.nombre, 'ventas', u.ventas, 'descuento', privado.r2(u.descuento))
                      ORDER BY u.descuento DESC, p.nombre)
@@ -203,13 +207,7 @@ DECLARE
     v_deuda    numeric;
     v_valor    numeric;
 BEGIN
-    PERFORM privado.exigir_sesion();
-    PERFORM privado.exigir_rol(p_tenant_id, ARRAY['admin', 'gerente'],
-                               'Solo el correo maestro o el gerente ven los reportes.');
-    PERFORM privado.exigir_periodo(p_desde, p_hasta);
-    v_zona := privado.zona_negocio(p_tenant_id);
-    v_inicio := p_desde::timestamp AT TIME ZONE v_zona;
-    v_fin := (p_hasta + 1)::timestamp AT TIME ZONE v_zona;
+    SELECT r.zona, r.inicio, r.fin INTO v_zona, v_inicio, v_fin FROM privado.abrir_reporte(p_tenant_id, p_desde, p_hasta) r;
 
     SELECT jsonb_agg(jsonb_build_object('hora', h.hora, 'tickets', h.tickets, 'total', privado.r2(h.total))
                      ORDER BY h.hora)

@@ -395,38 +395,38 @@ QCoro::Task<> ReportsScreen::saveFile(QByteArray bytes, QString fileName, QStrin
 
 QCoro::Task<> ReportsScreen::exportReportExcel()
 {
-    if (!m_loaded)
-        co_return;
-    const Reports::ReportData report = m_report;
-    const Reports::ReportHeading head = heading();
-    const Reports::ReportPeriod period = m_period;
-    auto flow = m_exporting.start();
-    auto counting = countExport(u"reporte_excel"_s);
-    if (!co_await counting || !flow.alive())
-        co_return;
-    const QByteArray bytes = Reports::ReportWorkbook::bytes(report, head);
-    auto saving =
-        saveFile(bytes, Reports::workbookFileName(head.businessName, period.from, period.to),
-                 u"Excel"_s, u"xlsx"_s);
-    co_await saving;
+    return exportReport(u"reporte_excel"_s);
 }
 
 QCoro::Task<> ReportsScreen::exportReportPdf()
 {
+    return exportReport(u"reporte_pdf"_s);
+}
+
+QCoro::Task<> ReportsScreen::exportReport(QString kind)
+{
     if (!m_loaded)
         co_return;
+    // The report shown at the press is the one exported, whatever loads meanwhile.
     const Reports::ReportData report = m_report;
     const Reports::ReportHeading head = heading();
     const Reports::ReportPeriod period = m_period;
     auto flow = m_exporting.start();
-    auto counting = countExport(u"reporte_pdf"_s);
+    auto counting = countExport(kind);
     if (!co_await counting || !flow.alive())
         co_return;
-    const QString job = Reports::printJobName(period.from, period.to);
-    const QByteArray pdf =
-        Reports::ReportPdf::render(Reports::ReportPdf::blocks(report, head), job);
-    auto saving = saveFile(pdf, job + u".pdf"_s, u"PDF"_s, u"pdf"_s);
-    co_await saving;
+    if (kind == u"reporte_excel"_s) {
+        auto saving = saveFile(Reports::ReportWorkbook::bytes(report, head),
+                               Reports::workbookFileName(head.businessName, period.from, period.to),
+                               u"Excel"_s, u"xlsx"_s);
+        co_await saving;
+    } else {
+        const QString job = Reports::printJobName(period.from, period.to);
+        auto saving =
+            saveFile(Reports::ReportPdf::render(Reports::ReportPdf::blocks(report, head), job),
+                     job + u".pdf"_s, u"PDF"_s, u"pdf"_s);
+        co_await saving;
+    }
 }
 
 int ReportsScreen::cardColumns() const
@@ -447,7 +447,8 @@ void ReportsScreen::rebuild()
     for (int i = 0; i < 3; ++i) {
         const bool chosen = m_period.preset == kPresets[i];
         m_presets[i]->setChecked(chosen);
-        Core::Ui::setButtonKind(m_presets[i], chosen ? Core::Ui::ButtonKind::Tonal : Core::Ui::ButtonKind::Text);
+        Core::Ui::setButtonKind(m_presets[i],
+                                chosen ? Core::Ui::ButtonKind::Tonal : Core::Ui::ButtonKind::Text);
     }
     m_periodLabel->setText(m_period.label());
     m_pdfButton->setEnabled(m_loaded);
@@ -558,7 +559,8 @@ void ReportsScreen::addChart(QVBoxLayout *layout)
         b->setText(hourly ? u"Por hora"_s : u"Por día"_s);
         b->setCheckable(true);
         b->setChecked(hourly == byHour);
-        Core::Ui::setButtonKind(b, hourly == byHour ? Core::Ui::ButtonKind::Tonal : Core::Ui::ButtonKind::Text);
+        Core::Ui::setButtonKind(b, hourly == byHour ? Core::Ui::ButtonKind::Tonal
+                                                    : Core::Ui::ButtonKind::Text);
         connect(b, &QToolButton::clicked, this, [this, hourly] { setByHourChoice(hourly); });
         header->addWidget(b);
     }

@@ -69,6 +69,7 @@ private:
     void addSummaryCards(QVBoxLayout *layout);
     void addChart(QVBoxLayout *layout);
     void addLists(QVBoxLayout *layout);
+    QCoro::Task<> exportReport(QString kind);
     QCoro::Task<bool> countExport(QString kind);
     QCoro::Task<> saveFile(QByteArray bytes, QString fileName, QString typeLabel,
                            QString extension);
