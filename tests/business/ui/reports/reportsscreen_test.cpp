@@ -9,8 +9,10 @@
 #include "standinuitest.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -194,6 +196,40 @@ TEST_F(ReportsScreenTest, TheMonthDialogOffersPastMonthsAndPicksWholeMonthsOrUpT
                                                                  QDate(2026, 3, 2), std::nullopt}));
     ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
     EXPECT_TRUE(texts(screen).contains(sum("2026-03-01", "2026-03-02")));
+}
+
+TEST_F(ReportsScreenTest, ARangeOfUpTo367DaysIsTakenAndALongerOneRefusedWithItsNotice)
+{
+    ReportsScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    // Picks the start, then the end, in the calendar dialogs.
+    const auto pickRange = [&](QDate from, QDate to) {
+        screen->pickReportRange();
+        for (const QDate day : {from, to}) {
+            QPointer<QCalendarWidget> calendar;
+            EXPECT_TRUE(waitUntil([&] {
+                for (QCalendarWidget *c :
+                     frame->findChildren<QCalendarWidget *>(u"datePickerCalendar"_s))
+                    if (c->isVisible())
+                        calendar = c;
+                return !calendar.isNull();
+            }));
+            if (!calendar)
+                return;
+            calendar->setSelectedDate(day);
+            calendar->parentWidget()->findChild<QPushButton *>(u"datePickerAccept"_s)->click();
+            EXPECT_TRUE(waitUntil([&] { return !calendar || !calendar->isVisible(); }));
+        }
+    };
+    pickRange(QDate(2025, 3, 1), QDate(2026, 3, 2)); // 366 days apart
+    EXPECT_EQ(screen->period(), (Business::Reports::ReportPeriod{QDate(2025, 3, 1),
+                                                                 QDate(2026, 3, 2), std::nullopt}));
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    pickRange(QDate(2025, 2, 28), QDate(2026, 3, 2)); // a day longer
+    EXPECT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), u"Un reporte puede abarcar hasta 12 meses. Elige un periodo más corto."_s);
+    EXPECT_EQ(screen->period().from, QDate(2025, 3, 1));
+    EXPECT_TRUE(screen->loaded());
 }
 
 } // namespace
