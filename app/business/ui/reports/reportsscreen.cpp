@@ -435,10 +435,23 @@ int ReportsScreen::cardColumns() const
     return width >= 600 ? std::max(2, width / 240) : 2;
 }
 
+namespace {
+// Cards are 240 pixels wide from a width of 600 (the "Citas" card 480), half the width below it
+// (the "Citas" card all of it).
+void sizeCard(QWidget *card, int width, bool wide)
+{
+    if (width >= 600)
+        card->setFixedWidth(wide ? 480 : 240);
+    else
+        card->setFixedWidth(wide ? width : width / 2);
+}
+} // namespace
+
 void ReportsScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_loaded && cardColumns() != m_shownColumns)
+    if (m_loaded && (cardColumns() != m_shownColumns || (m_content->width() < 600) != m_narrow ||
+                     m_content->width() < 600))
         rebuild();
 }
 
@@ -528,19 +541,22 @@ void ReportsScreen::addSummaryCards(QVBoxLayout *layout)
     g->setSpacing(0);
     const int columns = cardColumns();
     m_shownColumns = columns;
+    m_narrow = m_content->width() < 600;
     int i = 0;
+    const int width = m_content->width();
     for (QWidget *c : cards) {
-        g->addWidget(c, i / columns, i % columns, Qt::AlignTop);
+        sizeCard(c, width, false);
+        g->addWidget(c, i / columns, i % columns, Qt::AlignTop | Qt::AlignLeft);
         ++i;
     }
     if (appointments) {
         const int span = columns >= 4 ? 2 : columns;
         if (i % columns + span > columns)
             i += columns - i % columns;
-        g->addWidget(appointments, i / columns, i % columns, 1, span);
+        sizeCard(appointments, width, true);
+        g->addWidget(appointments, i / columns, i % columns, 1, span, Qt::AlignTop | Qt::AlignLeft);
     }
-    for (int c = 0; c < columns; ++c)
-        g->setColumnStretch(c, 1);
+    g->setColumnStretch(columns, 1);
     layout->addWidget(grid);
 }
 

@@ -85,6 +85,7 @@ private:
     Reports::LoadGeneration m_generation;
     int m_finishedLoads = 0;
     int m_shownColumns = 0;
+    bool m_narrow = false;
 
     QToolButton *m_presets[3] = {};
     QPushButton *m_pdfButton = nullptr;
