@@ -10,7 +10,7 @@ namespace Business::Ui {
 void registerBusinessModule(Core::Ui::AppContext &app)
 {
     app.tabs.add({{u"reports"_s, u"Reportes"_s, u"insights"_s}, 70, Core::TabRole::ManagerOrAdmin},
-                 reportsTabScreen(app.backend, app.clock));
+                 reportsTabScreen(app));
     app.tabs.add({{u"settings"_s, u"Ajustes"_s, u"settings"_s}, 90, Core::TabRole::MasterAccount});
 }
 

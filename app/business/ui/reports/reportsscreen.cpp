@@ -15,17 +15,19 @@
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/colorscheme.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/platform/filedialogs.h"
+#include "core/ui/platform/platformservices.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -421,11 +423,22 @@ QCoro::Task<> ReportsScreen::exportReport(QString kind)
                                u"Excel"_s, u"xlsx"_s);
         co_await saving;
     } else {
+        // The document is laid out once, on A4 with its own margins, whatever paper the printer
+        // proposes.
         const QString job = Reports::printJobName(period.from, period.to);
-        auto saving =
-            saveFile(Reports::ReportPdf::render(Reports::ReportPdf::blocks(report, head), job),
-                     job + u".pdf"_s, u"PDF"_s, u"pdf"_s);
-        co_await saving;
+        const QByteArray pdf =
+            Reports::ReportPdf::render(Reports::ReportPdf::blocks(report, head), job);
+        Core::Ui::PrintJob printJob;
+        printJob.name = job;
+        printJob.title = job;
+        printJob.format = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+        printJob.layout = [pdf](const QPageLayout &) { return pdf; };
+        try {
+            auto printing = m_services.print(this, std::move(printJob));
+            co_await printing;
+        } catch (const std::exception &error) {
+            flow.fail(error);
+        }
     }
 }
 
@@ -677,26 +690,40 @@ void ReportsScreen::addLists(QVBoxLayout *layout)
     }
 }
 
-Core::Ui::TabScreenFactory reportsTabScreen(Backend::BackendClient &backend, Core::Clock &clock)
+namespace {
+// A run without the device's services (a test of the shell) saves and prints nothing.
+QCoro::Task<std::optional<QString>> noPath()
 {
-    Backend::BackendClient *client = &backend;
-    Core::Clock *time = &clock;
-    return [client, time](const Core::SharedBusinessSession &session, Core::Ui::TabContext &,
-                          Core::Ui::HomeShellActions) -> QWidget * {
+    co_return std::nullopt;
+}
+QCoro::Task<bool> notPrinted()
+{
+    co_return false;
+}
+} // namespace
+
+Core::Ui::TabScreenFactory reportsTabScreen(Core::Ui::AppContext &app)
+{
+    Core::Ui::AppContext *context = &app;
+    return [context](const Core::SharedBusinessSession &session, Core::Ui::TabContext &,
+                     Core::Ui::HomeShellActions) -> QWidget * {
+        Core::Clock *clock = &context->clock;
+        Core::Ui::PlatformServices *platform = context->platform;
         ReportsScreenServices services;
-        services.today = [time] { return time->now().toLocalTime().date(); };
-        services.choosePath = [](QWidget *context, QString fileName, QString typeLabel,
-                                 QString extension) -> QCoro::Task<std::optional<QString>> {
-            const QString folder =
-                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            const QString path = QFileDialog::getSaveFileName(
-                context, u"Guardar reporte"_s, folder + u'/' + fileName,
-                typeLabel + u" (*."_s + extension + u')');
-            if (path.isEmpty())
-                co_return std::nullopt;
-            co_return path;
+        services.today = [clock] { return clock->now().toLocalTime().date(); };
+        services.choosePath = [platform](QWidget *screen, QString fileName, QString typeLabel,
+                                         QString extension) -> QCoro::Task<std::optional<QString>> {
+            if (!platform)
+                return noPath();
+            return platform->fileDialogs().saveFile(screen, u"Guardar reporte"_s, fileName,
+                                                    typeLabel + u" (*."_s + extension + u')');
         };
-        return new ReportsScreen(*client, session, std::move(services));
+        services.print = [platform](QWidget *screen, Core::Ui::PrintJob job) -> QCoro::Task<bool> {
+            if (!platform)
+                return notPrinted();
+            return platform->printing().layoutAndPrint(screen, std::move(job));
+        };
+        return new ReportsScreen(context->backend, session, std::move(services));
     };
 }
 

@@ -8,6 +8,7 @@
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/frame/screenflow.h"
 #include "core/ui/kit/page/page.h"
+#include "core/ui/platform/printing.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -25,13 +26,15 @@ class QVBoxLayout;
 
 namespace Business::Ui {
 
-// What the reports screen asks of the desktop: where to save a file (nothing when the user
-// cancels) and today's date of the register.
+// What the reports screen asks of the device: where to save a file (nothing when the user
+// cancels), printing a document through the system's print dialog (false when cancelled), and
+// today's date of the register.
 struct ReportsScreenServices
 {
     // (context, suggested file name, type label "Excel", extension "xlsx") → the chosen path.
     std::function<QCoro::Task<std::optional<QString>>(QWidget *, QString, QString, QString)>
         choosePath;
+    std::function<QCoro::Task<bool>(QWidget *, Core::Ui::PrintJob)> print;
     std::function<QDate()> today;
 };
 
@@ -99,6 +102,6 @@ private:
 };
 
 // The factory of the "Reportes" tab for the home shell.
-Core::Ui::TabScreenFactory reportsTabScreen(Backend::BackendClient &backend, Core::Clock &clock);
+Core::Ui::TabScreenFactory reportsTabScreen(Core::Ui::AppContext &app);
 
 } // namespace Business::Ui

@@ -68,6 +68,9 @@ END $$;)SQL");
                                      QString) -> QCoro::Task<std::optional<QString>> {
                 co_return std::nullopt;
             };
+            services.print = [](QWidget *, Core::Ui::PrintJob) -> QCoro::Task<bool> {
+                co_return false;
+            };
             auto *screen = new ReportsScreen(*backend, session, std::move(services));
             navigator()->setHome(screen);
             ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));

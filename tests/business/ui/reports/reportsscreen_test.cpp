@@ -12,6 +12,8 @@
 #include <QCalendarWidget>
 #include <QFile>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -49,6 +51,13 @@ protected:
                 m_path; // a copy: the test reads m_path afterwards
             co_return chosen;
         };
+        services.print = [this](QWidget *, Core::Ui::PrintJob job) -> QCoro::Task<bool> {
+            ++m_prints;
+            m_job = job;
+            if (m_printFailure)
+                throw std::runtime_error("printer offline");
+            co_return true;
+        };
         auto *screen = new ReportsScreen(*backend, session, std::move(services));
         navigator()->setHome(screen);
         return screen;
@@ -74,6 +83,9 @@ protected:
     }
 
     int m_dialogs = 0;
+    int m_prints = 0;
+    bool m_printFailure = false;
+    Core::Ui::PrintJob m_job;
     QString m_suggested;
     std::optional<QString> m_path;
 };
@@ -123,6 +135,7 @@ TEST_F(ReportsScreenTest, TheDailyMaximumShowsItsNoticeAndOpensNoDialog)
         EXPECT_EQ(notice(), u"Llegaste al máximo de exportaciones de hoy. Se reinicia mañana."_s);
     }
     EXPECT_EQ(m_dialogs, 0);
+    EXPECT_EQ(m_prints, 0);
 }
 
 TEST_F(ReportsScreenTest, AnExportIsCountedThenSavedWhole)
@@ -146,11 +159,27 @@ TEST_F(ReportsScreenTest, AnExportIsCountedThenSavedWhole)
     // A path that cannot be written: the failure is shown and nothing is left there.
     frame->notices()->hide();
     m_path = dir.filePath(u"no-existe/libro.xlsx"_s);
-    screen->findChild<QPushButton *>(u"reportPdf"_s)->click();
+    screen->findChild<QPushButton *>(u"reportExcel"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
     EXPECT_FALSE(notice().startsWith(u"Reporte guardado"_s));
     EXPECT_FALSE(QFile::exists(*m_path));
-    EXPECT_EQ(m_suggested, u"reporte-2026-03-02-2026-03-02.pdf"_s);
+
+    // The PDF goes to the print dialog as one A4 document, whatever paper the printer proposes.
+    screen->findChild<QPushButton *>(u"reportPdf"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return m_prints == 1; }));
+    EXPECT_EQ(m_job.name, u"reporte-2026-03-02-2026-03-02"_s);
+    EXPECT_EQ(m_job.format.pageSize().id(), QPageSize::A4);
+    ASSERT_TRUE(m_job.layout);
+    EXPECT_TRUE(m_job.layout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, {}))
+                    .startsWith("%PDF"));
+    // A printer that fails: its reason is shown.
+    frame->notices()->hide();
+    m_printFailure = true;
+    screen->findChild<QPushButton *>(u"reportPdf"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return m_prints == 2 && !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), u"printer offline"_s);
+    EXPECT_EQ(db->scalar("SELECT string_agg(tipo, ',' ORDER BY id) FROM privado.exportaciones"),
+              "reporte_excel,reporte_excel,reporte_pdf,reporte_pdf");
 }
 
 TEST_F(ReportsScreenTest, TheMonthDialogOffersPastMonthsAndPicksWholeMonthsOrUpToToday)
