@@ -6,6 +6,8 @@
 #include "business/ui/reports/reportbarrow.h"
 #include "core/format/money.h"
 #include "core/ui/kit/frame/navigator.h"
+#include "core/ui/kit/theme/colorscheme.h"
+#include "core/ui/kit/theme/theme.h"
 #include "standinuitest.h"
 
 #include <QAbstractButton>
@@ -259,6 +261,42 @@ TEST_F(ReportsScreenTest, ARangeOfUpTo367DaysIsTakenAndALongerOneRefusedWithItsN
     EXPECT_EQ(notice(), u"Un reporte puede abarcar hasta 12 meses. Elige un periodo más corto."_s);
     EXPECT_EQ(screen->period().from, QDate(2025, 3, 1));
     EXPECT_TRUE(screen->loaded());
+}
+
+TEST_F(ReportsScreenTest,
+       ExpensesAboveSalesShowTheNetInTheErrorColourAndNoDetailLeavesItsSectionsOut)
+{
+    db->exec(std::string(
+                 "INSERT INTO public.gastos_dia (tenant_id, nombre, monto, creado_en) VALUES ('") +
+             kDemoTenant + "', 'Gas', 500, '2026-03-02 12:00-06')");
+    ReportsScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    QStringList shown = texts(screen);
+    EXPECT_TRUE(shown.contains(u"Dinero neto"_s));
+    EXPECT_TRUE(shown.contains(Core::formatMoney(120.5 - 500)));
+    QLabel *netNote = nullptr;
+    for (QLabel *l : screen->findChildren<QLabel *>(u"reportCardNote"_s))
+        if (l->text() == u"Ventas − egresos"_s)
+            netNote = l;
+    ASSERT_TRUE(netNote);
+    EXPECT_TRUE(netNote->styleSheet().contains(Core::Ui::cssColor(Core::Ui::currentScheme().error)))
+        << netNote->styleSheet().toStdString();
+
+    // The backend without the detail: no expenses, cashiers or credit; the hourly chart is empty.
+    db->exec("DROP FUNCTION public.reporte_detalle(uuid, date, date)");
+    server->stop();
+    server->start(); // the gateway reads the functions again
+    screen->findChild<QToolButton *>(u"reportRefresh"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !texts(screen).contains(u"Dinero neto"_s); }));
+    shown = texts(screen);
+    EXPECT_FALSE(shown.contains(u"Egresos"_s));
+    EXPECT_FALSE(shown.contains(u"Ventas por cajero"_s));
+    EXPECT_FALSE(shown.contains(u"Valor del inventario a costo"_s));
+    EXPECT_TRUE(shown.contains(u"Inventario"_s));
+    EXPECT_TRUE(shown.contains(u"Ventas por hora"_s));
+    EXPECT_TRUE(shown.contains(u"Sin ventas en este periodo."_s));
+    EXPECT_TRUE(shown.contains(u"Ticket promedio"_s));
 }
 
 } // namespace
