@@ -4,6 +4,7 @@
 #include "business/reports/reporttexts.h"
 #include "business/reports/reportworkbook.h"
 #include "business/ui/reports/reportbarrow.h"
+#include "business/ui/reports/wraplayout.h"
 #include "core/clock/clock.h"
 #include "core/errors/translate.h"
 #include "core/format/money.h"
@@ -145,8 +146,8 @@ ReportsScreen::ReportsScreen(Backend::BackendClient &backend, Core::SharedBusine
     outer->setContentsMargins(16, 12, 16, 0);
     outer->setSpacing(8);
 
-    auto *controls = new QHBoxLayout;
-    controls->setSpacing(8);
+    auto *controlRow = new QWidget(body);
+    auto *controls = new WrapLayout(controlRow, 8);
     for (int i = 0; i < 3; ++i) {
         auto *b = new QToolButton(body);
         b->setText(QString::fromUtf16(kPresetTexts[i]));
@@ -182,8 +183,7 @@ ReportsScreen::ReportsScreen(Backend::BackendClient &backend, Core::SharedBusine
     connect(f5, &QShortcut::activated, this, [this] { loadReport(); });
     for (QWidget *w : std::initializer_list<QWidget *>{month, range, m_pdfButton, m_excelButton})
         controls->addWidget(w);
-    controls->addStretch(1);
-    outer->addLayout(controls);
+    outer->addWidget(controlRow);
     month->setIcon(Core::Ui::icon(Core::Ui::Icon::CalendarMonth,
                                   &Core::Ui::ColorScheme::onSurfaceVariant, 18));
     range->setIcon(Core::Ui::icon(Core::Ui::Icon::CalendarMonth,

@@ -299,4 +299,20 @@ TEST_F(ReportsScreenTest,
     EXPECT_TRUE(shown.contains(u"Ticket promedio"_s));
 }
 
+TEST_F(ReportsScreenTest, TheControlsWrapOntoAnotherLineWhenTheWidthRunsOut)
+{
+    ReportsScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    const auto top = [&](const char16_t *name) {
+        QWidget *w = screen->findChild<QWidget *>(QString::fromUtf16(name));
+        return w->mapTo(screen, QPoint(0, 0)).y();
+    };
+    frame->resize(1000, 700);
+    EXPECT_TRUE(waitUntil([&] { return top(u"reportExcel") == top(u"reportPreset0"); }));
+    frame->resize(380, 700);
+    EXPECT_TRUE(waitUntil([&] { return top(u"reportExcel") > top(u"reportPreset0"); }));
+    const QWidget *excel = screen->findChild<QWidget *>(u"reportExcel"_s);
+    EXPECT_LE(excel->mapTo(screen, QPoint(excel->width(), 0)).x(), screen->width());
+}
+
 } // namespace
