@@ -79,7 +79,7 @@ QString hourLabel(const Json &hour)
 
 QString dayLabel(const QString &isoDay)
 {
-    const QDate day = QDate::fromString(isoDay, Qt::ISODate);
+    const QDate day = Core::parseCalendarDate(isoDay);
     return day.isValid() ? Core::formatDate(day, u"d MMM") : isoDay;
 }
 
