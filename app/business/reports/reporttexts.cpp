@@ -3,6 +3,7 @@
 #include "business/reports/xlsxworkbookwriter.h"
 #include "core/format/dates.h"
 #include "core/format/numbers.h"
+#include "sale/receipt/receiptcontent.h"
 
 #include <QRegularExpression>
 
@@ -27,15 +28,8 @@ ComparisonNote comparisonNote(double total, double previousTotal)
 
 QString paymentMethodLabel(const QString &key)
 {
-    static const QHash<QString, QString> labels = {
-        {u"efectivo"_s, u"Efectivo"_s},
-        {u"tarjeta"_s, u"Tarjeta"_s},
-        {u"transferencia"_s, u"Transferencia"_s},
-        {u"credito"_s, u"Crédito"_s},
-        {u"vale"_s, u"Vales"_s},
-        {u"cheque"_s, u"Cheque"_s},
-    };
-    return labels.value(key, key);
+    // The same names as the receipt prints.
+    return Sale::receiptPaymentLabel(key);
 }
 
 QString valueText(const Json &value)
