@@ -19,6 +19,7 @@ GRANT EXECUTE ON FUNCTION
     public.cerrar_turno(uuid, numeric),
     public.cancelar_venta(uuid, text),
     public.ajustar_inventario(uuid, uuid, numeric, text, text, numeric),
+    public.disponibilidad(uuid, date),
     public.reporte_ventas(uuid, date, date),
     public.reporte_promociones(uuid, date, date),
     public.reporte_detalle(uuid, date, date),
