@@ -280,12 +280,14 @@ QCoro::Task<> ReportsScreen::pickReportMonth()
     title->addWidget(Core::Ui::makeDialogTitle(u"Elige el mes"_s, content), 1);
     auto *back = new QToolButton(content);
     back->setObjectName(u"reportMonthBack"_s);
-    back->setText(u"‹"_s);
+    back->setIcon(Core::Ui::icon(Core::Ui::Icon::ChevronLeft, &Core::Ui::ColorScheme::onSurface, 20));
+    back->setToolTip(u"Año anterior"_s);
     auto *year = new QLabel(content);
     year->setObjectName(u"reportMonthYear"_s);
     auto *forward = new QToolButton(content);
     forward->setObjectName(u"reportMonthForward"_s);
-    forward->setText(u"›"_s);
+    forward->setIcon(Core::Ui::icon(Core::Ui::Icon::ChevronRight, &Core::Ui::ColorScheme::onSurface, 20));
+    forward->setToolTip(u"Año siguiente"_s);
     title->addWidget(back);
     title->addWidget(year);
     title->addWidget(forward);
