@@ -23,7 +23,11 @@ GRANT EXECUTE ON FUNCTION
     public.cambiar_gasto_mensual(uuid, text, numeric),
     public.quitar_gasto_mensual(uuid),
     public.miembros(uuid),
-    public.agregar_miembro(uuid, text, text)
+    public.agregar_miembro(uuid, text, text),
+    public.reporte_ventas(uuid, date, date),
+    public.reporte_promociones(uuid, date, date),
+    public.reporte_detalle(uuid, date, date),
+    public.registrar_exportacion(uuid, text, integer)
 TO authenticated, service_role;
 
 -- Called by policies and invoker triggers while a client's statement runs.

@@ -1,6 +1,7 @@
 #include "business/ui/businessmodule.h"
 
 #include "business/ui/expenses/businessexpensestabs.h"
+#include "business/ui/reports/reportsscreen.h"
 #include "business/ui/team/usersandpermissionsscreen.h"
 #include "core/ui/accounts/accountscontext.h"
 #include "core/ui/app/appcontext.h"
@@ -12,7 +13,8 @@ namespace Business::Ui {
 
 void registerBusinessModule(Core::Ui::AppContext &app)
 {
-    app.tabs.add({{u"reports"_s, u"Reportes"_s, u"insights"_s}, 70, Core::TabRole::ManagerOrAdmin});
+    app.tabs.add({{u"reports"_s, u"Reportes"_s, u"insights"_s}, 70, Core::TabRole::ManagerOrAdmin},
+                 reportsTabScreen(app));
     app.tabs.add({{u"settings"_s, u"Ajustes"_s, u"settings"_s}, 90, Core::TabRole::MasterAccount});
 
     // The register tab's "Gastos del negocio" and the businesses screen's "Usuarios".

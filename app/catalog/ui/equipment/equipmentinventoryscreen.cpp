@@ -3,7 +3,6 @@
 #include "catalog/ui/equipment/equipmentarticledelegate.h"
 #include "catalog/ui/equipment/equipmentarticledialog.h"
 #include "catalog/ui/equipment/equipmentlistmodel.h"
-#include "core/store/photostore.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
@@ -20,15 +19,25 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store,
+namespace {
+
+// The list a change stored, kept for the screen that asked for it.
+QCoro::Task<> keepWritten(QCoro::Task<EquipmentList> writing, std::optional<EquipmentList> &written)
+{
+    written = co_await writing;
+}
+
+} // namespace
+
+EquipmentInventoryScreen::EquipmentInventoryScreen(EquipmentBook book,
                                                    Core::SharedBusinessSession session,
                                                    QWidget *parent)
-    : Core::Ui::ListScreen(new EquipmentListModel, nullptr, parent), m_store(store),
+    : Core::Ui::ListScreen(new EquipmentListModel, nullptr, parent), m_book(std::move(book)),
       m_session(std::move(session))
 {
     setObjectName(u"equipmentInventoryScreen"_s);
     m_model = static_cast<EquipmentListModel *>(view()->model());
-    auto *delegate = new EquipmentArticleDelegate(view(), &m_store);
+    auto *delegate = new EquipmentArticleDelegate(view(), &m_book.store());
     view()->setItemDelegate(delegate);
     view()->setObjectName(u"equipmentList"_s);
     view()->setSelectionMode(QAbstractItemView::NoSelection);
@@ -63,7 +72,7 @@ EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store,
                 const EquipmentArticle &article = m_model->article(index.row());
                 if (const std::optional<QString> picture = articlePicture(article))
                     Core::Ui::showPhotoDialog(this, *picture, Core::text(article, "nombre"),
-                                              &m_store);
+                                              &m_book.store());
             });
 
     m_add = new QPushButton(u"Nuevo artículo"_s);
@@ -82,7 +91,7 @@ QCoro::Task<> EquipmentInventoryScreen::load()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
     try {
-        auto loading = loadEquipmentInventory(m_store, *m_session);
+        auto loading = m_book.load();
         EquipmentList loaded = co_await loading;
         if (!flow.shown())
             co_return;
@@ -103,16 +112,17 @@ QCoro::Task<>
 EquipmentInventoryScreen::editEquipmentArticle(std::optional<EquipmentArticle> article)
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    auto editing = editArticleInDialog(this, std::move(article), QString(), &m_store);
+    auto editing = editArticleInDialog(this, std::move(article), QString(), &m_book.store());
     const std::optional<EquipmentArticle> saved = co_await editing;
     if (!flow.alive() || !saved)
         co_return;
     // Stored into the list as it is now, so a purchase added to it meanwhile stays.
     const EquipmentArticle stored = *saved;
     std::optional<EquipmentList> written;
-    auto saving = storeIntoList(
-        [stored](EquipmentList list) { return withArticleStored(std::move(list), stored); },
-        written);
+    auto saving = keepWritten(m_book.update([stored](EquipmentList list) {
+        return withArticleStored(std::move(list), stored);
+    }),
+                              written);
     co_await Core::Ui::runWithFeedback(this, std::move(saving));
     if (flow.shown() && written) {
         m_articles = std::move(*written);
@@ -120,38 +130,17 @@ EquipmentInventoryScreen::editEquipmentArticle(std::optional<EquipmentArticle> a
     }
 }
 
-QCoro::Task<>
-EquipmentInventoryScreen::storeIntoList(std::function<EquipmentList(EquipmentList)> change,
-                                        std::optional<EquipmentList> &written)
-{
-    auto updating = updateEquipmentInventory(m_store, Core::tenantId(*m_session),
-                                             Core::text(m_session->businessRow(), "giro_negocio"),
-                                             std::move(change));
-    written = co_await updating;
-}
-
 QCoro::Task<> EquipmentInventoryScreen::removeEquipmentArticle(EquipmentArticle article)
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    // The run's store outlives the screen: the picture goes once the list without it is saved,
-    // also when the screen closed meanwhile.
-    Core::LocalStore *store = &m_store;
     const QString name = Core::text(article, "nombre");
     auto asking = Core::Ui::confirm(this, u"¿Quitar \""_s + name + u"\" del inventario?"_s);
     const bool yes = co_await asking;
     if (!flow.alive() || !yes)
         co_return;
-    const QString id = Core::text(article, "id");
     std::optional<EquipmentList> written;
-    auto saving = storeIntoList(
-        [id](EquipmentList list) {
-            list.removeIf([&](const EquipmentArticle &a) { return Core::text(a, "id") == id; });
-            return list;
-        },
-        written);
-    const bool savedOk = co_await Core::Ui::runWithFeedback(this, std::move(saving));
-    if (savedOk)
-        Core::deleteLocalPhoto(articlePicture(article), store);
+    auto removing = keepWritten(m_book.remove(std::move(article)), written);
+    co_await Core::Ui::runWithFeedback(this, std::move(removing));
     if (flow.shown() && written) {
         m_articles = std::move(*written);
         redraw();

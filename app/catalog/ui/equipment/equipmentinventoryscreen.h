@@ -1,22 +1,17 @@
 #pragma once
 
-#include "catalog/equipment/equipmentinventory.h"
+#include "catalog/equipment/equipmentbook.h"
 #include "core/session/businesssession.h"
 #include "core/ui/kit/frame/screenflow.h"
 #include "core/ui/kit/page/listscreen.h"
 
 #include <QCoroTask>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace Core {
-class LocalStore;
-}
 
 namespace Catalog::Ui {
 
@@ -29,7 +24,7 @@ class EquipmentInventoryScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
 public:
-    EquipmentInventoryScreen(Core::LocalStore &store, Core::SharedBusinessSession session,
+    EquipmentInventoryScreen(EquipmentBook book, Core::SharedBusinessSession session,
                              QWidget *parent = nullptr);
 
     QCoro::Task<> load();
@@ -40,12 +35,8 @@ public:
 
 private:
     void redraw();
-    // Applies `change` to the stored list (not the shown copy, which may be older) and saves it;
-    // `written` gets the saved list.
-    QCoro::Task<> storeIntoList(std::function<EquipmentList(EquipmentList)> change,
-                                std::optional<EquipmentList> &written);
 
-    Core::LocalStore &m_store;
+    EquipmentBook m_book;
     Core::SharedBusinessSession m_session;
     EquipmentList m_articles;
     QString m_search;

@@ -46,11 +46,11 @@ protected:
 // tab had read it: both stay, in the store and on the screen.
 TEST_F(LocalArticlesRaceTest, APurchaseAddedWhileAnArticleIsEditedIsKept)
 {
+    const auto session = std::make_shared<Core::BusinessSession>(
+        Json{{"tenant_id", tenant.toStdString()}, {"giro_negocio", "barberia"}, {"rol", "admin"}},
+        u"s"_s, std::nullopt);
     auto *screen = new Catalog::Ui::EquipmentInventoryScreen(
-        *store, std::make_shared<Core::BusinessSession>(Json{{"tenant_id", tenant.toStdString()},
-                                                             {"giro_negocio", "barberia"},
-                                                             {"rol", "admin"}},
-                                                        u"s"_s, std::nullopt));
+        Catalog::EquipmentBook(*store, *session), session);
     navigator()->setHome(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->articles().size() == 1; }));
 
