@@ -1,6 +1,7 @@
 #include "business/ui/team/teammemberspanel.h"
 
 #include "business/team/teamroles.h"
+#include "business/ui/reports/wraplayout.h"
 #include "business/wire.h"
 #include "core/accounts/passwordrules.h"
 #include "core/errors/translate.h"
@@ -61,17 +62,18 @@ TeamMembersPanel::TeamMembersPanel(TeamBackend team, const QString &title, QWidg
     heading->setObjectName(u"teamTitle"_s);
     Core::Ui::setTextRole(heading, Core::Ui::TextRole::Title);
     column->addWidget(heading);
-    auto *buttons = new QHBoxLayout;
-    auto *create = new QPushButton(u"Crear correo"_s, this);
+    auto *buttonRow = new QWidget(this);
+    auto *buttons = new WrapLayout(buttonRow);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto *create = new QPushButton(u"Crear correo"_s, buttonRow);
     create->setObjectName(u"teamCreateAccount"_s);
     Core::Ui::setButtonKind(create, Core::Ui::ButtonKind::Tonal);
-    auto *authorize = new QPushButton(u"Autorizar existente"_s, this);
+    auto *authorize = new QPushButton(u"Autorizar existente"_s, buttonRow);
     authorize->setObjectName(u"teamAuthorize"_s);
     Core::Ui::setButtonKind(authorize, Core::Ui::ButtonKind::Outlined);
     buttons->addWidget(create);
     buttons->addWidget(authorize);
-    buttons->addStretch();
-    column->addLayout(buttons);
+    column->addWidget(buttonRow);
     m_list = new QWidget(this);
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, 0, 0, 0);
