@@ -207,7 +207,7 @@ QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale:
     cart->setQuotationId(Core::text(quotationRow, "id"));
     std::vector<Sale::CartLine> lines =
         quotationCartLines(fill.detailRows, qint64(Core::number(quotationRow, "folio")));
-    if (std::optional<Sale::CartLine> iva = quotationIvaLine(quotationRow))
+    if (std::optional<Sale::CartLine> iva = quotationIvaLine(quotationRow, lines))
         lines.push_back(std::move(*iva));
     cart->addCartLines(std::move(lines));
 }
