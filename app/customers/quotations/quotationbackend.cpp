@@ -2,6 +2,7 @@
 
 #include "core/backend/backend.h"
 #include "core/backend/fetchallpages.h"
+#include "core/errors/failures.h"
 #include "core/format/dates.h"
 #include "customers/quotations/quotationlist.h"
 #include "sale/cart/cart.h"
@@ -61,6 +62,13 @@ QCoro::Task<std::array<T, N>> awaitAll(std::array<QCoro::Task<T>, N> tasks)
     if (failure)
         std::rethrow_exception(failure);
     co_return results;
+}
+
+// A cart being charged takes nothing: the cashier is told, and nothing of the quotation goes in.
+void refuseWhileCharging(const Sale::Cart &cart)
+{
+    if (cart.charging())
+        throw Core::PlainMessage(Sale::waitForChargeText(u"agregar la cotización"_s));
 }
 
 } // namespace
@@ -195,6 +203,7 @@ QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale:
 {
     if (!cart)
         co_return;
+    refuseWhileCharging(*cart);
     const bool withCustomer =
         !Core::text(quotationRow, "cliente_id").isEmpty() && !cart->customer().has_value();
     QuotationBackend quotations(backend);
@@ -202,6 +211,7 @@ QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale:
     QuotationBackend::CartFill fill = co_await reading;
     if (!cart)
         co_return;
+    refuseWhileCharging(*cart); // a charge begun during the read
     if (fill.customer && !cart->customer())
         cart->setCustomer(std::move(fill.customer));
     cart->setQuotationId(Core::text(quotationRow, "id"));
