@@ -56,8 +56,12 @@ bool matchesChargeFilter(const Core::Json &row, const QString &filter);
 // catalog id and list price; a free concept gets a new id and the folio after its description.
 std::vector<Sale::CartLine> quotationCartLines(const Core::Json &detailRows, qint64 folio);
 // The quotation's IVA as its own concept line ("IVA 16 % · COT-0001", not discountable, no
-// promotion), so the sale charges what was quoted; none for a quotation without IVA.
-std::optional<Sale::CartLine> quotationIvaLine(const Core::Json &quotationRow);
+// promotion), so the sale charges what was quoted; none for a quotation without IVA. Its amount is
+// the stored IVA, or the stored `total` less what `quotedLines` (the quotation's cart lines, as
+// they go in) come to in the cart when that is only the cart's rounding of each line away from it
+// (half a cent per line and half for the total).
+std::optional<Sale::CartLine> quotationIvaLine(const Core::Json &quotationRow,
+                                               const std::vector<Sale::CartLine> &quotedLines);
 
 // A local date of a backend timestamp, "dd/MM/yyyy" ("" when there is none).
 QString quotationDate(const Core::Json &row, const char *key);
