@@ -131,6 +131,12 @@ void SaleCatalogPane::focusSearch()
     m_field->setFocus(Qt::OtherFocusReason);
 }
 
+void SaleCatalogPane::selectSearch()
+{
+    m_field->setFocus(Qt::OtherFocusReason);
+    m_field->selectAll();
+}
+
 int SaleCatalogPane::shownCount() const
 {
     return m_model->rowCount();

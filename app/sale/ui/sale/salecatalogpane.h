@@ -40,6 +40,8 @@ public:
     // The field's trimmed text as last typed.
     const QString &searchText() const { return m_search; }
     void clearSearch();
+    // Focuses the field with its text selected, so the next scan replaces it.
+    void selectSearch();
     void focusSearch();
     QLineEdit *searchField() const { return m_field; }
     QListView *grid() const { return m_grid; }

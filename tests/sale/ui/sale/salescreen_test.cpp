@@ -130,6 +130,12 @@ TEST_F(SaleScreenTest, UnknownCodeShowsNotFound)
     ASSERT_TRUE(waitUntil([&] { return !noticeShown().isEmpty(); }));
     EXPECT_EQ(noticeShown(), u"No se encontró \"999\""_s);
     EXPECT_TRUE(cart->cartIsEmpty());
+    // The next scan replaces the code that was not found.
+    auto *field = driver->find<QLineEdit>(u"saleSearchField"_s);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->selectedText(), u"999"_s);
+    QTest::keyClicks(field, u"7501"_s);
+    EXPECT_EQ(field->text(), u"7501"_s);
 }
 
 TEST_F(SaleScreenTest, KiloProductAsksQuantityOrAmount)
