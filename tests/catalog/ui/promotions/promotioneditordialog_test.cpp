@@ -178,6 +178,10 @@ TEST_F(PromotionEditor, SavesTheRowOrNothing)
     open(*Core::parseJson(QByteArray(R"({"id":"p9","nombre":"2x1","tipo":"nxm","n":2,"m":1,
         "fecha_inicio":"2025-06-01","fecha_fin":"2025-06-30","dias":[5]})")));
     EXPECT_EQ(driver->text(u"promoStart"_s), u"Inicio 01/06/2025"_s);
+    // The name has the focus, selected: typing replaces it.
+    auto *name = driver->find<QLineEdit>(u"promoName"_s);
+    ASSERT_TRUE(waitUntil([&] { return frame->focusWidget() == name; }));
+    EXPECT_EQ(name->selectedText(), u"2x1"_s);
     EXPECT_TRUE(driver->find<QPushButton>(u"promoDay5"_s)->isChecked());
     driver->find<QPushButton>(u"promoDay1"_s)->click();
     ASSERT_TRUE(driver->click(u"promoSave"_s));
