@@ -1,6 +1,7 @@
 #include "core/ui/kit/theme/theme.h"
 
 #include "core/ui/kit/theme/desktopcolorscheme.h"
+#include "core/ui/kit/widgets/wheelguard.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -423,6 +424,7 @@ void installTheme()
         return;
     registerFonts();
     installSpanish();
+    WheelGuard::install();
 #ifndef Q_OS_WIN
     s.desktop = new DesktopColorScheme(QCoreApplication::instance());
 #endif
