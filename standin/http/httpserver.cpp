@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcHttp, "standin.http", QtInfoMsg)
 
@@ -486,7 +488,18 @@ bool HttpServer::hasPendingWebSocketConnections() const
 
 std::unique_ptr<QWebSocket> HttpServer::nextPendingWebSocketConnection()
 {
-    return std::unique_ptr<QWebSocket>(m_ws->nextPendingConnection());
+    std::unique_ptr<QWebSocket> ws(m_ws->nextPendingConnection());
+    // The WebSocket does not delete the connection it was made from; it takes it with it.
+    std::erase_if(m_handedOver, [&](const QPointer<QTcpSocket> &socket) {
+        if (!socket)
+            return true;
+        if (!ws || socket->peerPort() != ws->peerPort() ||
+            socket->peerAddress() != ws->peerAddress())
+            return false;
+        socket->setParent(ws.get());
+        return true;
+    });
+    return ws;
 }
 
 void HttpServer::onNewConnection()
@@ -508,7 +521,15 @@ void HttpServer::onNewConnection()
         ++m_open;
         // bytes wait in the kernel, not in memory, while a request is being served
         socket->setReadBufferSize(1024 * 1024);
-        connect(socket, &QObject::destroyed, this, [this, address] { release(address); });
+        // The slot is given back once, when the connection ends or its socket goes, whichever
+        // comes first: a socket handed to the WebSocket server may outlive its connection.
+        auto released = std::make_shared<bool>(false);
+        const auto giveBack = [this, address, released] {
+            if (!std::exchange(*released, true))
+                release(address);
+        };
+        connect(socket, &QObject::destroyed, this, giveBack);
+        connect(socket, &QTcpSocket::disconnected, this, giveBack);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         new HttpConnection(*this, socket);
         if (m_open >= m_limits.maxConnections)
@@ -529,6 +550,7 @@ void HttpServer::release(const QString &address)
 void HttpServer::handOver(QTcpSocket *socket)
 {
     disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    m_handedOver.emplace_back(socket);
     socket->setReadBufferSize(0);
     m_ws->handleConnection(socket);
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <queue>
+#include <vector>
 
 class QTcpServer;
 #include <QWebSocket>
@@ -77,6 +78,7 @@ private:
     QTcpServer *m_tcp = nullptr;
     QWebSocketServer *m_ws = nullptr;
     std::map<QString, int> m_perAddress;
+    std::vector<QPointer<QTcpSocket>> m_handedOver; // upgraded, not yet taken by their WebSocket
     int m_open = 0;
 };
 

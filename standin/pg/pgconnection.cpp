@@ -79,11 +79,18 @@ PgResult PgConnection::exec(const std::string &sql, const PgParams &params)
         e.hint = field(r, PG_DIAG_MESSAGE_HINT);
     }
     if (e.sqlstate.isEmpty() || PQstatus(m_conn) != CONNECTION_OK) {
-        e.connectionLost = PQstatus(m_conn) != CONNECTION_OK;
+        // No SQLSTATE means libpq itself failed: the connection is broken even when libpq has not
+        // marked it so yet (the first statement after a database restart). It is dropped, so the
+        // next statement gets a new one instead of failing on this one again.
+        e.connectionLost = true;
         if (e.sqlstate.isEmpty())
             e.sqlstate = QStringLiteral("08006");
         if (e.message.isEmpty())
             e.message = QStringLiteral("the database connection was lost");
+        PQclear(r);
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw e;
     }
     PQclear(r);
     throw e;

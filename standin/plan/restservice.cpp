@@ -146,6 +146,40 @@ GatewayError notSingular(long long n)
     throw GatewayError(QStringLiteral("PGRST102"), 400, QStringLiteral("Empty or invalid json"));
 }
 
+bool isNumberType(const QString &type)
+{
+    return type.startsWith(u"numeric"_qs) || type.startsWith(u"double precision"_qs) ||
+           type.startsWith(u"real"_qs);
+}
+
+// PostgreSQL reads the text "NaN" or "Infinity" given for a number column or parameter as a real
+// non-finite number, which every `x >= 0` check lets through (NaN sorts above all numbers); such a
+// text is refused before it reaches the database.
+void refuseNonFiniteText(const QString &name, const QString &type, const Json &value)
+{
+    if (!isNumberType(type))
+        return;
+    const auto refused = [](const Json &v) {
+        return v.is_string() && isNonFiniteNumberText(v.get_ref<const std::string &>());
+    };
+    bool bad = refused(value);
+    if (value.is_array())
+        for (const Json &item : value)
+            bad = bad || refused(item);
+    if (bad)
+        throw GatewayError(QStringLiteral("22023"), 400,
+                           QStringLiteral("El valor de \"%1\" no es un número válido.").arg(name));
+}
+
+void refuseNonFiniteTexts(const Table &table, const Json &row)
+{
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (const Column *column = table.column(key))
+            refuseNonFiniteText(key, column->type, it.value());
+    }
+}
+
 // Result of the standard aggregate query: rows as a JSON array, their count, the first row.
 struct Rows
 {
@@ -369,6 +403,10 @@ HttpResponse RestService::callFunction(const HttpRequest &r, const Caller &calle
                     }
     }
     const Function &fn = resolveFunction(candidates, name, args, keys, post);
+    if (args.is_object())
+        for (const FunctionArg &a : fn.args)
+            if (args.contains(a.name.toStdString()))
+                refuseNonFiniteText(a.name, a.type, args[a.name.toStdString()]);
     const bool wholeBody = fn.args.size() == 1 && fn.args[0].name.isEmpty();
     const bool single = wantsSingle(r);
 
@@ -517,6 +555,7 @@ HttpResponse RestService::insert(const Verb &v)
                 throw unknownColumn(k, table);
             keys << k;
         }
+        refuseNonFiniteTexts(table, row);
         QStringList sortedKeys = keys;
         sortedKeys.sort();
         auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) {
@@ -617,6 +656,7 @@ HttpResponse RestService::modify(const Verb &v)
                 throw unknownColumn(k, v.table);
             columns << k;
         }
+        refuseNonFiniteTexts(v.table, body);
         if (columns.isEmpty()) {
             tx.commit();
             return HttpResponse::empty(204);

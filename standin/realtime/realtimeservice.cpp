@@ -13,6 +13,8 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcRealtime, "standin.realtime", QtInfoMsg)
 
 namespace StandIn {
@@ -56,6 +58,15 @@ QString shortType(const QString &formatted)
 constexpr size_t kMaxChannels = 20;
 constexpr size_t kMaxBindings = 16;
 constexpr qint64 kMaxMessageBytes = 64 * 1024;
+
+// The change feed's reconnection: the first try at once, then pauses that double up to a limit,
+// so a database that is back after a restart is heard again within a few tens of milliseconds.
+constexpr int kFirstRetryMs = 25;
+constexpr int kLongestRetryMs = 200;
+// How often an idle change feed asks the database whether it is still there: a connection that
+// died without a word (no end of stream reached us) would otherwise never be noticed.
+constexpr int kFeedCheckMs = 5000;
+constexpr const char *kListen = "LISTEN realtime_changes";
 
 // Tables whose rows only managers may read (change events follow the same rule).
 bool managersOnly(const QString &table)
@@ -139,8 +150,10 @@ RealtimeService::RealtimeService(Context &context, QString conninfo, int checkWo
 {
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
-    m_retry->setInterval(1000);
     connect(m_retry, &QTimer::timeout, this, &RealtimeService::connectListener);
+    m_feedCheck = new QTimer(this);
+    m_feedCheck->setInterval(kFeedCheckMs);
+    connect(m_feedCheck, &QTimer::timeout, this, &RealtimeService::checkListener);
 }
 
 RealtimeService::~RealtimeService()
@@ -167,35 +180,85 @@ void RealtimeService::start()
 
 void RealtimeService::connectListener()
 {
+    m_feedCheck->stop();
     delete m_notifier;
     m_notifier = nullptr;
     if (m_listen)
         PQfinish(m_listen);
-    m_listen = PQconnectdb(m_conninfo.toUtf8().constData());
-    if (PQstatus(m_listen) != CONNECTION_OK) {
-        m_retry->start();
+    // named, so the database's activity view tells the change feed from the other connections
+    const char *keys[] = {"dbname", "application_name", nullptr};
+    const QByteArray conninfo = m_conninfo.toUtf8();
+    const char *values[] = {conninfo.constData(), "standin realtime", nullptr};
+    m_listen = PQconnectdbParams(keys, values, 1);
+    bool listening = PQstatus(m_listen) == CONNECTION_OK;
+    if (listening) {
+        PGresult *r = PQexec(m_listen, kListen);
+        listening = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    if (!listening) {
+        // a database still starting (or refusing) is asked again after a growing pause
+        m_retryMs = m_retryMs == 0 ? kFirstRetryMs : std::min(m_retryMs * 2, kLongestRetryMs);
+        m_retry->start(m_retryMs);
         return;
     }
-    PGresult *r = PQexec(m_listen, "LISTEN realtime_changes");
-    PQclear(r);
+    m_retryMs = 0;
+    m_checkPending = false;
     PQsetnonblocking(m_listen, 1);
     m_notifier = new QSocketNotifier(PQsocket(m_listen), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &RealtimeService::readNotifications);
+    m_feedCheck->start();
+}
+
+void RealtimeService::listenerLost()
+{
+    qCWarning(lcRealtime) << "change feed connection lost; reconnecting";
+    m_feedCheck->stop();
+    if (m_notifier)
+        m_notifier->setEnabled(false);
+    // at once: the database may be back already
+    m_retryMs = 0;
+    m_retry->start(0);
 }
 
 void RealtimeService::readNotifications()
 {
     if (!PQconsumeInput(m_listen) || PQstatus(m_listen) != CONNECTION_OK) {
-        qCWarning(lcRealtime) << "change feed connection lost; reconnecting";
-        m_notifier->setEnabled(false);
-        m_retry->start();
+        listenerLost();
         return;
     }
+    while (m_checkPending && !PQisBusy(m_listen)) {
+        PGresult *r = PQgetResult(m_listen);
+        if (!r) {
+            m_checkPending = false;
+            break;
+        }
+        PQclear(r);
+    }
+    drainNotifications();
+}
+
+void RealtimeService::drainNotifications()
+{
     while (PGnotify *n = PQnotifies(m_listen)) {
         const QByteArray payload(n->extra);
         PQfreemem(n);
         dispatchChange(payload);
     }
+}
+
+void RealtimeService::checkListener()
+{
+    if (!m_listen || m_retry->isActive())
+        return;
+    // Listening again changes nothing and is answered at once by a live server; no answer by the
+    // next check means the connection is gone. The answer arrives through readNotifications,
+    // never blocking here.
+    if (m_checkPending || !PQsendQuery(m_listen, kListen) || PQflush(m_listen) < 0) {
+        listenerLost();
+        return;
+    }
+    m_checkPending = true;
 }
 
 bool RealtimeService::acceptUpgrade(const HttpRequest &r, const QPointer<QTcpSocket> &socket)
@@ -514,12 +577,19 @@ void RealtimeService::dispatchChange(const QByteArray &raw)
     Context *ctx = &m_ctx;
     m_pool->post([self, ctx, candidates, shared, recordCopy, oldCopy, table, type, tenant,
                   rowId](PgConnection &c) {
+        // A connection that died with a database restart fails once and is made again: the
+        // change is checked on the fresh one rather than lost.
         std::shared_ptr<const Schema> schema;
-        try {
-            schema = ctx->schema.get(c);
-        } catch (const PgError &) {
-            return;
+        for (int attempt = 0; !schema && attempt < 2; ++attempt) {
+            try {
+                schema = ctx->schema.get(c);
+            } catch (const PgError &e) {
+                if (!e.connectionLost)
+                    return;
+            }
         }
+        if (!schema)
+            return;
         const Table *t = schema->table(table);
         if (!t)
             return;
@@ -552,31 +622,36 @@ void RealtimeService::dispatchChange(const QByteArray &raw)
                 continue;
             }
             bool allowed = false;
-            try {
-                Transaction tx(c, true);
-                ctx->applyCaller(c, cand.caller, nullptr);
-                if (type == QStringLiteral("DELETE")) {
-                    if (!tenant.isEmpty()) {
-                        PgResult r =
-                            c.exec("SELECT privado.mi_rol($1::uuid)", {tenant.toStdString()});
-                        const std::string role =
-                            r.rows() && !r.isNull(0, 0) ? r.text(0, 0) : std::string();
-                        allowed = !role.empty() &&
-                                  (!managersOnly(table) || role == "admin" || role == "gerente");
+            for (int attempt = 0; attempt < 2; ++attempt)
+                try {
+                    Transaction tx(c, true);
+                    ctx->applyCaller(c, cand.caller, nullptr);
+                    if (type == QStringLiteral("DELETE")) {
+                        if (!tenant.isEmpty()) {
+                            PgResult r =
+                                c.exec("SELECT privado.mi_rol($1::uuid)", {tenant.toStdString()});
+                            const std::string role =
+                                r.rows() && !r.isNull(0, 0) ? r.text(0, 0) : std::string();
+                            allowed = !role.empty() && (!managersOnly(table) || role == "admin" ||
+                                                        role == "gerente");
+                        }
+                    } else if (!rowId.isEmpty() && t->column(QStringLiteral("id"))) {
+                        PgResult r = c.exec(
+                            ("SELECT 1 FROM public." + quoteIdent(t->name) + " WHERE id = $1")
+                                .toStdString(),
+                            {rowId.toStdString()});
+                        allowed = r.rows() > 0;
                     }
-                } else if (!rowId.isEmpty() && t->column(QStringLiteral("id"))) {
-                    PgResult r =
-                        c.exec(("SELECT 1 FROM public." + quoteIdent(t->name) + " WHERE id = $1")
-                                   .toStdString(),
-                               {rowId.toStdString()});
-                    allowed = r.rows() > 0;
+                    tx.commit();
+                    break;
+                } catch (const PgError &e) {
+                    allowed = false;
+                    if (!e.connectionLost) {
+                        if (c.inFailedState())
+                            c.exec("ROLLBACK");
+                        break;
+                    }
                 }
-                tx.commit();
-            } catch (const PgError &) {
-                if (c.inFailedState())
-                    c.exec("ROLLBACK");
-                allowed = false;
-            }
             verdicts[who] = allowed;
             if (!allowed)
                 continue;

@@ -86,7 +86,10 @@ private:
     void join(Client &client, const Json &joinRef, const Json &ref, const QString &topic,
               const Json &payload);
     void connectListener();
+    void listenerLost();
     void readNotifications();
+    void drainNotifications();
+    void checkListener();
     void dispatchChange(const QByteArray &payload);
     void deliver(quint64 clientId, const QString &topic, const QString &joinRef,
                  const std::vector<qint64> &ids, const Json &data);
@@ -97,6 +100,9 @@ private:
     PGconn *m_listen = nullptr;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_retry = nullptr;
+    QTimer *m_feedCheck = nullptr;
+    int m_retryMs = 0;
+    bool m_checkPending = false; // the feed check's empty statement is not answered yet
     std::map<quint64, std::unique_ptr<Client>> m_clients;
     quint64 m_nextClient = 1;
     bool m_started = false;

@@ -122,10 +122,71 @@ LANGUAGE sql STABLE AS $$
     SELECT current_user IN ('authenticated', 'anon')
 $$;
 
--- Money rounding: to cents, halves away from zero, without trailing zeros (1500 stays 1500).
+-- The program's money rounding, computed as the program computes it, in double precision: x × 100,
+-- to the nearest whole number with halves away from zero, ÷ 100. The whole part and the fraction
+-- of x × 100 are both exact in double precision, so this is the same number bit for bit (and
+-- round() of a float8 would round halves to even). NaN and ±Infinity stay what they are.
+CREATE FUNCTION privado.redondear_centavos(x float8) RETURNS float8
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT (CASE WHEN abs(y - trunc(y)) >= 0.5 THEN trunc(y) + sign(y) ELSE trunc(y) END) / 100 + 0
+      FROM (SELECT x * 100 AS y) AS s
+$$;
+
+-- A money figure as stored: the program's rounding of a double-precision figure, without trailing
+-- zeros (1500 stays 1500). Line amounts, discounts, IVA and totals are computed in float8 from the
+-- client's numbers (`cantidad::float8 * precio::float8`), so they agree with the register to the cent.
+CREATE FUNCTION privado.r2(x float8) RETURNS numeric
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT trim_scale(privado.redondear_centavos(x)::numeric)
+$$;
+
 CREATE FUNCTION privado.r2(x numeric) RETURNS numeric
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT trim_scale(round(x, 2))
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT privado.r2(x::float8)
+$$;
+
+-- A number the program can hold: neither NaN nor ±Infinity, and within double precision (the
+-- register computes in doubles). NULL passes. PostgreSQL sorts NaN above every number, so a check
+-- like `x >= 0` alone lets it through.
+CREATE FUNCTION privado.es_finito(x numeric) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT x IS NULL OR (x <> 'NaN'::numeric AND abs(x) <= 1e308)
+$$;
+
+-- Refuses a parameter that is no finite number; p_que names it ("El fondo inicial").
+CREATE FUNCTION privado.exigir_finito(x numeric, p_que text) RETURNS void
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF NOT privado.es_finito(x) THEN
+        RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = p_que || ' no es un número válido.';
+    END IF;
+END
+$$;
+
+-- A number of a client's document: NULL when the key is absent or null; a JSON number or a text
+-- holding one otherwise, which must be finite. Anything else is refused with p_mensaje.
+CREATE FUNCTION privado.numero_documento(p_obj jsonb, p_clave text, p_mensaje text) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v jsonb := p_obj -> p_clave;
+    n numeric;
+BEGIN
+    IF v IS NULL OR jsonb_typeof(v) = 'null' THEN
+        RETURN NULL;
+    END IF;
+    IF jsonb_typeof(v) NOT IN ('number', 'string') THEN
+        RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = p_mensaje;
+    END IF;
+    BEGIN
+        n := (v #>> '{}')::numeric;
+    EXCEPTION WHEN invalid_text_representation THEN
+        RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = p_mensaje;
+    END;
+    IF NOT privado.es_finito(n) THEN
+        RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = p_mensaje;
+    END IF;
+    RETURN n;
+END
 $$;
 
 CREATE FUNCTION privado.uuid_o_nulo(t text) RETURNS uuid
@@ -136,7 +197,7 @@ $$;
 -- "$1,234.50"
 CREATE FUNCTION privado.dinero_texto(x numeric) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN x < 0 THEN '-$' ELSE '$' END || to_char(abs(round(x, 2)), 'FM999,999,999,990.00')
+    SELECT CASE WHEN x < 0 THEN '-$' ELSE '$' END || to_char(abs(privado.r2(x)), 'FM999,999,999,990.00')
 $$;
 
 -- Counts one call against a fixed window of p_ventana seconds for p_clave; past p_maximo the call is

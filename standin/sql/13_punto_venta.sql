@@ -46,7 +46,9 @@ CREATE TABLE public.ventas (
     observaciones      text[]      NOT NULL DEFAULT '{}',
     -- What the sale did to its customer, so a cancellation undoes exactly that.
     credito_cargado    numeric     NOT NULL DEFAULT 0,
-    puntos_cambio      integer     NOT NULL DEFAULT 0
+    puntos_cambio      integer     NOT NULL DEFAULT 0,
+    -- The quotation the sale charged (no reference: a quotation may be deleted later).
+    cotizacion_id      uuid
 );
 CREATE INDEX ventas_turno ON public.ventas (turno_id, creado_en DESC);
 CREATE INDEX ventas_caja_fecha ON public.ventas (caja_id, creado_en DESC);

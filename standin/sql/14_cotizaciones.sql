@@ -47,7 +47,7 @@ CREATE TABLE public.cotizacion_detalle (
     precio_lista    numeric,
     precio_unitario numeric NOT NULL CONSTRAINT cotizacion_detalle_precio_no_negativo CHECK (precio_unitario >= 0),
     descuento       numeric NOT NULL DEFAULT 0
-        CONSTRAINT cotizacion_detalle_descuento_valido CHECK (descuento >= 0 AND descuento <= cantidad * precio_unitario),
+        CONSTRAINT cotizacion_detalle_descuento_valido CHECK (descuento >= 0 AND privado.r2(descuento) <= privado.r2(cantidad::float8 * precio_unitario::float8)),
     CONSTRAINT cotizacion_detalle_orden_unico UNIQUE (cotizacion_id, orden),
     CONSTRAINT cotizacion_detalle_un_articulo CHECK (num_nonnulls(producto_id, servicio_id) <= 1)
 );

@@ -11,7 +11,7 @@ BEGIN
     IF v IS NULL OR jsonb_typeof(v) = 'null' THEN
         RETURN NULL;
     END IF;
-    IF jsonb_typeof(v) <> 'number' THEN
+    IF jsonb_typeof(v) <> 'number' OR NOT privado.es_finito((v #>> '{}')::numeric) THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'La venta no tiene el formato esperado.';
     END IF;
     RETURN (v #>> '{}')::numeric;
@@ -53,6 +53,7 @@ DECLARE
     c_formato constant text := 'La venta no tiene el formato esperado.';
     c_ajeno   constant text := 'La venta menciona un artículo, cliente o caja que no es de este negocio.';
     c_activas constant text[] := ARRAY['pendiente', 'confirmada', 'en_curso'];
+    c_descuento constant text := 'Solo el correo maestro o el gerente dan descuentos.';
 
     v_uid          uuid := privado.exigir_sesion();
     v_id           uuid;
@@ -74,6 +75,8 @@ DECLARE
     v_fecha        date;
     v_obs          text[] := '{}';
     v_negativo_ok  boolean;
+    v_gestor       boolean;
+    v_cotizacion   uuid;
 
     -- per line
     l              jsonb;
@@ -95,6 +98,9 @@ DECLARE
     v_precio       numeric;
     v_costo        numeric;
     v_inventariable boolean;
+    v_editable     boolean;
+    v_promo_activa boolean;
+    v_desc_cotizado numeric;
     v_servicio_cubre uuid;
     v_bruto        numeric;
     v_importe      numeric;
@@ -173,6 +179,8 @@ BEGIN
     END IF;
     v_online := v_origen = 'online';
     v_desde_cola := coalesce(p_venta -> 'desde_cola' = 'true'::jsonb, false);
+    -- Only the master account or a manager give discounts; a cashier charges a quotation's.
+    v_gestor := privado.mi_rol(v_tenant) IN ('admin', 'gerente');
     v_negativo_ok := coalesce(v_config -> 'permitir_existencia_negativa', 'true'::jsonb) <> 'false'::jsonb;
 
     BEGIN
@@ -191,6 +199,22 @@ BEGIN
     v_desc_venta := coalesce(privado.venta_numero(p_venta, 'descuento_venta'), 0);
     IF v_desc_venta < 0 THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = c_formato;
+    END IF;
+    IF v_desc_venta > 0 AND NOT v_gestor THEN
+        IF v_online THEN
+            RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = c_descuento;
+        END IF;
+        v_obs := v_obs || 'descuento_sin_permiso'::text;
+    END IF;
+
+    v_cotizacion := privado.venta_id(p_venta, 'cotizacion_id');
+    IF v_cotizacion IS NOT NULL
+       AND NOT EXISTS (SELECT 1 FROM public.cotizaciones c WHERE c.id = v_cotizacion AND c.tenant_id = v_tenant) THEN
+        IF v_online THEN
+            RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = c_ajeno;
+        END IF;
+        v_obs := v_obs || 'cotizacion_ajena'::text;
+        v_cotizacion := NULL;
     END IF;
     IF jsonb_array_length(p_venta -> 'lineas') = 0 OR jsonb_array_length(p_venta -> 'lineas') > 1000 THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = c_formato;
@@ -245,7 +269,8 @@ BEGIN
             RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = c_formato;
         END IF;
 
-        v_lista := NULL; v_costo := NULL; v_inventariable := false; v_servicio_cubre := NULL;
+        v_lista := NULL; v_costo := NULL; v_inventariable := false; v_servicio_cubre := NULL; v_editable := false;
+        v_promo_activa := false;
         v_cita_previa := NULL; v_nombre := NULL;
         IF v_producto IS NOT NULL THEN
             SELECT pr.nombre, pr.precio, pr.costo, pr.inventariable INTO v_item
@@ -254,23 +279,25 @@ BEGIN
             v_nombre := v_item.nombre; v_lista := v_item.precio; v_costo := v_item.costo;
             v_inventariable := v_item.inventariable;
         ELSIF v_servicio IS NOT NULL THEN
-            SELECT s.nombre, s.precio INTO v_item
+            SELECT s.nombre, s.precio, s.atributos INTO v_item
               FROM public.servicios s WHERE s.id = v_servicio AND s.tenant_id = v_tenant;
             IF NOT FOUND THEN RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = c_ajeno; END IF;
             v_nombre := v_item.nombre; v_lista := v_item.precio; v_servicio_cubre := v_servicio;
+            v_editable := coalesce(v_item.atributos -> 'precio_editable' = 'true'::jsonb, false);
         ELSIF v_membresia IS NOT NULL THEN
             SELECT m.nombre, m.precio INTO v_item
               FROM public.membresias m WHERE m.id = v_membresia AND m.tenant_id = v_tenant;
             IF NOT FOUND THEN RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = c_ajeno; END IF;
             v_nombre := v_item.nombre; v_lista := v_item.precio;
         ELSIF v_cita IS NOT NULL THEN
-            SELECT c.estado, c.fecha_inicio, c.servicio_id, s.nombre, s.precio INTO v_item
+            SELECT c.estado, c.fecha_inicio, c.servicio_id, s.nombre, s.precio, s.atributos INTO v_item
               FROM public.citas c JOIN public.servicios s ON s.id = c.servicio_id
              WHERE c.id = v_cita AND c.tenant_id = v_tenant
                FOR UPDATE OF c;
             IF NOT FOUND THEN RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = c_ajeno; END IF;
             v_nombre := v_item.nombre || ' ' || to_char(v_item.fecha_inicio AT TIME ZONE v_zona, 'HH24:MI');
             v_lista := v_item.precio; v_servicio_cubre := v_item.servicio_id;
+            v_editable := coalesce(v_item.atributos -> 'precio_editable' = 'true'::jsonb, false);
             IF v_item.estado = ANY (c_activas) AND NOT v_citas ? v_cita::text THEN
                 v_cita_previa := v_item.estado;
                 v_citas := v_citas || to_jsonb(v_cita::text);
@@ -286,9 +313,10 @@ BEGIN
             RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = c_ajeno;
         END IF;
         IF v_promocion IS NOT NULL THEN
-            SELECT pm.tipo, pm.n INTO v_item
+            SELECT pm.tipo, pm.n, pm.activa INTO v_item
               FROM public.promociones pm WHERE pm.id = v_promocion AND pm.tenant_id = v_tenant;
             IF NOT FOUND THEN RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = c_ajeno; END IF;
+            v_promo_activa := v_item.activa;
             IF v_item.tipo = 'lealtad' AND v_lealtad_n IS NULL THEN
                 v_lealtad_n := coalesce(v_item.n, 0);
             END IF;
@@ -300,8 +328,39 @@ BEGIN
             ELSE v_nombre || CASE WHEN v_nota IS NOT NULL THEN ' (' || v_nota || ')' ELSE '' END
         END;
 
+        -- A cashier's discount or price change passes only as the program makes them: a promotion's
+        -- discount, the price of a service whose price is editable, or the price and discount of
+        -- a line of the quotation the sale charges. A queued sale is stored and flagged instead.
+        IF NOT v_gestor AND v_cm IS NULL THEN
+            v_desc_cotizado := NULL;
+            IF v_cotizacion IS NOT NULL THEN
+                -- a quotation lends its figures once: not after it was charged
+                SELECT max(d.descuento) INTO v_desc_cotizado
+                  FROM public.cotizacion_detalle d
+                  JOIN public.cotizaciones c ON c.id = d.cotizacion_id AND c.cobrada_en IS NULL
+                 WHERE d.cotizacion_id = v_cotizacion
+                   AND d.producto_id IS NOT DISTINCT FROM v_producto
+                   AND d.servicio_id IS NOT DISTINCT FROM v_servicio
+                   AND (v_precio_env IS NULL OR d.precio_unitario = v_precio_env);
+            END IF;
+            IF v_desc > 0 AND NOT v_promo_activa AND NOT coalesce(v_desc <= v_desc_cotizado, false) THEN
+                IF v_online THEN
+                    RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = c_descuento;
+                END IF;
+                v_obs := v_obs || ('descuento_sin_permiso:' || v_orden);
+            END IF;
+            IF v_precio_env IS DISTINCT FROM v_lista AND v_precio_env IS NOT NULL AND v_nombre IS NOT NULL
+               AND NOT v_editable AND v_desc_cotizado IS NULL THEN
+                IF v_online THEN
+                    RAISE EXCEPTION USING ERRCODE = 'P0001',
+                        MESSAGE = format('El precio de "%s" no se puede cambiar.', v_nombre);
+                END IF;
+                v_obs := v_obs || ('precio_sin_permiso:' || v_orden);
+            END IF;
+        END IF;
+
         v_precio := coalesce(v_precio_env, v_lista);
-        v_bruto := privado.r2(v_cantidad * v_precio);
+        v_bruto := privado.r2(v_cantidad::float8 * v_precio::float8);
         v_parte := 0;
         v_sesiones := 0;
 
@@ -344,7 +403,7 @@ BEGIN
                  WHERE vd.cita_anticipo_id = v_cita AND v.estado = 'completada';
                 v_parte := least(greatest(v_pagado_cita, 0), v_bruto - v_desc);
             END IF;
-            v_importe := privado.r2(v_bruto - v_desc - v_parte);
+            v_importe := privado.r2(v_bruto::float8 - v_desc::float8 - v_parte::float8);
             v_desc_linea := v_desc + v_parte;
         END IF;
 
@@ -454,10 +513,10 @@ BEGIN
     -- Writes -------------------------------------------------------------------------------------
     INSERT INTO public.ventas (id, tenant_id, sucursal_id, caja_id, turno_id, cliente_id, usuario_id, origen,
                                desde_cola, creado_en, subtotal, descuento_venta, descuento, total, pagado, cambio,
-                               observaciones, credito_cargado, puntos_cambio)
+                               observaciones, credito_cargado, puntos_cambio, cotizacion_id)
     VALUES (v_id, v_tenant, v_sucursal, v_caja, v_turno, v_cliente, v_uid, v_origen,
             v_desde_cola, v_creado, v_subtotal, v_desc_venta, v_descuento, v_total, v_pagado, v_cambio,
-            v_obs, v_credito, v_puntos)
+            v_obs, v_credito, v_puntos, v_cotizacion)
     ON CONFLICT (id) DO NOTHING
     RETURNING id INTO v_insertada;
     IF v_insertada IS NULL THEN
@@ -538,14 +597,24 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
 DECLARE
     v_uid uuid := privado.exigir_sesion();
     v_cot record;
+    v_venta record;
 BEGIN
     SELECT c.tenant_id, c.cobrada_en, c.venta_id INTO v_cot FROM public.cotizaciones c WHERE c.id = p_id FOR UPDATE;
     IF NOT FOUND THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'La cotización no existe.';
     END IF;
     PERFORM privado.exigir_rol(v_cot.tenant_id, NULL);
-    IF NOT EXISTS (SELECT 1 FROM public.ventas v WHERE v.id = p_venta AND v.tenant_id = v_cot.tenant_id) THEN
+    SELECT v.estado, v.cotizacion_id INTO v_venta
+      FROM public.ventas v WHERE v.id = p_venta AND v.tenant_id = v_cot.tenant_id;
+    IF NOT FOUND THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'La venta no existe.';
+    END IF;
+    -- Only the completed sale that charged this quotation marks it (and so one sale, one quotation).
+    IF v_venta.estado <> 'completada' THEN
+        RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'La venta está cancelada.';
+    END IF;
+    IF v_venta.cotizacion_id IS DISTINCT FROM p_id THEN
+        RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'Esta venta no cobró esta cotización.';
     END IF;
     IF v_cot.cobrada_en IS NOT NULL THEN
         IF v_cot.venta_id IS NOT DISTINCT FROM p_venta THEN
@@ -571,6 +640,7 @@ BEGIN
     IF NOT v_caja.activo THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'Esta caja no existe o está desactivada.';
     END IF;
+    PERFORM privado.exigir_finito(p_fondo_inicial, 'El fondo inicial');
     IF p_fondo_inicial IS NULL OR p_fondo_inicial < 0 THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'El fondo inicial no puede ser negativo.';
     END IF;
@@ -612,6 +682,7 @@ BEGIN
     IF v_turno.estado <> 'abierto' THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'Este turno ya está cerrado.';
     END IF;
+    PERFORM privado.exigir_finito(p_efectivo_contado, 'El efectivo contado');
     IF p_efectivo_contado IS NULL OR p_efectivo_contado < 0 THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'El efectivo contado no puede ser negativo.';
     END IF;
@@ -625,7 +696,8 @@ BEGIN
       FROM public.ventas v WHERE v.turno_id = p_turno_id;
 
     -- Estimated profit: line totals less product cost less sale discounts.
-    SELECT coalesce(sum(vd.importe - vd.cantidad * coalesce(vd.costo_unitario, 0)), 0) - v_desc_ventas
+    SELECT coalesce(sum(vd.importe::float8 - vd.cantidad::float8 * coalesce(vd.costo_unitario, 0)::float8), 0)
+           - v_desc_ventas::float8
       INTO v_ganancia
       FROM public.venta_detalle vd JOIN public.ventas v ON v.id = vd.venta_id
      WHERE v.turno_id = p_turno_id AND v.estado = 'completada';
@@ -693,6 +765,14 @@ BEGIN
     END IF;
     IF v_venta.estado <> 'completada' THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'La venta ya estaba cancelada.';
+    END IF;
+    -- What the customer already paid on account of this credit sale would leave the balance below
+    -- zero (more usable credit than the limit gives); that money is settled in person, not here.
+    IF v_venta.cliente_id IS NOT NULL AND v_venta.credito_cargado > 0
+       AND (SELECT c.saldo_credito FROM public.clientes c WHERE c.id = v_venta.cliente_id FOR UPDATE)
+           < v_venta.credito_cargado THEN
+        RAISE EXCEPTION USING ERRCODE = 'P0001',
+            MESSAGE = 'El cliente ya abonó parte de esta venta a crédito; devuélvele lo abonado antes de cancelarla.';
     END IF;
 
     UPDATE public.ventas

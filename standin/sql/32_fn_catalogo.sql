@@ -25,6 +25,8 @@ BEGIN
     IF NOT v_producto.inventariable THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'Este producto no lleva inventario.';
     END IF;
+    PERFORM privado.exigir_finito(p_cantidad, 'La cantidad');
+    PERFORM privado.exigir_finito(p_costo_unitario, 'El costo');
     IF p_tipo = 'compra' AND (p_cantidad IS NULL OR p_cantidad <= 0) THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'La cantidad de la compra debe ser mayor a cero.';
     END IF;

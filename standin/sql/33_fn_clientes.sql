@@ -13,7 +13,7 @@ DECLARE
     v_uid    uuid := privado.exigir_sesion();
     v_tenant uuid;
     v_saldo  numeric;
-    v_monto  numeric := privado.r2(p_monto);
+    v_monto  numeric;
     v_caja   uuid;
     v_turno  uuid;
 BEGIN
@@ -30,6 +30,8 @@ BEGIN
         END IF;
     END IF;
 
+    PERFORM privado.exigir_finito(p_monto, 'El abono');
+    v_monto := privado.r2(p_monto);
     IF v_monto IS NULL OR v_monto <= 0 THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'El abono debe ser mayor a cero.';
     END IF;

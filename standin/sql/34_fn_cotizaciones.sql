@@ -53,9 +53,10 @@ DECLARE
     v_cant     numeric;
     v_precio   numeric;
     v_desc     numeric;
-    v_subtotal numeric := 0;
-    v_descs    numeric := 0;
-    v_iva      numeric;
+    -- The totals are summed in double precision in the order of the lines, as the editor sums them.
+    v_subtotal float8 := 0;
+    v_descs    float8 := 0;
+    v_iva      float8;
 BEGIN
     PERFORM privado.exigir_sesion();
     PERFORM privado.exigir_rol(p_tenant, ARRAY['admin', 'gerente'],
@@ -81,7 +82,8 @@ BEGIN
     IF v_moneda NOT IN ('MXN', 'USD', 'EUR', 'CAD', 'GBP') THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'Moneda no válida.';
     END IF;
-    v_cambio := CASE WHEN v_moneda = 'MXN' THEN 1 ELSE (p_datos ->> 'tipo_cambio')::numeric END;
+    v_cambio := CASE WHEN v_moneda = 'MXN' THEN 1
+                     ELSE privado.numero_documento(p_datos, 'tipo_cambio', 'Escribe el tipo de cambio del día.') END;
     IF v_cambio IS NULL OR v_cambio <= 0 THEN
         RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'Escribe el tipo de cambio del día.';
     END IF;
@@ -101,9 +103,14 @@ BEGIN
     FOR v_linea IN SELECT value FROM jsonb_array_elements(p_lineas) LOOP
         v_prod := nullif(v_linea ->> 'producto_id', '')::uuid;
         v_serv := nullif(v_linea ->> 'servicio_id', '')::uuid;
-        v_cant := (v_linea ->> 'cantidad')::numeric;
-        v_precio := (v_linea ->> 'precio_unitario')::numeric;
-        v_desc := coalesce((v_linea ->> 'descuento')::numeric, 0);
+        v_cant := privado.numero_documento(v_linea, 'cantidad',
+                                           format('Revisa la cantidad de "%s".', v_linea ->> 'descripcion'));
+        v_precio := privado.numero_documento(v_linea, 'precio_unitario',
+                                             format('Revisa el precio de "%s".', v_linea ->> 'descripcion'));
+        v_desc := coalesce(privado.numero_documento(v_linea, 'descuento',
+                               format('Revisa el descuento de "%s".', v_linea ->> 'descripcion')), 0);
+        PERFORM privado.numero_documento(v_linea, 'precio_lista',
+                                         format('Revisa el precio de "%s".', v_linea ->> 'descripcion'));
         IF v_prod IS NOT NULL AND v_serv IS NOT NULL THEN
             RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'Una línea es producto o servicio, no ambos.';
         END IF;
@@ -123,14 +130,14 @@ BEGIN
             RAISE EXCEPTION USING ERRCODE = 'P0001',
                 MESSAGE = format('Revisa el precio de "%s".', v_linea ->> 'descripcion');
         END IF;
-        IF v_desc < 0 OR v_desc > v_cant * v_precio THEN
+        IF v_desc < 0 OR privado.r2(v_desc) > privado.r2(v_cant::float8 * v_precio::float8) THEN
             RAISE EXCEPTION USING ERRCODE = 'P0001',
                 MESSAGE = format('Revisa el descuento de "%s".', v_linea ->> 'descripcion');
         END IF;
-        v_subtotal := v_subtotal + v_cant * v_precio;
-        v_descs := v_descs + v_desc;
+        v_subtotal := v_subtotal + v_cant::float8 * v_precio::float8;
+        v_descs := v_descs + v_desc::float8;
     END LOOP;
-    v_iva := CASE WHEN v_con_iva THEN round((v_subtotal - v_descs) * 0.16, 2) ELSE 0 END;
+    v_iva := CASE WHEN v_con_iva THEN privado.redondear_centavos((v_subtotal - v_descs) * 0.16::float8) ELSE 0 END;
 
     IF p_id IS NULL THEN
         INSERT INTO privado.folios (tenant_id, ultimo_folio) VALUES (p_tenant, 1)
@@ -157,10 +164,10 @@ BEGIN
         moneda           = v_moneda,
         tipo_cambio      = v_cambio,
         condiciones      = privado.texto_o_nulo(p_datos, 'condiciones'),
-        subtotal         = v_subtotal,
-        descuento        = v_descs,
-        iva              = v_iva,
-        total            = v_subtotal - v_descs + v_iva
+        subtotal         = privado.r2(v_subtotal),
+        descuento        = privado.r2(v_descs),
+        iva              = privado.r2(v_iva),
+        total            = privado.r2(v_subtotal - v_descs + v_iva)
     WHERE id = v_id;
 
     FOR v_linea IN SELECT value FROM jsonb_array_elements(p_lineas) LOOP

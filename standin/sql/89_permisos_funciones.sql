@@ -27,7 +27,11 @@ GRANT EXECUTE ON FUNCTION
     privado.mis_tenants(),
     privado.mis_tenants_con_rol(text[]),
     privado.es_operador(),
-    privado.es_cliente_api()
+    privado.es_cliente_api(),
+    -- checks of number columns
+    privado.redondear_centavos(float8),
+    privado.r2(float8),
+    privado.r2(numeric)
 TO authenticated, service_role;
 
 -- The gateway asks this as the caller's role (anon gets false).

@@ -282,6 +282,25 @@ TEST_F(CheckoutEndToEnd, RefusedQueuedSaleIsListedUntilAcknowledged)
     EXPECT_FALSE(driver->isShown(u"rejectedSalesOk"_s));
 }
 
+// A sale queued on this device for another business (its user signed out, this business's user
+// signed in) is refused for the caller, not for what it holds: it stays queued, first, for when a
+// user of its business signs in, and is not listed as refused.
+TEST_F(CheckoutEndToEnd, AnotherBusinessesQueuedSaleWaitsForItsOwnUser)
+{
+    cart->addCartLine(catalogProduct(Water, 12, 1));
+    Core::Json foreign = Sale::buildSalePayload(
+        *cart, std::nullopt, {{Sale::PaymentMethod::Cash, 12, std::nullopt, std::nullopt}},
+        u"f0000000-0000-4000-8000-0000000000b9"_s, Core::systemClock().now());
+    foreign["origen"] = "offline";
+    runTask(support->queue().enqueueOfflineSale(foreign));
+
+    runTask(app->deliverOfflineQueue(screen), 20s);
+    EXPECT_EQ(support->queue().countPendingOfflineSales(), 1);
+    EXPECT_TRUE(support->queue().readRejectedSales().empty());
+    EXPECT_EQ(rows(Core::text(foreign, "id").toStdString()), "0");
+    EXPECT_FALSE(driver->isShown(u"rejectedSalesOk"_s));
+}
+
 // The payment methods a manager saves reach the business's configuration, next to what it held; a
 // cashier's save changes nothing and is not reported as saved.
 TEST_F(CheckoutEndToEnd, PaymentMethodsAreSavedIntoTheConfiguration)

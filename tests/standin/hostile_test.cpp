@@ -3,6 +3,7 @@
 #include "rawclient.h"
 #include "standinfixture.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -456,6 +457,103 @@ TEST_F(HostileTest, RealtimeBoundsChannelsAndKeepsTableChangesFromTheAnonymousRo
     EXPECT_TRUE(TestSupport::waitUntil([&] { return changes() >= 200; }, 10s)) << changes();
     ws.close();
     TestSupport::spin(50ms);
+}
+
+// What a run of hostile requests leaves behind must not keep later partial requests open: after
+// it, 200 partial heads from one address are all closed, those within the address's share at the
+// header time-out and the rest at once.
+TEST_F(HostileTest, PartialRequestsAreClosedAtTheHeaderTimeOutAfterAHostileRun)
+{
+    StandIn::HttpLimits l = gateway().httpLimits();
+    l.headerTimeoutMs = 400;
+    l.idleTimeoutMs = 400;
+    l.lingerMs = 300;
+    const LimitsGuard guard(l);
+    const char *from = "127.0.0.1";
+    static const char kGarbage[] = "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03 garbage\r\n\r\n";
+    const QString token = admin();
+    const QByteArray deep = repeat("[", 100000) + repeat("]", 100000);
+    const QByteArray hostile[] = {
+        post("/rest/v1/productos", token, deep),
+        head("GET",
+             "/rest/v1/productos?select=id&or=(" + repeat("or(", 500) + "id.eq.1" +
+                 repeat(")", 500) + ")",
+             token),
+        head("GET", "/rest/v1/productos?select=" + repeat("id,", 20000) + "id", token),
+        head("POST", "/rest/v1/productos", token, "Content-Length: 300000000\r\n") +
+            QByteArray(4 * 1024 * 1024, 'x'),
+        post("/rest/v1/rpc/fx_doc", token, "{\"p_x\":\"\xff\xfe\xc3\x28\"}"),
+        head("GET", "/rest/v1/productos", token, "X-Long: " + QByteArray(70 * 1024, 'a') + "\r\n"),
+        head("POST", "/rest/v1/rpc/fx_nada", token,
+             "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n") +
+            "0\r\n\r\n",
+        head("GET", "/rest/v1/fx_textos?select=id", token) +
+            head("GET", "/rest/v1/fx_textos?select=id", token) + "GARBAGE\r\n\r\n",
+        QByteArray::fromRawData(kGarbage, sizeof kGarbage - 1),
+    };
+    const int before = gateway().openConnections();
+    offThread([&] {
+        for (const QByteArray &request : hostile) {
+            RawClient c(port(), from);
+            c.send(request);
+            c.closedWithin(3000);
+        }
+        return 0;
+    });
+    // realtime amplification: sockets that join every channel they may, then go
+    {
+        std::vector<std::unique_ptr<QWebSocket>> sockets;
+        for (int i = 0; i < 40; ++i) {
+            sockets.push_back(std::make_unique<QWebSocket>());
+            sockets.back()->open(QUrl(gateway().baseUrl().replace(u"http"_qs, u"ws"_qs) +
+                                      u"/realtime/v1/websocket?apikey="_qs + http().key() +
+                                      u"&vsn=2.0.0"_qs));
+        }
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] {
+                return std::all_of(sockets.begin(), sockets.end(), [](const auto &ws) {
+                    return ws->state() == QAbstractSocket::ConnectedState;
+                });
+            },
+            5s));
+        for (auto &ws : sockets)
+            for (int n = 1; n <= 20; ++n) {
+                const Json bindings = Json::array({{{"event", "*"}, {"schema", "public"}}});
+                const std::string ref = std::to_string(n);
+                ws->sendTextMessage(QString::fromStdString(
+                    Json::array({ref,
+                                 ref,
+                                 "realtime:a" + ref,
+                                 "phx_join",
+                                 {{"config", {{"postgres_changes", bindings}}},
+                                  {"access_token", token.toStdString()}}})
+                        .dump()));
+            }
+        TestSupport::spin(300ms);
+        for (auto &ws : sockets)
+            ws->abort();
+    }
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return gateway().openConnections() <= before; }, 5s))
+        << "left open by the hostile run: " << gateway().openConnections() - before;
+
+    // at most 130 connections in all: the 200 heads fit only if nothing of the run holds one
+    l.maxConnections = before + 130;
+    gateway().setHttpLimits(l);
+    const int closed = offThread([&] {
+        std::vector<std::unique_ptr<RawClient>> partial;
+        for (int i = 0; i < 200; ++i) {
+            partial.push_back(std::make_unique<RawClient>(port(), from));
+            partial.back()->send("GET /rest/v1/productos HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        }
+        QElapsedTimer clock;
+        clock.start();
+        int n = 0;
+        for (auto &c : partial)
+            n += c->closedWithin(std::max(1, 8000 - int(clock.elapsed()))) ? 1 : 0;
+        return n;
+    });
+    EXPECT_EQ(closed, 200);
+    expectOtherBusinessServed();
 }
 
 } // namespace

@@ -47,18 +47,11 @@ public:
     QPointer<Sale::Cart> cart() const override { return m_cart; }
     QWidget *hostWidget() const override { return m_widget; }
     bool stillShown() const override { return shown && m_widget; }
-    void setCharging(bool on) override
-    {
-        charging = on;
-        ++chargingChanges;
-    }
     void refreshPendingCount() override { ++pendingRefreshes; }
     void reloadCatalog() override { ++catalogReloads; }
     void focusScanField() override { ++focusRequests; }
 
     bool shown = true;
-    bool charging = false;
-    int chargingChanges = 0;
     int pendingRefreshes = 0;
     int catalogReloads = 0;
     int focusRequests = 0;
@@ -89,8 +82,8 @@ protected:
         Backend::BackendOptions options;
         options.auth.autoRefresh = false;
         backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{server.url(), QStringLiteral("anon-key")}, *store, clock,
-            nullptr, options);
+            Backend::BackendSettings{server.url(), QStringLiteral("anon-key"), callLimit}, *store,
+            clock, nullptr, options);
         app = std::make_unique<Core::Ui::AppContext>(
             Core::Ui::AppContext{clock, *store, *backend, passwordChange, *lock, false, {}, {}});
         queue = std::make_unique<Sale::OfflineSaleQueue>(*store, *backend, clock);
@@ -148,6 +141,8 @@ protected:
         return out;
     }
 
+    // How long one backend call may take in all; a test sets it before SetUp.
+    std::chrono::milliseconds callLimit = Backend::BackendSettings().callLimit;
     QTemporaryDir dir;
     TestSupport::ScriptedServer server;
     TestSupport::FakeClock clock;

@@ -100,7 +100,9 @@ bool isTransientPhotoFailure(const std::exception &failure)
         return true;
     if (const auto *backend = dynamic_cast<const Core::BackendError *>(&failure)) {
         const int status = backend->httpStatus();
-        return status == 0 || status >= 500 || status == 401 || status == 403;
+        // 408 (the request timed out) and 429 (slow down) say "later", not "never".
+        return status == 0 || status >= 500 || status == 401 || status == 403 || status == 408 ||
+               status == 429;
     }
     return false;
 }

@@ -412,4 +412,18 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
     std::rethrow_exception(failure);
 }
 
+QCoro::Task<std::optional<Json>> keptCatalogCache(LocalStore &store, QString cacheKey)
+{
+    co_await store.load();
+    const std::optional<QString> text = store.getText(u"cache:"_s + cacheKey);
+    if (!text)
+        co_return std::nullopt;
+    auto read = readKept(store, cacheKey, *text);
+    detail::KeptCopyPtr kept = co_await read;
+    if (!kept)
+        co_return std::nullopt;
+    auto byName = keptByName(store, std::move(kept));
+    co_return co_await byName;
+}
+
 } // namespace Core

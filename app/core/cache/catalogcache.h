@@ -48,6 +48,11 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
                                    const Clock &clock, CatalogSource source,
                                    CatalogLimits limits = {});
 
+// The kept copy of one table as the last sync left it, in name order, without asking the backend;
+// nothing when there is none. A screen shows it at once while syncCatalogCache brings it up to
+// date.
+QCoro::Task<std::optional<Json>> keptCatalogCache(LocalStore &store, QString cacheKey);
+
 namespace detail {
 // Sorts by the lower-case text of `nombre` (missing → "null"), comparing UTF-16 code units.
 void sortByName(Json &rows);

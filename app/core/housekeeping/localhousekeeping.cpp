@@ -188,67 +188,105 @@ QCoro::Task<> LocalHousekeeping::purgeOldTransferProofs()
         throw LocalError(u"Leer los comprobantes"_s, mapKey, u"no es un objeto JSON"_s);
 
     const QDateTime now = m_clock.now();
+    const qint64 nowMs = now.toMSecsSinceEpoch();
     const QDateTime limit = now.addDays(-365);
     const QDateTime warnLimit = limit.addDays(7);
     QStringList expired; // sale ids
-    QStringList near;    // paths
+    QStringList near;    // sale ids
     for (auto it = proofs->begin(); it != proofs->end(); ++it) {
         if (!it.value().is_string())
             continue;
-        const QString path = fromStd(it.value().get<std::string>());
-        const QFileInfo file(path);
+        const QFileInfo file(fromStd(it.value().get<std::string>()));
         if (!file.exists())
             continue;
         const QDateTime modified = file.lastModified().toUTC();
         if (modified < limit)
             expired << fromStd(it.key());
         else if (modified < warnLimit)
-            near << path;
+            near << fromStd(it.key());
     }
+    const auto pathOf = [&proofs](const QString &saleId) {
+        return fromStd((*proofs)[toStd(saleId)].get<std::string>());
+    };
 
+    // When each photo was in a notice: a photo is deleted only a week after the cashier was told
+    // about it, however many photos a notice before it covered.
     const QString noticeKey = key(HousekeepingKeys::proofNotice);
-    std::optional<qint64> stamp = m_store.getInteger(noticeKey);
-    if (stamp && *stamp > now.toMSecsSinceEpoch())
-        stamp.reset(); // a warning "from the future" was never seen by this clock's user
-    const bool warningOld = stamp && now.toMSecsSinceEpoch() - *stamp >= 7 * dayMs;
+    const QString warnedKey = key(HousekeepingKeys::proofsWarned);
+    Json warned = parseJson(m_store.getText(warnedKey).value_or(QString())).value_or(Json());
+    if (!warned.is_object())
+        warned = Json::object();
+    const auto warnedAt = [&warned, nowMs](const QString &saleId) -> std::optional<qint64> {
+        const auto at = warned.find(toStd(saleId));
+        if (at == warned.end() || !at->is_number_integer())
+            return std::nullopt;
+        const qint64 ms = at->get<qint64>();
+        // A warning "from the future" was never seen by this clock's user.
+        return ms > nowMs ? std::nullopt : std::optional<qint64>(ms);
+    };
 
-    if (!expired.isEmpty() && warningOld) {
+    QStringList deletable;
+    for (const QString &saleId : expired)
+        if (const std::optional<qint64> at = warnedAt(saleId); at && nowMs - *at >= 7 * dayMs)
+            deletable << saleId;
+    if (!deletable.isEmpty()) {
         QElapsedTimer elapsed;
         elapsed.start();
         int handled = 0;
-        for (const QString &saleId : expired) {
+        for (const QString &saleId : deletable) {
             if (handled >= maxFilesPerRun || elapsed.elapsed() > maxFileWork.count())
                 break;
-            const std::string id = toStd(saleId);
-            deleteLocalPhoto(fromStd((*proofs)[id].get<std::string>()));
-            proofs->erase(id);
+            deleteLocalPhoto(pathOf(saleId));
+            proofs->erase(toStd(saleId));
+            expired.removeOne(saleId);
             ++handled;
         }
         co_await m_store.setText(mapKey, dumpJson(*proofs));
         if (!self)
             co_return;
-        if (near.isEmpty())
-            co_await m_store.remove(noticeKey);
-        co_return;
     }
-    if ((expired.isEmpty() && near.isEmpty()) || stamp || !m_services.showActionNotice)
-        co_return;
 
-    QStringList toSave = near;
-    for (const QString &saleId : expired)
-        toSave << fromStd((*proofs)[toStd(saleId)].get<std::string>());
-    const QString text =
-        QString::number(expired.size() + near.size()) +
-        u" foto(s) de comprobantes de transferencia tienen casi 12 meses y se borrarán de "
-        u"este equipo en 7 días."_s;
-    auto save = [self, toSave] {
-        if (self)
-            self->saveProofPhotosToFolder(toSave);
-    };
-    // The stamp starts the 7 days of the warning, so it is written only when someone could see it.
-    if (m_services.showActionNotice(text, std::chrono::seconds(15), u"Guardar en una carpeta"_s,
-                                    save))
-        co_await m_store.setInteger(noticeKey, now.toMSecsSinceEpoch());
+    // Photos near their deletion that no notice has counted yet.
+    QStringList unwarned;
+    for (const QString &saleId : near + expired)
+        if (!warnedAt(saleId))
+            unwarned << saleId;
+    bool told = false;
+    if (!unwarned.isEmpty() && m_services.showActionNotice) {
+        QStringList toSave;
+        for (const QString &saleId : unwarned)
+            toSave << pathOf(saleId);
+        const QString text =
+            QString::number(unwarned.size()) +
+            u" foto(s) de comprobantes de transferencia tienen casi 12 meses y se borrarán de "
+            u"este equipo en 7 días."_s;
+        auto save = [self, toSave] {
+            if (self)
+                self->saveProofPhotosToFolder(toSave);
+        };
+        // The week of warning starts only when someone could see the notice.
+        told = m_services.showActionNotice(text, std::chrono::seconds(15),
+                                           u"Guardar en una carpeta"_s, save);
+        if (told)
+            for (const QString &saleId : unwarned)
+                warned[toStd(saleId)] = nowMs;
+    }
+
+    // Only the photos still waiting for their deletion keep a warning time.
+    Json kept = Json::object();
+    for (const QString &saleId : near + expired)
+        if (warned.contains(toStd(saleId)))
+            kept[toStd(saleId)] = warned[toStd(saleId)];
+    if (kept.empty())
+        co_await m_store.remove(warnedKey);
+    else
+        co_await m_store.setText(warnedKey, dumpJson(kept));
+    if (!self)
+        co_return;
+    if (told)
+        co_await m_store.setInteger(noticeKey, nowMs);
+    else if (kept.empty())
+        co_await m_store.remove(noticeKey);
 }
 
 QCoro::Task<SavedPhotos> LocalHousekeeping::saveProofPhotosToFolder(QStringList paths)

@@ -105,6 +105,8 @@ namespace HousekeepingKeys {
 inline constexpr auto daily = "limpieza:diaria";
 inline constexpr auto weekly = "limpieza:semanal";
 inline constexpr auto proofNotice = "limpieza:aviso_comprobantes";
+// JSON object: sale id of a proof photo near its deletion → when it was in a notice (ms).
+inline constexpr auto proofsWarned = "limpieza:aviso_comprobantes_fotos";
 inline constexpr auto rejectedSales = "outbox:rechazadas";
 inline constexpr auto transferProofs = "comprobantes_transferencia";
 } // namespace HousekeepingKeys

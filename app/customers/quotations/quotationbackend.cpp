@@ -82,7 +82,7 @@ QCoro::Task<Core::Json> QuotationBackend::loadQuotations(QString tenantId)
 QCoro::Task<Core::Json> QuotationBackend::loadChargeableQuotations(QString tenantId, QDateTime now)
 {
     Backend::Query query(u"cotizaciones"_s);
-    query.select(u"id, folio, cliente_id, cliente_nombre, total, vence_en"_s)
+    query.select(u"id, folio, cliente_id, cliente_nombre, total, con_iva, iva, vence_en"_s)
         .eq(u"tenant_id"_s, tenantId)
         .gt(u"vence_en"_s, now.toUTC().toString(Qt::ISODateWithMs))
         .isNull(u"cobrada_en"_s)
@@ -204,8 +204,11 @@ QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale:
     if (fill.customer && !cart->customer())
         cart->setCustomer(std::move(fill.customer));
     cart->setQuotationId(Core::text(quotationRow, "id"));
-    cart->addCartLines(
-        quotationCartLines(fill.detailRows, qint64(Core::number(quotationRow, "folio"))));
+    std::vector<Sale::CartLine> lines =
+        quotationCartLines(fill.detailRows, qint64(Core::number(quotationRow, "folio")));
+    if (std::optional<Sale::CartLine> iva = quotationIvaLine(quotationRow))
+        lines.push_back(std::move(*iva));
+    cart->addCartLines(std::move(lines));
 }
 
 } // namespace Customers

@@ -188,7 +188,10 @@ std::optional<QString> validateQuotation(const QuotationForm &form)
             return u"Revisa la cantidad de "_s + quoted + u"."_s;
         if (!Core::parseNumberText(line.unitPriceText) || lineUnitPrice(line) < 0)
             return u"Revisa el precio de "_s + quoted + u"."_s;
-        if (lineDiscount(line) < 0 || lineDiscount(line) > lineQuantity(line) * lineUnitPrice(line))
+        // Money compared as shown: 1.15 × 100 is 114.99999999999999 in doubles, its line $115.00.
+        const double discount = lineDiscount(line);
+        if (discount < 0 || Core::roundToCents(discount) >
+                                Core::roundToCents(lineQuantity(line) * lineUnitPrice(line)))
             return u"Revisa el descuento de "_s + quoted + u"."_s;
     }
     if (form.currency != QLatin1String(kPesos) && !(exchangeRate(form) > 0))

@@ -208,4 +208,19 @@ std::vector<Sale::CartLine> quotationCartLines(const Core::Json &detailRows, qin
     return lines;
 }
 
+std::optional<Sale::CartLine> quotationIvaLine(const Core::Json &quotationRow)
+{
+    const double iva = Core::maybeNumber(quotationRow, "iva").value_or(0.0);
+    if (!Core::flag(quotationRow, "con_iva") || !(iva > 0))
+        return std::nullopt;
+    Sale::CartLine line;
+    line.kind = Sale::LineKind::Concept;
+    line.itemId = Core::newUuid();
+    line.description = u"IVA 16 % · "_s + quotationFolio(folioOf(quotationRow));
+    line.unitPrice = iva;
+    line.listPrice = iva;
+    line.discountable = false;
+    return line;
+}
+
 } // namespace Customers

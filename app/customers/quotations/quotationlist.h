@@ -55,6 +55,9 @@ bool matchesChargeFilter(const Core::Json &row, const QString &filter);
 // The cart lines of a quotation's detail rows (in `orden` order): products and services keep their
 // catalog id and list price; a free concept gets a new id and the folio after its description.
 std::vector<Sale::CartLine> quotationCartLines(const Core::Json &detailRows, qint64 folio);
+// The quotation's IVA as its own concept line ("IVA 16 % · COT-0001", not discountable, no
+// promotion), so the sale charges what was quoted; none for a quotation without IVA.
+std::optional<Sale::CartLine> quotationIvaLine(const Core::Json &quotationRow);
 
 // A local date of a backend timestamp, "dd/MM/yyyy" ("" when there is none).
 QString quotationDate(const Core::Json &row, const char *key);

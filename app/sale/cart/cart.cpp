@@ -52,12 +52,16 @@ void Cart::mergeLine(CartLine line)
 
 void Cart::addCartLine(CartLine line)
 {
+    if (m_charging)
+        return;
     mergeLine(std::move(line));
     recomputeCart();
 }
 
 void Cart::addCartLines(std::vector<CartLine> lines)
 {
+    if (m_charging)
+        return;
     for (CartLine &line : lines)
         mergeLine(std::move(line));
     recomputeCart();
@@ -65,6 +69,8 @@ void Cart::addCartLines(std::vector<CartLine> lines)
 
 void Cart::setLineQuantity(qsizetype index, double quantity)
 {
+    if (m_charging)
+        return;
     if (!validIndex(index))
         return;
     if (quantity > 0) {
@@ -85,6 +91,8 @@ void Cart::removeCartLine(qsizetype index)
 
 void Cart::editLine(qsizetype index, const std::function<void(CartLine &)> &edit)
 {
+    if (m_charging)
+        return;
     if (!validIndex(index))
         return;
     edit(m_lines[std::size_t(index)]);
@@ -93,11 +101,32 @@ void Cart::editLine(qsizetype index, const std::function<void(CartLine &)> &edit
 
 void Cart::clearCart()
 {
+    if (m_charging)
+        return;
     m_lines.clear();
     m_customer.reset();
     m_quotationId.reset();
     m_saleDiscount = 0;
     recomputeCart();
+}
+
+bool Cart::startCharging()
+{
+    if (m_charging)
+        return false;
+    m_charging = true;
+    emit chargingChanged(true);
+    return true;
+}
+
+void Cart::finishCharging(bool sold)
+{
+    if (!m_charging)
+        return;
+    m_charging = false;
+    if (sold)
+        clearCart();
+    emit chargingChanged(false);
 }
 
 std::optional<int> Cart::loyaltyPoints() const
@@ -125,6 +154,8 @@ void Cart::recomputeCart()
 
 void Cart::setCustomer(std::optional<Core::Json> customerRow)
 {
+    if (m_charging)
+        return;
     m_customer = std::move(customerRow);
 }
 
@@ -135,11 +166,15 @@ void Cart::setPromotions(std::vector<PromotionRecord> promotions)
 
 void Cart::setQuotationId(std::optional<QString> id)
 {
+    if (m_charging)
+        return;
     m_quotationId = std::move(id);
 }
 
 void Cart::setSaleDiscount(double amount)
 {
+    if (m_charging)
+        return;
     m_saleDiscount = amount;
 }
 

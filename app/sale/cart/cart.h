@@ -19,6 +19,9 @@ namespace Sale {
 // charges and a discount on the whole sale. Every change ends in recomputeCart(), which re-runs the
 // promotions and emits changed() once. Setters of the customer, sale discount, quotation and
 // promotions only store; the caller calls recomputeCart() after them (once, however many it set).
+// While the cart's sale is being charged it is frozen: whatever adds to or changes it does nothing,
+// so the sale that is registered is the one the cashier was paid for, and one cart is charged once
+// however many screens show it.
 class Cart final : public QObject
 {
     Q_OBJECT
@@ -46,6 +49,14 @@ public:
     // Empties the sale: lines, customer, quotation and sale discount go, the promotions stay.
     void clearCart();
 
+    // A charge holds the cart from just before the sale is sent until it has been stored or
+    // refused.
+    bool charging() const { return m_charging; }
+    // Starts a charge; false when one is already under way (nothing changes then).
+    bool startCharging();
+    // Ends the charge; a sale that was stored (`sold`) empties the cart.
+    void finishCharging(bool sold);
+
     // Runs the promotions with the current clock and customer, caps the sale discount at the
     // subtotal and emits changed().
     void recomputeCart();
@@ -70,6 +81,7 @@ public:
 
 signals:
     void changed();
+    void chargingChanged(bool charging);
 
 private:
     bool validIndex(qsizetype index) const;
@@ -81,6 +93,7 @@ private:
     PromotionEngine m_engine;
     std::optional<QString> m_quotationId;
     double m_saleDiscount = 0;
+    bool m_charging = false;
 };
 
 // Sum of the line totals, rounded.

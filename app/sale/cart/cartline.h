@@ -10,7 +10,7 @@
 
 namespace Sale {
 
-// One line of the sale in progress. Callers fill fields 1 to 16 and hand the line to the cart; the
+// One line of the sale in progress. Callers fill fields 1 to 17 and hand the line to the cart; the
 // applied promotion and its discount are written by the promotion engine at every recompute and by
 // nothing else. An optional text that is not there is none, never an empty text: the cart takes an
 // empty note, key or membership id as given.
@@ -32,6 +32,7 @@ struct CartLine
     std::optional<QString> note;                 // part of the line's identity when merging
     std::optional<QString> promotionKey;         // catalog id that promotions target
     std::optional<QString> category;
+    bool discountable = true; // false: no discount is offered on it (a charged quotation's IVA)
 
     std::optional<PromotionRecord> appliedPromotion;
     double promotionDiscount = 0;

@@ -23,8 +23,6 @@ public:
     virtual QWidget *hostWidget() const = 0;
     // False once the screen is closed or no longer the one that started the checkout.
     virtual bool stillShown() const = 0;
-    // The screen's busy flag (the charge button is disabled while it is set).
-    virtual void setCharging(bool charging) = 0;
     // The shell's count of queued sales changed.
     virtual void refreshPendingCount() = 0;
     // Stock changed: the screen reloads its catalog.

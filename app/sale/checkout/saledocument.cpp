@@ -41,8 +41,8 @@ Core::Json buildSalePayload(const Cart &cart, const std::optional<QString> &regi
 
 bool isAnsweredRefusal(const std::exception &failure)
 {
-    if (dynamic_cast<const Core::BackendError *>(&failure))
-        return true;
+    if (const auto *backend = dynamic_cast<const Core::BackendError *>(&failure))
+        return backend->code() != QLatin1StringView("PT429"); // "slow down" refuses nothing
     if (const auto *auth = dynamic_cast<const Core::AuthError *>(&failure))
         return !auth->unreachable();
     return false;

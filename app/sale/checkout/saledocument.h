@@ -30,7 +30,7 @@ Core::Json buildSalePayload(const Cart &cart, const std::optional<QString> &regi
 
 // A failure the backend answered (a coded refusal, or a sign-in refusal while the sign-in service
 // is reachable): the sale is refused, not queued. Any other failure means the backend was not
-// reached.
+// reached, and so does its "slow down" (PT429): that sale is queued and goes out later.
 bool isAnsweredRefusal(const std::exception &failure);
 
 // The local store key of the transfer proofs: a JSON object from sale id to picture reference.

@@ -8,12 +8,11 @@ namespace Sale {
 QCoro::Task<> registerSale(Backend::BackendClient &backend, Core::Json document,
                            std::chrono::milliseconds limit)
 {
+    // The sale names its quotation too: the backend accepts the quotation's prices and discounts
+    // from a cashier by it, and marks the quotation only for the sale that charged it.
     std::optional<Core::Json> quotation;
-    if (const auto it = document.find("cotizacion_id"); it != document.end()) {
-        if (!it->is_null())
-            quotation = *it;
-        document.erase(it);
-    }
+    if (const auto it = document.find("cotizacion_id"); it != document.end() && !it->is_null())
+        quotation = *it;
     const Core::Json saleId = document.value("id", Core::Json());
 
     Core::Json params = Core::Json::object();

@@ -42,6 +42,18 @@ QCoro::Task<> keepWriting(QCoro::Task<> write)
     }
 }
 
+// Only an answer about the sale itself (a business rule raised by the backend, a constraint, data
+// it cannot take) refuses it. An answer that refuses the caller (no access to this business:
+// another business's user signed in here, a token or role not accepted, a proxy's error page)
+// says nothing about the sale: it waits for someone who may deliver it.
+bool refusesTheSale(const Core::BackendError &error)
+{
+    const QString &code = error.code();
+    if (error.httpStatus() == 401 || error.httpStatus() == 403)
+        return false;
+    return code.startsWith("P0"_L1) || code.startsWith("23"_L1) || code.startsWith("22"_L1);
+}
+
 } // namespace
 
 int slowDownSeconds(const QString &hint)
@@ -107,9 +119,21 @@ std::vector<Core::Json> OfflineSaleQueue::readRejectedSales() const
     return readJsonList(m_store, key(RejectedSalesKey));
 }
 
-QCoro::Task<> OfflineSaleQueue::clearRejectedSales()
+QCoro::Task<> OfflineSaleQueue::clearRejectedSales(std::vector<Core::Json> shown)
 {
-    co_await m_store.remove(key(RejectedSalesKey));
+    QStringList rejected = textList(m_store, RejectedSalesKey);
+    for (const Core::Json &entry : shown) {
+        const auto seen = std::find_if(rejected.begin(), rejected.end(), [&](const QString &text) {
+            const std::optional<Core::Json> row = Core::parseJson(text);
+            return row && *row == entry;
+        });
+        if (seen != rejected.end())
+            rejected.erase(seen);
+    }
+    if (rejected.isEmpty())
+        co_await m_store.remove(key(RejectedSalesKey));
+    else
+        co_await m_store.setTextList(key(RejectedSalesKey), std::move(rejected));
 }
 
 bool OfflineSaleQueue::waitAsked()
@@ -176,9 +200,11 @@ QCoro::Task<OfflineSaleQueue::Outcome> OfflineSaleQueue::deliverFirst(Core::Json
             keepWriting(m_store.setInteger(key(WaitUntilKey), until));
             co_return Outcome::Stop;
         }
-        if (refused.code() == "PGRST301"_L1 || refused.code() == "PGRST303"_L1 ||
-            refused.message().contains("JWT"_L1))
+        if (!refusesTheSale(refused)) {
+            qInfo("Offline sale delivery stopped: the backend refused the caller (%s %d)",
+                  qPrintable(refused.code()), refused.httpStatus());
             co_return Outcome::Stop;
+        }
         *error = refused.message();
         co_return Outcome::Refused;
     } catch (const std::exception &other) {
@@ -234,6 +260,8 @@ QCoro::Task<int> OfflineSaleQueue::sendOfflineSales()
         }
         removeFromPending(raw, id);
     }
+    if (sent > 0)
+        emit salesDelivered(sent);
     co_return sent;
 }
 

@@ -32,8 +32,9 @@ inline constexpr std::chrono::seconds LongestDeliveryWait{300};
 
 // The sales the register could not send: kept in the local store, oldest first, and delivered one
 // at a time in order. A run stops at the first sign that the backend is unreachable, busy or not
-// accepting the sign-in, so the order never changes; a sale the backend refuses moves to the
-// rejected list and never blocks the ones behind it. Each read, change and write of a list happens
+// accepting the caller (sign-in, access to the business), so the order never changes; a sale the
+// backend refuses for what it holds moves to the rejected list and never blocks the ones behind
+// it. Each read, change and write of a list happens
 // without a wait in between, so a sale queued during a run is neither lost nor sent twice. One
 // queue per run.
 class OfflineSaleQueue final : public QObject
@@ -54,11 +55,14 @@ public:
     bool delivering() const { return m_delivering; }
 
     std::vector<Core::Json> readRejectedSales() const;
-    QCoro::Task<> clearRejectedSales();
+    // Removes the refused sales the cashier was shown; those refused since stay to be shown.
+    QCoro::Task<> clearRejectedSales(std::vector<Core::Json> shown);
 
 signals:
     // The pending list changed (a sale queued or delivered).
     void pendingChanged();
+    // A run ended in which the backend accepted sales: stock and totals changed.
+    void salesDelivered(int count);
 
 private:
     enum class Outcome { Accepted, Refused, Stop };

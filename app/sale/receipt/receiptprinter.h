@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 
+#include <exception>
+
 namespace Sale {
 
 // Where receipts go. The program's own shows the system print dialog; tests record what was sent.
@@ -14,9 +16,12 @@ class ReceiptPrinter
 public:
     virtual ~ReceiptPrinter() = default;
     // Prints the receipt on a page of its own size as the job `jobName`; yields whether it printed
-    // (false when the dialog was cancelled).
+    // (false when the cashier cancelled) and fails with the reason when it could not print.
     virtual QCoro::Task<bool> print(ReceiptDocument document, QString jobName) = 0;
 };
+
+// What the cashier reads when a receipt could not be printed.
+QString printFailureText(const std::exception &failure);
 
 // Sends the receipt of sale `saleId` to `printer` as the job "ticket-" + sale id.
 QCoro::Task<bool> printReceipt(ReceiptPrinter &printer, ReceiptDocument document, QString saleId);

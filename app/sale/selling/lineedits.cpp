@@ -157,7 +157,7 @@ QStringList lineMenuActions(const CartLine &line, bool managerOrAdmin, bool memb
         actions << u"cantidad"_s;
     if (line.priceEditable && !covered)
         actions << u"precio"_s;
-    if (!covered && managerOrAdmin)
+    if (!covered && managerOrAdmin && line.discountable)
         actions << u"descuento"_s;
     if (membershipCover && line.kind == LineKind::Service && !covered)
         actions << u"membresia"_s;

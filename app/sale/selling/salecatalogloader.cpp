@@ -9,22 +9,64 @@ using namespace Qt::StringLiterals;
 
 namespace Sale {
 
+namespace {
+
+Core::CatalogSource productSource(const QString &tenantId, const QString &branchId)
+{
+    return {
+        u"productos:"_s + tenantId + u':' + branchId,
+        u"id, nombre, codigo_barras, sku, categoria, unidad, precio, inventariable, atributos"_s,
+        u"productos"_s, tenantId, branchId};
+}
+
+Core::CatalogSource serviceSource(const QString &tenantId)
+{
+    return {u"servicios:"_s + tenantId, u"id, nombre, categoria, precio, atributos"_s,
+            u"servicios"_s, tenantId, std::nullopt};
+}
+
+QString membershipsKey(const QString &tenantId)
+{
+    return u"membresias:"_s + tenantId;
+}
+
+QString promotionsKey(const QString &tenantId)
+{
+    return u"promociones:"_s + tenantId;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<SaleCatalogRows>>
+loadKeptSaleCatalogRows(Core::LocalStore &store, QString tenantId, QString branchId)
+{
+    auto products = Core::keptCatalogCache(store, productSource(tenantId, branchId).cacheKey);
+    std::optional<Core::Json> productRows = co_await products;
+    auto services = Core::keptCatalogCache(store, serviceSource(tenantId).cacheKey);
+    std::optional<Core::Json> serviceRows = co_await services;
+    if (!productRows && !serviceRows)
+        co_return std::nullopt;
+    SaleCatalogRows rows;
+    if (productRows)
+        rows.products = std::move(*productRows);
+    if (serviceRows)
+        rows.services = std::move(*serviceRows);
+    rows.memberships =
+        Core::keptRows(store, membershipsKey(tenantId)).value_or(Core::Json::array());
+    rows.promotions = Core::keptRows(store, promotionsKey(tenantId)).value_or(Core::Json::array());
+    co_return rows;
+}
+
 QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend,
                                                  Core::LocalStore &store, const Core::Clock &clock,
                                                  QString tenantId, QString branchId)
 {
     SaleCatalogRows rows;
-    Core::CatalogSource products{
-        u"productos:"_s + tenantId + u':' + branchId,
-        u"id, nombre, codigo_barras, sku, categoria, unidad, precio, inventariable, atributos"_s,
-        u"productos"_s, tenantId, branchId};
-    auto productSync = Core::syncCatalogCache(backend, store, clock, std::move(products));
+    auto productSync =
+        Core::syncCatalogCache(backend, store, clock, productSource(tenantId, branchId));
     rows.products = co_await productSync;
 
-    Core::CatalogSource services{u"servicios:"_s + tenantId,
-                                 u"id, nombre, categoria, precio, atributos"_s, u"servicios"_s,
-                                 tenantId, std::nullopt};
-    auto serviceSync = Core::syncCatalogCache(backend, store, clock, std::move(services));
+    auto serviceSync = Core::syncCatalogCache(backend, store, clock, serviceSource(tenantId));
     rows.services = co_await serviceSync;
 
     Backend::BackendClient *client = &backend;
@@ -37,7 +79,7 @@ QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend
                                .order(u"nombre"_s));
     };
     auto memberships =
-        Core::loadWithCache(store, u"membresias:"_s + tenantId, std::move(membershipLoader));
+        Core::loadWithCache(store, membershipsKey(tenantId), std::move(membershipLoader));
     rows.memberships = co_await memberships;
 
     const QString today = clock.now().toLocalTime().date().toString(u"yyyy-MM-dd"_s);
@@ -49,7 +91,7 @@ QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend
                                .gte(u"fecha_fin"_s, today));
     };
     auto promotions =
-        Core::loadWithCache(store, u"promociones:"_s + tenantId, std::move(promotionLoader));
+        Core::loadWithCache(store, promotionsKey(tenantId), std::move(promotionLoader));
     rows.promotions = co_await promotions;
     co_return rows;
 }

@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 
+#include <optional>
+
 namespace Backend {
 class BackendClient;
 }
@@ -30,5 +32,10 @@ struct SaleCatalogRows
 QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend,
                                                  Core::LocalStore &store, const Core::Clock &clock,
                                                  QString tenantId, QString branchId);
+
+// What the device kept of the same reads, without asking the backend: nothing when no catalog was
+// ever kept. The register sells from it while the fresh reads run.
+QCoro::Task<std::optional<SaleCatalogRows>>
+loadKeptSaleCatalogRows(Core::LocalStore &store, QString tenantId, QString branchId);
 
 } // namespace Sale

@@ -1,35 +1,17 @@
 #include "sale/ui/salemodule.h"
 
 #include "core/ui/app/appcontext.h"
-#include "sale/receipt/receiptdocument.h"
-#include "sale/receipt/receiptprinter.h"
 #include "sale/ui/checkout/checkoutsupport.h"
+#include "sale/ui/checkout/salereceiptprinting.h"
 #include "sale/ui/sale/saletabfactory.h"
 #include "sale/ui/shifts/registertab.h"
 #include "sale/ui/shifts/shiftservices.h"
-#include "sale/ui/shifts/systemreceiptprinter.h"
 
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
 
 namespace Sale::Ui {
-
-namespace {
-
-// "Imprimir ticket" after a sale: the receipt laid out from the finished sale, through the system's
-// print dialog.
-QCoro::Task<> printSaleReceipt(QPointer<QWidget> context, Sale::SaleReceiptData r)
-{
-    Sale::ReceiptDocument document = Sale::buildReceiptPdf(
-        r.customerName, r.printedAt, r.saleId, r.ticket, r.lines, r.businessName, r.change, r.total,
-        r.payments, r.offline, r.saleDiscount);
-    SystemReceiptPrinter printer(context.data());
-    auto printing = Sale::printReceipt(printer, std::move(document), r.saleId);
-    co_await printing;
-}
-
-} // namespace
 
 void registerSaleModule(Core::Ui::AppContext &app)
 {
@@ -47,6 +29,7 @@ void registerSaleModule(Core::Ui::AppContext &app)
                                   Core::Ui::TabContext &tabs, Core::Ui::HomeShellActions actions) {
                      Sale::SaleScreenServices services = app.lent.obtain<SaleScreenServices>();
                      services.checkout = checkout->checkoutFor(session);
+                     services.watchDeliveries = checkout->deliveryWatch();
                      return Sale::saleTabFactory(app, std::move(services))(session, tabs,
                                                                            std::move(actions));
                  });

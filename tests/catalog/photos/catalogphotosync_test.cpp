@@ -168,10 +168,9 @@ TEST(CatalogPhotoSync, QueuedUploadKeptOnTransientFailures)
         const char *name;
         int status;
         bool kept;
-    } cases[] = {{"service unavailable", 503, true},
-                 {"no answer", -1, true},
-                 {"sign-in refused", 401, true},
-                 {"bad request", 400, false},
+    } cases[] = {{"service unavailable", 503, true}, {"no answer", -1, true},
+                 {"sign-in refused", 401, true},     {"request time-out", 408, true},
+                 {"too many requests", 429, true},   {"bad request", 400, false},
                  {"too large", 413, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,32 +299,37 @@ namespace {
 // A photo of the older device-only scheme moves into the bucket; its source is deleted only once
 // the upload went through, so a failed attempt keeps both the source and the entry for the next
 // run.
+// An upload that can still succeed (the bucket busy, timed out, asking to slow down) leaves the old
+// photo and its entry for the next run.
 TEST(CatalogPhotoSync, LegacyPhotoKeptUntilItsUploadWentThrough)
 {
-    SyncFixture f;
-    QDir().mkpath(Core::pictureFolder());
-    const QString source = Core::pictureFolder() + u"/antigua.jpg"_s;
-    {
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(jpegOf(Qt::yellow));
+    for (const int status : {503, 408, 429}) {
+        SCOPED_TRACE(status);
+        SyncFixture f;
+        QDir().mkpath(Core::pictureFolder());
+        const QString source = Core::pictureFolder() + u"/antigua.jpg"_s;
+        {
+            QFile file(source);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(jpegOf(Qt::yellow));
+        }
+        const QString legacyKey = u"fotos_catalogo:"_s + tenant;
+        runTask(f.store.setText(legacyKey, QString(u"{\"%1\":\"%2\"}"_s).arg(idA, source)));
+        const Catalog::IdTextMap names = {{idA, u"Pan"_s}};
+
+        f.bucket.uploadFailStatus = status;
+        EXPECT_TRUE(runTask(f.sync.loadCatalogPhotos(tenant, names)).isEmpty());
+        EXPECT_TRUE(QFile::exists(source));
+        EXPECT_TRUE(f.store.contains(legacyKey));
+        EXPECT_TRUE(f.bucket.objects.isEmpty());
+
+        f.bucket.uploadFailStatus = 0;
+        f.sync.forgetListingTimes();
+        EXPECT_TRUE(runTask(f.sync.loadCatalogPhotos(tenant, names)).contains(idA));
+        EXPECT_FALSE(QFile::exists(source));
+        EXPECT_FALSE(f.store.contains(legacyKey));
+        EXPECT_EQ(f.cloudFiles(), QStringList{u"foto_producto_pan.jpg"_s});
     }
-    const QString legacyKey = u"fotos_catalogo:"_s + tenant;
-    runTask(f.store.setText(legacyKey, QString(u"{\"%1\":\"%2\"}"_s).arg(idA, source)));
-    const Catalog::IdTextMap names = {{idA, u"Pan"_s}};
-
-    f.bucket.uploadFailStatus = 503;
-    EXPECT_TRUE(runTask(f.sync.loadCatalogPhotos(tenant, names)).isEmpty());
-    EXPECT_TRUE(QFile::exists(source));
-    EXPECT_TRUE(f.store.contains(legacyKey));
-    EXPECT_TRUE(f.bucket.objects.isEmpty());
-
-    f.bucket.uploadFailStatus = 0;
-    f.sync.forgetListingTimes();
-    EXPECT_TRUE(runTask(f.sync.loadCatalogPhotos(tenant, names)).contains(idA));
-    EXPECT_FALSE(QFile::exists(source));
-    EXPECT_FALSE(f.store.contains(legacyKey));
-    EXPECT_EQ(f.cloudFiles(), QStringList{u"foto_producto_pan.jpg"_s});
 }
 
 } // namespace

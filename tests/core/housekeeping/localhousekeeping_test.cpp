@@ -260,6 +260,52 @@ TEST_F(HousekeepingTest, ProofPhotoIsAnnouncedThenDeletedAWeekLater)
     EXPECT_EQ(m_notices.size(), 1u);
 }
 
+// A photo that comes near its deletion after a notice was shown gets a notice of its own, and is
+// deleted only a week after it: never at its expiry without having been counted.
+TEST_F(HousekeepingTest, AProofNearingDeletionAfterTheNoticeGetsItsOwn)
+{
+    QDir().mkpath(Core::pictureFolder());
+    const auto cleanUp = qScopeGuard([] { QDir(Core::pictureFolder()).removeRecursively(); });
+    const QString first = writeFile(Core::pictureFolder() + u"/primero.jpg"_s, 360 * dayMs);
+    const QString second = writeFile(Core::pictureFolder() + u"/segundo.jpg"_s, 355 * dayMs);
+    runTask(m_store->setText(
+        u"comprobantes_transferencia"_s,
+        Core::dumpJson(Json{{"venta-1", first.toStdString()}, {"venta-2", second.toStdString()}})));
+    auto h = housekeeping();
+    const auto day = std::chrono::hours(24);
+
+    runTask(h->purgeOldTransferProofs()); // the first is near
+    ASSERT_EQ(m_notices.size(), 1u);
+    EXPECT_TRUE(m_notices[0].text.startsWith(u"1 foto(s)"_s));
+
+    m_clock.advance(4 * day); // the second is near now
+    runTask(h->purgeOldTransferProofs());
+    ASSERT_EQ(m_notices.size(), 2u);
+    EXPECT_TRUE(m_notices[1].text.startsWith(u"1 foto(s)"_s));
+    const QString saved = m_dir.filePath(u"guardadas"_s);
+    QDir().mkpath(saved);
+    m_chosenFolder = saved;
+    m_notices[1].run(); // "Guardar en una carpeta" offers the second
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !m_plainNotices.isEmpty(); }));
+    EXPECT_TRUE(QFile::exists(saved + u"/segundo.jpg"_s));
+    EXPECT_FALSE(QFile::exists(saved + u"/primero.jpg"_s));
+
+    m_clock.advance(3 * day); // a week after the first notice
+    runTask(h->purgeOldTransferProofs());
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_TRUE(QFile::exists(second));
+
+    m_clock.advance(3 * day); // six days after its own notice
+    runTask(h->purgeOldTransferProofs());
+    EXPECT_TRUE(QFile::exists(second));
+
+    m_clock.advance(1 * day);
+    runTask(h->purgeOldTransferProofs());
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(m_notices.size(), 2u);
+    EXPECT_FALSE(stamp(proofNotice));
+}
+
 // The week of warning starts only when the warning could be seen.
 TEST_F(HousekeepingTest, NoNoticeBarWritesNoWarningStamp)
 {

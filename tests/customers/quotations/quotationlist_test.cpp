@@ -1,7 +1,9 @@
 // The quotations list's filter and order, its counts and summary, the pickers' search texts and the
 // cart lines a charged quotation becomes.
+#include "core/format/money.h"
 #include "customers/quotations/quotationlist.h"
 #include "sale/cart/cart.h"
+#include "sale/selling/lineedits.h"
 
 #include "fakeclock.h"
 
@@ -209,6 +211,50 @@ TEST(QuotationCharge, AProductAlreadyInTheCartReceivesTheQuantity)
     EXPECT_EQ(cart.line(0).quantity, 5);
     EXPECT_EQ(cart.line(0).unitPrice, 20);
     EXPECT_EQ(cart.line(0).manualDiscount, 0);
+}
+
+// A quotation with IVA charges what was quoted: the IVA comes as its own line that no discount or
+// promotion touches.
+TEST(QuotationCharge, AQuotationWithIvaChargesItsQuotedTotal)
+{
+    TestSupport::FakeClock clock;
+    Sale::Cart cart(clock);
+    const Json quotation = {{"id", "q1"}, {"folio", 1}, {"con_iva", true}, {"iva", 220.8}};
+    std::vector<Sale::CartLine> lines = quotationCartLines(Json::array({{{"producto_id", "p1"},
+                                                                         {"descripcion", "Puerta"},
+                                                                         {"cantidad", 2},
+                                                                         {"precio_lista", 700},
+                                                                         {"precio_unitario", 700},
+                                                                         {"descuento", 20}}}),
+                                                           1);
+    const std::optional<Sale::CartLine> iva = quotationIvaLine(quotation);
+    ASSERT_TRUE(iva.has_value());
+    lines.push_back(*iva);
+    cart.addCartLines(lines);
+
+    EXPECT_EQ(Core::formatMoney(cart.cartTotal()), u"$1,600.80"_s);
+    ASSERT_EQ(cart.lineCount(), 2);
+    const Sale::CartLine &ivaLine = cart.line(1);
+    EXPECT_EQ(ivaLine.kind, Sale::LineKind::Concept);
+    EXPECT_EQ(ivaLine.description, u"IVA 16 % · COT-0001"_s);
+    EXPECT_FALSE(ivaLine.promotionKey.has_value());
+    EXPECT_TRUE(Sale::lineMenuActions(cart.line(0), true, false).contains(u"descuento"_s));
+    EXPECT_FALSE(Sale::lineMenuActions(ivaLine, true, false).contains(u"descuento"_s));
+
+    struct Case
+    {
+        const char *name;
+        Json row;
+    };
+    const Case without[] = {
+        {"no IVA", {{"folio", 2}, {"con_iva", false}, {"iva", 0}}},
+        {"IVA of nothing", {{"folio", 3}, {"con_iva", true}, {"iva", 0}}},
+        {"a row without the IVA columns", {{"folio", 4}}},
+    };
+    for (const Case &c : without) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(quotationIvaLine(c.row).has_value());
+    }
 }
 
 } // namespace

@@ -133,6 +133,12 @@ TEST(QuotationValidation, FirstFailingCheckInOrder)
          u"Agrega al menos un producto o servicio."_s},
         {"discount equal to the line", lineWith("2", "500", "1000"), std::nullopt},
         {"a cent more", lineWith("2", "500", "1000.01"), discount},
+        // 1.15 × 100 is 114.99999999999999 in doubles: the money figures are compared rounded.
+        {"discount equal to a line of a double's product", lineWith("1.15", "100", "115"),
+         std::nullopt},
+        {"a cent more than that line", lineWith("1.15", "100", "115.01"), discount},
+        {"discount equal to the rounded line", lineWith("0.375", "1103.75", "413.91"),
+         std::nullopt},
         {"negative discount", lineWith("2", "500", "-1"), discount},
         {"empty discount", lineWith("2", "500", ""), std::nullopt},
         {"empty price", lineWith("2", "", "0"), price},

@@ -194,6 +194,58 @@ TEST_F(CartFixture, ClearingEmptiesTheSaleButKeepsThePromotions)
 }
 
 // The engine's marks follow the clock and customer of the latest recompute, not those of the add.
+struct FrozenChange
+{
+    const char *name;
+    std::function<void(Cart &)> change;
+};
+
+// A cart being charged is the sale the cashier was paid for: nothing adds to it or changes it until
+// the charge ends, and a second charge does not start. A stored sale empties it; a refused one
+// leaves it as it was, open to changes again.
+TEST_F(CartFixture, ACartBeingChargedTakesNoChange)
+{
+    const FrozenChange changes[] = {
+        {"add", [](Cart &c) { c.addCartLine(product("otro", 5)); }},
+        {"add several", [](Cart &c) { c.addCartLines({product("otro", 5)}); }},
+        {"quantity", [](Cart &c) { c.setLineQuantity(0, 7); }},
+        {"remove", [](Cart &c) { c.removeCartLine(0); }},
+        {"edit", [](Cart &c) { c.editLine(0, [](CartLine &l) { l.unitPrice = 1; }); }},
+        {"empty", [](Cart &c) { c.clearCart(); }},
+        {"customer",
+         [](Cart &c) {
+             c.setCustomer(Core::Json{{"id", "c9"}});
+         }},
+        {"quotation", [](Cart &c) { c.setQuotationId(u"q9"_s); }},
+        {"sale discount", [](Cart &c) { c.setSaleDiscount(5); }},
+    };
+    cart.addCartLine(product("p1", 10, 2));
+    ASSERT_TRUE(cart.startCharging());
+    EXPECT_FALSE(cart.startCharging());
+    for (const FrozenChange &c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change(cart);
+        cart.recomputeCart();
+        ASSERT_EQ(cart.lineCount(), 1);
+        EXPECT_EQ(cart.line(0).itemId, u"p1"_s);
+        EXPECT_DOUBLE_EQ(cart.line(0).quantity, 2);
+        EXPECT_DOUBLE_EQ(cart.cartTotal(), 20);
+        EXPECT_FALSE(cart.customer());
+        EXPECT_FALSE(cart.quotationId());
+    }
+
+    cart.finishCharging(false);
+    EXPECT_FALSE(cart.charging());
+    EXPECT_EQ(cart.lineCount(), 1);
+    cart.addCartLine(product("p2", 1));
+    EXPECT_EQ(cart.lineCount(), 2);
+
+    ASSERT_TRUE(cart.startCharging());
+    cart.finishCharging(true);
+    EXPECT_TRUE(cart.cartIsEmpty());
+    EXPECT_FALSE(cart.charging());
+}
+
 TEST_F(CartFixture, RecomputeFollowsTheClockAndTheCustomer)
 {
     cart.setPromotions(

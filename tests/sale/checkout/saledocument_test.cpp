@@ -94,8 +94,9 @@ TEST(SaleRegistration, QuotationIsMarkedAfterTheSaleAndItsFailureIsIgnored)
     EXPECT_NO_THROW(runTask(Sale::registerSale(*world.backend, doc)));
     ASSERT_EQ(world.server.requests().size(), 2u);
     EXPECT_EQ(world.server.requests()[0].path, "/rest/v1/rpc/registrar_venta");
-    EXPECT_EQ(*Core::parseJson(world.server.requests()[0].body),
-              json(R"({"p_venta":{"id":"v1","sucursal_id":"s1","lineas":[]}})"));
+    EXPECT_EQ(
+        *Core::parseJson(world.server.requests()[0].body),
+        json(R"({"p_venta":{"id":"v1","sucursal_id":"s1","lineas":[],"cotizacion_id":"q7"}})"));
     EXPECT_EQ(world.server.requests()[1].path, "/rest/v1/rpc/marcar_cotizacion_cobrada");
     EXPECT_EQ(*Core::parseJson(world.server.requests()[1].body),
               json(R"({"p_id":"q7","p_venta":"v1"})"));

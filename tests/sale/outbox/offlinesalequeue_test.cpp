@@ -69,6 +69,7 @@ struct Outcome
     QStringList pendingAfter;
     int rejected;
     std::optional<qint64> waitSeconds;
+    const char *error = "La venta no tiene el formato esperado.";
 };
 
 // What one answer to the first sale does to the run and the queue.
@@ -99,6 +100,28 @@ TEST(OfflineSaleQueue, DeliveryOutcomes)
         {"slow down",
          ScriptedReply::json(400, R"({"code":"PT429","message":"Demasiadas","hint":"30"})"), 0, all,
          0, 30},
+        // Another business's user is signed in on this device: the sale waits for its own.
+        {"no access to the business",
+         ScriptedReply::json(403,
+                             R"({"code":"42501","message":"No tienes acceso a este negocio."})"),
+         0, all, 0, std::nullopt},
+        {"access refused with a 400",
+         ScriptedReply::json(400,
+                             R"({"code":"42501","message":"No tienes acceso a este negocio."})"),
+         0, all, 0, std::nullopt},
+        {"unauthorized without a code", ScriptedReply::json(401, R"({"message":"Unauthorized"})"),
+         0, all, 0, std::nullopt},
+        {"a proxy's page", ScriptedReply::json(403, "<html><body>Forbidden</body></html>"), 0, all,
+         0, std::nullopt},
+        {"a proxy's not found", ScriptedReply::json(404, "<html>Not Found</html>"), 0, all, 0,
+         std::nullopt},
+        {"a constraint of the sale",
+         ScriptedReply::json(409, R"({"code":"23514","message":"Sin existencia suficiente"})"),
+         2,
+         {},
+         1,
+         std::nullopt,
+         "Sin existencia suficiente"},
     };
     for (const Outcome &c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,8 +136,7 @@ TEST(OfflineSaleQueue, DeliveryOutcomes)
         ASSERT_EQ(int(rejected.size()), c.rejected);
         if (!rejected.empty()) {
             EXPECT_EQ(Core::text(rejected[0], "id"), u"a"_s);
-            EXPECT_EQ(Core::text(rejected[0], "error"),
-                      u"La venta no tiene el formato esperado."_s);
+            EXPECT_EQ(Core::text(rejected[0], "error"), QString::fromUtf8(c.error));
             EXPECT_FALSE(rejected[0].contains("desde_cola"));
             EXPECT_EQ(Core::text(rejected[0], "rechazada_en"),
                       world.clock.now().toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s));
@@ -229,8 +251,14 @@ TEST(OfflineSaleQueue, EnqueueAppendsAndClearRemovesTheRejected)
     EXPECT_TRUE(runTask(world.queue.enqueueOfflineSale(*Core::parseJson(sale("b")))));
     EXPECT_EQ(world.pendingIds(), (QStringList{u"a"_s, u"b"_s}));
     runTask(world.store.setTextList(u"outbox:rechazadas"_s, {sale("c")}));
-    EXPECT_EQ(world.queue.readRejectedSales().size(), 1u);
-    runTask(world.queue.clearRejectedSales());
+    const std::vector<Core::Json> shown = world.queue.readRejectedSales();
+    EXPECT_EQ(shown.size(), 1u);
+    // Refused after the list was read: it stays for the next acknowledgement.
+    runTask(world.store.setTextList(u"outbox:rechazadas"_s, {sale("c"), sale("d")}));
+    runTask(world.queue.clearRejectedSales(shown));
+    ASSERT_EQ(world.queue.readRejectedSales().size(), 1u);
+    EXPECT_EQ(world.queue.readRejectedSales()[0]["id"], "d");
+    runTask(world.queue.clearRejectedSales(world.queue.readRejectedSales()));
     EXPECT_FALSE(world.store.contains(u"outbox:rechazadas"_s));
 }
 

@@ -27,7 +27,7 @@ BEGIN
     f := f || prueba.revisar('new quotation: folio after the fixture''s, totals with IVA',
                              (SELECT row(folio, subtotal, descuento, iva, total, cliente_rfc, emisor_rfc IS NULL,
                                          dias_vigencia)::text FROM cotizaciones WHERE id = id1),
-                             '(2,1000,50,152.00,1102.00,xaxx010101000,t,30)');
+                             '(2,1000,50,152,1102,xaxx010101000,t,30)');
     f := f || prueba.revisar('lines in order, an empty note stored as none',
                              (SELECT string_agg(orden || ':' || descripcion || ':' || coalesce(nota, '-'), ',' ORDER BY orden)
                                 FROM cotizacion_detalle WHERE cotizacion_id = id1),

@@ -119,7 +119,8 @@ BEGIN
         (SELECT row(estado, fondo_inicial, abierto_por = prueba.u('cajero_a'), sucursal_id = a11)::text
            FROM turnos WHERE caja_id = prueba.id('a', 22) AND estado = 'abierto'), '(abierto,250.5,t,t)');
 
-    -- Charging a quotation ---------------------------------------------------------------------
+    -- Charging a quotation: the fixture's two sales were both charged from quotation 111 -------
+    UPDATE ventas SET cotizacion_id = prueba.id('a', 111) WHERE id IN (prueba.id('a', 141), prueba.id('a', 142));
     FOR k IN SELECT * FROM (VALUES
         ('unknown quotation',  format('SELECT marcar_cotizacion_cobrada(%L, %L)', gen_random_uuid(), prueba.id('a', 141)), 'P0001:La cotización no existe.'),
         ('unknown sale',       format('SELECT marcar_cotizacion_cobrada(%L, %L)', prueba.id('a', 111), gen_random_uuid()), 'P0001:La venta no existe.'),

@@ -109,7 +109,8 @@ BEGIN
          '[{"concepto": "Regalo", "precio_unitario": 0, "cantidad": 1}]', '[]', '{}', '(0,0,0,0,0,0,{})')
         ) AS x (caso, n, lineas, pagos, extra, esperado)
     LOOP
-        r := prueba.vender('cajero_a', prueba.venta('a', prueba.id('a', k.n), k.lineas, k.pagos, k.extra));
+        -- A manager: the cases give discounts and change a fixed price, which a cashier may not.
+        r := prueba.vender('gerente_a', prueba.venta('a', prueba.id('a', k.n), k.lineas, k.pagos, k.extra));
         f := f || prueba.revisar(k.caso || ' (answer)', r ->> 'error', NULL);
         f := f || prueba.revisar(k.caso,
                                  (SELECT row(subtotal, descuento_venta, descuento, total, pagado, cambio, observaciones)::text
@@ -173,7 +174,8 @@ BEGIN
     r := prueba.vender('cajero_a', prueba.venta('a', prueba.id('a', 2051),
              jsonb_build_array(jsonb_build_object('producto_id', a31, 'cantidad', 2),
                                jsonb_build_object('servicio_id', a41, 'cantidad', 1, 'cliente_membresia_id', v_cm2)),
-             '[{"metodo": "credito", "monto": 40}]', jsonb_build_object('cliente_id', a81)));
+             '[{"metodo": "credito", "monto": 40}]',
+             jsonb_build_object('cliente_id', a81, 'cotizacion_id', prueba.id('a', 111))));
     f := f || prueba.revisar('covered line costs nothing', r ->> 'total', '40');
     f := f || prueba.revisar('covered line',
         (SELECT row(precio_unitario, descuento, importe)::text FROM venta_detalle

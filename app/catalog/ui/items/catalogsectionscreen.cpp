@@ -152,8 +152,12 @@ CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogReposi
         Core::Ui::followScheme(m_addButton, [button = m_addButton] {
             button->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary, 28));
         });
-        connect(m_addButton, &QPushButton::clicked, this,
-                [this] { editCatalogItem(std::nullopt); });
+        connect(m_addButton, &QPushButton::clicked, this, [this] {
+            if (m_loaded)
+                editCatalogItem(std::nullopt);
+        });
+        // A new item's photo name depends on every item's name: adding waits for the list.
+        m_addButton->setEnabled(false);
         m_addButton->raise();
         // The button covers the list from its bottom margin up; the last row stops above it.
         list->setBottomRoom(m_addButton->height() + kAddButtonMargin -
@@ -272,6 +276,8 @@ QCoro::Task<> CatalogSectionScreen::loadCatalogSection()
             m_searchCodes << Core::text(row, "codigo_barras");
         }
         m_loaded = true;
+        if (m_addButton)
+            m_addButton->setEnabled(true);
         m_rowsChanged = true;
         applyFilter();
     }

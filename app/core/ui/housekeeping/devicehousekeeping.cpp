@@ -2,11 +2,11 @@
 
 #include "core/backend/backend.h"
 #include "core/session/inactivitylock.h"
+#include "core/ui/kit/dialogs/systemdialog.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/noticebar.h"
 #include "core/ui/run/apprun.h"
 
-#include <QCoroSignal>
 #include <QFileDialog>
 #include <QPointer>
 
@@ -18,16 +18,19 @@ QCoro::Task<std::optional<QString>> chooseFolder(QString confirmLabel)
 {
     MainFrame *frame = MainFrame::root();
     QPointer<QFileDialog> dialog = new QFileDialog(frame ? frame->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setLabelText(QFileDialog::Accept, confirmLabel);
     dialog->setWindowTitle(u"Elige una carpeta"_s);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    auto answering = openSystemDialog(dialog);
+    const int result = co_await answering;
+    if (!dialog)
         co_return std::nullopt;
-    co_return dialog->selectedFiles().constFirst();
+    const QStringList chosen = dialog->selectedFiles();
+    delete dialog.data();
+    if (result != QDialog::Accepted || chosen.isEmpty())
+        co_return std::nullopt;
+    co_return chosen.constFirst();
 }
 
 Core::LocalHousekeeping *deviceHousekeeping(AppRun &run)

@@ -1,6 +1,7 @@
 #include "customers/ui/quotations/quotationsscreen.h"
 
 #include "core/errors/translate.h"
+#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
@@ -236,6 +237,13 @@ QCoro::Task<> QuotationsScreen::loadQuotations()
     ++m_finishedLoads;
     if (token != m_loadToken)
         co_return; // a later load answers for the screen
+    if (failure && m_rows) {
+        // A list already shown stays (a stalled backend must not empty the tab); the failure is
+        // told over it.
+        if (Core::Ui::isStillShown(this))
+            Core::Ui::showNotice(this, *failure);
+        co_return;
+    }
     m_failure = failure;
     if (rows)
         m_rows = std::move(*rows);

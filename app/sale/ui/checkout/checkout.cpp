@@ -12,6 +12,7 @@
 #include "sale/checkout/saleregistration.h"
 #include "sale/outbox/offlinesalequeue.h"
 #include "sale/payment/paymentmethodsettings.h"
+#include "sale/receipt/receiptprinter.h"
 #include "sale/ui/checkout/saledonedialog.h"
 #include "sale/ui/payment/paymentdialog.h"
 
@@ -51,13 +52,14 @@ QCoro::Task<> runCheckout(std::shared_ptr<Checkout::State> state,
 {
     if (!host || state->running)
         co_return;
-    state->running = true;
-    const auto reset = qScopeGuard([state] { state->running = false; });
-
     QPointer<Cart> cart = host->cart();
     QWidget *context = shownWidget(*host);
-    if (!cart || !context)
+    if (!cart || !context || cart->charging())
         co_return;
+    // Covers the payment and the registration; the sale-done dialog and the printing come after it,
+    // so whatever becomes of a print the next "Cobrar" works.
+    state->running = true;
+    auto reset = qScopeGuard([state] { state->running = false; });
 
     CustomerPicker pickCustomer;
     if (state->services.pickCustomer) {
@@ -100,7 +102,15 @@ QCoro::Task<> runCheckout(std::shared_ptr<Checkout::State> state,
     if (const auto ticket = config.find("ticket"); ticket != config.end() && !ticket->is_null())
         receipt.ticket = *ticket;
 
-    host->setCharging(true);
+    if (!cart->startCharging()) {
+        deleteProofs(payments, state->store); // another screen is charging this cart
+        co_return;
+    }
+    // The cart is frozen until the sale is stored or refused, whatever happens to the screen.
+    auto release = qScopeGuard([cart] {
+        if (cart)
+            cart->finishCharging(false);
+    });
     SaleSaved saved = SaleSaved::Registered;
     std::exception_ptr failure;
     try {
@@ -121,11 +131,12 @@ QCoro::Task<> runCheckout(std::shared_ptr<Checkout::State> state,
         }
         if (refused) {
             deleteProofs(payments, state->store);
-            if (QWidget *where = shownWidget(*host)) {
-                host->setCharging(false);
+            release.dismiss();
+            if (cart)
+                cart->finishCharging(false); // the cart stays as it was
+            if (QWidget *where = shownWidget(*host))
                 Core::Ui::showNotice(where, reason);
-            }
-            co_return; // the cart stays as it was
+            co_return;
         }
         Core::Json queued = document;
         queued["origen"] = "offline";
@@ -137,10 +148,11 @@ QCoro::Task<> runCheckout(std::shared_ptr<Checkout::State> state,
         saved = persisted ? SaleSaved::Queued : SaleSaved::OnlyInMemory;
     }
 
-    if (QPointer<Cart> now = host->cart())
-        now->clearCart();
-    if (host->stillShown())
-        host->setCharging(false);
+    release.dismiss();
+    if (cart)
+        cart->finishCharging(true);
+    reset.dismiss();
+    state->running = false;
     receipt.offline = saved != SaleSaved::Registered;
     if (saved == SaleSaved::OnlyInMemory && !shownWidget(*host))
         Core::Ui::showNotice(
@@ -186,7 +198,7 @@ QCoro::Task<> runCheckout(std::shared_ptr<Checkout::State> state,
                 co_await printing;
             } catch (const std::exception &error) {
                 if (QWidget *again = shownWidget(*host))
-                    Core::Ui::showNotice(again, Core::translateBackendError(error));
+                    Core::Ui::showNotice(again, printFailureText(error));
             }
         }
     }

@@ -44,9 +44,12 @@ struct CheckoutServices
 // Turns the host's cart into a sale: takes the payment, registers the sale or keeps it in the
 // offline queue when the backend cannot be reached, empties the cart, files the transfer proof,
 // lowers the local articles, refreshes the pending count and the catalog and offers the receipt. A
-// copy is cheap; every copy shares one "under way" flag, so a second call while one runs does
-// nothing. The flow finishes (registered or queued, the cart cleared) even when the screen or the
-// whole shell goes meanwhile; only its dialogs and notices are skipped then.
+// copy is cheap; every copy shares one "under way" flag over the payment and the registration, so
+// a second call meanwhile does nothing; the cart itself is held (Cart::startCharging) while its
+// sale is sent, so no other screen's checkout charges it again. Both end before the sale-done
+// dialog: whatever becomes of the receipt, the next sale can be charged. The flow finishes
+// (registered or queued, the cart cleared) even when the screen or the whole shell goes meanwhile;
+// only its dialogs and notices are skipped then.
 class Checkout
 {
 public:

@@ -5,6 +5,8 @@
 #include "sale/ui/outbox/rejectedsalesdialog.h"
 #include "sale/ui/payment/paymentsettingssave.h"
 
+#include <QPointer>
+
 namespace Sale::Ui {
 
 CheckoutSupport::CheckoutSupport(Core::Ui::AppContext &app, CheckoutServices services)
@@ -19,6 +21,16 @@ std::function<QCoro::Task<>(std::shared_ptr<CheckoutHost>)>
 CheckoutSupport::checkoutFor(Core::SharedBusinessSession session)
 {
     return Checkout(m_app, *m_queue, std::move(session), m_services);
+}
+
+std::function<void(QObject *, std::function<void()>)> CheckoutSupport::deliveryWatch()
+{
+    QPointer<OfflineSaleQueue> queue = m_queue.get();
+    return [queue](QObject *receiver, std::function<void()> delivered) {
+        if (queue)
+            QObject::connect(queue, &OfflineSaleQueue::salesDelivered, receiver,
+                             [delivered = std::move(delivered)] { delivered(); });
+    };
 }
 
 std::shared_ptr<CheckoutSupport> CheckoutSupport::install(Core::Ui::AppContext &app,

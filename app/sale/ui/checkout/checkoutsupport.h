@@ -33,6 +33,8 @@ public:
     // The entry the sale screen calls when the cashier presses "Cobrar".
     std::function<QCoro::Task<>(std::shared_ptr<CheckoutHost>)>
     checkoutFor(Core::SharedBusinessSession session);
+    // Tells a screen (while it lives) each time the queue delivered sales.
+    std::function<void(QObject *receiver, std::function<void()> delivered)> deliveryWatch();
 
     // Fills the shell's hooks of `app` (delivery of the queue, its pending count, the first-run
     // question about payment methods) with this run's queue; the hooks keep the returned object

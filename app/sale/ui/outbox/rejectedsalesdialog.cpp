@@ -65,9 +65,10 @@ QCoro::Task<> showRejectedSales(QWidget *shell, OfflineSaleQueue &queue,
         Core::Ui::addDialogButton(buttons, u"Enterado"_s, u"rejectedSalesOk"_s, true, content);
     column->addLayout(buttons);
     QPointer<OfflineSaleQueue> guard(&queue);
-    const auto acknowledge = [content, guard] {
+    // Only what the list showed: a sale refused while it was open is shown next time.
+    const auto acknowledge = [content, guard, entries] {
         if (guard)
-            guard->clearRejectedSales();
+            guard->clearRejectedSales(entries);
         Core::Ui::closeDialog(content);
     };
     QObject::connect(ok, &QPushButton::clicked, content, acknowledge);

@@ -14,8 +14,8 @@ class OfflineSaleQueue;
 
 namespace Sale::Ui {
 
-// Lists the sales the backend refused (when each was made and why); "Enterado" clears the rejected
-// list. Cannot be dismissed by a tap outside.
+// Lists the sales the backend refused (when each was made and why); "Enterado" removes those listed
+// from the rejected list. Cannot be dismissed by a tap outside.
 QCoro::Task<> showRejectedSales(QWidget *shell, OfflineSaleQueue &queue,
                                 std::vector<Core::Json> entries);
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,7 +44,8 @@ QCoro::Task<> filterOnWorker(QPointer<SaleCatalogPane> pane, SharedSellableCatal
 
 SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
     : QWidget(parent), m_field(new QLineEdit(this)), m_reload(new QToolButton(this)),
-      m_grid(new QListView(this)), m_model(new CatalogItemModel(this))
+      m_loading(new QProgressBar(this)), m_grid(new QListView(this)),
+      m_model(new CatalogItemModel(this))
 {
     setObjectName(u"saleCatalogPane"_s);
     m_field->setObjectName(u"saleSearchField"_s);
@@ -54,6 +56,12 @@ SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
     m_reload->setToolTip(u"Recargar catálogo"_s);
     m_reload->setText(u"⟳"_s);
     m_reload->setMinimumSize(44, 44);
+
+    m_loading->setObjectName(u"catalogLoading"_s);
+    m_loading->setRange(0, 0); // no end known: it moves while the read runs
+    m_loading->setTextVisible(false);
+    m_loading->setFixedHeight(3);
+    m_loading->setVisible(false);
 
     m_grid->setObjectName(u"catalogGrid"_s);
     m_grid->setModel(m_model);
@@ -81,6 +89,7 @@ SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
     column->setContentsMargins(12, 12, 12, 0);
     column->setSpacing(8);
     column->addLayout(top);
+    column->addWidget(m_loading);
     column->addWidget(m_grid, 1);
 
     m_grid->viewport()->installEventFilter(this);
@@ -124,6 +133,16 @@ void SaleCatalogPane::setPhotos(Core::IdTextMap photos)
 void SaleCatalogPane::clearSearch()
 {
     m_field->clear();
+}
+
+void SaleCatalogPane::setLoading(bool loading)
+{
+    m_loading->setVisible(loading);
+}
+
+bool SaleCatalogPane::isLoading() const
+{
+    return m_loading->isVisibleTo(this);
 }
 
 void SaleCatalogPane::focusSearch()

@@ -10,6 +10,7 @@
 
 class QLineEdit;
 class QListView;
+class QProgressBar;
 class QToolButton;
 
 namespace Core {
@@ -43,6 +44,9 @@ public:
     // Focuses the field with its text selected, so the next scan replaces it.
     void selectSearch();
     void focusSearch();
+    // The small sign that a fresh read of the catalog is under way (the grid stays usable).
+    void setLoading(bool loading);
+    bool isLoading() const;
     QLineEdit *searchField() const { return m_field; }
     QListView *grid() const { return m_grid; }
     // Rows the grid shows now.
@@ -65,6 +69,7 @@ private:
 
     QLineEdit *m_field;
     QToolButton *m_reload;
+    QProgressBar *m_loading;
     QListView *m_grid;
     CatalogItemModel *m_model;
     QString m_search;

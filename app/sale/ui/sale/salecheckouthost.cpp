@@ -22,12 +22,6 @@ bool SaleCheckoutHost::stillShown() const
     return m_screen && Core::Ui::isStillShown(m_screen);
 }
 
-void SaleCheckoutHost::setCharging(bool charging)
-{
-    if (m_screen)
-        m_screen->setBusy(charging);
-}
-
 void SaleCheckoutHost::refreshPendingCount()
 {
     if (m_refreshPendingCount)

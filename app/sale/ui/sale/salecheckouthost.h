@@ -20,7 +20,6 @@ public:
     QPointer<Cart> cart() const override { return m_cart; }
     QWidget *hostWidget() const override;
     bool stillShown() const override;
-    void setCharging(bool charging) override;
     void refreshPendingCount() override;
     void reloadCatalog() override;
     void focusScanField() override;

@@ -17,6 +17,7 @@
 #include "sale/ui/sale/ticketsheet.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -86,6 +87,11 @@ SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart,
     });
     connect(m_ticket, &TicketPanel::chargeRequested, this, [this] { charge(); });
     connect(&cart, &Cart::changed, this, &SaleScreen::redrawTicket);
+    connect(&cart, &Cart::chargingChanged, this, &SaleScreen::redrawTicket);
+
+    // A sale delivered from the queue changed the stock as an online sale does.
+    if (m_services.watchDeliveries)
+        m_services.watchDeliveries(this, [this] { reloadCatalog(); });
 
     redrawTicket();
     m_pane->focusSearch();
@@ -109,10 +115,9 @@ void SaleScreen::focusSearchField()
     m_pane->focusSearch();
 }
 
-void SaleScreen::setBusy(bool busy)
+bool SaleScreen::busy() const
 {
-    m_busy = busy;
-    redrawTicket();
+    return m_cart && m_cart->charging();
 }
 
 void SaleScreen::reloadCatalog()
@@ -148,7 +153,8 @@ void SaleScreen::redrawTicket()
     if (!selected)
         m_selected.reset(); // a line that left the cart is forgotten
     TicketPanel::State state;
-    state.busy = m_busy;
+    state.busy = busy();
+    state.quotationLoading = m_loadingQuotation;
     state.selectedLine = selected;
     state.compact = Sale::isCompactTicket(window() ? window()->size() : size());
     state.managerOrAdmin = Core::isManagerOrAdmin(*m_session);
@@ -217,6 +223,69 @@ void SaleScreen::relayout()
         redrawTicket();
 }
 
+namespace {
+
+// What one load turns into: the sellable rows, the names for the photo sync and the promotions.
+struct BuiltCatalog
+{
+    SharedSellableCatalog catalog;
+    Core::IdTextMap products;
+    Core::IdTextMap services;
+    std::vector<PromotionRecord> promotions;
+};
+
+// Decoding 100,000 rows is work for another thread; the UI keeps answering meanwhile.
+QCoro::Task<BuiltCatalog> buildCatalog(SaleCatalogRows loaded, bool promotionsOn, bool photosWanted)
+{
+    auto rows = std::make_shared<SaleCatalogRows>(std::move(loaded));
+    auto build = [rows, promotionsOn, photosWanted] {
+        BuiltCatalog built;
+        built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services,
+                                                                rows->memberships);
+        if (photosWanted) {
+            built.products = Core::rowsToIdNameMap(rows->products);
+            built.services = Core::rowsToIdNameMap(rows->services);
+        }
+        if (promotionsOn)
+            built.promotions = promotionRecordsFromRows(rows->promotions);
+        // Freeing 100,000 rows takes a while too: a pooled thread does it while the screen
+        // already shows the catalog, and never the UI thread.
+        auto done = std::make_shared<SaleCatalogRows>(std::move(*rows));
+        QThreadPool::globalInstance()->start([done = std::move(done)]() mutable { done.reset(); });
+        return built;
+    };
+    auto building = Core::runOffUiThread(std::move(build));
+    co_return co_await building;
+}
+
+} // namespace
+
+QCoro::Task<> SaleScreen::showKeptCatalog()
+{
+    QPointer<SaleScreen> self(this);
+    QPointer<Cart> cart = m_cart;
+    const SaleScreenServices services = m_services;
+    const bool promotionsOn = Core::promotionsEnabled(*m_session);
+    try {
+        auto reading = services.loadKeptCatalogRows();
+        std::optional<SaleCatalogRows> kept = co_await reading;
+        if (!kept || !self || self->m_appliedGeneration > 0)
+            co_return;
+        auto building = buildCatalog(std::move(*kept), promotionsOn, false);
+        BuiltCatalog built = co_await building;
+        // A fresh load that ended meanwhile is newer than the kept copy.
+        if (!guard(self) || self->m_appliedGeneration > 0)
+            co_return;
+        if (cart && cart->promotions().empty()) {
+            cart->setPromotions(std::move(built.promotions));
+            cart->recomputeCart();
+        }
+        self->m_pane->setCatalog(std::move(built.catalog));
+    } catch (const std::exception &failure) {
+        qWarning("The kept catalog could not be read: %s", failure.what());
+    }
+}
+
 QCoro::Task<> SaleScreen::loadSaleCatalog()
 {
     QPointer<SaleScreen> self(this);
@@ -226,38 +295,23 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
     const SaleScreenServices services = m_services; // the reads live as long as this load
     if (!services.loadCatalogRows)
         co_return;
+    // The kept copy is on screen (and scannable) while the backend is asked, however long that
+    // takes.
+    if (services.loadKeptCatalogRows && m_appliedGeneration == 0 && catalog()->size() == 0)
+        showKeptCatalog();
+    ++m_loadsRunning;
+    m_pane->setLoading(true);
+    const auto loaded = qScopeGuard([self] {
+        if (self && --self->m_loadsRunning == 0)
+            self->m_pane->setLoading(false);
+    });
     try {
         auto loading = services.loadCatalogRows();
-        auto rows = std::make_shared<SaleCatalogRows>(co_await loading);
-        // Decoding 100,000 rows is work for another thread; the UI keeps answering meanwhile.
-        struct Built
-        {
-            SharedSellableCatalog catalog;
-            Core::IdTextMap products;
-            Core::IdTextMap services;
-            std::vector<PromotionRecord> promotions;
-        };
+        SaleCatalogRows rows = co_await loading;
         const bool promotionsOn = Core::promotionsEnabled(*session);
         const bool photosWanted = bool(services.loadCatalogPhotos);
-        auto build = [rows, promotionsOn, photosWanted] {
-            Built built;
-            built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services,
-                                                                    rows->memberships);
-            if (photosWanted) {
-                built.products = Core::rowsToIdNameMap(rows->products);
-                built.services = Core::rowsToIdNameMap(rows->services);
-            }
-            if (promotionsOn)
-                built.promotions = promotionRecordsFromRows(rows->promotions);
-            // Freeing 100,000 rows takes a while too: a pooled thread does it while the screen
-            // already shows the catalog, and never the UI thread.
-            auto loaded = std::make_shared<SaleCatalogRows>(std::move(*rows));
-            QThreadPool::globalInstance()->start(
-                [loaded = std::move(loaded)]() mutable { loaded.reset(); });
-            return built;
-        };
-        auto building = Core::runOffUiThread(std::move(build));
-        Built built = co_await building;
+        auto building = buildCatalog(std::move(rows), promotionsOn, photosWanted);
+        BuiltCatalog built = co_await building;
 
         Core::IdTextMap photos;
         // The photos are for the screen alone; once it is gone, so may be the run's backend.
@@ -331,7 +385,7 @@ QCoro::Task<std::optional<double>> SaleScreen::askQuantityOrAmount(SellableRow r
 QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<double> quantity)
 {
     QPointer<SaleScreen> self(this);
-    if (m_busy || catalogRow < 0 || catalogRow >= catalog()->size())
+    if (busy() || catalogRow < 0 || catalogRow >= catalog()->size())
         co_return;
     const SharedSellableCatalog rows = catalog(); // the row stays valid across a reload
     const SellableRow &row = rows->at(catalogRow);
@@ -366,7 +420,7 @@ QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<dou
             co_return;
         option = row.options.value(*chosen);
     }
-    if (!m_cart || m_busy)
+    if (!m_cart || busy())
         co_return;
     CartLine line = cartLineForRow(row, quantity, option);
     const QString itemId = line.itemId;
@@ -422,12 +476,11 @@ QCoro::Task<> SaleScreen::chooseCartCustomer()
 QCoro::Task<> SaleScreen::charge()
 {
     QPointer<SaleScreen> self(this);
-    if (m_busy || !m_cart || m_cart->cartIsEmpty() || !m_services.checkout)
+    if (busy() || !m_cart || m_cart->cartIsEmpty() || !m_services.checkout)
         co_return;
     const auto checkout = m_services.checkout;
     auto host =
         std::make_shared<SaleCheckoutHost>(this, m_cart.data(), m_actions.refreshPendingSales);
-    setBusy(true);
     try {
         auto charging = checkout(host);
         co_await charging;
@@ -435,8 +488,6 @@ QCoro::Task<> SaleScreen::charge()
         if (guard(self))
             Core::Ui::showNotice(self, Core::translateBackendError(failure));
     }
-    if (self)
-        self->setBusy(false);
 }
 
 } // namespace Sale

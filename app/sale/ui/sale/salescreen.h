@@ -54,8 +54,8 @@ public:
     QCoro::Task<> setSaleDiscount();
     QCoro::Task<> charge();
 
-    bool busy() const { return m_busy; }
-    void setBusy(bool busy);
+    // The shell's cart is being charged (by this screen or one shown before it).
+    bool busy() const;
     void focusSearchField();
     const SharedSellableCatalog &catalog() const;
     std::optional<qsizetype> selectedLine() const;
@@ -79,6 +79,7 @@ private:
     void selectProductLine(const QString &itemId, const std::optional<QString> &note);
     void setQuantity(qsizetype line, double quantity);
     QCoro::Task<std::optional<double>> askQuantityOrAmount(SellableRow row);
+    QCoro::Task<> showKeptCatalog();
     // Static: it is asked after the screen may have gone.
     static bool guard(const QPointer<SaleScreen> &self);
 
@@ -91,12 +92,13 @@ private:
     SaleCatalogPane *m_pane;
     TicketPanel *m_ticket;
     TicketSheet *m_sheet;
-    bool m_busy = false;
+    bool m_loadingQuotation = false;
     bool m_wide = true;
     bool m_firstShow = true;
     std::optional<LineKey> m_selected;
     quint64 m_loadGeneration = 0;
     quint64 m_appliedGeneration = 0;
+    int m_loadsRunning = 0;
 };
 
 } // namespace Sale

@@ -12,6 +12,8 @@
 #include "sale/selling/promotionpick.h"
 #include "sale/ui/sale/salechoicedialog.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace Sale {
@@ -110,7 +112,7 @@ QCoro::Task<> SaleScreen::editCartLine(qsizetype index, QString action)
 QCoro::Task<> SaleScreen::addReplacementLine()
 {
     QPointer<SaleScreen> self(this);
-    if (!m_services.openReplacementPicker)
+    if (!m_services.openReplacementPicker || busy())
         co_return;
     std::optional<Core::Json> article;
     try {
@@ -119,7 +121,7 @@ QCoro::Task<> SaleScreen::addReplacementLine()
     } catch (...) {
         co_return; // the equipment list could not be read: no picker, no line
     }
-    if (!article || !guard(self) || !m_cart)
+    if (!article || !guard(self) || !m_cart || busy())
         co_return;
     CartLine line;
     line.kind = LineKind::Concept;
@@ -135,12 +137,22 @@ QCoro::Task<> SaleScreen::addReplacementLine()
 QCoro::Task<> SaleScreen::chargeQuotation()
 {
     QPointer<SaleScreen> self(this);
-    if (!m_services.pickQuotationToCharge || !m_services.addQuotationToCart)
+    if (!m_services.pickQuotationToCharge || !m_services.addQuotationToCart || busy() ||
+        m_loadingQuotation)
         co_return;
+    // One quotation at a time, from the choice until its lines are in the cart.
+    m_loadingQuotation = true;
+    redrawTicket();
+    const auto done = qScopeGuard([self] {
+        if (!self)
+            return;
+        self->m_loadingQuotation = false;
+        self->redrawTicket();
+    });
     const auto addQuotation = m_services.addQuotationToCart;
     auto picking = m_services.pickQuotationToCharge(this, m_session);
     const std::optional<Core::Json> quotation = co_await picking;
-    if (!quotation || !guard(self))
+    if (!quotation || !guard(self) || busy())
         co_return;
     auto adding = addQuotation(m_cart, *quotation);
     auto feedback = Core::Ui::runWithFeedback(this, std::move(adding));
@@ -152,7 +164,7 @@ QCoro::Task<> SaleScreen::chargeQuotation()
 QCoro::Task<> SaleScreen::applyPromotionFromList()
 {
     QPointer<SaleScreen> self(this);
-    if (!m_cart || m_cart->promotions().empty())
+    if (!m_cart || m_cart->promotions().empty() || busy())
         co_return;
     const std::vector<PromotionRecord> promotions = m_cart->promotions();
     QList<SaleChoice> entries;
@@ -160,7 +172,7 @@ QCoro::Task<> SaleScreen::applyPromotionFromList()
         entries.append({promotion.name(), promotionListSubtitle(promotion)});
     auto choosing = chooseFromList(this, u"Promociones"_s, entries, u"promotionListDialog"_s);
     const std::optional<int> chosen = co_await choosing;
-    if (!chosen || !guard(self) || !m_cart)
+    if (!chosen || !guard(self) || !m_cart || busy())
         co_return;
     const PromotionRecord &promotion = promotions.at(size_t(*chosen));
     const PromotionPick pick = pickPromotion(promotion, m_clock.now().toLocalTime(), *catalog());
@@ -183,7 +195,7 @@ QCoro::Task<> SaleScreen::applyPromotionFromList()
 QCoro::Task<> SaleScreen::setSaleDiscount()
 {
     QPointer<SaleScreen> self(this);
-    if (!m_cart || !Core::isManagerOrAdmin(*m_session))
+    if (!m_cart || !Core::isManagerOrAdmin(*m_session) || busy())
         co_return;
     const QString amountField = u"Monto"_s;
     const QString percentField = u"o porcentaje (%)"_s;

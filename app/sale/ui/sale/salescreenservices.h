@@ -32,6 +32,8 @@ struct SaleScreenServices
 {
     // Everything the register sells (the catalog, memberships, promotions in force).
     std::function<QCoro::Task<SaleCatalogRows>()> loadCatalogRows;
+    // The same as the device kept it, without asking the backend; nothing when none was kept.
+    std::function<QCoro::Task<std::optional<SaleCatalogRows>>()> loadKeptCatalogRows;
     // The customer's current `puntos` (a `clientes` row read as a single row).
     std::function<QCoro::Task<Core::Json>(QString customerId)> readCustomerPoints;
     // item id → local photo reference of the catalog's synced photos; tiles show a placeholder
@@ -41,6 +43,8 @@ struct SaleScreenServices
         loadCatalogPhotos;
     // Charges the cart ("Cobrar").
     std::function<QCoro::Task<>(std::shared_ptr<CheckoutHost>)> checkout;
+    // Calls `delivered` (while `receiver` lives) whenever queued sales reached the backend.
+    std::function<void(QObject *receiver, std::function<void()> delivered)> watchDeliveries;
     // The customer picker: the chosen `clientes` row or nothing.
     std::function<QCoro::Task<std::optional<Core::Json>>(QWidget *context,
                                                          Core::SharedBusinessSession session)>

@@ -24,6 +24,9 @@ Core::Ui::TabScreenFactory saleTabFactory(Core::Ui::AppContext &app,
         services.loadCatalogRows = [backend, store, clock, tenant, branch] {
             return loadSaleCatalogRows(*backend, *store, *clock, tenant, branch);
         };
+        services.loadKeptCatalogRows = [store, tenant, branch] {
+            return loadKeptSaleCatalogRows(*store, tenant, branch);
+        };
         services.readCustomerPoints = [backend](QString customerId) {
             return backend->run(
                 backend->from(u"clientes"_s).select(u"puntos"_s).eq(u"id"_s, customerId).single());

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <string_view>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -272,6 +274,7 @@ void TicketPanel::redraw()
         repolish(m_total);
     }
     m_clear->setVisible(!cart.cartIsEmpty());
+    m_clear->setEnabled(!m_state.busy);
     m_charge->setText(m_state.busy ? u"Cobrando…"_s : u"Cobrar"_s);
     m_charge->setEnabled(!cart.cartIsEmpty() && !m_state.busy);
 }
@@ -415,6 +418,7 @@ void TicketPanel::fillActions()
     }
 
     const std::pair<bool, unsigned> now{m_state.compact, mask};
+    const auto enable = qScopeGuard([this] { enableActions(); });
     if (m_actionsShown == now)
         return;
     m_actionsShown = now;
@@ -460,6 +464,23 @@ void TicketPanel::fillActions()
     }
     m_actions->setVisible(!m_state.compact && anyShown);
     m_more->setVisible(m_state.compact && anyShown);
+}
+
+void TicketPanel::enableActions()
+{
+    // Nothing adds to a cart that is being charged, and a quotation being loaded is not loaded
+    // twice.
+    const auto allowed = [this](std::string_view key) {
+        return !m_state.busy && !(key == "cotizacion" && m_state.quotationLoading);
+    };
+    for (size_t i = 0; i < std::size(kActions); ++i)
+        m_actionButtons[i]->setEnabled(allowed(kActions[i].key));
+    for (QAction *entry : m_more->menu()->actions()) {
+        for (const CartAction &a : kActions) {
+            if (entry->objectName() == QLatin1StringView(a.objectName))
+                entry->setEnabled(allowed(a.key));
+        }
+    }
 }
 
 void TicketPanel::scrollToSelectedLine(bool retry)

@@ -33,7 +33,8 @@ public:
     // What the panel shows besides the cart.
     struct State
     {
-        bool busy = false;
+        bool busy = false;             // the cart is being charged ("Cobrando…")
+        bool quotationLoading = false; // "Cotización" is loading a quotation into the cart
         std::optional<qsizetype> selectedLine;
         bool compact = false;
         bool managerOrAdmin = false;
@@ -78,6 +79,7 @@ private:
     void updateEditor();
     void placeLineWidgets();
     void fillActions();
+    void enableActions();
 
     QPointer<Cart> m_cart;
     State m_state;

@@ -277,10 +277,10 @@ QCoro::Task<> ShiftScreen::rebuildReceiptFromSale(Core::Json sale)
             co_return;
         const ReceiptInput input = reprintInput(sale, promotions, *m_session);
         auto printing = printReceipt(printer(), buildReceiptPdf(input), input.saleId);
-        co_await printing;
+        co_await printing; // a cancelled dialog is no news
     } catch (const std::exception &error) {
         if (self && Core::Ui::isStillShown(this))
-            Core::Ui::showNotice(this, Core::translateBackendError(error));
+            Core::Ui::showNotice(this, printFailureText(error));
     }
 }
 

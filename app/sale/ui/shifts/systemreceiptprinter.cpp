@@ -1,14 +1,18 @@
 #include "sale/ui/shifts/systemreceiptprinter.h"
 
+#include "core/errors/failures.h"
+#include "core/ui/kit/dialogs/systemdialog.h"
+
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include <QCoroSignal>
-
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace Sale::Ui {
 
@@ -27,18 +31,28 @@ QCoro::Task<bool> SystemReceiptPrinter::print(ReceiptDocument document, QString 
 
     QPointer<QPrintDialog> dialog =
         new QPrintDialog(printer.get(), m_context ? m_context->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Imprimir ticket"));
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    dialog->setWindowTitle(u"Imprimir ticket"_s);
+    auto answering = Core::Ui::openSystemDialog(dialog);
+    const int result = co_await answering;
+    delete dialog.data(); // still there unless its window went meanwhile
     if (result != QDialog::Accepted)
         co_return false;
+    const QString file = printer->outputFileName();
+    if (printer->outputFormat() == QPrinter::PdfFormat && !file.isEmpty()) {
+        // To a file goes the receipt's own PDF: a printer's PDF rounds the page to whole points,
+        // which is not the roll.
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(document.pdf) != document.pdf.size() ||
+            !out.flush())
+            throw Core::Failure(u"no se puede escribir el archivo "_s + file);
+        co_return true;
+    }
     // The paper the printer proposed is ignored: the receipt keeps its own page.
     printer->setPageLayout(roll);
     printer->setFullPage(true);
     QPainter painter;
     if (!painter.begin(printer.get()))
-        co_return false;
+        throw Core::Failure(u"la impresora "_s + printer->printerName() + u" no responde"_s);
     paintReceipt(document, painter, printer.get());
     painter.end();
     co_return true;

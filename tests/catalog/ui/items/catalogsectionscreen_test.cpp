@@ -141,6 +141,32 @@ TEST_F(CatalogSectionScreenTest, ManagerAddsAProduct)
               QStringList{u"99999999-0000-4000-8000-000000000099 Queso - -"_s});
 }
 
+// Photo names depend on every item's name (a shared name takes the long form): without the loaded
+// list, a new item's photo could take the name of another item's photo and overwrite it. Adding
+// waits for the list.
+TEST_F(CatalogSectionScreenTest, AddingWaitsForTheLoadedList)
+{
+    repository.rows = Core::Json::parse(productRows);
+    repository.loadFailure = Core::BackendError(u"PGRST000"_s, u"Sin conexión de prueba"_s);
+    auto s = session("papeleria", {{"inventario", true}}, nullptr, Core::Json::object(), "admin");
+    auto *screen = new Catalog::Ui::CatalogSectionScreen(
+        Catalog::catalogSection(Catalog::SectionId::Products, s), repository, {}, {});
+    navigator()->setHome(screen);
+    ASSERT_TRUE(waitUntil([screen] { return screen->loadsDone() == 1; }));
+    QWidget *add = driver->find(u"addItemButton"_s);
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(add->isEnabled());
+    DialogAnswers answers;
+    QTest::mouseClick(add, Qt::LeftButton); // pressed anyway
+    spin(std::chrono::milliseconds(30));
+    EXPECT_TRUE(answers.asked().isEmpty());
+    EXPECT_TRUE(repository.writes.isEmpty());
+
+    repository.loadFailure.reset();
+    runTask(screen->loadCatalogSection());
+    EXPECT_TRUE(add->isEnabled());
+}
+
 TEST_F(CatalogSectionScreenTest, InvalidNumberIsRefusedWithoutSaving)
 {
     auto *screen = open(Catalog::SectionId::Products);

@@ -18,6 +18,7 @@ public:
     QStringList activeCategoryNames;
     bool movements = false;
     std::optional<Core::BackendError> removeFailure;
+    std::optional<Core::BackendError> loadFailure; // the section's read fails with it
     QStringList
         writes; // "insert <table> <json>", "update <table> <id> <json>", "remove <table> <id>"
     QStringList photoCalls; // "<id> <name> <old or -> <new or ->"
@@ -30,7 +31,12 @@ public:
         return value;
     }
 
-    QCoro::Task<Core::Json> loadRows(Catalog::CatalogSection) override { co_return copy(rows); }
+    QCoro::Task<Core::Json> loadRows(Catalog::CatalogSection) override
+    {
+        if (loadFailure)
+            throw *loadFailure;
+        co_return copy(rows);
+    }
     QCoro::Task<Core::Json> loadIdNames(QString, QString) override
     {
         co_return copy(idNames ? *idNames : rows);

@@ -130,7 +130,8 @@ TEST_F(QuotationsStandIn, ChargedAtTheRegisterTheListShowsItCharged)
         {"origen", "online"},
         {"creado_en", Core::toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))},
         {"lineas", lines},
-        {"pagos", Json::array({{{"metodo", "efectivo"}, {"monto", 1000}}})}};
+        {"pagos", Json::array({{{"metodo", "efectivo"}, {"monto", 1000}}})},
+        {"cotizacion_id", Core::toStd(id)}};
     TestSupport::runTask(backend->rpc(u"registrar_venta"_s, Json{{"p_venta", document}}));
     TestSupport::runTask(
         backend->rpc(u"marcar_cotizacion_cobrada"_s,

@@ -109,7 +109,7 @@ TEST_F(CheckoutFlow, CardSaleRegistersEmptiesTheCartAndSaysSo)
     EXPECT_EQ(sent["origen"], "online");
     EXPECT_EQ(sent["caja_id"], "r1");
     EXPECT_TRUE(cart->cartIsEmpty());
-    EXPECT_FALSE(host->charging);
+    EXPECT_FALSE(cart->charging());
     EXPECT_EQ(host->pendingRefreshes, 1);
     EXPECT_EQ(host->catalogReloads, 1);
     EXPECT_EQ(queue->countPendingOfflineSales(), 0);
@@ -141,6 +141,13 @@ TEST_F(CheckoutFlow, UnreachedBackendQueuesTheSale)
              ScriptedReply closed;
              closed.closeWithoutReply = true;
              s.enqueue(closed);
+         }},
+        // Too many sales in a row: the backend asks to wait, it refuses nothing.
+        {"slow down",
+         [](auto &s) {
+             s.enqueue(ScriptedReply::json(
+                 400, R"({"code":"PT429","message":"Demasiadas ventas seguidas; se enviarán en )"
+                      R"(unos segundos.","hint":"30"})"));
          }},
     };
     for (const Unreached &c : cases) {
@@ -184,7 +191,7 @@ TEST_F(CheckoutFlow, RefusedSaleKeepsTheCartAndDeletesTheProof)
     EXPECT_EQ(cart->lineCount(), 1);
     EXPECT_EQ(queue->countPendingOfflineSales(), 0);
     EXPECT_FALSE(QFileInfo::exists(proof));
-    EXPECT_FALSE(host->charging);
+    EXPECT_FALSE(cart->charging());
     EXPECT_FALSE(driver->isShown(u"saleDoneDialog"_s));
     EXPECT_FALSE(store->contains(u"comprobantes_transferencia"_s));
 }
@@ -244,7 +251,7 @@ TEST_F(CheckoutFlow, BackingOutChangesNothing)
     ASSERT_TRUE(waitUntil([&] { return *finished; }));
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(cart->lineCount(), 1);
-    EXPECT_EQ(host->chargingChanges, 0);
+    EXPECT_FALSE(cart->charging());
 }
 
 // "Cobrar" pressed again while a checkout runs starts nothing.
@@ -279,7 +286,7 @@ TEST_F(CheckoutFlow, SaleFinishesAfterTheScreenOrTheShellWent)
         const std::size_t before = salesSent().size();
         const Sale::Ui::Checkout flow = checkout();
         std::shared_ptr<bool> finished = startAndPay(flow, u"efectivo"_s);
-        ASSERT_TRUE(waitUntil([&] { return host->charging; }));
+        ASSERT_TRUE(waitUntil([&] { return cart->charging(); }));
         host->shown = false;
         if (shellGone)
             cart.reset();

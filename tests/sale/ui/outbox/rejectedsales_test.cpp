@@ -41,4 +41,37 @@ TEST_F(CheckoutUiTest, ShellDeliveryTellsAndShowsTheRefused)
     EXPECT_FALSE(driver->isShown(u"rejectedSalesOk"_s));
 }
 
+// Deliveries go on while the cashier reads the list: a sale refused meanwhile is not in the list
+// shown, so "Enterado" leaves it, and the next delivery shows it.
+TEST_F(CheckoutUiTest, EnteradoRemovesOnlyTheSalesItShowed)
+{
+    const auto refused = [](const char *why) {
+        return ScriptedReply::json(
+            400,
+            QStringLiteral(R"({"code":"23514","message":"%1"})").arg(QLatin1String(why)).toUtf8());
+    };
+    auto dialogOpen = std::make_shared<bool>(false);
+    runTask(store->setTextList(u"outbox:pendientes"_s, {uR"({"id":"a"})"_s}));
+    server.enqueue(refused("Primera"));
+    runTask(Sale::Ui::flushOfflineSales(screen, *queue, dialogOpen));
+    ASSERT_TRUE(waitFor(u"rejectedSalesOk"_s));
+
+    runTask(queue->enqueueOfflineSale(Core::Json{{"id", "b"}}));
+    server.enqueue(refused("Segunda"));
+    runTask(Sale::Ui::flushOfflineSales(screen, *queue, dialogOpen));
+    ASSERT_EQ(queue->readRejectedSales().size(), 2u);
+    EXPECT_EQ(driver->text(u"rejectedSaleError"_s), u"Primera"_s);
+
+    driver->click(u"rejectedSalesOk"_s);
+    ASSERT_TRUE(waitUntil([&] { return !*dialogOpen; }));
+    ASSERT_EQ(queue->readRejectedSales().size(), 1u);
+    EXPECT_EQ(queue->readRejectedSales()[0]["id"], "b");
+
+    runTask(Sale::Ui::flushOfflineSales(screen, *queue, dialogOpen));
+    ASSERT_TRUE(waitFor(u"rejectedSalesOk"_s));
+    EXPECT_EQ(driver->text(u"rejectedSaleError"_s), u"Segunda"_s);
+    driver->click(u"rejectedSalesOk"_s);
+    ASSERT_TRUE(waitUntil([&] { return queue->readRejectedSales().empty(); }));
+}
+
 } // namespace

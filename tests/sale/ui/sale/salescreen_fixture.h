@@ -73,6 +73,23 @@ inline Sale::SaleCatalogRows demoRows()
     return rows;
 }
 
+// Clicks the grid tile of the item named `name`.
+inline void clickTile(TestSupport::WidgetDriver &driver, const QString &name)
+{
+    auto *grid = driver.find<QListView>(QStringLiteral("catalogGrid"));
+    ASSERT_TRUE(grid);
+    const auto *model = grid->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QModelIndex index = model->index(i, 0);
+        if (index.data().toString() != name)
+            continue;
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        return;
+    }
+    ADD_FAILURE() << "no tile " << name.toStdString();
+}
+
 class SaleScreenTest : public ::testing::Test
 {
 protected:
@@ -129,23 +146,7 @@ protected:
 
     Core::Ui::Navigator *navigator() const { return frame->navigator(); }
 
-    // Clicks the grid tile of the item named `name`.
-    void clickTile(const QString &name)
-    {
-        auto *grid = driver->find<QListView>(QStringLiteral("catalogGrid"));
-        ASSERT_TRUE(grid);
-        const auto *model = grid->model();
-        for (int i = 0; i < model->rowCount(); ++i) {
-            const QModelIndex index = model->index(i, 0);
-            if (index.data().toString() != name)
-                continue;
-            grid->scrollTo(index);
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                              grid->visualRect(index).center());
-            return;
-        }
-        ADD_FAILURE() << "no tile " << name.toStdString();
-    }
+    void clickTile(const QString &name) { SaleScreenTests::clickTile(*driver, name); }
 
     QString noticeShown() const
     {

@@ -499,6 +499,7 @@ TEST_F(SaleScreenTest, ChargeHandsTheCheckoutAHostThatOutlivesTheScreenSafely)
     Core::Ui::Completion<bool> finish;
     extra.checkout = [&seen, finish](std::shared_ptr<Sale::CheckoutHost> host) {
         seen = host;
+        host->cart()->startCharging(); // as the checkout does while the sale is sent
         return untilDone(finish);
     };
     open();
@@ -519,8 +520,9 @@ TEST_F(SaleScreenTest, ChargeHandsTheCheckoutAHostThatOutlivesTheScreenSafely)
     navigator()->setHome(new QWidget);
     EXPECT_FALSE(seen->stillShown());
     EXPECT_TRUE(waitUntil([&] { return seen->hostWidget() == nullptr; }));
-    seen->setCharging(false); // no screen: nothing to do, nothing to crash
+    seen->reloadCatalog(); // no screen: nothing to do, nothing to crash
     seen->focusScanField();
+    cart->finishCharging(false);
     finish.complete(true);
     TestSupport::spin(std::chrono::milliseconds(30));
 }

@@ -1,0 +1,73 @@
+// Every read has an end: with the gateway hanging (not down), the catalog's sections and its stock
+// purchases end their reload at the client's limit with the translated time-out, and keep their
+// rows.
+#include "../items/sessions.h"
+#include "catalog/items/catalogrepository.h"
+#include "catalog/photos/catalogphotosync.h"
+#include "catalog/stock/stockmovement.h"
+#include "catalog/ui/items/catalogsectionscreen.h"
+#include "catalog/ui/stock/stockpurchasesscreen.h"
+#include "core/ui/kit/frame/noticebar.h"
+
+#include "stalledbackendfixture.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+using TestSupport::StalledBackendTest;
+using TestSupport::waitUntil;
+
+namespace {
+
+QString notice(Core::Ui::MainFrame &frame)
+{
+    return frame.notices()->isShowing() ? frame.notices()->text() : QString();
+}
+
+TEST_F(StalledBackendTest, ACatalogSectionEndsAtTheLimitWithItsRows)
+{
+    answerThenStall("productos", R"([{"id":"11111111-0000-4000-8000-000000000001",
+        "nombre":"Leche","precio":25,"activo":true,"atributos":{}}])");
+    Catalog::BackendCatalogRepository repository(*backend,
+                                                 Catalog::CatalogPhotoSync::of(*backend, clock));
+    auto *screen = new Catalog::Ui::CatalogSectionScreen(
+        Catalog::catalogSection(Catalog::SectionId::Products,
+                                CatalogTest::session("papeleria", {{"inventario", true}})),
+        repository, {}, {});
+    frame.navigator()->setHome(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() == 1; }));
+    ASSERT_EQ(screen->rows().size(), 1u);
+
+    reloadPastTheLimit([screen] { screen->loadCatalogSection(); });
+    ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() == 2; }));
+    EXPECT_EQ(notice(frame), timedOut);
+    EXPECT_EQ(screen->rows().size(), 1u);
+    frame.navigator()->setHome(new QWidget); // before the repository goes
+}
+
+TEST_F(StalledBackendTest, StockPurchasesEndAtTheLimitWithTheirRows)
+{
+    answerThenStall("movimientos_inventario", R"([{"id":"m1","cantidad":3,"costo_unitario":10,
+        "creado_en":"2026-03-01T10:00:00Z","productos":{"nombre":"Leche"}}])");
+    Backend::BackendClient *client = backend.get();
+    Catalog::Ui::StockPurchasesScreen::Reads reads;
+    reads.purchases = [client](QString tenant) {
+        return Catalog::loadStockPurchases(*client, std::move(tenant));
+    };
+    reads.products = [client](QString tenant) {
+        return Catalog::loadPurchasableProducts(*client, std::move(tenant));
+    };
+    auto *screen = new Catalog::Ui::StockPurchasesScreen(
+        CatalogTest::session("papeleria", {{"inventario", true}}), reads, {});
+    QSignalSpy loaded(screen, &Catalog::Ui::StockPurchasesScreen::loaded);
+    frame.navigator()->setHome(screen);
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }));
+    ASSERT_EQ(screen->purchases().size(), 1u);
+
+    reloadPastTheLimit([screen] { screen->loadStockPurchases(); });
+    ASSERT_TRUE(waitUntil([&] { return !notice(frame).isEmpty(); }));
+    EXPECT_EQ(notice(frame), timedOut);
+    EXPECT_EQ(screen->purchases().size(), 1u);
+}
+
+} // namespace

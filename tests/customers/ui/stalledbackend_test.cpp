@@ -1,0 +1,51 @@
+// Every read has an end: with the gateway hanging (not down), the customers and quotations tabs end
+// their reload at the client's limit instead of waiting for ever.
+#include "core/ui/kit/frame/noticebar.h"
+#include "customers/ui/customers/customerlistmodel.h"
+#include "customers/ui/customers/customersscreen.h"
+#include "customers/ui/quotations/quotationsscreen.h"
+#include "sale/cart/cart.h"
+
+#include "stalledbackendfixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using TestSupport::StalledBackendTest;
+using TestSupport::waitUntil;
+
+namespace {
+
+// The list keeps the rows it showed; they are the kept copy, shown without a notice.
+TEST_F(StalledBackendTest, CustomersEndAtTheLimitWithTheirRows)
+{
+    answerThenStall("clientes", R"([{"id":"c1","nombre":"Rosa","telefono":null}])");
+    auto *screen = new Customers::Ui::CustomersScreen(*backend, session());
+    frame.navigator()->setHome(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));
+    ASSERT_EQ(screen->customers().rowCount(), 1);
+
+    reloadPastTheLimit([screen] { screen->loadCustomers(); });
+    ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 2; }));
+    EXPECT_EQ(screen->customers().rowCount(), 1);
+}
+
+// A list already shown stays, with the time-out told over it.
+TEST_F(StalledBackendTest, QuotationsEndAtTheLimitWithTheTimeOutAndTheirRows)
+{
+    answerThenStall("cotizaciones", R"([{"id":"q1","folio":7,"cliente_nombre":"Rosa","total":100,
+        "moneda":"MXN","creado_en":"2026-03-01T10:00:00Z","vence_en":"2099-03-01T10:00:00Z"}])");
+    Sale::Cart cart(clock);
+    auto *screen = new Customers::Ui::QuotationsScreen(*backend, session(), cart, {}, {});
+    frame.navigator()->setHome(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));
+    ASSERT_EQ(screen->shown().size(), 1u);
+
+    reloadPastTheLimit([screen] { screen->loadQuotations(); });
+    ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 2; }));
+    EXPECT_EQ(frame.notices()->text(), timedOut);
+    EXPECT_EQ(screen->shown().size(), 1u);
+    EXPECT_TRUE(driver.isShown(u"quotationsList"_s));
+    frame.navigator()->setHome(new QWidget); // before the cart goes
+}
+
+} // namespace
