@@ -2,6 +2,7 @@
 
 #include "core/backend/backend.h"
 #include "core/session/inactivitylock.h"
+#include "core/ui/kit/dialogs/filedialog.h"
 #include "core/ui/kit/dialogs/systemdialog.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/noticebar.h"
@@ -17,11 +18,13 @@ namespace Core::Ui {
 QCoro::Task<std::optional<QString>> chooseFolder(QString confirmLabel)
 {
     MainFrame *frame = MainFrame::root();
-    QPointer<QFileDialog> dialog = new QFileDialog(frame ? frame->window() : nullptr);
+    FileChoice choice;
+    choice.title = u"Elige una carpeta"_s;
+    choice.folder = FileFolder::Documents;
+    QPointer<QFileDialog> dialog = makeFileDialog(frame, choice);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setLabelText(QFileDialog::Accept, confirmLabel);
-    dialog->setWindowTitle(u"Elige una carpeta"_s);
     auto answering = openSystemDialog(dialog);
     const int result = co_await answering;
     if (!dialog)

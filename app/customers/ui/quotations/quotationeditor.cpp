@@ -6,6 +6,7 @@
 #include "core/format/numbers.h"
 #include "core/ui/kit/dialogs/datepicker.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/dialogs/filedialog.h"
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/dialoglayer.h"
@@ -26,7 +27,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,7 +37,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -955,12 +954,17 @@ void QuotationTotals::showTotals(const QuotationForm &f)
 
 QCoro::Task<> SaveDialogSharer::share(QByteArray pdf, QString fileName)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(m_context, u"Guardar PDF"_s,
-                                                      folder + u'/' + fileName, u"PDF (*.pdf)"_s);
-    if (path.isEmpty())
+    Core::Ui::FileChoice choice;
+    choice.title = u"Guardar PDF"_s;
+    choice.filter = u"PDF (*.pdf)"_s;
+    choice.folder = Core::Ui::FileFolder::Documents;
+    choice.suggestedName = fileName;
+    choice.save = true;
+    auto choosing = Core::Ui::chooseFile(m_context, std::move(choice));
+    const std::optional<QString> path = co_await choosing;
+    if (!path)
         co_return;
-    QFile file(path);
+    QFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
         throw std::runtime_error("the PDF could not be written");
     co_return;

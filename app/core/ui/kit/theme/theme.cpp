@@ -1,6 +1,7 @@
 #include "core/ui/kit/theme/theme.h"
 
 #include "core/ui/kit/theme/desktopcolorscheme.h"
+#include "core/ui/kit/theme/mexicanqttranslator.h"
 #include "core/ui/kit/widgets/wheelguard.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ void installSpanish()
         return;
     done = true;
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
-    auto *translator = new QTranslator(qApp);
+    auto *translator = new MexicanQtTranslator(qApp);
     const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                  QCoreApplication::applicationDirPath() + u"/translations"_s};
     for (const QString &folder : folders) {
