@@ -1,5 +1,6 @@
 #include "core/ui/kit/dialogs/filedialog.h"
 
+#include "core/ui/kit/dialogs/filelisttexts.h"
 #include "core/ui/kit/dialogs/systemdialog.h"
 
 #include <QDir>
@@ -49,6 +50,7 @@ QFileDialog *makeFileDialog(QWidget *context, const FileChoice &choice)
     dialog->setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!choice.filter.isEmpty())
         dialog->setNameFilter(choice.filter);
+    dialog->setProxyModel(new FileListTexts(dialog));
     dialog->setDirectory(startingFolder(choice.folder));
     if (choice.save && !choice.suggestedName.isEmpty())
         dialog->selectFile(choice.suggestedName);

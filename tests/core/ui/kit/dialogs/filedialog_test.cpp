@@ -3,8 +3,10 @@
 #include "shots.h"
 #include "uitest.h"
 
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +31,12 @@ protected:
         ASSERT_TRUE(home.isValid() && elsewhere.isValid());
         QDir(home.path()).mkpath(u"Pictures"_s);
         QDir(home.path()).mkpath(u"Documents"_s);
+        QFile kept(home.path() + u"/Documents/Cotizacion-6.pdf"_s);
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write(QByteArray(1536, 'x'));
+        kept.flush();
+        ASSERT_TRUE(kept.setFileTime(QDateTime(QDate(2027, 1, 5), QTime(14, 30)),
+                                     QFileDevice::FileModificationTime));
         oldHome = qgetenv("HOME");
         oldConfig = qgetenv("XDG_CONFIG_HOME");
         oldWorking = QDir::currentPath();
@@ -65,6 +73,7 @@ protected:
         QString fileName;
         QStringList texts; // the dialog's labels
         bool cut = false;  // a title of the detailed list or a place's name does not fit
+        QStringList kept;  // the detailed list's line of the file kept in the folder
     };
     static Seen lookAndCancel(QFileDialog *dialog)
     {
@@ -78,6 +87,13 @@ protected:
             seen.fileName = QFileInfo(dialog->selectedFiles().constFirst()).fileName();
         for (const QLabel *label : dialog->findChildren<QLabel *>())
             seen.texts << label->text();
+        if (auto *details = dialog->findChild<QTreeView *>(u"treeView"_s);
+            details && dialog->nameFilters().join(u' ').contains(u"pdf"_s)) {
+            const QAbstractItemModel *list = details->model();
+            EXPECT_TRUE(waitUntil([&] { return list->rowCount(details->rootIndex()) > 0; }));
+            for (int column = 0; column < list->columnCount(details->rootIndex()); ++column)
+                seen.kept << list->index(0, column, details->rootIndex()).data().toString();
+        }
         if (auto *details = dialog->findChild<QTreeView *>(u"treeView"_s)) {
             const QHeaderView *header = details->header();
             for (int i = 0; i < header->count(); ++i) {
@@ -111,8 +127,6 @@ TEST_F(FileDialogs, OpenInTheUsersFolderOfTheirKindInSpanish)
         std::function<void()> open;
         QString folder;
         QString fileName;
-        QStringList texts; // the dialog's labels
-        bool cut = false;  // a title of the detailed list or a place's name does not fit
     };
     std::optional<QString> picked = u"-"_s;
     std::optional<QCoro::Task<std::optional<QString>>> running;
@@ -170,6 +184,12 @@ TEST_F(FileDialogs, OpenInTheUsersFolderOfTheirKindInSpanish)
         EXPECT_TRUE(seen.texts.contains(u"&Nombre de archivo:"_s))
             << seen.texts.join(u" | "_s).toStdString();
         EXPECT_FALSE(seen.cut);
+        if (c.fileName.endsWith(u".pdf"_s)) { // the one dialog whose filter shows the kept PDF
+            ASSERT_EQ(seen.kept.size(), 4);
+            EXPECT_EQ(seen.kept[0], u"Cotizacion-6.pdf"_s);
+            EXPECT_EQ(seen.kept[1], u"1.5 kB"_s);
+            EXPECT_EQ(seen.kept[3], u"05/01/27 14:30"_s);
+        }
         EXPECT_EQ(seen.locale, QLocale(QLocale::Spanish, QLocale::Mexico));
         EXPECT_EQ(seen.fileName, c.fileName);
     }
