@@ -1,11 +1,12 @@
-// Figures of the backend client: building one query, the catalog delta sync of a large kept copy,
-// and a full catalog load from the stand-in over loopback.
+// Figures of the backend client: building one query, the catalog delta sync of a kept copy and a
+// full catalog load from the stand-in over loopback, each at 10,000, 100,000 and 300,000 products.
 #include "core/backend/backend.h"
 #include "core/cache/catalogcache.h"
 #include "core/clock/clock.h"
 #include "core/store/localstore.h"
 
 #include "fakeclock.h"
+#include "inprocessbackend.h"
 #include "support.h"
 #include "testdatabase.h"
 
@@ -18,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using Core::Json;
@@ -44,27 +47,17 @@ void BM_BuildAndEncodeQuery(benchmark::State &state)
 }
 BENCHMARK(BM_BuildAndEncodeQuery);
 
-// An in-process backend: the delta's changed-rows query gets `changed`, every other query an empty
-// list.
-class InProcessTransport final : public Backend::Transport
+// The delta's changed-rows query gets `changed`, every other query an empty list.
+Bench::InProcessTransport::Answer changedRowsAnswer(QByteArray changed)
 {
-public:
-    explicit InProcessTransport(QByteArray changed) : m_changed(std::move(changed)) {}
-    QCoro::Task<Backend::HttpResponse> send(Backend::HttpRequest request) override
-    {
-        Backend::HttpResponse r;
-        r.status = 200;
+    return [changed = std::move(changed)](const Backend::HttpRequest &request) {
         const QByteArray query = request.url.query(QUrl::FullyEncoded).toUtf8();
         const bool changedRows = request.url.path().endsWith(u"/productos"_s) &&
                                  query.contains("actualizado_en=gt.") &&
                                  query.contains("offset=0&");
-        r.body = changedRows ? m_changed : QByteArray("[]");
-        co_return r;
-    }
-
-private:
-    QByteArray m_changed;
-};
+        return changedRows ? changed : QByteArray("[]");
+    };
+}
 
 Json product(int i, const std::string &changed)
 {
@@ -94,57 +87,49 @@ const Core::CatalogSource kProducts{
     u"id, nombre, codigo_barras, sku, categoria, unidad, precio, inventariable, atributos"_s,
     u"productos"_s, u"t1"_s, u"s1"_s};
 
-// A store file holding a kept copy of 100,000 products and a recent sync record.
+// A store file holding a kept copy of `count` products and a recent sync record.
 struct KeptCatalog
 {
-    KeptCatalog()
+    explicit KeptCatalog(int count) : count(count)
     {
-        Core::LocalStore store(path());
-        TestSupport::runTask(store.load());
         Json kept = Json::array();
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < count; ++i)
             kept.push_back(product(i, "2026-02-01T00:00:00+00:00"));
-        keptText = Core::dumpJson(kept);
-        record = u"{\"hasta\":\"2026-03-01T00:00:00+00:00\",\"completo\":\"%1\"}"_s.arg(
-            clock.now().toLocalTime().addSecs(-60).toString(Qt::ISODateWithMs));
-        TestSupport::runTask(store.setText(u"cache:productos:t1:s1"_s, keptText));
-        TestSupport::runTask(store.setText(u"sync:productos:t1:s1"_s, record));
-        TestSupport::runTask(store.flush());
+        std::tie(keptText, record) =
+            Bench::keepCatalog(path(), u"productos:t1:s1"_s, kept, clock.now());
     }
     QString path() const { return dir.filePath(u"store.json"_s); }
 
+    int count;
     QTemporaryDir dir;
     TestSupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
     QString keptText;
     QString record;
 };
 
-QByteArray changedRows(int changedCount)
+QByteArray changedRows(int count, int changedCount)
 {
     Json changed = Json::array();
     for (int i = 0; i < changedCount; ++i)
-        changed.push_back(product(i * 997 % 100000, "2026-03-01T12:00:00+00:00"));
+        changed.push_back(product(i * 997 % count, "2026-03-01T12:00:00+00:00"));
     return QByteArray::fromStdString(changed.dump());
 }
 
 std::unique_ptr<Backend::BackendClient> inProcessClient(Core::LocalStore &store, Core::Clock &clock,
-                                                        int changedCount)
+                                                        int count, int changedCount)
 {
-    Backend::BackendOptions options;
-    options.auth.autoRefresh = false;
-    return std::make_unique<Backend::BackendClient>(
-        Backend::BackendSettings{QUrl(u"http://in-process"_s), u"k"_s}, store, clock,
-        std::make_unique<InProcessTransport>(changedRows(changedCount)), options);
+    return Bench::inProcessClient(store, clock,
+                                  changedRowsAnswer(changedRows(count, changedCount)));
 }
 
 // A delta over the kept copy while the program runs: the copy was decoded by an earlier call (done
 // once before the timed calls). Each timed call includes dropping the previous call's rows.
 void deltaSync(benchmark::State &state, int changedCount)
 {
-    KeptCatalog catalog;
+    KeptCatalog catalog(int(state.range(0)));
     Core::LocalStore store(catalog.path());
     TestSupport::runTask(store.load());
-    auto backend = inProcessClient(store, catalog.clock, changedCount);
+    auto backend = inProcessClient(store, catalog.clock, catalog.count, changedCount);
     Json result =
         TestSupport::runTask(Core::syncCatalogCache(*backend, store, catalog.clock, kProducts),
                              std::chrono::seconds(60));
@@ -180,13 +165,13 @@ void deltaSync(benchmark::State &state, int changedCount)
 // decoded yet.
 void firstDeltaSync(benchmark::State &state, int changedCount)
 {
-    KeptCatalog catalog;
+    KeptCatalog catalog(int(state.range(0)));
     size_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto store = std::make_unique<Core::LocalStore>(catalog.path());
         TestSupport::runTask(store->load());
-        auto backend = inProcessClient(*store, catalog.clock, changedCount);
+        auto backend = inProcessClient(*store, catalog.clock, catalog.count, changedCount);
         state.ResumeTiming();
         Json result =
             TestSupport::runTask(Core::syncCatalogCache(*backend, *store, catalog.clock, kProducts),
@@ -202,19 +187,19 @@ void firstDeltaSync(benchmark::State &state, int changedCount)
     state.counters["rows"] = double(rows);
 }
 
-void BM_DeltaSync100kNothingChanged(benchmark::State &state)
+void BM_DeltaSyncNothingChanged(benchmark::State &state)
 {
     deltaSync(state, 0);
 }
-void BM_DeltaSync100k100Changed(benchmark::State &state)
+void BM_DeltaSync100Changed(benchmark::State &state)
 {
     deltaSync(state, 100);
 }
-void BM_FirstDeltaSync100kNothingChanged(benchmark::State &state)
+void BM_FirstDeltaSyncNothingChanged(benchmark::State &state)
 {
     firstDeltaSync(state, 0);
 }
-void BM_FirstDeltaSync100k100Changed(benchmark::State &state)
+void BM_FirstDeltaSync100Changed(benchmark::State &state)
 {
     firstDeltaSync(state, 100);
 }
@@ -226,12 +211,12 @@ long peakRssKb()
     return usage.ru_maxrss;
 }
 
-// A full load of 100,000 products (each with its stock row in the branch) from the in-process
+// A full load of `count` products (each with its stock row in the branch) from the in-process
 // stand-in over loopback, signed in as the demo user, with no kept copy. The in-process stand-in
 // serves HTTP on this thread too, so CPU here includes its share. peak_rss_increase_mb is the rise
 // of the process's peak resident size over the timed loads (client and in-process stand-in
 // together); it runs first, so the other figures' memory does not hide it.
-void BM_FullLoad100kFromStandIn(benchmark::State &state)
+void BM_FullLoadFromStandIn(benchmark::State &state)
 {
     if (!TestSupport::databaseAvailable()) {
         state.SkipWithError(
@@ -247,7 +232,8 @@ void BM_FullLoad100kFromStandIn(benchmark::State &state)
             "SELECT '" +
             tenant +
             "', 'Producto ' || g, (7500000000000 + g)::text, 'Abarrotes', 'pieza', "
-            "10.5 + g % 100, '{}' FROM generate_series(1, 100000) g");
+            "10.5 + g % 100, '{}' FROM generate_series(1, " +
+            std::to_string(state.range(0)) + ") g");
     db.exec("INSERT INTO public.inventario (producto_id, sucursal_id, tenant_id, existencia) "
             "SELECT id, '" +
             branch + "', tenant_id, 5 FROM public.productos WHERE tenant_id = '" + tenant +
@@ -285,11 +271,11 @@ void BM_FullLoad100kFromStandIn(benchmark::State &state)
         Json result;
         try {
             Core::CatalogLimits limits;
-            limits.fullLoad = std::chrono::seconds(
-                120); // the figure is the load's own time, past the usual limit
+            limits.fullLoad =
+                std::chrono::minutes(20); // the figure is the load's own time, past the usual limit
             result =
                 TestSupport::runTask(Core::syncCatalogCache(backend, store, clock, source, limits),
-                                     std::chrono::seconds(180));
+                                     std::chrono::minutes(21));
         } catch (const std::exception &error) {
             state.SkipWithError(error.what());
             break;
@@ -305,20 +291,17 @@ void BM_FullLoad100kFromStandIn(benchmark::State &state)
     TestSupport::runTask(store.flush());
 }
 
-BENCHMARK(BM_FullLoad100kFromStandIn)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_DeltaSync100kNothingChanged)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
-BENCHMARK(BM_DeltaSync100k100Changed)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_FirstDeltaSync100kNothingChanged)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
-BENCHMARK(BM_FirstDeltaSync100k100Changed)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
+// Each catalog figure at 10,000, 100,000 and 300,000 products.
+void catalogSizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_FullLoadFromStandIn)->Apply(catalogSizes)->Iterations(1);
+BENCHMARK(BM_DeltaSyncNothingChanged)->Apply(catalogSizes)->Iterations(5);
+BENCHMARK(BM_DeltaSync100Changed)->Apply(catalogSizes)->Iterations(5);
+BENCHMARK(BM_FirstDeltaSyncNothingChanged)->Apply(catalogSizes)->Iterations(3);
+BENCHMARK(BM_FirstDeltaSync100Changed)->Apply(catalogSizes)->Iterations(3);
 
 } // namespace
 

@@ -1,9 +1,8 @@
-// Figures of the catalog:
-// - the "Productos" section with 100,000 products: time from building the screen to its painted
-// list
-//   when the rows come at once (a warm cache), and how long one search keystroke blocks the UI
-//   thread;
-// - a photo sync of 2,000 listed photos where nothing changed: time and bucket calls.
+// Figures of the catalog, each at 10,000, 100,000 and 300,000 items:
+// - the "Productos" section: time from building the screen to its painted list when the rows come
+//   at once (a warm cache), and how long one search keystroke blocks the UI thread;
+// - a photo sync of the items' names with 2,000 listed photos where nothing changed: time and
+//   bucket calls.
 #include "catalog/items/catalogsection.h"
 #include "catalog/photos/catalogphotosync.h"
 #include "catalog/ui/items/catalogsectionscreen.h"
@@ -65,15 +64,15 @@ Core::Json idNames(const Core::Json &rows)
 
 void ProductsSectionPaintedList(benchmark::State &state)
 {
-    CatalogTest::FakeRepository repository;
-    repository.rows = manyProducts(100000);
-    repository.idNames = idNames(repository.rows);
+    const auto repository = std::make_shared<CatalogTest::FakeRepository>();
+    repository->rows = manyProducts(int(state.range(0)));
+    repository->idNames = idNames(repository->rows);
     const auto session = CatalogTest::session("papeleria", {{"inventario", true}});
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         Catalog::Ui::CatalogSectionScreen screen(
-            Catalog::catalogSection(Catalog::SectionId::Products, session), repository, {}, {});
+            repository, Catalog::catalogSection(Catalog::SectionId::Products, session), {});
         screen.resize(900, 700);
         screen.show();
         TestSupport::waitUntil([&] { return screen.hasLoaded(); });
@@ -82,18 +81,21 @@ void ProductsSectionPaintedList(benchmark::State &state)
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(ProductsSectionPaintedList)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+// The item counts every figure runs at.
+void itemCounts(benchmark::internal::Benchmark *b)
+{
+    b->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(ProductsSectionPaintedList)->Apply(itemCounts)->UseManualTime()->Iterations(3);
 
 void ProductsSectionSearchKeystroke(benchmark::State &state)
 {
-    CatalogTest::FakeRepository repository;
-    repository.rows = manyProducts(100000);
+    const auto repository = std::make_shared<CatalogTest::FakeRepository>();
+    repository->rows = manyProducts(int(state.range(0)));
     const auto session = CatalogTest::session("papeleria", {{"inventario", true}});
     Catalog::Ui::CatalogSectionScreen screen(
-        Catalog::catalogSection(Catalog::SectionId::Products, session), repository, {}, {});
+        repository, Catalog::catalogSection(Catalog::SectionId::Products, session), {});
     screen.resize(900, 700);
     screen.show();
     TestSupport::waitUntil([&] { return screen.hasLoaded(); });
@@ -116,7 +118,7 @@ void ProductsSectionSearchKeystroke(benchmark::State &state)
         blocks[std::min(blocks.size() - 1, size_t(double(blocks.size()) * 0.99))];
     state.counters["max_ms"] = blocks.back();
 }
-BENCHMARK(ProductsSectionSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ProductsSectionSearchKeystroke)->Apply(itemCounts)->Iterations(3);
 
 void PhotoSyncNothingChanged(benchmark::State &state)
 {
@@ -127,10 +129,11 @@ void PhotoSyncNothingChanged(benchmark::State &state)
     CatalogTest::FakeBucket bucket;
     const QString tenant = QString::fromLatin1(CatalogTest::tenantA);
     Catalog::IdTextMap names;
-    for (int i = 0; i < 2000; ++i) {
-        const QString n = QString::number(i).rightJustified(4, u'0');
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        const QString n = QString::number(i).rightJustified(6, u'0');
         names.insert(u"00000000-0000-4000-8000-"_s + n.rightJustified(12, u'0'), u"item"_s + n);
-        bucket.put(tenant + u"/foto_producto_item"_s + n + u".jpg"_s);
+        if (i % (int(state.range(0)) / 2000) == 0)
+            bucket.put(tenant + u"/foto_producto_item"_s + n + u".jpg"_s);
     }
     Catalog::CatalogPhotoSync sync(
         store, bucket, clock,
@@ -150,7 +153,7 @@ void PhotoSyncNothingChanged(benchmark::State &state)
         state.counters["downloads"] = bucket.downloads - downloads;
     }
 }
-BENCHMARK(PhotoSyncNothingChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(PhotoSyncNothingChanged)->Apply(itemCounts)->UseManualTime()->Iterations(5);
 
 } // namespace
 

@@ -76,8 +76,8 @@ void BM_QuotationsTab5000(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        Customers::Ui::QuotationsScreen screen(*world.backend, world.session("admin"), cart, {},
-                                               {});
+        Customers::Ui::QuotationsScreen screen(Customers::QuotationBackend(*world.backend),
+                                               world.session("admin"), cart, {}, {});
         screen.resize(480, 800);
         screen.show();
         TestSupport::waitUntil([&] { return screen.finishedLoads() >= 1; },

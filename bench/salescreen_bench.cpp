@@ -1,23 +1,32 @@
-// The register with a 100,000-item catalog and 200 promotions in force: a scan to the cart line
-// (logic alone, and to the repainted ticket), a keystroke in the search field (how long the UI
-// thread is held and how long until the grid shows the result), and opening the tab from a kept
-// copy.
+// The register with a catalog of 10,000, 100,000 and 300,000 items and 200 promotions in force: a
+// scan to the cart line (logic alone, and to the repainted ticket), an unknown code with Enter, a
+// keystroke in the search field (how long the UI thread is held and how long until the grid shows
+// the result), and opening the tab from the kept copy in the store to the first painted grid.
 
+#include "catalog/photos/catalogphotosync.h"
 #include "fakeclock.h"
+#include "inprocessbackend.h"
 #include "sale/cart/cart.h"
 #include "sale/selling/lineedits.h"
+#include "sale/selling/salecatalogloader.h"
 #include "sale/selling/scanrule.h"
 #include "sale/ui/sale/salecatalogpane.h"
 #include "sale/ui/sale/salescreen.h"
 #include "support.h"
+
+#include "../tests/catalog/photos/fakebucket.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <random>
@@ -25,33 +34,43 @@
 
 namespace {
 
-constexpr int kItems = 100000;
+const char *const kTenant = "d0000000-0000-4000-8000-0000000000a1";
 
 std::string barcode(int i)
 {
     return std::to_string(7500000000000LL + i);
 }
 
-const Sale::SaleCatalogRows &catalogRows()
+Core::Json productRow(int i)
 {
-    static const Sale::SaleCatalogRows rows = [] {
+    const char *words[] = {"Agua",  "Pan",    "Leche", "Queso",    "Jabón",
+                           "Arroz", "Frijol", "Café",  "Tortilla", "Atún"};
+    Core::Json row = {
+        {"id", "p" + std::to_string(i)},
+        {"nombre", std::string(words[i % 10]) + " " + std::to_string(i)},
+        {"codigo_barras", barcode(i)},
+        {"sku", "SKU" + std::to_string(i)},
+        {"categoria", "Cat " + std::to_string(i % 40)},
+        {"precio", 10 + i % 300},
+        {"inventariable", true},
+        {"inventario", Core::Json::array({{{"existencia", i % 50}, {"sucursal_id", "s1"}}})}};
+    if (i % 25 == 0)
+        row["unidad"] = "kg";
+    return row;
+}
+
+// The catalog of `items` products, built once per size (the last size asked for is kept).
+const Sale::SaleCatalogRows &catalogRows(int items)
+{
+    static int built = 0;
+    static Sale::SaleCatalogRows rows;
+    if (built == items)
+        return rows;
+    rows = [items] {
+        const int kItems = items;
         Sale::SaleCatalogRows r;
-        const char *words[] = {"Agua",  "Pan",    "Leche", "Queso",    "Jabón",
-                               "Arroz", "Frijol", "Café",  "Tortilla", "Atún"};
-        for (int i = 0; i < kItems; ++i) {
-            Core::Json row = {{"id", "p" + std::to_string(i)},
-                              {"nombre", std::string(words[i % 10]) + " " + std::to_string(i)},
-                              {"codigo_barras", barcode(i)},
-                              {"sku", "SKU" + std::to_string(i)},
-                              {"categoria", "Cat " + std::to_string(i % 40)},
-                              {"precio", 10 + i % 300},
-                              {"inventariable", true},
-                              {"inventario", Core::Json::array({{{"existencia", i % 50},
-                                                                 {"sucursal_id", "s1"}}})}};
-            if (i % 25 == 0)
-                row["unidad"] = "kg";
-            r.products.push_back(std::move(row));
-        }
+        for (int i = 0; i < kItems; ++i)
+            r.products.push_back(productRow(i));
         const char *kinds[] = {"porcentaje", "precio", "nxm", "mayoreo"};
         for (int i = 0; i < 200; ++i) {
             Core::Json p = {{"id", "promo" + std::to_string(i)},
@@ -77,6 +96,7 @@ const Sale::SaleCatalogRows &catalogRows()
         }
         return r;
     }();
+    built = items;
     return rows;
 }
 
@@ -90,13 +110,22 @@ void percentiles(benchmark::State &state, std::vector<double> &micros, const cha
         micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
-long residentKb()
+// Heap bytes in use now (what the program holds, whatever the allocator keeps for later).
+double heapInUseMb()
 {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The process's resident size now, after the allocator gave back what it keeps unused.
+double residentMb()
+{
+    malloc_trim(0);
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+    return fields.size() > 1 ? double(fields[1].toLong()) * 4.0 / 1024.0 : 0;
 }
 
 QCoro::Task<Sale::SaleCatalogRows> answer(Sale::SaleCatalogRows rows)
@@ -104,10 +133,16 @@ QCoro::Task<Sale::SaleCatalogRows> answer(Sale::SaleCatalogRows rows)
     co_return rows;
 }
 
+int itemsOf(const benchmark::State &state)
+{
+    return int(state.range(0));
+}
+
 // Scan rule, new line and recompute with 200 promotions on a cart of up to 20 lines.
 void BM_ScanToCartLine(benchmark::State &state)
 {
-    const Sale::SaleCatalogRows rows = catalogRows();
+    const int items = itemsOf(state);
+    const Sale::SaleCatalogRows rows = catalogRows(items);
     const Sale::SellableCatalog catalog(rows.products, rows.services, rows.memberships);
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     Sale::Cart cart(clock);
@@ -117,7 +152,7 @@ void BM_ScanToCartLine(benchmark::State &state)
     for (auto _ : state) {
         if (cart.lineCount() >= 20)
             cart.clearCart();
-        const QString code = QString::fromStdString(barcode(int(random() % kItems)));
+        const QString code = QString::fromStdString(barcode(int(random() % items)));
         QElapsedTimer timer;
         timer.start();
         const Sale::ScanOutcome outcome = Sale::resolveScan(catalog, code);
@@ -127,53 +162,56 @@ void BM_ScanToCartLine(benchmark::State &state)
     percentiles(state, micros, "scan");
 }
 
-// The rows come as the catalog cache hands them over: already decoded, moved to the screen.
-// Decoding the loaded rows into the sellable catalog (on a worker when the screen loads).
+// Decoding the loaded rows into the sellable catalog (on a worker when the screen loads), and what
+// the screen keeps of it.
 void BM_DecodeCatalog(benchmark::State &state)
 {
-    const Sale::SaleCatalogRows &rows = catalogRows();
-    long addedKb = 0;
+    const Sale::SaleCatalogRows &rows = catalogRows(itemsOf(state));
+    double kept = 0;
     for (auto _ : state) {
-        const long before = residentKb();
+        state.PauseTiming(); // reading the heap's figures walks the allocator's lists
+        const double before = heapInUseMb();
+        state.ResumeTiming();
         Sale::SellableCatalog catalog(rows.products, rows.services, rows.memberships);
         benchmark::DoNotOptimize(catalog.size());
-        addedKb = std::max(addedKb, residentKb() - before);
+        state.PauseTiming();
+        kept = std::max(kept, heapInUseMb() - before);
+        state.ResumeTiming();
     }
-    // What the screen keeps of a 100,000-item catalog.
-    state.counters["kept_MB"] = double(addedKb) / 1024.0;
+    state.counters["kept_MB"] = kept;
 }
 
-Sale::SaleScreen *openScreen(Sale::Cart &cart, const Core::Clock &clock,
-                             std::shared_ptr<Sale::SaleCatalogRows> prepared = nullptr)
+// A screen whose catalog read hands over rows already decoded: for the figures of a loaded screen.
+Sale::SaleScreen *openScreen(Sale::Cart &cart, const Core::Clock &clock, int items)
 {
-    if (!prepared)
-        prepared = std::make_shared<Sale::SaleCatalogRows>(catalogRows());
+    auto prepared = std::make_shared<Sale::SaleCatalogRows>(catalogRows(items));
     Sale::SaleScreenServices services;
     services.loadCatalogRows = [prepared] { return answer(std::move(*prepared)); };
-    Core::Json business = {{"tenant_id", "t1"}, {"rol", "admin"}};
+    Core::Json business = {{"tenant_id", kTenant}, {"rol", "admin"}};
     auto session =
         std::make_shared<Core::BusinessSession>(business, QStringLiteral("s1"), std::nullopt);
     auto *screen = new Sale::SaleScreen(session, cart, {}, services, clock);
     screen->resize(1200, 800);
     screen->show();
+    TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == items; },
+                           std::chrono::seconds(120));
     return screen;
 }
 
 // From the scan field's Enter to the ticket repainted with the new line.
 void BM_ScanToPaintedTicket(benchmark::State &state)
 {
+    const int items = itemsOf(state);
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     Sale::Cart cart(clock);
-    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock));
-    TestSupport::waitUntil([&] { return screen->catalog()->size() == kItems; },
-                           std::chrono::seconds(60));
+    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock, items));
     auto *field = screen->catalogPane()->searchField();
     std::mt19937 random(11);
     std::vector<double> micros;
     for (auto _ : state) {
         if (cart.lineCount() >= 20)
             cart.clearCart();
-        int item = int(random() % kItems);
+        int item = int(random() % items);
         if (item % 25 == 0)
             ++item; // kilo items ask for the weight
         const qsizetype before = cart.lineCount();
@@ -191,14 +229,43 @@ void BM_ScanToPaintedTicket(benchmark::State &state)
     percentiles(state, micros, "painted");
 }
 
-// One keystroke: how long the UI thread is held, and how long until the grid shows the result.
+// A code that no item carries or names, then Enter: how long the UI thread is held until the
+// notice is up.
+void BM_UnknownCodeEnter(benchmark::State &state)
+{
+    const int items = itemsOf(state);
+    TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
+    Sale::Cart cart(clock);
+    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock, items));
+    Sale::SaleCatalogPane *pane = screen->catalogPane();
+    QLineEdit *field = pane->searchField();
+    std::vector<double> micros;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const quint64 before = pane->resultsShown();
+        field->setText(QString::number(9990000000000LL + i++));
+        TestSupport::waitUntil([&] { return pane->resultsShown() > before; },
+                               std::chrono::seconds(5));
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        emit field->returnPressed();
+        micros.push_back(timer.nsecsElapsed() / 1000.0);
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    percentiles(state, micros, "ui_blocked");
+}
+
+// One keystroke: how long the UI thread is held, and how long until the grid shows the result
+// painted.
 void BM_SearchKeystroke(benchmark::State &state)
 {
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     Sale::Cart cart(clock);
-    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock));
-    TestSupport::waitUntil([&] { return screen->catalog()->size() == kItems; },
-                           std::chrono::seconds(60));
+    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock, itemsOf(state)));
     Sale::SaleCatalogPane *pane = screen->catalogPane();
     QLineEdit *field = pane->searchField();
     const QStringList texts = {QStringLiteral("a"),       QStringLiteral("ag"),
@@ -223,40 +290,123 @@ void BM_SearchKeystroke(benchmark::State &state)
     percentiles(state, shown, "result_shown");
 }
 
-// Opening the tab with the catalog already at hand (a kept copy): to the first painted grid.
-void BM_OpenSaleTab(benchmark::State &state)
+// Opening the tab after the program started: the store is open and holds the kept copy of the
+// products (its last full load a minute ago), nothing of it is decoded yet; the backend answers
+// that nothing changed and the bucket lists 2,000 photos already on the device. To the first
+// painted grid showing every product, photos included.
+void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
 {
-    TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
-    catalogRows(); // built once, outside the measurement
+    const int items = itemsOf(state);
+    TestSupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
+    const QString tenant = QString::fromLatin1(kTenant);
+    const QString branch = QStringLiteral("s1");
+    QTemporaryDir dir;
+    const QString storePath = dir.filePath(QStringLiteral("store.json"));
+    {
+        Core::Json kept = Core::Json::array();
+        for (int i = 0; i < items; ++i) {
+            Core::Json row = productRow(i);
+            row["activo"] = true;
+            row["actualizado_en"] = "2026-02-01T00:00:00+00:00";
+            row["inventario"][0]["actualizado_en"] = "2026-02-01T00:00:00+00:00";
+            kept.push_back(std::move(row));
+        }
+        Bench::keepCatalog(storePath, QStringLiteral("productos:") + tenant + u':' + branch, kept,
+                           clock.now());
+    }
+    CatalogTest::FakeBucket bucket;
+    for (int i = 0; i < items; i += std::max(1, items / 2000))
+        bucket.put(tenant + QStringLiteral("/foto_producto_") +
+                   Catalog::photoSlug(QString::fromStdString(productRow(i)["nombre"])) +
+                   QStringLiteral(".jpg"));
+    const QString photoRoot = dir.filePath(QStringLiteral("fotos"));
     std::vector<double> millis;
-    for (auto _ : state) {
+    // What the process holds with the tab open, above what it held before (the bench's own
+    // bucket and the Qt libraries): the store with its kept copies, the decoded copy, the screen.
+    const double residentBefore = residentMb();
+    const double heapBefore = heapInUseMb();
+    double heldMb = 0;
+    double heapMb = 0;
+    // The first pass downloads the photos; the timed ones find them all on the device.
+    for (int pass = 0; pass == 0 || state.KeepRunningBatch(1); ++pass) {
+        auto store = std::make_unique<Core::LocalStore>(storePath);
+        TestSupport::runTask(store->load());
+        auto backend = Bench::inProcessClient(*store, clock);
+        Catalog::CatalogPhotoSync photos(
+            *store, bucket, clock, {photoRoot, []() -> QCoro::Task<bool> { co_return true; }});
+        Sale::SaleScreenServices services;
+        services.loadCatalogRows = [client = backend.get(), store = store.get(), &clock, tenant,
+                                    branch] {
+            return Sale::loadSaleCatalogRows(*client, *store, clock, tenant, branch);
+        };
+        services.loadCatalogPhotos = [&photos](QString tenantId, Core::IdTextMap products,
+                                               Core::IdTextMap serviceNames) {
+            return photos.loadCatalogPhotos(std::move(tenantId), std::move(products),
+                                            std::move(serviceNames));
+        };
+        Core::Json business = {{"tenant_id", kTenant}, {"rol", "admin"}};
+        auto session = std::make_shared<Core::BusinessSession>(business, branch, std::nullopt);
         Sale::Cart cart(clock);
-        auto prepared = std::make_shared<Sale::SaleCatalogRows>(catalogRows());
         QElapsedTimer timer;
         timer.start();
-        std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock, prepared));
-        TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == kItems; },
-                               std::chrono::seconds(60));
+        std::unique_ptr<Sale::SaleScreen> screen(
+            new Sale::SaleScreen(session, cart, {}, services, clock, store.get()));
+        screen->resize(1200, 800);
+        screen->show();
+        TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == items; },
+                               std::chrono::seconds(120));
         screen->repaint();
-        millis.push_back(timer.nsecsElapsed() / 1e6);
+        if (pass > 0) {
+            millis.push_back(timer.nsecsElapsed() / 1e6);
+            QCoreApplication::processEvents();
+            heldMb = std::max(heldMb, residentMb() - residentBefore);
+            heapMb = std::max(heapMb, heapInUseMb() - heapBefore);
+        }
         screen.reset();
+        TestSupport::runTask(store->flush());
         QCoreApplication::processEvents();
     }
     std::sort(millis.begin(), millis.end());
-    state.counters["first_grid_ms"] = millis[millis.size() / 2];
+    state.counters["first_grid_ms"] = millis.empty() ? 0 : millis[millis.size() / 2];
+    state.counters["open_rss_MB"] = heldMb;
+    state.counters["open_heap_MB"] = heapMb;
 }
 
-BENCHMARK(BM_ScanToCartLine)->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecodeCatalog)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanToPaintedTicket)->Iterations(300)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_SearchKeystroke)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenSaleTab)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The item counts every figure runs at.
+void itemCounts(benchmark::internal::Benchmark *b)
+{
+    b->Arg(10000)->Arg(100000)->Arg(300000);
+}
+
+BENCHMARK(BM_ScanToCartLine)->Apply(itemCounts)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeCatalog)->Apply(itemCounts)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanToPaintedTicket)
+    ->Apply(itemCounts)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_UnknownCodeEnter)
+    ->Apply(itemCounts)
+    ->Iterations(100)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_SearchKeystroke)
+    ->Apply(itemCounts)
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_OpenSaleTabFromKeptCopy)
+    ->Apply(itemCounts)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

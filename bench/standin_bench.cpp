@@ -27,7 +27,7 @@ using Json = nlohmann::ordered_json;
 
 const char *kTenant = "c0000000-0000-4000-8000-0000000000a1";
 const char *kBranch = "c0000000-0000-4000-8000-0000000000b1";
-constexpr int kUsers = 48; // registrar_venta is limited per user and minute
+constexpr int kUsers = 48; // registrar_venta is limited per user: a burst of 300, then 2 a second
 constexpr int kProducts = 500;
 
 struct World

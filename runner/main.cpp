@@ -1,4 +1,5 @@
 #include "enginehost.h"
+#include "firstframereport.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(engine.error()));
         return 1;
     }
+    FirstFrameReport::watch(&window);
     window.show();
     return QApplication::exec();
 }

@@ -18,6 +18,14 @@ CREATE TABLE privado.limites (
     PRIMARY KEY (clave, ventana_inicio)
 );
 
+-- Token buckets of the rate limits that let a burst through: one row per key with the tokens
+-- left after its last call.
+CREATE TABLE privado.cubetas (
+    clave          text             PRIMARY KEY,
+    fichas         double precision NOT NULL,
+    actualizado_en timestamptz      NOT NULL
+);
+
 -- ---------------------------------------------------------------------------------------------
 -- Core tables
 
@@ -200,6 +208,21 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN x < 0 THEN '-$' ELSE '$' END || to_char(abs(privado.r2(x)), 'FM999,999,999,990.00')
 $$;
 
+-- Refuses a call over a rate limit: PT429 with the message and hint = p_espera seconds, kept within
+-- [p_hint_min, p_hint_max].
+CREATE FUNCTION privado.rechazar_por_limite(p_espera integer, p_mensaje text, p_hint_min integer,
+                                            p_hint_max integer)
+RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    p_espera := greatest(p_espera, coalesce(p_hint_min, 1));
+    IF p_hint_max IS NOT NULL THEN
+        p_espera := least(p_espera, p_hint_max);
+    END IF;
+    RAISE EXCEPTION USING ERRCODE = 'PT429', MESSAGE = p_mensaje, HINT = p_espera::text;
+END
+$$;
+
 -- Counts one call against a fixed window of p_ventana seconds for p_clave; past p_maximo the call is
 -- refused with PT429 and hint = whole seconds until the window ends, kept within
 -- [p_hint_min, p_hint_max]. A refused call is rolled back with its transaction, so it does not count.
@@ -211,7 +234,6 @@ DECLARE
     v_ahora  timestamptz := clock_timestamp();
     v_inicio timestamptz := to_timestamp(floor(extract(epoch FROM v_ahora) / p_ventana) * p_ventana);
     v_cuenta integer;
-    v_espera integer;
 BEGIN
     INSERT INTO privado.limites AS l (clave, ventana_inicio, cuenta)
     VALUES (p_clave, v_inicio, 1)
@@ -219,17 +241,50 @@ BEGIN
     RETURNING cuenta INTO v_cuenta;
 
     IF v_cuenta > p_maximo THEN
-        v_espera := ceil(extract(epoch FROM (v_inicio + make_interval(secs => p_ventana) - v_ahora)))::integer;
-        v_espera := greatest(v_espera, coalesce(p_hint_min, 1));
-        IF p_hint_max IS NOT NULL THEN
-            v_espera := least(v_espera, p_hint_max);
-        END IF;
-        RAISE EXCEPTION USING ERRCODE = 'PT429', MESSAGE = p_mensaje, HINT = v_espera::text;
+        PERFORM privado.rechazar_por_limite(
+            ceil(extract(epoch FROM (v_inicio + make_interval(secs => p_ventana) - v_ahora)))::integer,
+            p_mensaje, p_hint_min, p_hint_max);
     END IF;
 
     -- Old windows are of no use; sweep now and then.
     IF random() < 0.01 THEN
         DELETE FROM privado.limites WHERE ventana_inicio < v_ahora - interval '2 days';
+    END IF;
+END
+$$;
+
+-- Takes one token from the bucket of p_clave, which holds at most p_capacidad tokens and gains
+-- p_por_segundo tokens a second (a bucket not seen before starts full): a burst of up to
+-- p_capacidad calls passes at once, and calls keep passing at the refill rate. Without a whole
+-- token the call is refused with PT429 and hint = whole seconds until one is back, kept within
+-- [p_hint_min, p_hint_max]. A refused call is rolled back with its transaction, so it takes nothing.
+CREATE FUNCTION privado.limitar_cubeta(p_clave text, p_capacidad integer,
+                                       p_por_segundo double precision, p_mensaje text,
+                                       p_hint_min integer DEFAULT 1, p_hint_max integer DEFAULT NULL)
+RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
+DECLARE
+    v_ahora  timestamptz := clock_timestamp();
+    v_fichas double precision;
+BEGIN
+    -- A clock that went back refills nothing.
+    INSERT INTO privado.cubetas AS c (clave, fichas, actualizado_en)
+    VALUES (p_clave, p_capacidad - 1, v_ahora)
+    ON CONFLICT (clave) DO UPDATE
+        SET fichas = least(p_capacidad::double precision,
+                           c.fichas + greatest(0, extract(epoch FROM (v_ahora - c.actualizado_en)))
+                                      * p_por_segundo) - 1,
+            actualizado_en = v_ahora
+    RETURNING fichas INTO v_fichas;
+
+    IF v_fichas < 0 THEN
+        PERFORM privado.rechazar_por_limite(ceil(-v_fichas / p_por_segundo)::integer, p_mensaje,
+                                            p_hint_min, p_hint_max);
+    END IF;
+
+    -- The buckets refill within a day: one untouched for a day is full again, the same as no row.
+    IF random() < 0.01 THEN
+        DELETE FROM privado.cubetas WHERE actualizado_en < v_ahora - interval '1 day';
     END IF;
 END
 $$;

@@ -170,8 +170,9 @@ BEGIN
         RETURN jsonb_build_object('id', v_id, 'total', v_previa.total, 'cambio', v_previa.cambio, 'duplicada', true);
     END IF;
 
-    PERFORM privado.limitar('registrar_venta:' || v_uid, 120, 60,
-                            'Demasiadas ventas seguidas; se enviarán en unos segundos.', 2, 300);
+    -- A register back online delivers its queue at once: a burst of 300 passes, then 2 a second.
+    PERFORM privado.limitar_cubeta('registrar_venta:' || v_uid, 300, 2,
+                                   'Demasiadas ventas seguidas; se enviarán en unos segundos.', 2, 300);
 
     v_origen := p_venta ->> 'origen';
     IF v_origen IS NULL OR v_origen NOT IN ('online', 'offline') THEN

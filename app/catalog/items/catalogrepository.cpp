@@ -31,10 +31,10 @@ QCoro::Task<Core::Json> BackendCatalogRepository::loadIdNames(QString table, QSt
 {
     std::function<Backend::Query()> build = [table, tenantId] {
         Backend::Query query(table);
-        query.select(u"id, nombre"_s).eq(u"tenant_id"_s, tenantId).order(u"id"_s);
+        query.select(u"id, nombre"_s).eq(u"tenant_id"_s, tenantId);
         return query;
     };
-    co_return co_await Backend::fetchAllPages(m_backend, std::move(build));
+    co_return co_await Backend::fetchAllPagesByKey(m_backend, std::move(build));
 }
 
 QCoro::Task<QStringList> BackendCatalogRepository::activeNames(QString table, QString tenantId)

@@ -2,6 +2,7 @@
 
 #include "catalog/photos/connectivity.h"
 #include "catalog/photos/photobucket.h"
+#include "core/async/offuithread.h"
 #include "core/backend/backend.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
@@ -10,10 +11,12 @@
 #include "core/store/photostore.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <unistd.h>
 
@@ -83,6 +86,18 @@ void checkFileName(const QString &fileName)
 {
     if (!isValidPhotoFileName(fileName))
         throw Core::PlainMessage(u"El nombre de la foto no es válido."_s);
+}
+
+// The names of the files in a folder, read in one pass.
+QSet<QString> filesIn(const QString &folder)
+{
+    QSet<QString> names;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        names.insert(it.fileName());
+    }
+    return names;
 }
 
 QString objectPath(const QString &tenant, const QString &fileName)
@@ -236,40 +251,71 @@ QCoro::Task<IdTextMap> CatalogPhotoSync::syncCatalogPhotos(QString tenantId, IdT
                                                            IdTextMap serviceNames)
 {
     checkTenant(tenantId);
-    IdTextMap names = photoFileNames(u"producto"_s, productNames);
-    const IdTextMap serviceFiles = photoFileNames(u"servicio"_s, serviceNames);
-    for (auto it = serviceFiles.begin(); it != serviceFiles.end(); ++it)
-        names.insert(it.key(), it.value());
+    // A catalog of 100,000 items makes as many names: they are made on another thread.
+    struct Names
+    {
+        IdTextMap products;
+        IdTextMap services;
+        IdTextMap all;
+    };
+    auto naming = Core::runOffUiThread([productNames, serviceNames] {
+        Names names{photoFileNames(u"producto"_s, productNames),
+                    photoFileNames(u"servicio"_s, serviceNames),
+                    {}};
+        names.all = names.products;
+        for (auto it = names.services.begin(); it != names.services.end(); ++it)
+            names.all.insert(it.key(), it.value());
+        return names;
+    });
+    Names names = co_await naming;
 
     co_await flushPendingPhotoOps();
     CloudListing listing = co_await listCloudPhotos(tenantId);
-    listing.stamps = co_await migrateLegacyPhotos(tenantId, names, listing.stamps);
+    listing.stamps = co_await migrateLegacyPhotos(tenantId, names.all, listing.stamps);
+    names.all = {};
     const QString folder = folderOf(tenantId);
 
-    IdTextMap finalNames;
-    const auto choose = [&](const QString &kind, const IdTextMap &items) {
-        for (auto it = items.begin(); it != items.end(); ++it) {
-            const QString base = u"foto_"_s + kind + u'_' + photoSlug(it.value());
-            const QString longForm =
-                base + u'_' + QString(it.key()).remove(u'-').left(8) + u".jpg"_s;
-            const bool haveLong =
-                listing.stamps.contains(longForm) || QFileInfo::exists(folder + u'/' + longForm);
-            finalNames.insert(it.key(), haveLong ? longForm : base + u".jpg"_s);
-        }
-    };
-    choose(u"producto"_s, productNames);
-    choose(u"servicio"_s, serviceNames);
+    // Which file each item's photo has, from one listing of the folder, on another thread: the
+    // long form when the bucket or the folder has it, else the short one.
+    auto choosing =
+        Core::runOffUiThread([folder, stamps = listing.stamps, names = std::move(names)] {
+            const QSet<QString> present = filesIn(folder);
+            IdTextMap chosen;
+            const auto choose = [&](const QString &kind, const IdTextMap &files) {
+                const qsizetype prefix = 6 + kind.size(); // "foto_" kind "_"
+                for (auto it = files.begin(); it != files.end(); ++it) {
+                    // The slug holds no "_": the first one after the prefix begins the id part.
+                    const QString &file = it.value();
+                    const qsizetype cut = file.indexOf(u'_', prefix);
+                    const QString base = cut >= 0 ? file.left(cut) : file.chopped(4);
+                    const QString longForm =
+                        base + u'_' + QString(it.key()).remove(u'-').left(8) + u".jpg"_s;
+                    const bool haveLong = stamps.contains(longForm) || present.contains(longForm);
+                    chosen.insert(it.key(), haveLong ? longForm : base + u".jpg"_s);
+                }
+            };
+            choose(u"producto"_s, names.products);
+            choose(u"servicio"_s, names.services);
+            return std::pair(chosen, present);
+        });
+    auto [finalNames, present] = co_await choosing;
 
     if (listing.fresh)
         co_await downloadChangedPhotos(tenantId, folder, listing, finalNames.values());
 
-    IdTextMap photos;
-    for (auto it = finalNames.begin(); it != finalNames.end(); ++it) {
-        const QString path = folder + u'/' + it.value();
-        if (QFileInfo::exists(path))
-            photos.insert(it.key(), QDir::toNativeSeparators(path));
-    }
-    co_return photos;
+    // The photos on the device now: the folder is listed again when the downloads changed it.
+    auto finding =
+        Core::runOffUiThread([folder, finalNames = std::move(finalNames),
+                              present = std::move(present), listedAgain = listing.fresh]() mutable {
+            if (listedAgain)
+                present = filesIn(folder);
+            IdTextMap photos;
+            for (auto it = finalNames.begin(); it != finalNames.end(); ++it)
+                if (present.contains(it.value()))
+                    photos.insert(it.key(), QDir::toNativeSeparators(folder + u'/' + it.value()));
+            return photos;
+        });
+    co_return co_await finding;
 }
 
 QCoro::Task<> CatalogPhotoSync::flushPendingPhotoOps()

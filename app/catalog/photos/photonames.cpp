@@ -1,7 +1,12 @@
 #include "catalog/photos/photonames.h"
 
+#include "core/async/parallelslices.h"
+
 #include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -13,33 +18,50 @@ QString photoSlug(const QString &name)
     static const QString to = u"aaaaaeeeeiiiiooooouuuunc"_s;
     const QString lower = name.toLower();
     QString slug;
+    slug.reserve(std::min<qsizetype>(lower.size(), 60));
     for (QChar c : lower) {
-        if (const qsizetype at = from.indexOf(c); at >= 0)
+        // A catalog of 100,000 names is slugged at every sync: only letters beyond ASCII are
+        // looked up among the accented ones.
+        if (c.unicode() >= 0x80) {
+            const qsizetype at = from.indexOf(c);
+            if (at < 0)
+                continue;
             c = to.at(at);
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+        }
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
             slug += c;
+            if (slug.size() == 60)
+                break;
+        }
     }
     if (slug.isEmpty())
         return u"sinnombre"_s;
-    return slug.left(60);
+    return slug;
 }
 
 IdTextMap photoFileNames(const QString &kind, const IdTextMap &names)
 {
+    // The slugs of a large catalog are made on several threads.
+    const QList<QString> itemNames = names.values();
+    std::vector<QString> bases(size_t(itemNames.size()));
+    Core::forEachSlice(bases.size(), [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
+            bases[i] = u"foto_"_s + kind + u'_' + photoSlug(itemNames[qsizetype(i)]);
+    });
     QHash<QString, int> uses;
-    IdTextMap bases;
-    for (auto it = names.begin(); it != names.end(); ++it) {
-        const QString base = u"foto_"_s + kind + u'_' + photoSlug(it.value());
-        bases.insert(it.key(), base);
+    uses.reserve(names.size());
+    for (const QString &base : bases)
         ++uses[base];
-    }
+    // The ids come in order: each goes in at the end.
     IdTextMap files;
-    for (auto it = bases.begin(); it != bases.end(); ++it) {
-        if (uses.value(it.value()) > 1) {
+    size_t i = 0;
+    for (auto it = names.begin(); it != names.end(); ++it, ++i) {
+        const QString &base = bases[i];
+        if (uses.value(base) > 1) {
             const QString idPart = QString(it.key()).remove(u'-').left(8);
-            files.insert(it.key(), it.value() + u'_' + idPart + u".jpg"_s);
+            files.insert(files.cend(), it.key(), base + u'_' + idPart + u".jpg"_s);
         } else {
-            files.insert(it.key(), it.value() + u".jpg"_s);
+            files.insert(files.cend(), it.key(), base + u".jpg"_s);
         }
     }
     return files;

@@ -39,8 +39,8 @@ CatalogServices catalogServices(Core::Ui::AppContext &app)
         promotions.publish.hasInternet = [] { return hasInternet(); };
         promotions.publish.launcher = launcher.get();
         promotions.publish.chooseSavePath = &askPngSavePath;
-        return new PromotionsScreen(app.backend, app.store, app.clock, session,
-                                    std::move(promotions), parent);
+        return new PromotionsScreen(PromotionsBackend(app.backend), SocialLinksStore(app.store),
+                                    app.clock, session, std::move(promotions), parent);
     };
     return services;
 }

@@ -59,8 +59,12 @@ QCoro::Task<Json> loadWithCache(LocalStore &store, QString key, RowsLoader loade
     if (rows) {
         // The fresh rows are the answer even when keeping their copy fails: a full disk must not
         // turn a successful read into an error.
+        // Rows as they were kept already make no write: the store is one file, so every write
+        // costs as much as all the kept copies together.
         try {
-            co_await store.setText(u"cache:"_s + key, dumpJson(*rows));
+            QString text = dumpJson(*rows);
+            if (store.getText(u"cache:"_s + key) != text)
+                co_await store.setText(u"cache:"_s + key, std::move(text));
         } catch (const LocalError &) {
             qCWarning(lcCache) << "the copy of" << key << "could not be kept";
         }

@@ -98,12 +98,13 @@ QCoro::Task<> save(LocalStore &store, detail::CatalogMemory &memory, const Clock
 QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock,
                            CatalogSource src)
 {
+    // Ordered by `id` alone: each page starts after the last id of the one before.
     auto build = [src] {
         ::Backend::Query q = syncedQuery(src);
-        q.eq(u"activo"_s, true).order(u"id"_s);
+        q.eq(u"activo"_s, true);
         return q;
     };
-    auto fetch = ::Backend::fetchAllPages(backend, build);
+    auto fetch = ::Backend::fetchAllPagesByKey(backend, build);
     Json rows = co_await fetch;
 
     detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
@@ -264,10 +265,10 @@ QCoro::Task<Json> plainLoad(::Backend::BackendClient &backend, CatalogSource src
         q.select(columns).eq(u"tenant_id"_s, src.tenantId);
         if (src.branchId)
             q.eq(u"inventario.sucursal_id"_s, *src.branchId);
-        q.eq(u"activo"_s, true).order(u"id"_s);
+        q.eq(u"activo"_s, true);
         return q;
     };
-    auto fetch = ::Backend::fetchAllPages(backend, build);
+    auto fetch = ::Backend::fetchAllPagesByKey(backend, build);
     Json rows = co_await fetch;
     detail::sortByName(rows);
     co_return rows;

@@ -1,6 +1,13 @@
 #include "core/cache/catalogcachecopy.h"
 
+#include "core/async/parallelslices.h"
+
+#include <QByteArray>
+
+#include <simdjson.h>
+
 #include <algorithm>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +48,68 @@ void indexRows(KeptCopy &copy)
         copy.index.insert_or_assign(std::string_view(copy.rows[i]->id), i);
 }
 
+// The index by id and the name order of a copy whose rows are all made. The name order is sorted in
+// slices on several threads and then merged, and built while the index is filled.
+void finishKeptCopy(KeptCopy &copy)
+{
+    const size_t count = copy.rows.size();
+    copy.byName.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        copy.byName[i] = i;
+    std::mutex lock;
+    std::vector<std::pair<size_t, size_t>> sorted;
+    std::jthread indexing([&copy] { indexRows(copy); });
+    forEachSlice(count, [&](size_t first, size_t last) {
+        std::sort(copy.byName.begin() + first, copy.byName.begin() + last, ByName{&copy.rows});
+        const std::lock_guard guard(lock);
+        sorted.emplace_back(first, last);
+    });
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i)
+        std::inplace_merge(copy.byName.begin(), copy.byName.begin() + sorted[i].first,
+                           copy.byName.begin() + sorted[i].second, ByName{&copy.rows});
+}
+
+// The value nlohmann's own parser makes of the same text: a non-negative integer is unsigned, and
+// a repeated key keeps its first place and takes the last value.
+Json toJson(simdjson::dom::element element)
+{
+    using Type = simdjson::dom::element_type;
+    switch (element.type()) {
+    case Type::ARRAY: {
+        Json::array_t items;
+        const simdjson::dom::array array = element.get_array().value_unsafe();
+        items.reserve(array.size());
+        for (simdjson::dom::element item : array)
+            items.push_back(toJson(item));
+        return Json(std::move(items));
+    }
+    case Type::OBJECT: {
+        Json object = Json::object();
+        const simdjson::dom::object fields = element.get_object().value_unsafe();
+        object.get_ref<Json::object_t &>().reserve(fields.size());
+        for (simdjson::dom::key_value_pair field : fields)
+            object[std::string(field.key)] = toJson(field.value);
+        return object;
+    }
+    case Type::INT64: {
+        const std::int64_t value = element.get_int64().value_unsafe();
+        return value >= 0 ? Json(std::uint64_t(value)) : Json(value);
+    }
+    case Type::UINT64:
+        return Json(element.get_uint64().value_unsafe());
+    case Type::DOUBLE:
+        return Json(element.get_double().value_unsafe());
+    case Type::STRING:
+        return Json(std::string(element.get_string().value_unsafe()));
+    case Type::BOOL:
+        return Json(element.get_bool().value_unsafe());
+    case Type::NULL_VALUE:
+        break;
+    }
+    return Json();
+}
+
 } // namespace
 
 std::string idText(const Json &row)
@@ -71,24 +140,47 @@ QString sortKeyOf(const Json &row)
 KeptCopyPtr buildKeptCopy(Json::array_t rows)
 {
     auto copy = std::make_shared<KeptCopy>();
-    copy->rows.reserve(rows.size());
-    for (Json &row : rows)
-        copy->rows.push_back(makeRow(std::move(row)));
+    copy->rows.resize(rows.size());
+    forEachSlice(rows.size(), [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
+            copy->rows[i] = makeRow(std::move(rows[i]));
+    });
     rows = {};
-    indexRows(*copy);
-    copy->byName.resize(copy->rows.size());
-    for (std::uint32_t i = 0; i < copy->byName.size(); ++i)
-        copy->byName[i] = i;
-    std::sort(copy->byName.begin(), copy->byName.end(), ByName{&copy->rows});
+    finishKeptCopy(*copy);
     return copy;
 }
 
 KeptCopyPtr decodeKeptCopy(const QString &text)
 {
-    std::optional<Json> rows = parseJson(text);
-    if (!rows || !rows->is_array())
+    // The fast parser reads a few bytes past the end of its text: room for them.
+    QByteArray utf8 = text.toUtf8();
+    const size_t size = size_t(utf8.size());
+    utf8.resize(qsizetype(size + simdjson::SIMDJSON_PADDING));
+    simdjson::dom::parser parser;
+    simdjson::dom::element document;
+    if (parser.parse(utf8.constData(), size, false).get(document) != simdjson::SUCCESS) {
+        // What the fast parser refuses (an integer beyond 64 bits, say) the full one may still
+        // read.
+        utf8.truncate(qsizetype(size));
+        std::optional<Json> rows = parseJson(utf8);
+        if (!rows || !rows->is_array())
+            return nullptr;
+        return buildKeptCopy(std::move(rows->get_ref<Json::array_t &>()));
+    }
+    if (!document.is_array())
         return nullptr;
-    return buildKeptCopy(std::move(rows->get_ref<Json::array_t &>()));
+    std::vector<simdjson::dom::element> items;
+    const simdjson::dom::array array = document.get_array().value_unsafe();
+    for (simdjson::dom::element item : array)
+        items.push_back(item);
+    auto copy = std::make_shared<KeptCopy>();
+    copy->rows.resize(items.size());
+    forEachSlice(items.size(), [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
+            copy->rows[i] = makeRow(toJson(items[i]));
+    });
+    finishKeptCopy(*copy);
+    return copy;
 }
 
 QString encodeKeptCopy(const KeptCopy &copy)
@@ -111,10 +203,11 @@ QString encodeKeptCopy(const KeptCopy &copy)
 
 Json rowsByName(const KeptCopy &copy)
 {
-    Json::array_t out;
-    out.reserve(copy.byName.size());
-    for (std::uint32_t p : copy.byName)
-        out.push_back(copy.rows[p]->row);
+    Json::array_t out(copy.byName.size());
+    forEachSlice(out.size(), [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
+            out[i] = copy.rows[copy.byName[i]]->row;
+    });
     return Json(std::move(out));
 }
 

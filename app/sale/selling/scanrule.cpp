@@ -1,15 +1,11 @@
 #include "sale/selling/scanrule.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace Sale {
-
-bool rowMatchesSearch(const SellableRow &row, const QString &searchLower, const QString &search)
-{
-    return row.nameLower.contains(searchLower) ||
-           (!row.barcode.isEmpty() && row.barcode == search) ||
-           (!row.sku.isEmpty() && row.sku == search);
-}
 
 std::optional<std::vector<int>> filterSellableRows(const SellableCatalog &catalog,
                                                    const QString &search,
@@ -24,12 +20,35 @@ std::optional<std::vector<int>> filterSellableRows(const SellableCatalog &catalo
             shown[size_t(i)] = int(i);
         return shown;
     }
-    const QString lower = search.toLower();
-    for (qsizetype i = 0; i < count; ++i) {
-        if (current && (i & 0xfff) == 0 && current->load(std::memory_order_relaxed) != mine)
-            return std::nullopt;
-        if (rowMatchesSearch(catalog.at(i), lower, search))
-            shown.push_back(int(i));
+    const auto stale = [current, mine] {
+        return current && current->load(std::memory_order_relaxed) != mine;
+    };
+    bool stopped = false;
+    int seen = 0;
+    catalog.forEachNameContaining(search.toLower(), [&](int row) {
+        if ((++seen & 0xfff) == 0 && stale()) {
+            stopped = true;
+            return false;
+        }
+        shown.push_back(row);
+        return true;
+    });
+    if (stopped || stale())
+        return std::nullopt;
+    // Rows whose code equals the text and whose name does not hold it, merged in display order.
+    if (catalog.hasCode(search)) {
+        std::vector<int> byCode;
+        for (qsizetype i = 0; i < count; ++i) {
+            const SellableRow &row = catalog.at(i);
+            if ((!row.barcode.isEmpty() && row.barcode == search) ||
+                (!row.sku.isEmpty() && row.sku == search))
+                byCode.push_back(int(i));
+        }
+        std::vector<int> merged;
+        merged.reserve(shown.size() + byCode.size());
+        std::set_union(shown.begin(), shown.end(), byCode.begin(), byCode.end(),
+                       std::back_inserter(merged));
+        shown = std::move(merged);
     }
     return shown;
 }
@@ -66,15 +85,15 @@ ScanOutcome resolveScan(const SellableCatalog &catalog, const QString &code)
             return outcome;
         }
     }
-    const QString lower = code.toLower();
+    // No row carries the code (step one found none): only names can hold it.
     int hit = -1;
-    for (qsizetype i = 0; i < catalog.size(); ++i) {
-        if (!rowMatchesSearch(catalog.at(i), lower, code))
-            continue;
-        if (hit >= 0)
-            return outcome; // two or more: the cashier picks
-        hit = int(i);
-    }
+    int hits = 0;
+    catalog.forEachNameContaining(code.toLower(), [&](int row) {
+        hit = row;
+        return ++hits < 2;
+    });
+    if (hits >= 2)
+        return outcome; // two or more: the cashier picks
     if (hit < 0) {
         outcome.action = ScanOutcome::Action::NotFound;
         outcome.notice = u"No se encontró \""_s + code + u'"';

@@ -11,11 +11,9 @@
 
 namespace Sale {
 
-// Whether the row is shown for the trimmed search text: its name contains the text (ignoring case),
-// or its code or sku equals it exactly. Every row matches an empty text.
-bool rowMatchesSearch(const SellableRow &row, const QString &searchLower, const QString &search);
-
-// The indices of the rows shown for the trimmed search text, in display order. A filter that
+// The indices of the rows shown for the trimmed search text, in display order: rows whose name
+// contains the text (ignoring case), or whose code or sku equals it exactly; every row for an empty
+// text. A filter that
 // another keystroke made stale stops early: it yields nothing once `current` no longer holds
 // `mine`.
 std::optional<std::vector<int>> filterSellableRows(const SellableCatalog &catalog,

@@ -2,6 +2,8 @@
 
 #include "core/format/numbers.h"
 
+#include <QStringMatcher>
+
 #include <algorithm>
 #include <exception>
 #include <thread>
@@ -40,6 +42,9 @@ QHash<QString, int> firstIndexOf(const std::vector<SellableRow> &rows, QString S
     }
     return index;
 }
+
+// Ends each name in the joined names; a search that holds it is made row by row instead.
+constexpr char16_t nameEnd = u'\xffff';
 
 // The earlier of two rows, either of which may be missing (-1).
 int earlier(int a, int b)
@@ -91,10 +96,14 @@ SellableCatalog::SellableCatalog(const Core::Json &products, const Core::Json &s
     const size_t slice = (sources.size() + threads - 1) / threads;
     // What a slice's thread failed with, handed on once they all have ended.
     std::vector<std::exception_ptr> failures(threads);
+    // The lower-case names live only in the joined names, not in each row.
+    std::vector<QString> lowerNames(sources.size());
     const auto decodeSlice = [&](size_t t) {
         try {
-            for (size_t i = t * slice; i < std::min(sources.size(), (t + 1) * slice); ++i)
+            for (size_t i = t * slice; i < std::min(sources.size(), (t + 1) * slice); ++i) {
                 m_rows[i] = decode(*sources[i].row, sources[i].kind);
+                lowerNames[i] = m_rows[i].name.toLower();
+            }
         } catch (...) {
             failures[t] = std::current_exception();
         }
@@ -121,6 +130,20 @@ SellableCatalog::SellableCatalog(const Core::Json &products, const Core::Json &s
         index([this] { m_byBarcode = firstIndexOf(m_rows, &SellableRow::barcode); });
         index([this] { m_bySku = firstIndexOf(m_rows, &SellableRow::sku); });
         index([this] { m_byId = firstIndexOf(m_rows, &SellableRow::id, true); });
+        index([this, &lowerNames] {
+            qsizetype length = 0;
+            for (const QString &name : lowerNames)
+                length += name.size() + 1;
+            m_names.reserve(length);
+            m_nameStarts.reserve(m_rows.size() + 1);
+            for (const QString &name : lowerNames) {
+                m_nameStarts.push_back(m_names.size());
+                m_names += name;
+                m_names += QChar(nameEnd);
+            }
+            m_nameStarts.push_back(m_names.size());
+            lowerNames = {}; // freed here, not on the calling thread
+        });
         // Codes without leading zeros are found through the exact look-ups; only the others need
         // an entry here.
         for (size_t i = m_rows.size(); i-- > 0;)
@@ -173,7 +196,6 @@ SellableRow SellableCatalog::decode(const Core::Json &source, LineKind kind)
             item.stock = stock.is_number() ? stock.get<double>() : 0;
         }
     }
-    item.nameLower = item.name.toLower();
     if (attributes && kind != LineKind::Membership) {
         const Core::Json &options = member(*attributes, "opciones");
         if (options.is_array())
@@ -206,6 +228,35 @@ int SellableCatalog::firstProductWithStrippedCode(const QString &strippedCode) c
 int SellableCatalog::firstWithId(const QString &id) const
 {
     return m_byId.value(id, -1);
+}
+
+void SellableCatalog::forEachNameContaining(const QString &needle,
+                                            const std::function<bool(int)> &visit) const
+{
+    if (needle.isEmpty())
+        return;
+    if (needle.contains(QChar(nameEnd))) {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].name.toLower().contains(needle) && !visit(int(i)))
+                return;
+        return;
+    }
+    const QStringView names(m_names);
+    const QStringMatcher matcher(needle);
+    const bool single = needle.size() == 1;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at =
+            single ? names.indexOf(needle.front(), from) : matcher.indexIn(names, from);
+        if (at < 0)
+            return;
+        // The name the match lies in (it cannot reach past the name's end mark).
+        const auto next = std::upper_bound(m_nameStarts.begin(), m_nameStarts.end(), at);
+        const int row = int(next - m_nameStarts.begin()) - 1;
+        if (!visit(row))
+            return;
+        from = *next;
+    }
 }
 
 QString withoutLeadingZeros(const QString &code)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,7 +21,6 @@ struct SellableRow
     LineKind kind = LineKind::Product;
     QString id;
     QString name;
-    QString nameLower;
     QString barcode; // `codigo_barras` as text; empty when absent
     QString sku;     // `sku` as text; empty when absent
     QString unit;    // `unidad`, "pieza" when absent
@@ -53,11 +53,21 @@ public:
     int firstProductWithStrippedCode(const QString &strippedCode) const;
     // The first row whose `id` is `id`; -1 when none.
     int firstWithId(const QString &id) const;
+    // Calls `visit` with each row whose lower-case name contains `needle` (lower case, not empty),
+    // in display order, until it returns false. One search over all names joined, not one per
+    // row.
+    void forEachNameContaining(const QString &needle, const std::function<bool(int)> &visit) const;
+    // Whether any row's `codigo_barras` or `sku` equals `code`.
+    bool hasCode(const QString &code) const { return firstWithCode(code) >= 0; }
 
 private:
     static SellableRow decode(const Core::Json &row, LineKind kind);
 
     std::vector<SellableRow> m_rows;
+    // Every row's lower-case name, each followed by a character no search may hold, and where each
+    // one begins.
+    QString m_names;
+    std::vector<qsizetype> m_nameStarts;
     QHash<QString, int> m_byBarcode;
     QHash<QString, int> m_bySku;
     QHash<QString, int> m_byStrippedCode;

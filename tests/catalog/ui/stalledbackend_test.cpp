@@ -28,12 +28,13 @@ TEST_F(StalledBackendTest, ACatalogSectionEndsAtTheLimitWithItsRows)
 {
     answerThenStall("productos", R"([{"id":"11111111-0000-4000-8000-000000000001",
         "nombre":"Leche","precio":25,"activo":true,"atributos":{}}])");
-    Catalog::BackendCatalogRepository repository(*backend,
-                                                 Catalog::CatalogPhotoSync::of(*backend, clock));
+    auto repository = std::make_shared<Catalog::BackendCatalogRepository>(
+        *backend, Catalog::CatalogPhotoSync::of(*backend, clock));
     auto *screen = new Catalog::Ui::CatalogSectionScreen(
+        repository,
         Catalog::catalogSection(Catalog::SectionId::Products,
                                 CatalogTest::session("papeleria", {{"inventario", true}})),
-        repository, {}, {});
+        {});
     frame.navigator()->setHome(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() == 1; }));
     ASSERT_EQ(screen->rows().size(), 1u);
@@ -58,7 +59,7 @@ TEST_F(StalledBackendTest, StockPurchasesEndAtTheLimitWithTheirRows)
         return Catalog::loadPurchasableProducts(*client, std::move(tenant));
     };
     auto *screen = new Catalog::Ui::StockPurchasesScreen(
-        CatalogTest::session("papeleria", {{"inventario", true}}), reads, {});
+        reads, {}, CatalogTest::session("papeleria", {{"inventario", true}}));
     QSignalSpy loaded(screen, &Catalog::Ui::StockPurchasesScreen::loaded);
     frame.navigator()->setHome(screen);
     ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }));

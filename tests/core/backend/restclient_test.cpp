@@ -264,6 +264,67 @@ TEST(FetchAllPages, ReadsPagesOf500UntilAShortPage)
     }
 }
 
+// Pages of 500 that each start after the last key read: the first page has no key filter, every
+// next one asks for keys greater than the last of the page before; exactly 500 rows = two requests.
+TEST(FetchAllPagesByKey, EachPageStartsAfterTheLastKeyOfTheOneBefore)
+{
+    struct KeyCase
+    {
+        int rows;
+        std::vector<QString> after; // the `id` filter of each request
+    };
+    const auto key = [](int i) { return u"k"_s + QString::number(i).rightJustified(5, u'0'); };
+    const KeyCase cases[] = {{0, {QString()}},
+                             {500, {QString(), u"gt.k00499"_s}},
+                             {1234, {QString(), u"gt.k00499"_s, u"gt.k00999"_s}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows);
+        ClientFixture f;
+        f.server.setHandler([&](const TestSupport::RecordedRequest &r) {
+            const QString after = r.queryValue(u"id"_s).mid(3);
+            const int limit = r.queryValue(u"limit"_s).toInt();
+            Core::Json page = Core::Json::array();
+            for (int i = 0; i < c.rows && int(page.size()) < limit; ++i)
+                if (key(i) > after)
+                    page.push_back({{"id", key(i).toStdString()}});
+            return ScriptedReply::json(200, QByteArray::fromStdString(page.dump()));
+        });
+        auto build = [] {
+            Query q(u"productos"_s);
+            q.select(u"id"_s).eq(u"tenant_id"_s, u"t1"_s);
+            return q;
+        };
+        const Core::Json rows = runTask(fetchAllPagesByKey(*f.backend, build));
+        ASSERT_EQ(int(rows.size()), c.rows);
+        for (int i = 0; i < c.rows; ++i)
+            ASSERT_EQ(rows[i]["id"].get<std::string>(), key(i).toStdString());
+        std::vector<QString> after;
+        for (const auto &r : f.server.requests()) {
+            after.push_back(r.queryValue(u"id"_s));
+            EXPECT_FALSE(r.hasQueryKey(u"offset"_s));
+            EXPECT_EQ(r.queryValue(u"limit"_s), u"500"_s);
+            EXPECT_EQ(r.queryValue(u"order"_s), u"id.asc.nullslast"_s);
+            EXPECT_EQ(r.queryValue(u"tenant_id"_s), u"eq.t1"_s);
+        }
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+// A full page whose last row has no key cannot say where the next page starts: the read fails
+// rather than starting over from the first row.
+TEST(FetchAllPagesByKey, AFullPageWithoutTheKeyFailsTheRead)
+{
+    ClientFixture f;
+    QByteArray full = "[";
+    for (int i = 0; i < 500; ++i)
+        full += (i ? "," : "") + QByteArray(i == 499 ? "{\"nombre\":\"x\"}" : "{\"id\":1}");
+    full += "]";
+    f.server.enqueue(ScriptedReply::json(200, full));
+    auto build = [] { return Query(u"clientes"_s); };
+    EXPECT_THROW(runTask(fetchAllPagesByKey(*f.backend, build)), Core::NetworkError);
+    EXPECT_EQ(f.server.requests().size(), 1u);
+}
+
 TEST(FetchAllPages, AFailingPageFailsTheWholeRead)
 {
     ClientFixture f;

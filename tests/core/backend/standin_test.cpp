@@ -114,12 +114,23 @@ TEST(StandInClient, FetchAllPagesReadsEveryRealRow)
                 .order(u"id"_s);
             return q;
         };
-        const Json rows = runTask(fetchAllPages(*f.backend, build), 60s);
-        ASSERT_EQ(int(rows.size()), count);
-        std::string ids;
-        for (const auto &r : rows)
-            ids += (ids.empty() ? "" : ",") + r["id"].get<std::string>();
-        EXPECT_EQ(ids, expected);
+        // By key the backend compares ids as it orders them: the same rows, none twice.
+        auto byKey = [] {
+            Query q(u"productos"_s);
+            q.select(u"id, nombre"_s)
+                .eq(u"tenant_id"_s, kDemoTenant)
+                .eq(u"categoria"_s, u"paginas"_s);
+            return q;
+        };
+        const Json pages[] = {runTask(fetchAllPages(*f.backend, build), 60s),
+                              runTask(fetchAllPagesByKey(*f.backend, byKey), 60s)};
+        for (const Json &rows : pages) {
+            ASSERT_EQ(int(rows.size()), count);
+            std::string ids;
+            for (const auto &r : rows)
+                ids += (ids.empty() ? "" : ",") + r["id"].get<std::string>();
+            EXPECT_EQ(ids, expected);
+        }
     }
 }
 

@@ -48,6 +48,29 @@ TEST(LoadWithCache, KeepsTheFreshRowsAsTheyCame)
     EXPECT_EQ(s.kept(), u"[{\"b\":1.0,\"a\":2}]"_s);
 }
 
+// The store is one file: rows that come back as they were kept must not write it again.
+TEST(LoadWithCache, RowsAsTheyWereKeptWriteNothing)
+{
+    Store s;
+    s.keep(R"([{"id":1}])");
+    runTask(s.store.flush());
+    const int writes = s.store.writesDone();
+    Core::RowsLoader same = []() -> QCoro::Task<Core::Json> {
+        co_return Core::Json::parse(R"([{"id":1}])");
+    };
+    runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, same));
+    runTask(s.store.flush());
+    EXPECT_EQ(s.store.writesDone(), writes);
+
+    Core::RowsLoader changed = []() -> QCoro::Task<Core::Json> {
+        co_return Core::Json::parse(R"([{"id":2}])");
+    };
+    runTask(Core::loadWithCache(s.store, u"clientes:t1"_s, changed));
+    runTask(s.store.flush());
+    EXPECT_EQ(s.store.writesDone(), writes + 1);
+    EXPECT_EQ(s.kept(), u"[{\"id\":2}]"_s);
+}
+
 struct FailureCase
 {
     const char *name;

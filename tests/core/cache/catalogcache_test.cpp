@@ -63,7 +63,9 @@ struct FakeCatalog
                     !(QString::fromStdString(p["actualizado_en"].get<std::string>()) >
                       gtChange.mid(3)))
                     continue;
-                if (!id.isEmpty()) {
+                if (id.startsWith(u"gt."_s) && !(idOf(p) > id.mid(3)))
+                    continue;
+                if (id.startsWith(u"in."_s)) {
                     const auto ids = inList(id);
                     if (std::find(ids.begin(), ids.end(), idOf(p)) == ids.end())
                         continue;
@@ -82,7 +84,7 @@ struct FakeCatalog
                     r.queryValue(u"borrado_en"_s).mid(3))
                     rows.push_back({{"id", d["id"]}});
         }
-        if (r.hasQueryKey(u"offset"_s)) {
+        if (r.hasQueryKey(u"limit"_s)) {
             const size_t offset = r.queryValue(u"offset"_s).toULong();
             const size_t limit = r.queryValue(u"limit"_s).toULong();
             Json page = Json::array();

@@ -19,7 +19,8 @@ namespace {
 TEST_F(StalledBackendTest, CustomersEndAtTheLimitWithTheirRows)
 {
     answerThenStall("clientes", R"([{"id":"c1","nombre":"Rosa","telefono":null}])");
-    auto *screen = new Customers::Ui::CustomersScreen(*backend, session());
+    auto *screen =
+        new Customers::Ui::CustomersScreen(Customers::CustomerBackend(*backend), session());
     frame.navigator()->setHome(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));
     ASSERT_EQ(screen->customers().rowCount(), 1);
@@ -35,7 +36,8 @@ TEST_F(StalledBackendTest, QuotationsEndAtTheLimitWithTheTimeOutAndTheirRows)
     answerThenStall("cotizaciones", R"([{"id":"q1","folio":7,"cliente_nombre":"Rosa","total":100,
         "moneda":"MXN","creado_en":"2026-03-01T10:00:00Z","vence_en":"2099-03-01T10:00:00Z"}])");
     Sale::Cart cart(clock);
-    auto *screen = new Customers::Ui::QuotationsScreen(*backend, session(), cart, {}, {});
+    auto *screen = new Customers::Ui::QuotationsScreen(Customers::QuotationBackend(*backend),
+                                                       session(), cart, {}, {});
     frame.navigator()->setHome(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));
     ASSERT_EQ(screen->shown().size(), 1u);

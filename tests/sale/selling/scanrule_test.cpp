@@ -130,6 +130,35 @@ TEST(FilterSellableRows, NameIgnoresCaseCodesAreExact)
     EXPECT_EQ(ids("pb-1"), u""_s);
 }
 
+// The names are searched joined into one text: a match never runs from one name into the next, a
+// name with the text twice is one row, every row whose code equals the text comes too (in display
+// order, also when several share the code), and a text holding the names' end mark still works.
+TEST(FilterSellableRows, OneSearchOverAllNamesKeepsTheRowRule)
+{
+    const Sale::SellableCatalog rows(json(R"([
+            {"id":"a","nombre":"Caja 7501","codigo_barras":"1"},
+            {"id":"b","nombre":"Banana","codigo_barras":"7501"},
+            {"id":"c","nombre":"nana"},
+            {"id":"d","nombre":"Otro","sku":"7501"},
+            {"id":"e","nombre":"Raro \uffff fin"}
+        ])"),
+                                     json("[]"), json("[]"));
+    const auto ids = [&](const QString &search) {
+        QStringList found;
+        const std::optional<std::vector<int>> shown = Sale::filterSellableRows(rows, search);
+        for (const int i : *shown)
+            found << rows.at(i).id;
+        return found.join(u',');
+    };
+    EXPECT_EQ(ids(u"7501"_s), u"a,b,d"_s);
+    EXPECT_EQ(ids(u"NA"_s), u"b,c"_s);
+    EXPECT_EQ(ids(u"a"_s), u"a,b,c,e"_s);
+    EXPECT_EQ(ids(u"nanan"_s), u""_s); // "Banana" then "nana"
+    EXPECT_EQ(ids(u"7501b"_s), u""_s); // "Caja 7501" then "Banana"
+    EXPECT_EQ(ids(u"o \uffff f"_s), u"e"_s);
+    EXPECT_EQ(ids(u"\uffff"_s), u"e"_s);
+}
+
 TEST(FilterSellableRows, StaleFilterStops)
 {
     const Sale::SellableCatalog rows = catalog();

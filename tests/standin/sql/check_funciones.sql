@@ -50,11 +50,36 @@ BEGIN
     f := f || prueba.revisar('too many businesses', prueba.intentar('sin_negocio', $q$SELECT crear_tenant('Otra', 'spa')$q$),
                              'PT429:Creaste demasiados negocios hoy.');
 
-    -- Sales rate limit: 120 a minute per account, hint = seconds until the window frees (2..300)
-    INSERT INTO privado.limites (clave, ventana_inicio, cuenta)
-    SELECT 'registrar_venta:' || prueba.u('cajero_a'), to_timestamp((floor(extract(epoch FROM clock_timestamp()) / 60) + d) * 60), 120
-      FROM generate_series(0, 1) AS d
-    ON CONFLICT (clave, ventana_inicio) DO UPDATE SET cuenta = 120;
+    -- Token bucket: a fresh bucket lets a burst of its capacity through and refuses the next call
+    -- (a refused call takes nothing); time refills it at its rate, never above its capacity.
+    FOR k IN SELECT * FROM (VALUES
+        ('fresh bucket', NULL::interval, 300, 300),
+        ('10 s after emptying', interval '10 seconds', 0, 20),
+        ('a day after emptying', interval '1 day', 0, 300),
+        ('a clock gone back', interval '-1 hour', 0, 0)) AS t(caso, atras, fichas, pasan) LOOP
+        DELETE FROM privado.cubetas WHERE clave = 'prueba:cubeta';
+        IF k.atras IS NOT NULL THEN
+            INSERT INTO privado.cubetas VALUES ('prueba:cubeta', k.fichas, clock_timestamp() - k.atras);
+        END IF;
+        v_res := NULL;
+        FOR i IN 1 .. 400 LOOP
+            BEGIN
+                PERFORM privado.limitar_cubeta('prueba:cubeta', 300, 2, 'Espera.', 2, 300);
+            EXCEPTION WHEN others THEN
+                GET STACKED DIAGNOSTICS v_code = RETURNED_SQLSTATE, v_hint = PG_EXCEPTION_HINT;
+                v_res := (i - 1) || ' passed, then ' || v_code || ' hint ' || v_hint;
+                EXIT;
+            END;
+        END LOOP;
+        f := f || prueba.revisar('bucket: ' || k.caso, v_res, k.pasan || ' passed, then PT429 hint 2');
+    END LOOP;
+    DELETE FROM privado.cubetas WHERE clave = 'prueba:cubeta';
+
+    -- Sales rate limit: an account whose bucket is empty waits, hint = seconds until a token is
+    -- back (2..300)
+    INSERT INTO privado.cubetas (clave, fichas, actualizado_en)
+    VALUES ('registrar_venta:' || prueba.u('cajero_a'), 0, clock_timestamp() + interval '1 minute')
+    ON CONFLICT (clave) DO UPDATE SET fichas = 0, actualizado_en = EXCLUDED.actualizado_en;
     v_doc := prueba.venta('a', gen_random_uuid(), '[{"concepto": "x", "precio_unitario": 1, "cantidad": 1}]', '[]');
     PERFORM prueba.como('cajero_a');
     BEGIN

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -171,10 +170,10 @@ void EquipmentArticleForm::dropUnsavedPicture()
 
 QCoro::Task<> EquipmentArticleForm::choosePicture()
 {
-    QPointer<EquipmentArticleForm> self(this);
+    const Core::Ui::FlowRun flow = m_picking.start();
     auto picking = Core::Ui::pickPhoto(this);
     const std::optional<QString> picked = co_await picking;
-    if (!self) {
+    if (!flow.alive()) {
         Core::deleteLocalPhoto(picked); // nobody is left to keep it
         co_return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/equipment/equipmentinventory.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -62,6 +63,7 @@ private:
     Core::Ui::ItemPhotoThumbnail *m_thumbnail = nullptr;
     QPushButton *m_pick = nullptr;
     QPushButton *m_remove = nullptr;
+    Core::Ui::ScreenFlow m_picking{this};
 };
 
 // Opens the article dialog over `context`: the saved article, or nothing when cancelled.

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -73,11 +72,11 @@ EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store,
 
 QCoro::Task<> EquipmentInventoryScreen::load()
 {
-    QPointer<EquipmentInventoryScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     try {
         auto loading = loadEquipmentInventory(m_store, *m_session);
         EquipmentList loaded = co_await loading;
-        if (!self || !Core::Ui::isStillShown(this))
+        if (!flow.shown())
             co_return;
         m_articles = std::move(loaded);
         redraw();
@@ -136,10 +135,10 @@ bool EquipmentInventoryScreen::eventFilter(QObject *watched, QEvent *event)
 QCoro::Task<>
 EquipmentInventoryScreen::editEquipmentArticle(std::optional<EquipmentArticle> article)
 {
-    QPointer<EquipmentInventoryScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     auto editing = editArticleInDialog(this, std::move(article), QString(), &m_store);
     const std::optional<EquipmentArticle> saved = co_await editing;
-    if (!self || !saved)
+    if (!flow.alive() || !saved)
         co_return;
     m_articles = withArticleStored(m_articles, *saved);
     redraw();
@@ -149,19 +148,22 @@ EquipmentInventoryScreen::editEquipmentArticle(std::optional<EquipmentArticle> a
 
 QCoro::Task<> EquipmentInventoryScreen::removeEquipmentArticle(EquipmentArticle article)
 {
-    QPointer<EquipmentInventoryScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
+    // The run's store outlives the screen: the picture goes once the list without it is saved,
+    // also when the screen closed meanwhile.
+    Core::LocalStore *store = &m_store;
     const QString name = Core::text(article, "nombre");
     auto asking = Core::Ui::confirm(this, u"¿Quitar \""_s + name + u"\" del inventario?"_s);
     const bool yes = co_await asking;
-    if (!self || !yes)
+    if (!flow.alive() || !yes)
         co_return;
     const QString id = Core::text(article, "id");
     m_articles.removeIf([&](const EquipmentArticle &a) { return Core::text(a, "id") == id; });
     redraw();
-    auto saving = saveEquipmentInventory(m_store, *m_session, m_articles);
+    auto saving = saveEquipmentInventory(*store, *m_session, m_articles);
     const bool savedOk = co_await Core::Ui::runWithFeedback(this, std::move(saving));
     if (savedOk)
-        Core::deleteLocalPhoto(articlePicture(article), &m_store);
+        Core::deleteLocalPhoto(articlePicture(article), store);
 }
 
 } // namespace Catalog::Ui

@@ -2,6 +2,7 @@
 
 #include "catalog/equipment/equipmentinventory.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -50,6 +51,7 @@ private:
     QWidget *m_listHost = nullptr;
     QVBoxLayout *m_list = nullptr;
     QPushButton *m_add = nullptr;
+    Core::Ui::ScreenFlow m_flows{this};
 };
 
 } // namespace Catalog::Ui

@@ -10,7 +10,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -103,16 +102,16 @@ void ReplacementPicker::choose(const EquipmentArticle &article)
 
 QCoro::Task<> ReplacementPicker::addMissingArticle()
 {
-    QPointer<ReplacementPicker> self(this);
+    const Core::Ui::FlowRun flow = m_adding.start();
     auto editing = editArticleInDialog(this, std::nullopt, m_search, &m_store);
     const std::optional<EquipmentArticle> created = co_await editing;
-    if (!self || !created || !Core::Ui::isStillShown(this))
+    if (!created || !flow.shown())
         co_return;
     EquipmentList withNew = m_articles;
     withNew.append(*created);
     auto saving = saveEquipmentInventory(m_store, *m_session, withNew);
     const bool saved = co_await Core::Ui::runWithFeedback(this, std::move(saving));
-    if (!self || !saved || !Core::Ui::isStillShown(this))
+    if (!saved || !flow.shown())
         co_return;
     m_articles = withNew;
     choose(*created);
@@ -122,15 +121,15 @@ QCoro::Task<std::optional<EquipmentArticle>>
 openReplacementPicker(QWidget *context, Core::LocalStore &store,
                       Core::SharedBusinessSession session)
 {
-    QPointer<QWidget> guard(context);
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     auto loading = loadEquipmentInventory(store, *session);
     EquipmentList articles = co_await loading; // a list that cannot be read is the caller's failure
-    if (!guard || !Core::Ui::isStillShown(guard))
+    if (!flow.shown())
         co_return std::nullopt;
     auto *picker = new ReplacementPicker(store, session, std::move(articles));
     Core::Ui::DialogOptions options;
     options.name = u"replacementPickerDialog"_s;
-    auto shown = Core::Ui::showDialog(guard, picker, options);
+    auto shown = Core::Ui::showDialog(flow.screen(), picker, options);
     const std::optional<QVariant> answer = co_await shown;
     if (!answer)
         co_return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "catalog/equipment/equipmentinventory.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -42,6 +43,7 @@ private:
     QWidget *m_listHost = nullptr;
     QVBoxLayout *m_list = nullptr;
     bool m_closing = false;
+    Core::Ui::ScreenFlow m_adding{this};
 };
 
 // The sale screen's "Reposición de inventario": loads the list (seeding it on the first read) and

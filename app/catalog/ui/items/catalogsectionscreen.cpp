@@ -94,11 +94,11 @@ private:
 
 } // namespace
 
-CatalogSectionScreen::CatalogSectionScreen(CatalogSection section, CatalogRepository &repository,
-                                           CatalogServices services,
-                                           OpenStockMovement openStockMovement, QWidget *parent)
-    : QWidget(parent), m_section(std::move(section)), m_repository(repository),
-      m_services(std::move(services)), m_openStockMovement(std::move(openStockMovement))
+CatalogSectionScreen::CatalogSectionScreen(std::shared_ptr<CatalogRepository> repository,
+                                           CatalogSection section, CatalogServices services,
+                                           QWidget *parent)
+    : QWidget(parent), m_section(std::move(section)), m_repository(std::move(repository)),
+      m_services(std::move(services))
 {
     setObjectName(u"catalogSectionScreen"_s);
     auto *layout = new QVBoxLayout(this);
@@ -250,19 +250,20 @@ QCoro::Task<LoadedSection> fetchSection(CatalogRepository &repository, CatalogSe
 
 QCoro::Task<> CatalogSectionScreen::loadCatalogSection()
 {
-    QPointer<CatalogSectionScreen> self(this);
+    const Core::Ui::FlowRun flow = m_loading.start();
     std::optional<LoadedSection> result;
     std::optional<QString> failure;
     try {
-        auto fetching = fetchSection(m_repository, m_section);
+        auto fetching = fetchSection(*m_repository, m_section);
         result = co_await fetching;
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (!self)
+    if (!flow.alive())
         co_return;
     ++m_loads;
-    if (result && (Core::Ui::isStillShown(this) || !m_loaded)) {
+    // An older read that answers after a newer one shows nothing: its rows may predate a change.
+    if (result && flow.current() && (flow.shown() || !m_loaded)) {
         m_rows = std::move(result->rows);
         m_photos = std::move(result->photos);
         if (m_section.hasPhotos)
@@ -281,8 +282,8 @@ QCoro::Task<> CatalogSectionScreen::loadCatalogSection()
         m_rowsChanged = true;
         applyFilter();
     }
-    if (failure && Core::Ui::isStillShown(this))
-        Core::Ui::showNotice(this, *failure);
+    if (failure)
+        flow.notice(*failure);
     emit loaded();
 }
 
@@ -426,10 +427,10 @@ QList<CatalogSectionScreen::MenuEntry> CatalogSectionScreen::rowMenu(const Core:
     }
     if (manager) {
         if (m_section.offersStockEntries && Core::flag(row, "inventariable") &&
-            m_openStockMovement) {
+            m_services.openStockMovement) {
             const auto open = [this, row](StockMovementKind kind) {
                 QPointer<CatalogSectionScreen> self(this);
-                m_openStockMovement(this, row, kind, [self] {
+                m_services.openStockMovement(this, row, kind, [self] {
                     if (self)
                         self->loadCatalogSection();
                 });
@@ -472,7 +473,7 @@ void CatalogSectionScreen::openRowMenu(int rowIndex, QWidget *anchor)
 
 QCoro::Task<> CatalogSectionScreen::editCatalogItem(std::optional<Core::Json> row)
 {
-    QPointer<CatalogSectionScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     const CatalogSection section = m_section;
     const Core::Json *rowPtr = row ? &*row : nullptr;
 
@@ -482,15 +483,14 @@ QCoro::Task<> CatalogSectionScreen::editCatalogItem(std::optional<Core::Json> ro
             std::optional<QString> failure;
             QStringList names;
             try {
-                names = co_await m_repository.activeNames(*field.optionsTable, tenant());
+                names = co_await m_repository->activeNames(*field.optionsTable, tenant());
             } catch (const std::exception &error) {
                 failure = Core::translateBackendError(error);
             }
-            if (!self)
+            if (!flow.alive())
                 co_return;
             if (failure) {
-                if (Core::Ui::isStillShown(this))
-                    Core::Ui::showNotice(this, *failure);
+                flow.notice(*failure);
                 co_return;
             }
             // A category switched off is still offered to the rows that use it.
@@ -517,7 +517,7 @@ QCoro::Task<> CatalogSectionScreen::editCatalogItem(std::optional<Core::Json> ro
         sorted.sort();
         suggestions.insert(field.label, sorted);
     }
-    if (!Core::Ui::isStillShown(this))
+    if (!flow.shown())
         co_return;
 
     const QString title = row ? u"Editar "_s + Core::text(*row, "nombre") : u"Nuevo"_s;
@@ -539,7 +539,7 @@ QCoro::Task<> CatalogSectionScreen::editCatalogItem(std::optional<Core::Json> ro
 
     const std::optional<Core::Ui::FormResult> form =
         co_await Core::Ui::showFormDialog(this, title, fields, options);
-    if (!self || !form)
+    if (!flow.alive() || !form)
         co_return;
     std::optional<QString> newPhoto;
     if (const QString photo = form->value(Core::Ui::formPhotoKey()); !photo.isEmpty())
@@ -556,7 +556,7 @@ QCoro::Task<> CatalogSectionScreen::editCatalogItem(std::optional<Core::Json> ro
     const bool saved = co_await Core::Ui::runWithFeedback(this, std::move(saving), u"Guardado"_s);
     if (!saved && newPhoto != currentPhoto)
         Core::deleteLocalPhoto(newPhoto);
-    if (!self)
+    if (!flow.alive())
         co_return;
     co_await loadCatalogSection();
 }
@@ -566,14 +566,14 @@ QCoro::Task<> CatalogSectionScreen::saveCatalogItem(Core::Json values,
                                                     std::optional<QString> currentPhoto,
                                                     std::optional<QString> newPhoto)
 {
-    QPointer<CatalogSectionScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     const CatalogSection section = m_section;
     QString id;
     if (!row) {
-        id = co_await m_repository.insert(section.table, catalogInsertRow(section, values));
+        id = co_await m_repository->insert(section.table, catalogInsertRow(section, values));
     } else {
         id = Core::text(*row, "id");
-        co_await m_repository.update(section.table, id, values);
+        co_await m_repository->update(section.table, id, values);
     }
     if (!section.hasPhotos)
         co_return;
@@ -581,21 +581,21 @@ QCoro::Task<> CatalogSectionScreen::saveCatalogItem(Core::Json values,
                        ? Core::text(values, "nombre")
                    : row ? Core::text(*row, "nombre")
                          : QString();
-    if (!self)
+    if (!flow.alive())
         co_return;
     const IdTextMap before = m_names;
     m_names.insert(id, name);
-    co_await m_repository.updateItemPhoto(tenant(), section.photoKind(), before, id, name,
-                                          currentPhoto, newPhoto);
+    co_await m_repository->updateItemPhoto(tenant(), section.photoKind(), before, id, name,
+                                           currentPhoto, newPhoto);
 }
 
 QCoro::Task<> CatalogSectionScreen::toggleCatalogItemActive(Core::Json row)
 {
-    QPointer<CatalogSectionScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     Core::Json change = {{"activo", isFalse(row, "activo")}};
-    auto updating = m_repository.update(m_section.table, Core::text(row, "id"), change);
+    auto updating = m_repository->update(m_section.table, Core::text(row, "id"), change);
     co_await Core::Ui::runWithFeedback(this, std::move(updating));
-    if (self)
+    if (flow.alive())
         co_await loadCatalogSection();
 }
 
@@ -603,7 +603,7 @@ QCoro::Task<> CatalogSectionScreen::runUpdateItemPhoto(Core::Json row,
                                                        std::optional<QString> newPhoto,
                                                        QString successText)
 {
-    QPointer<CatalogSectionScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     const QString id = Core::text(row, "id");
     const QString name = Core::text(row, "nombre");
     std::optional<QString> oldPhoto;
@@ -611,39 +611,42 @@ QCoro::Task<> CatalogSectionScreen::runUpdateItemPhoto(Core::Json row,
         oldPhoto = m_photos.value(id);
     const IdTextMap before = m_names;
     m_names.insert(id, name);
-    auto updating = m_repository.updateItemPhoto(tenant(), m_section.photoKind(), before, id, name,
-                                                 oldPhoto, newPhoto);
+    auto updating = m_repository->updateItemPhoto(tenant(), m_section.photoKind(), before, id, name,
+                                                  oldPhoto, newPhoto);
     co_await Core::Ui::runWithFeedback(this, std::move(updating), successText);
-    if (self)
+    if (flow.alive())
         co_await loadCatalogSection();
 }
 
 QCoro::Task<> CatalogSectionScreen::pickItemPhoto(Core::Json row)
 {
-    QPointer<CatalogSectionScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     const std::optional<QString> picked = co_await Core::Ui::pickPhoto(this);
-    if (!self || !picked || !Core::Ui::isStillShown(this))
+    if (!picked || !flow.shown())
         co_return;
     co_await runUpdateItemPhoto(row, picked, u"Foto guardada"_s);
 }
 
 QCoro::Task<> CatalogSectionScreen::removeItemPhoto(Core::Json row)
 {
-    QPointer<CatalogSectionScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     const QString question = u"¿Quitar la foto de "_s + quoted(Core::text(row, "nombre")) + u"?"_s;
     const bool yes = co_await Core::Ui::confirm(this, question);
-    if (!self || !yes || !Core::Ui::isStillShown(this))
+    if (!yes || !flow.shown())
         co_return;
     co_await runUpdateItemPhoto(row, std::nullopt, u"Foto quitada"_s);
 }
 
 QCoro::Task<> CatalogSectionScreen::deleteCatalogItem(Core::Json row)
 {
-    QPointer<CatalogSectionScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     const QString question = u"¿Eliminar "_s + quoted(Core::text(row, "nombre")) + u"?"_s;
     const bool yes = co_await Core::Ui::confirm(this, question);
-    if (!self || !yes || !Core::Ui::isStillShown(this))
+    if (!yes || !flow.shown())
         co_return;
+    // A confirmed delete ends even when the screen closes meanwhile: it keeps what it uses.
+    const std::shared_ptr<CatalogRepository> repository = m_repository;
+    const QString tenantId = tenant();
     const QString id = Core::text(row, "id");
     const CatalogSection section = m_section;
     std::optional<QString> photoFile;
@@ -657,13 +660,13 @@ QCoro::Task<> CatalogSectionScreen::deleteCatalogItem(Core::Json row)
     std::optional<QString> failure;
     try {
         if (section.table == u"productos"_s) {
-            auto checking = m_repository.hasStockMovements(id);
+            auto checking = repository->hasStockMovements(id);
             movements = co_await checking;
         }
         if (!movements) {
-            co_await m_repository.remove(section.table, id);
+            co_await repository->remove(section.table, id);
             if (photoFile)
-                co_await m_repository.deleteCloudPhoto(tenant(), *photoFile);
+                co_await repository->deleteCloudPhoto(tenantId, *photoFile);
             deleted = true;
         }
     } catch (const Core::BackendError &error) {
@@ -673,28 +676,27 @@ QCoro::Task<> CatalogSectionScreen::deleteCatalogItem(Core::Json row)
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (!self)
+    if (!flow.alive())
         co_return;
     if (movements) {
         co_await deactivateCatalogItem(row, u"compras o movimientos de inventario"_s);
     } else if (referenced) {
         co_await deactivateCatalogItem(row, u"ventas"_s);
     } else if (failure) {
-        if (Core::Ui::isStillShown(this))
-            Core::Ui::showNotice(this, *failure);
+        flow.notice(*failure);
         if (backendRefusal)
             co_return;
-    } else if (deleted && Core::Ui::isStillShown(this)) {
-        Core::Ui::showNotice(this, u"Eliminado"_s);
+    } else if (deleted) {
+        flow.notice(u"Eliminado"_s);
     }
-    if (self)
+    if (flow.alive())
         co_await loadCatalogSection();
 }
 
 QCoro::Task<> CatalogSectionScreen::deactivateCatalogItem(Core::Json row, QString reason)
 {
     Core::Json change = {{"activo", false}};
-    auto updating = m_repository.update(m_section.table, Core::text(row, "id"), change);
+    auto updating = m_repository->update(m_section.table, Core::text(row, "id"), change);
     co_await Core::Ui::runWithFeedback(
         this, std::move(updating),
         u"Tiene "_s + reason + u" registradas, así que se desactivó en lugar de borrarse."_s);

@@ -5,12 +5,14 @@
 #include "catalog/photos/photonames.h"
 #include "catalog/ui/items/catalogrowwidget.h"
 #include "catalog/ui/items/catalogservices.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QWidget>
 
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -34,9 +36,8 @@ class CatalogSectionScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    CatalogSectionScreen(CatalogSection section, CatalogRepository &repository,
-                         CatalogServices services, OpenStockMovement openStockMovement,
-                         QWidget *parent = nullptr);
+    CatalogSectionScreen(std::shared_ptr<CatalogRepository> repository, CatalogSection section,
+                         CatalogServices services, QWidget *parent = nullptr);
     ~CatalogSectionScreen() override;
 
     QCoro::Task<> loadCatalogSection();
@@ -87,9 +88,9 @@ private:
     bool isManager() const;
 
     CatalogSection m_section;
-    CatalogRepository &m_repository;
+    // Shared with the flows that must end after the screen closed (a confirmed delete).
+    std::shared_ptr<CatalogRepository> m_repository;
     CatalogServices m_services;
-    OpenStockMovement m_openStockMovement;
 
     Core::Json m_rows = Core::Json::array();
     IdTextMap m_photos;
@@ -121,6 +122,8 @@ private:
     };
     QList<PooledRow> m_rowPool;
     int m_listGeneration = 0; // counts the changes of the listed rows
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_actions{this};
 };
 
 } // namespace Catalog::Ui

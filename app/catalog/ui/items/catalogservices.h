@@ -13,6 +13,10 @@ class LocalStore;
 
 namespace Catalog::Ui {
 
+// Opens the stock movement dialog for a product row and runs `done` once a movement was sent.
+using OpenStockMovement = std::function<void(QWidget *context, const Core::Json &product,
+                                             StockMovementKind kind, std::function<void()> done)>;
+
 // What the catalog's screens take from outside the catalog, each empty until it is wired.
 struct CatalogServices
 {
@@ -21,10 +25,8 @@ struct CatalogServices
         promotionsScreen;
     // Shows "web:" pictures.
     const Core::LocalStore *store = nullptr;
+    // The product rows' stock entries; empty hides them (the catalog tab fills it).
+    OpenStockMovement openStockMovement;
 };
-
-// Opens the stock movement dialog for a product row and runs `done` once a movement was sent.
-using OpenStockMovement = std::function<void(QWidget *context, const Core::Json &product,
-                                             StockMovementKind kind, std::function<void()> done)>;
 
 } // namespace Catalog::Ui

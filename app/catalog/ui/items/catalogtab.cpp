@@ -43,20 +43,21 @@ CatalogTab::CatalogTab(Core::SharedBusinessSession session, Backing backing,
 
     const QList<CatalogTabEntry> entries = catalogTabEntries(session);
     AdjustStock adjust = m_backing.adjust;
-    OpenStockMovement openStock = [session, adjust](QWidget *context, const Core::Json &product,
-                                                    StockMovementKind kind,
-                                                    std::function<void()> done) {
-        openStockMovementDialog(context, session, product, kind, adjust, std::move(done));
-    };
+    CatalogServices sectionServices = services;
+    sectionServices.openStockMovement =
+        [session, adjust](QWidget *context, const Core::Json &product, StockMovementKind kind,
+                          std::function<void()> done) {
+            openStockMovementDialog(context, session, product, kind, adjust, std::move(done));
+        };
     for (const CatalogTabEntry &entry : entries) {
         QWidget *screen = nullptr;
         switch (entry.content) {
         case SectionContent::Generic:
-            screen = new CatalogSectionScreen(*entry.section, *m_backing.repository, services,
-                                              openStock, m_tabs);
+            screen = new CatalogSectionScreen(m_backing.repository, *entry.section, sectionServices,
+                                              m_tabs);
             break;
         case SectionContent::StockPurchases:
-            screen = new StockPurchasesScreen(session, m_backing.purchases, adjust, m_tabs);
+            screen = new StockPurchasesScreen(m_backing.purchases, adjust, session, m_tabs);
             break;
         case SectionContent::Promotions:
             screen =

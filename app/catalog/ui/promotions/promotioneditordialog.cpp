@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -318,7 +317,7 @@ void PromotionEditorDialog::save()
 
 QCoro::Task<> PromotionEditorDialog::chooseTargets()
 {
-    QPointer<PromotionEditorDialog> self(this);
+    const Core::Ui::FlowRun flow = m_choosing.start();
     const bool combo = m_state.kind == PromotionKind::Combo;
     const TargetOptions options = promotionTargetOptions(m_state, m_lists);
     auto *content = new QWidget;
@@ -365,7 +364,7 @@ QCoro::Task<> PromotionEditorDialog::chooseTargets()
     auto shown =
         Core::Ui::showDialog(this, content, {.dismissible = true, .name = u"promoTargetsDialog"_s});
     const std::optional<QVariant> result = co_await shown;
-    if (!self || !result)
+    if (!flow.alive() || !result)
         co_return;
     m_state.targets = *chosen;
     refresh();
@@ -373,12 +372,12 @@ QCoro::Task<> PromotionEditorDialog::chooseTargets()
 
 QCoro::Task<> PromotionEditorDialog::pickPromotionDate(bool start)
 {
-    QPointer<PromotionEditorDialog> self(this);
+    const Core::Ui::FlowRun flow = m_choosing.start();
     const QDate initial = initialPickerDate(m_state, start, m_today);
     auto picking = Core::Ui::pickDate(this, QDate(2020, 1, 1), initial, QDate(2100, 1, 1),
                                       start ? u"Fecha de inicio"_s : u"Fecha de fin"_s);
     const std::optional<QDate> chosen = co_await picking;
-    if (!self || !chosen)
+    if (!flow.alive() || !chosen)
         co_return;
     (start ? m_state.start : m_state.end) = *chosen;
     refresh();

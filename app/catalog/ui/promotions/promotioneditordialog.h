@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/promotions/promotioneditor.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QDate>
 #include <QWidget>
@@ -76,6 +77,7 @@ private:
     QLineEdit *m_to = nullptr;
     QScrollArea *m_scroll = nullptr;
     std::map<PromotionPart, QLabel *> m_problemLines;
+    Core::Ui::ScreenFlow m_choosing{this};
 };
 
 } // namespace Catalog::Ui

@@ -5,7 +5,6 @@
 #include "catalog/ui/promotions/promotioneditordialog.h"
 #include "catalog/ui/promotions/promotiontemplatepicker.h"
 #include "core/clock/clock.h"
-#include "core/errors/translate.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/theme/theme.h"
@@ -17,7 +16,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -50,11 +48,11 @@ const char kRowIndex[] = "promotionRow";
 
 } // namespace
 
-PromotionsScreen::PromotionsScreen(Backend::BackendClient &backend, Core::LocalStore &store,
+PromotionsScreen::PromotionsScreen(PromotionsBackend promotions, SocialLinksStore links,
                                    const Core::Clock &clock, Core::SharedBusinessSession session,
                                    PromotionsServices services, QWidget *parent)
-    : QWidget(parent), m_promotions(backend), m_links(store), m_clock(clock),
-      m_session(std::move(session)), m_services(std::move(services))
+    : QWidget(parent), m_promotions(std::move(promotions)), m_links(std::move(links)),
+      m_clock(clock), m_session(std::move(session)), m_services(std::move(services))
 {
     setObjectName(u"promotionsScreen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -94,19 +92,20 @@ QDate PromotionsScreen::today() const
 
 QCoro::Task<> PromotionsScreen::loadPromotions()
 {
-    QPointer<PromotionsScreen> self(this);
+    const Core::Ui::FlowRun flow = m_loading.start();
     try {
         auto loading = m_promotions.loadPromotions(Core::tenantId(*m_session));
         PromotionsData data = co_await loading;
-        if (!self)
+        if (!flow.alive())
             co_return;
-        m_data = std::move(data);
-        redraw();
+        if (flow.current()) { // an older read answering late would show what was changed since
+            m_data = std::move(data);
+            redraw();
+        }
     } catch (const std::exception &failure) {
-        if (!self)
+        if (!flow.alive())
             co_return;
-        if (Core::Ui::isStillShown(this))
-            Core::Ui::showNotice(this, Core::translateBackendError(failure));
+        flow.fail(failure);
     }
     ++m_finishedLoads;
 }
@@ -217,7 +216,7 @@ bool PromotionsScreen::eventFilter(QObject *watched, QEvent *event)
 
 QCoro::Task<> PromotionsScreen::newPromotion()
 {
-    QPointer<PromotionsScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     std::vector<Core::Json> templates =
         promotionTemplates(Core::text(m_session->businessRow(), "giro_negocio"));
     std::optional<Core::Json> initial = Core::Json::object();
@@ -225,7 +224,7 @@ QCoro::Task<> PromotionsScreen::newPromotion()
         auto picking = pickPromotionTemplate(this, std::move(templates));
         initial = co_await picking;
     }
-    if (!self || !initial)
+    if (!flow.alive() || !initial)
         co_return;
     auto editing = openPromotionEditor(std::move(*initial));
     co_await editing;
@@ -233,16 +232,16 @@ QCoro::Task<> PromotionsScreen::newPromotion()
 
 QCoro::Task<> PromotionsScreen::openPromotionEditor(Core::Json initial)
 {
-    QPointer<PromotionsScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     auto editing = PromotionEditorDialog::edit(this, initial, m_data.targets, today());
     const std::optional<Core::Json> result = co_await editing;
-    if (!self || !result || !Core::Ui::isStillShown(this))
+    if (!result || !flow.shown())
         co_return;
     auto saving = Core::Ui::runWithFeedback(
         this, m_promotions.savePromotion(Core::tenantId(*m_session), std::move(initial), *result),
         u"Promoción guardada"_s);
     co_await saving;
-    if (!self)
+    if (!flow.alive())
         co_return;
     auto reloading = loadPromotions();
     co_await reloading;
@@ -250,11 +249,11 @@ QCoro::Task<> PromotionsScreen::openPromotionEditor(Core::Json initial)
 
 QCoro::Task<> PromotionsScreen::togglePromotionActive(Sale::PromotionRecord promotion, bool active)
 {
-    QPointer<PromotionsScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     auto switching =
         Core::Ui::runWithFeedback(this, m_promotions.setPromotionActive(promotion.id(), active));
     co_await switching;
-    if (!self)
+    if (!flow.alive())
         co_return;
     auto reloading = loadPromotions();
     co_await reloading;
@@ -262,27 +261,24 @@ QCoro::Task<> PromotionsScreen::togglePromotionActive(Sale::PromotionRecord prom
 
 QCoro::Task<> PromotionsScreen::deletePromotion(Sale::PromotionRecord promotion)
 {
-    QPointer<PromotionsScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     auto asking =
         Core::Ui::confirm(this, u"¿Eliminar la promoción \""_s + promotion.name() + u"\"?"_s);
     const bool yes = co_await asking;
-    if (!self || !yes || !Core::Ui::isStillShown(this))
+    if (!yes || !flow.shown())
         co_return;
     try {
         auto deleting = m_promotions.deletePromotion(promotion.id());
         const PromotionRemoval removal = co_await deleting;
-        if (!self)
+        if (!flow.alive())
             co_return;
-        if (Core::Ui::isStillShown(this))
-            Core::Ui::showNotice(
-                this, removal == PromotionRemoval::Deleted
-                          ? u"Promoción eliminada"_s
-                          : u"Ya se usó en ventas: se desactivó en lugar de eliminarla"_s);
+        flow.notice(removal == PromotionRemoval::Deleted
+                        ? u"Promoción eliminada"_s
+                        : u"Ya se usó en ventas: se desactivó en lugar de eliminarla"_s);
     } catch (const std::exception &failure) {
-        if (!self)
+        if (!flow.alive())
             co_return;
-        if (Core::Ui::isStillShown(this))
-            Core::Ui::showNotice(this, Core::translateBackendError(failure));
+        flow.fail(failure);
     }
     auto reloading = loadPromotions();
     co_await reloading;
@@ -290,14 +286,14 @@ QCoro::Task<> PromotionsScreen::deletePromotion(Sale::PromotionRecord promotion)
 
 QCoro::Task<> PromotionsScreen::sharePromotion(Sale::PromotionRecord promotion)
 {
-    QPointer<PromotionsScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     if (m_services.publish.hasInternet) {
         auto probing = m_services.publish.hasInternet();
         const bool online = co_await probing;
-        if (!self)
+        if (!flow.alive())
             co_return;
         if (!online) {
-            if (Core::Ui::isStillShown(this)) {
+            if (flow.shown()) {
                 auto notice = showNoInternetNotice(this);
                 co_await notice;
             }
@@ -316,10 +312,8 @@ QCoro::Task<> PromotionsScreen::sharePromotion(Sale::PromotionRecord promotion)
             serviceNames.insert(o.id, o.name);
         auto loading = m_services.loadCatalogPhotos(tenant, productNames, serviceNames);
         photos = co_await loading;
-        if (!self)
-            co_return;
     }
-    if (!Core::Ui::isStillShown(this))
+    if (!flow.shown())
         co_return;
     const QString text = promotionShareText(promotion, links.value(u"whatsapp"_s));
     auto publishing =

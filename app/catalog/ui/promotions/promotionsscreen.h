@@ -4,6 +4,7 @@
 #include "catalog/social/sociallinksstore.h"
 #include "catalog/ui/social/publishdialog.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QMap>
 #include <QWidget>
@@ -45,9 +46,10 @@ class PromotionsScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    PromotionsScreen(Backend::BackendClient &backend, Core::LocalStore &store,
-                     const Core::Clock &clock, Core::SharedBusinessSession session,
-                     PromotionsServices services, QWidget *parent = nullptr);
+    // `clock` tells today's date, for the validity the editor offers.
+    PromotionsScreen(PromotionsBackend promotions, SocialLinksStore links, const Core::Clock &clock,
+                     Core::SharedBusinessSession session, PromotionsServices services,
+                     QWidget *parent = nullptr);
 
     const PromotionsData &data() const { return m_data; }
     int finishedLoads() const { return m_finishedLoads; }
@@ -78,6 +80,8 @@ private:
     PromotionsServices m_services;
     PromotionsData m_data;
     int m_finishedLoads = 0;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_actions{this};
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QPushButton *m_addButton = nullptr;

@@ -20,7 +20,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -195,10 +194,10 @@ void PublishToStatusScreen::rebuildNetworks()
 
 QCoro::Task<> PublishToStatusScreen::editSocialLinksAndReload()
 {
-    QPointer<PublishToStatusScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     auto editing = editSocialLinks(this, m_store, m_session);
     co_await editing;
-    if (!self)
+    if (!flow.alive())
         co_return;
     m_links = m_store.loadSocialLinks(Core::tenantId(*m_session));
     rebuildNetworks();
@@ -206,11 +205,11 @@ QCoro::Task<> PublishToStatusScreen::editSocialLinksAndReload()
 
 QCoro::Task<> PublishToStatusScreen::publishToSocialStatus(SocialNetwork network)
 {
-    QPointer<PublishToStatusScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (m_services.hasInternet) {
         auto probing = m_services.hasInternet();
         const bool online = co_await probing;
-        if (!self)
+        if (!flow.alive())
             co_return;
         if (!online) {
             auto notice = showNoInternetNotice(this);
@@ -229,26 +228,26 @@ QCoro::Task<> PublishToStatusScreen::publishToSocialStatus(SocialNetwork network
         auto asking = launcher->canOpen(QUrl(*links.app));
         appOpens = co_await asking;
     }
-    if (!self)
+    if (!flow.alive())
         co_return;
     QString target = links.web;
     if (appOpens) {
         auto choosing = chooseAppOrBrowser(this, network, links);
         const std::optional<QString> chosen = co_await choosing;
-        if (!self || !chosen)
+        if (!flow.alive() || !chosen)
             co_return;
         target = *chosen;
     }
     if (launcher && !launcher->open(QUrl(target)) && target != links.web)
         launcher->open(QUrl(links.web));
-    if (!self)
+    if (!flow.alive())
         co_return;
     auto asking =
         Core::Ui::confirm(this, u"La descripción quedó copiada: pégala en tu publicación de "_s +
                                     networkLabel(network) +
                                     u".\n\n¿Guardar un duplicado de la imagen en este equipo?"_s);
     const bool keep = co_await asking;
-    if (!self)
+    if (!flow.alive())
         co_return;
     if (keep && m_services.chooseSavePath) {
         const QString suggested = u"estado-%1.png"_s.arg(QDateTime::currentMSecsSinceEpoch());
@@ -258,7 +257,7 @@ QCoro::Task<> PublishToStatusScreen::publishToSocialStatus(SocialNetwork network
                 Core::Ui::showNotice(this, u"No se pudo guardar la imagen."_s);
         }
     }
-    if (self)
+    if (flow.alive())
         Core::Ui::closeDialog(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalog/social/socialnetworks.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QString>
 #include <QWidget>
@@ -67,6 +68,7 @@ private:
     QPlainTextEdit *m_description = nullptr;
     QWidget *m_networks = nullptr;
     QVBoxLayout *m_networksLayout = nullptr;
+    Core::Ui::ScreenFlow m_flows{this};
 };
 
 } // namespace Catalog::Ui

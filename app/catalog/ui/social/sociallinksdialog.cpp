@@ -5,12 +5,12 @@
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -22,7 +22,7 @@ namespace Catalog::Ui {
 QCoro::Task<> editSocialLinks(QWidget *context, SocialLinksStore &store,
                               Core::SharedBusinessSession session)
 {
-    QPointer<QWidget> guard(context);
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     const QString tenant = Core::tenantId(*session);
     const SocialLinks stored = store.loadSocialLinks(tenant);
 
@@ -97,8 +97,8 @@ QCoro::Task<> editSocialLinks(QWidget *context, SocialLinksStore &store,
     } catch (const std::exception &failure) {
         outcome = Core::translateBackendError(failure);
     }
-    if (guard && Core::Ui::isStillShown(guard))
-        Core::Ui::showNotice(guard, outcome);
+    if (flow.shown())
+        Core::Ui::showNotice(flow.screen(), outcome);
 }
 
 } // namespace Catalog::Ui

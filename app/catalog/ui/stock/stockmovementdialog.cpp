@@ -2,8 +2,8 @@
 
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/frame/screenflow.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,13 +17,13 @@ QCoro::Task<> openStockMovementDialog(QWidget *context, Core::SharedBusinessSess
                                       Core::Json product, StockMovementKind kind,
                                       AdjustStock adjust, std::function<void()> done)
 {
-    QPointer<QWidget> screen(context);
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     // One turn of the event loop first, so that the menu that opened the dialog has closed.
     QTimer yield;
     yield.setSingleShot(true);
     yield.start(0);
     co_await yield;
-    if (!screen || !Core::Ui::isStillShown(screen))
+    if (!flow.shown())
         co_return;
 
     Core::Ui::FormFields fields;
@@ -32,16 +32,17 @@ QCoro::Task<> openStockMovementDialog(QWidget *context, Core::SharedBusinessSess
     Core::Ui::FormOptions options;
     for (const QString &label : stockNumericFields(kind))
         options.numericFields.insert(label);
-    const std::optional<Core::Ui::FormResult> form =
-        co_await Core::Ui::showFormDialog(screen, stockFormTitle(kind, product), fields, options);
-    if (!form || !screen || !Core::Ui::isStillShown(screen))
+    const std::optional<Core::Ui::FormResult> form = co_await Core::Ui::showFormDialog(
+        flow.screen(), stockFormTitle(kind, product), fields, options);
+    if (!form || !flow.shown())
         co_return;
     const std::optional<Core::Json> params =
         stockMovementParams(kind, Core::text(product, "id"), session->branchId(), *form);
     if (!params)
         co_return;
     auto sending = adjust(*params);
-    co_await Core::Ui::runWithFeedback(screen, std::move(sending), u"Inventario actualizado"_s);
+    co_await Core::Ui::runWithFeedback(flow.screen(), std::move(sending),
+                                       u"Inventario actualizado"_s);
     if (done)
         done();
 }

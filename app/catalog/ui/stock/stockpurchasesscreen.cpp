@@ -3,7 +3,6 @@
 #include "catalog/stock/stockmovement.h"
 #include "catalog/ui/stock/stockpurchaseproductpicker.h"
 #include "core/errors/translate.h"
-#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
@@ -18,8 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-StockPurchasesScreen::StockPurchasesScreen(Core::SharedBusinessSession session, Reads reads,
-                                           AdjustStock adjust, QWidget *parent)
+StockPurchasesScreen::StockPurchasesScreen(Reads reads, AdjustStock adjust,
+                                           Core::SharedBusinessSession session, QWidget *parent)
     : QWidget(parent), m_session(std::move(session)), m_reads(std::move(reads)),
       m_adjust(std::move(adjust))
 {
@@ -85,7 +84,7 @@ void StockPurchasesScreen::redraw()
 
 QCoro::Task<> StockPurchasesScreen::loadStockPurchases()
 {
-    QPointer<StockPurchasesScreen> self(this);
+    const Core::Ui::FlowRun flow = m_loading.start();
     std::optional<QString> failure;
     Core::Json rows;
     try {
@@ -93,10 +92,10 @@ QCoro::Task<> StockPurchasesScreen::loadStockPurchases()
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (!self || !Core::Ui::isStillShown(this))
+    if (!flow.current() || !flow.shown())
         co_return;
     if (failure) {
-        Core::Ui::showNotice(this, *failure);
+        flow.notice(*failure);
     } else if (rows.is_array()) {
         m_rows = std::move(rows);
         redraw();
@@ -106,9 +105,10 @@ QCoro::Task<> StockPurchasesScreen::loadStockPurchases()
 
 QCoro::Task<> StockPurchasesScreen::registerStockPurchase()
 {
-    QPointer<StockPurchasesScreen> self(this);
-    if (m_register)
-        m_register->setEnabled(false);
+    if (m_registering.running())
+        co_return;
+    // The button is busy from the press until the purchase dialog has closed.
+    const Core::Ui::FlowRun flow = m_registering.start(m_register);
     std::optional<QString> failure;
     Core::Json products;
     try {
@@ -116,20 +116,17 @@ QCoro::Task<> StockPurchasesScreen::registerStockPurchase()
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (!self)
-        co_return;
-    if (m_register)
-        m_register->setEnabled(true);
-    if (!Core::Ui::isStillShown(this))
+    if (!flow.shown())
         co_return;
     if (failure) {
-        Core::Ui::showNotice(this, *failure);
+        flow.notice(*failure);
         co_return;
     }
     const std::optional<Core::Json> chosen =
         co_await StockPurchaseProductPicker::pick(this, products);
-    if (!self || !chosen || !Core::Ui::isStillShown(this))
+    if (!chosen || !flow.shown())
         co_return;
+    QPointer<StockPurchasesScreen> self(this); // for the reload after the dialog, no coroutine
     std::function<void()> reload = [self] {
         if (self)
             self->loadStockPurchases();

@@ -2,6 +2,7 @@
 
 #include "catalog/ui/stock/stockmovementdialog.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QWidget>
 
@@ -27,7 +28,7 @@ public:
         std::function<QCoro::Task<Core::Json>(QString tenantId)> purchases;
         std::function<QCoro::Task<Core::Json>(QString tenantId)> products;
     };
-    StockPurchasesScreen(Core::SharedBusinessSession session, Reads reads, AdjustStock adjust,
+    StockPurchasesScreen(Reads reads, AdjustStock adjust, Core::SharedBusinessSession session,
                          QWidget *parent = nullptr);
 
     QCoro::Task<> loadStockPurchases();
@@ -52,6 +53,8 @@ private:
     QListWidget *m_list = nullptr;
     QLabel *m_empty = nullptr;
     QPushButton *m_register = nullptr;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_registering{this};
 };
 
 } // namespace Catalog::Ui

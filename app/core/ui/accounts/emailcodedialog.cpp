@@ -12,6 +12,7 @@
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/widgets/submitonenter.h"
@@ -20,7 +21,6 @@
 #include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -104,7 +104,7 @@ public:
 private:
     void runStep()
     {
-        if (m_busy)
+        if (m_steps.running())
             return;
         if (m_step == 1)
             sendSignInCode();
@@ -131,7 +131,7 @@ private:
 
     void refresh()
     {
-        m_main->setEnabled(!m_busy);
+        m_main->setEnabled(!m_steps.running());
         m_error->setText(m_errorText);
         m_error->setVisible(!m_errorText.isEmpty());
     }
@@ -154,9 +154,8 @@ private:
 
     QCoro::Task<> sendSignInCode()
     {
-        QPointer<EmailCodeContent> self(this);
         Backend::BackendClient &backend = m_app.backend;
-        m_busy = true;
+        const FlowRun flow = m_steps.start(m_main);
         refresh();
         std::optional<QString> failure;
         try {
@@ -167,7 +166,7 @@ private:
         } catch (const std::exception &error) {
             failure = failureText(error);
         }
-        if (!self)
+        if (!flow.alive())
             co_return;
         if (failure) {
             m_errorText = *failure;
@@ -175,15 +174,13 @@ private:
             m_step = 2;
             m_errorText.clear();
         }
-        m_busy = false;
         showStep();
     }
 
     QCoro::Task<> signInWithEmailCode()
     {
-        QPointer<EmailCodeContent> self(this);
         AppContext &app = m_app;
-        m_busy = true;
+        const FlowRun flow = m_steps.start(m_main);
         refresh();
         std::optional<QString> failure;
         try {
@@ -198,17 +195,16 @@ private:
                 throw Core::PlainMessage(u"No se pudo completar"_s);
             auto verifying = app.backend.auth().verifyTokenHash(*tokenHash, u"magiclink"_s);
             co_await verifying;
-            if (self)
-                closeDialog(self);
+            if (flow.alive())
+                closeDialog(this);
         } catch (const std::exception &error) {
             failure = failureText(error);
             app.passwordChange.set(false);
         }
-        if (!self)
+        if (!flow.alive())
             co_return;
         if (failure)
             m_errorText = *failure;
-        m_busy = false;
         refresh();
     }
 
@@ -222,7 +218,7 @@ private:
     QPushButton *m_main = nullptr;
     QString m_errorText;
     int m_step = 1;
-    bool m_busy = false;
+    ScreenFlow m_steps{this};
 };
 
 } // namespace

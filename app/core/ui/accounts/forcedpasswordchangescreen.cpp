@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -190,18 +189,10 @@ void ForcedPasswordChangeScreen::clearError()
     m_error->hide();
 }
 
-void ForcedPasswordChangeScreen::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_save->setEnabled(!busy);
-    m_signOut->setEnabled(!busy);
-}
-
 void ForcedPasswordChangeScreen::showPasswordChangeError(const QString &message, bool focusRepeat)
 {
     m_error->setText(message);
     m_error->show();
-    setBusy(false);
     QLineEdit *field = focusRepeat ? m_repeat : m_password;
     field->setFocus();
     field->selectAll();
@@ -209,7 +200,7 @@ void ForcedPasswordChangeScreen::showPasswordChangeError(const QString &message,
 
 QCoro::Task<> ForcedPasswordChangeScreen::saveNewPassword()
 {
-    if (m_busy)
+    if (m_saving.running())
         co_return;
     const QString password = m_password->text();
     if (const std::optional<QString> message = Core::checkPasswordRules(password)) {
@@ -220,9 +211,8 @@ QCoro::Task<> ForcedPasswordChangeScreen::saveNewPassword()
         showPasswordChangeError(u"Las contraseñas no coinciden."_s, true);
         co_return;
     }
-    QPointer<ForcedPasswordChangeScreen> self(this);
     AppContext &app = m_app;
-    setBusy(true);
+    const FlowRun flow = m_saving.start({m_save, m_signOut});
     clearError();
     std::optional<QString> failure;
     try {
@@ -234,13 +224,12 @@ QCoro::Task<> ForcedPasswordChangeScreen::saveNewPassword()
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (!self || !isStillShown(self))
+    if (!flow.shown())
         co_return;
     if (failure) {
         showPasswordChangeError(*failure);
         co_return;
     }
-    setBusy(false);
     showNotice(this, u"Contraseña actualizada."_s);
     app.passwordChange.set(false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/kit/frame/screenflow.h"
+
 #include <QWidget>
 
 #include <QCoroTask>
@@ -31,7 +33,6 @@ public:
     void setSaveLimit(std::chrono::milliseconds limit) { m_limit = limit; }
 
 private:
-    void setBusy(bool busy);
     void updateRules();
     void clearError();
     void togglePasswordShown();
@@ -46,7 +47,7 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_signOut = nullptr;
     std::chrono::milliseconds m_limit = kSaveLimit;
-    bool m_busy = false;
+    ScreenFlow m_saving{this};
     bool m_passwordShown = false;
 };
 

@@ -1,10 +1,7 @@
 #include "core/ui/accounts/mybusinessesscreen.h"
 
 #include "core/accounts/businesslist.h"
-#include "core/wire.h"
 
-#include "core/backend/backend.h"
-#include "core/cache/cachedloader.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
 #include "core/ui/accounts/accountscontext.h"
@@ -15,17 +12,15 @@
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/notices.h"
-#include "core/ui/kit/frame/screenguard.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -93,13 +88,9 @@ private:
 
 } // namespace
 
-QString businessesCacheKey(const QString &userId)
-{
-    return u"negocios:"_s + userId;
-}
-
-MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &accounts, QWidget *parent)
-    : QWidget(parent), m_app(app), m_accounts(accounts)
+MyBusinessesScreen::MyBusinessesScreen(Core::BusinessDirectory directory, AppContext &app,
+                                       AccountsContext &accounts, QWidget *parent)
+    : QWidget(parent), m_directory(std::move(directory)), m_app(app), m_accounts(accounts)
 {
     setObjectName(u"businessesScreen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -165,6 +156,10 @@ MyBusinessesScreen::MyBusinessesScreen(AppContext &app, AccountsContext &account
     });
     connect(m_signOutButton, &QToolButton::clicked, this, [this] { signOut(m_app); });
 
+    // The "Nuevo negocio" buttons are rebuilt with the list, so they follow the flow's state.
+    connect(&m_creating, &ScreenFlow::runningChanged, this,
+            &MyBusinessesScreen::updateNewBusinessButtons);
+
     rebuildBody();
     reload();
     askOperator(false);
@@ -181,7 +176,6 @@ void MyBusinessesScreen::showEvent(QShowEvent *event)
 
 QCoro::Task<> MyBusinessesScreen::firstShown()
 {
-    QPointer<MyBusinessesScreen> self(this);
     // After the first frame is drawn.
     QTimer::singleShot(0, this, [this] {
         if (!isStillShown(this))
@@ -210,47 +204,31 @@ void MyBusinessesScreen::pushPage(QWidget *page)
 
 QCoro::Task<> MyBusinessesScreen::askOperator(bool openConsole)
 {
-    ++m_operatorGeneration;
-    const ScreenGuard guard(this, &m_operatorGeneration);
-    bool isOperator = false;
-    try {
-        auto asking = m_app.backend.rpc(QString::fromLatin1(Core::Wire::rpcIsOperator));
-        const Json answer = co_await asking;
-        isOperator = answer.is_boolean() && answer.get<bool>();
-    } catch (const std::exception &) {
-        isOperator = false; // a failed check shows nothing
-    }
-    if (!guard.current())
+    const FlowRun flow = m_operatorCheck.start();
+    auto asking = m_directory.isOperator(); // a failed check shows nothing
+    const bool isOperator = co_await asking;
+    if (!flow.current())
         co_return;
     m_isOperator = isOperator;
     updateTitleButtons();
-    if (openConsole && isOperator && guard.shown() && m_accounts.operatorConsole)
+    if (openConsole && isOperator && flow.shown() && m_accounts.operatorConsole)
         pushPage(m_accounts.operatorConsole());
 }
 
 QCoro::Task<> MyBusinessesScreen::reload()
 {
-    ++m_loadGeneration;
-    const ScreenGuard guard(this, &m_loadGeneration);
+    const FlowRun flow = m_loads.start();
     m_state = LoadState::Pending;
     rebuildBody();
-    Backend::BackendClient *backend = &m_app.backend;
-    const std::optional<Backend::AuthUser> user = backend->auth().currentUser();
-    const QString userId = user ? user->id : QString();
     std::optional<QString> failure;
     Json rows;
     try {
-        // Not a coroutine itself: the cached loader may give up on it while it still runs.
-        Core::RowsLoader loader = [backend] {
-            return backend->rpc(QString::fromLatin1(Core::Wire::rpcMyBusinesses));
-        };
-        auto loading =
-            Core::loadWithCache(m_app.store, businessesCacheKey(userId), std::move(loader));
+        auto loading = m_directory.loadMyBusinesses();
         rows = co_await loading;
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (!guard.current())
+    if (!flow.current())
         co_return;
     if (failure) {
         m_state = LoadState::Failed;
@@ -293,7 +271,7 @@ QWidget *MyBusinessesScreen::newBusinessButton(QWidget *parent)
     button->setIcon(icon(Icon::AddBusiness, currentScheme().primary));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
-    button->setEnabled(!m_creating);
+    button->setEnabled(!m_creating.running());
     connect(button, &QPushButton::clicked, this, [this] { createBusiness(); });
     return button;
 }
@@ -404,16 +382,13 @@ QWidget *MyBusinessesScreen::buildList()
 
 QCoro::Task<> MyBusinessesScreen::openBusiness(Json row)
 {
-    if (m_opening)
+    if (m_opening.running())
         co_return;
-    QPointer<MyBusinessesScreen> self(this);
-    m_opening = true;
+    FlowRun flow = m_opening.start();
     auto choosing = chooseRegisterForBusiness(m_app, this, std::move(row));
     co_await choosing;
-    if (!self)
-        co_return;
-    m_opening = false;
-    if (isStillShown(this)) {
+    flow.finish();
+    if (flow.shown()) {
         reload();
         askOperator(false);
     }
@@ -421,32 +396,19 @@ QCoro::Task<> MyBusinessesScreen::openBusiness(Json row)
 
 QCoro::Task<> MyBusinessesScreen::createBusiness()
 {
-    if (m_creating)
+    if (m_creating.running())
         co_return;
-    QPointer<MyBusinessesScreen> self(this);
-    Backend::BackendClient &backend = m_app.backend;
     // Busy from the press until the list was read again (types, dialog, creation, reload), on every
     // path.
-    m_creating = true;
-    updateNewBusinessButtons();
-    const auto done = qScopeGuard([self] {
-        if (!self)
-            return;
-        self->m_creating = false;
-        self->updateNewBusinessButtons();
-    });
+    const FlowRun flow = m_creating.start();
     Json types;
     try {
-        auto reading = backend.run(backend.from(u"giros"_s)
-                                       .select(u"codigo, nombre, modelo_negocio"_s)
-                                       .order(u"nombre"_s));
+        auto reading = m_directory.businessTypes();
         types = co_await reading;
     } catch (const std::exception &) {
         types = Json(); // "Nuevo negocio" does nothing when the types can't be read
     }
-    if (!self)
-        co_return;
-    if (!types.is_array() || !isStillShown(this))
+    if (!types.is_array() || !flow.shown())
         co_return;
 
     QStringList labels;
@@ -464,34 +426,27 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     auto asking = showFormDialog(this, u"Nuevo negocio"_s,
                                  {{nameLabel, std::nullopt}, {typeLabel, std::nullopt}}, options);
     const std::optional<FormResult> answer = co_await asking;
-    if (!self || !answer || !isStillShown(this))
+    if (!answer || !flow.shown())
         co_return;
     const QString name = answer->value(nameLabel).trimmed();
     const qsizetype typeIndex = labels.indexOf(answer->value(typeLabel));
     if (name.isEmpty() || typeIndex < 0)
         co_return;
 
-    Json params = Core::createBusinessParams(name, codes[typeIndex]);
-    Backend::BackendClient *client = &backend;
-    auto creating = [client](Json p) -> QCoro::Task<> {
-        auto calling =
-            client->rpc(QString::fromLatin1(Core::Wire::rpcCreateBusiness), std::move(p));
-        co_await calling;
-    };
-    auto action = creating(std::move(params));
+    auto action = m_directory.createBusiness(name, codes[typeIndex]);
     auto running =
         runWithFeedback(this, std::move(action), u"Negocio creado con la plantilla del giro"_s);
     co_await running;
-    if (!self)
+    if (!flow.alive())
         co_return;
     auto reloading = reload();
     co_await reloading;
 }
 
-void MyBusinessesScreen::updateNewBusinessButtons()
+void MyBusinessesScreen::updateNewBusinessButtons(bool busy)
 {
     for (QPushButton *button : findChildren<QPushButton *>(u"newBusinessButton"_s))
-        button->setEnabled(!m_creating);
+        button->setEnabled(!busy);
 }
 
 } // namespace Core::Ui

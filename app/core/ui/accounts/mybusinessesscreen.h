@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/accounts/businessdirectory.h"
 #include "core/json/row.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QWidget>
 
@@ -27,7 +29,10 @@ class MyBusinessesScreen final : public QWidget
 public:
     enum class LoadState { Pending, Failed, Loaded };
 
-    MyBusinessesScreen(AppContext &app, AccountsContext &accounts, QWidget *parent = nullptr);
+    // `app` and `accounts` are what the screen leads to: the register choice and the home shell,
+    // sign-out, the remembered e-mail and the pages other modules lend.
+    MyBusinessesScreen(Core::BusinessDirectory directory, AppContext &app,
+                       AccountsContext &accounts, QWidget *parent = nullptr);
 
     LoadState loadState() const { return m_state; }
     const Json &businesses() const { return m_rows; }
@@ -47,12 +52,13 @@ private:
     QCoro::Task<> firstShown();
     void rebuildBody();
     void updateTitleButtons();
-    void updateNewBusinessButtons();
+    void updateNewBusinessButtons(bool busy);
     QWidget *buildList();
     QWidget *newBusinessButton(QWidget *parent);
     QWidget *centred(QWidget *content);
     void pushPage(QWidget *page);
 
+    Core::BusinessDirectory m_directory;
     AppContext &m_app;
     AccountsContext &m_accounts;
     QToolButton *m_operatorButton = nullptr;
@@ -65,14 +71,11 @@ private:
     QString m_failure;
     bool m_isOperator = false;
     bool m_shownOnce = false;
-    bool m_opening = false;
-    bool m_creating = false;
-    int m_loadGeneration = 0;
     int m_completedLoads = 0;
-    int m_operatorGeneration = 0;
+    ScreenFlow m_loads{this};
+    ScreenFlow m_operatorCheck{this};
+    ScreenFlow m_opening{this};
+    ScreenFlow m_creating{this};
 };
-
-// The cache key of the signed-in user's businesses: "negocios:" followed by the user id.
-QString businessesCacheKey(const QString &userId);
 
 } // namespace Core::Ui

@@ -7,11 +7,11 @@
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -70,24 +70,25 @@ QCoro::Task<Json> loadRegisters(AppContext &app, QString tenantId)
 
 QCoro::Task<> pickRegisterAndOpenShell(AppContext &app, QWidget *screen, Json businessRow)
 {
-    QPointer<QWidget> self(screen);
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(screen);
     auto loading = loadRegisters(app, Core::text(businessRow, "tenant_id"));
     Json registers = co_await loading;
-    if (!self || !isStillShown(self))
+    if (!flow.shown())
         co_return; // the screen closed while the registers came: nothing further happens
-    Core::RegisterChooser chooser = [self](QString title,
-                                           QStringList options) -> QCoro::Task<std::optional<int>> {
-        if (!self || !isStillShown(self))
+    // Asked only while this coroutine awaits the choice, so the run is still there.
+    Core::RegisterChooser chooser =
+        [&flow](QString title, QStringList options) -> QCoro::Task<std::optional<int>> {
+        if (!flow.shown())
             co_return std::nullopt;
-        auto asking = showRegisterPicker(self, std::move(title), std::move(options));
+        auto asking = showRegisterPicker(flow.screen(), std::move(title), std::move(options));
         co_return co_await asking;
     };
     auto choosing =
         Core::chooseRegister(std::move(businessRow), std::move(registers), std::move(chooser));
     SharedBusinessSession session = co_await choosing;
-    if (!session || !self || !isStillShown(self))
+    if (!session || !flow.shown())
         co_return;
-    auto opening = openHomeShell(app, std::move(session), self);
+    auto opening = openHomeShell(app, std::move(session), flow.screen());
     co_await opening;
 }
 

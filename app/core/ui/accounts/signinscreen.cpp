@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -134,7 +133,7 @@ SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *
     submitOnEnter([this] { m_password->setFocus(); }, m_email, false);
     submitOnEnter(
         [this] {
-            if (!m_busy)
+            if (!m_submitting.running())
                 submitSignIn(false);
         },
         m_password, false);
@@ -164,25 +163,16 @@ void SignInScreen::restyleShowPassword()
         icon(m_passwordShown ? Icon::EyeOff : Icon::Eye, currentScheme().onSurfaceVariant));
 }
 
-void SignInScreen::setBusy(bool busy)
-{
-    m_busy = busy;
-    for (QPushButton *b : {m_signIn, m_signUp, m_forgot})
-        b->setEnabled(!busy);
-}
-
 QCoro::Task<> SignInScreen::submitSignIn(bool signUp)
 {
-    if (m_busy)
+    if (m_submitting.running())
         co_return;
-    QPointer<SignInScreen> self(this);
-    setBusy(true);
+    const FlowRun flow = m_submitting.start({m_signIn, m_signUp, m_forgot});
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
     if (signUp) {
         if (const std::optional<QString> message = Core::checkPasswordRules(password)) {
             showNotice(this, *message);
-            setBusy(false);
             co_return;
         }
     }
@@ -205,8 +195,6 @@ QCoro::Task<> SignInScreen::submitSignIn(bool signUp)
             app.passwordChange.set(false);
         accounts.pendingEmailToRemember.reset();
     }
-    if (self)
-        setBusy(false);
 }
 
 QCoro::Task<> SignInScreen::signInAction(QString email, QString password)

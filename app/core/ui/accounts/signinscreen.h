@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/kit/frame/screenflow.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -26,7 +28,7 @@ public:
 
     // "Entrar" (false) and "Crear cuenta" (true).
     QCoro::Task<> submitSignIn(bool signUp);
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return m_submitting.running(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -35,7 +37,6 @@ protected:
 private:
     QCoro::Task<> signInAction(QString email, QString password);
     QCoro::Task<> signUpAction(QString email, QString password);
-    void setBusy(bool busy);
     void togglePasswordShown();
     void restyleShowPassword();
     void updateSuggestions();
@@ -52,7 +53,7 @@ private:
     QListWidget *m_suggestions = nullptr;
     QWidget *m_emailField = nullptr;
     QStringList m_remembered;
-    bool m_busy = false;
+    ScreenFlow m_submitting{this};
     bool m_passwordShown = false;
 };
 

@@ -187,7 +187,7 @@ PinLockScreen::PinLockScreen(std::shared_ptr<Core::PinUnlock> unlock, QString em
     // Enter in the main field tries the PIN, except while a new one is being created, where the
     // repeat field comes next; Enter in the repeat field saves it.
     auto mainEnter = [this] {
-        if (m_busy || !m_mode)
+        if (m_attempts.running() || !m_mode)
             return;
         if (*m_mode == PinLockMode::Creating) {
             m_repeatInput->setFocus(Qt::TabFocusReason);
@@ -198,7 +198,7 @@ PinLockScreen::PinLockScreen(std::shared_ptr<Core::PinUnlock> unlock, QString em
     connect(m_pinInput, &QLineEdit::returnPressed, this, mainEnter);
     connect(m_passwordInput, &QLineEdit::returnPressed, this, mainEnter);
     connect(m_repeatInput, &QLineEdit::returnPressed, this, [this] {
-        if (!m_busy)
+        if (!m_attempts.running())
             submitPin();
     });
 
@@ -224,11 +224,11 @@ void PinLockScreen::restyle()
 
 QCoro::Task<> PinLockScreen::checkPinConfigured()
 {
-    QPointer<PinLockScreen> self(this);
+    const FlowRun flow = m_check.start();
     const std::shared_ptr<Core::PinUnlock> unlock = m_unlock;
     auto check = unlock->checkPinConfigured();
     const PinLockMode mode = co_await check;
-    if (!self)
+    if (!flow.alive())
         co_return; // the lock went away meanwhile
     applyMode(mode);
     m_pages->setCurrentWidget(m_form);
@@ -265,7 +265,7 @@ void PinLockScreen::applyMode(PinLockMode mode)
 
 void PinLockScreen::usePassword()
 {
-    if (!m_mode || m_busy)
+    if (!m_mode || m_attempts.running())
         return;
     applyMode(PinLockMode::Password);
     focusMainInput();
@@ -273,37 +273,30 @@ void PinLockScreen::usePassword()
 
 void PinLockScreen::submitPin()
 {
-    if (!m_mode || m_busy)
+    if (!m_mode || m_attempts.running())
         return;
     runAttempt();
 }
 
 QCoro::Task<> PinLockScreen::runAttempt()
 {
-    QPointer<PinLockScreen> self(this);
     const std::shared_ptr<Core::PinUnlock> unlock = m_unlock; // lives on if the screen goes
     const PinLockMode mode = *m_mode;
     const QString mainText = mainInput()->text();
     const QString repeatText = m_repeatInput->text();
-    setBusy(true);
+    FlowRun flow = m_attempts.start(m_submit);
     setError(std::nullopt);
     auto attempt = unlock->submitPin(mode, mainText, repeatText);
     const Core::PinSubmitResult result = co_await attempt;
-    if (!self)
+    if (!flow.alive())
         co_return; // unlocked or signed out: the lock layer removed this screen
     mainInput()->clear();
-    setBusy(false);
+    flow.finish();
     if (result.unlocked)
         co_return;
     applyMode(result.mode);
     setError(result.error);
     focusMainInput();
-}
-
-void PinLockScreen::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_submit->setEnabled(!busy);
 }
 
 void PinLockScreen::setError(const std::optional<QString> &error)

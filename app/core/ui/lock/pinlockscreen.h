@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/session/pinunlock.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QPointer>
 #include <QString>
@@ -37,7 +38,7 @@ public:
 
     // Nothing until the opening check decided.
     std::optional<Core::PinLockMode> mode() const { return m_mode; }
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_attempts.running(); }
     // The main button's action (Enter runs it too): one unlock attempt, none while one runs.
     void submitPin();
     // "Usar mi contraseña": the main field takes the account password; its text and the error stay.
@@ -52,7 +53,6 @@ private:
     QCoro::Task<> checkPinConfigured();
     QCoro::Task<> runAttempt();
     void applyMode(Core::PinLockMode mode);
-    void setBusy(bool busy);
     void setError(const std::optional<QString> &error);
     QLineEdit *mainInput() const;
     void restyle();
@@ -60,7 +60,8 @@ private:
     std::shared_ptr<Core::PinUnlock> m_unlock;
     std::function<void()> m_switchUser;
     std::optional<Core::PinLockMode> m_mode;
-    bool m_busy = false;
+    ScreenFlow m_check{this};
+    ScreenFlow m_attempts{this};
 
     QStackedLayout *m_pages = nullptr;
     QWidget *m_progress = nullptr;

@@ -4,6 +4,7 @@
 #include "core/ui/update/updatebanner.h"
 
 #include "core/backend/backend.h"
+#include "core/backend/signinlink.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/instance/singleinstance.h"
@@ -48,7 +49,11 @@ LaunchOptions readLaunchOptions(const QStringList &arguments, const QString &env
             launch.operatorConsoleRequested = true;
         else if (argument.startsWith(u"--url="))
             address = argument.mid(6);
+        else if (Backend::SignInLink::isOwnLink(argument))
+            address = argument;
     }
+    if (Backend::SignInLink::isOwnLink(address))
+        launch.ownLink = address;
     const QUrlQuery query(QUrl(address).query());
     if (query.hasQueryItem(u"admin"_s))
         launch.operatorConsoleRequested = true;
@@ -69,6 +74,8 @@ QStringList launchArgumentsToForward(const QStringList &arguments, const QString
             forwarded << argument;
         else if (argument.startsWith(u"--url="))
             address = argument.mid(6);
+        else if (Backend::SignInLink::isOwnLink(argument))
+            address = argument;
     }
     if (!address.isEmpty())
         forwarded.prepend(u"--url="_s + address);
@@ -197,6 +204,8 @@ QCoro::Task<> AppRun::start(QWidget *host)
     m_context.reset(new AppContext{
         *m_options.clock, *m_store, *m_backend, *m_passwordChange, *m_lock, false, {}, {}});
     m_context->operatorConsoleRequested = m_options.launch.operatorConsoleRequested;
+    if (!m_options.launch.ownLink.isEmpty())
+        Backend::SignInLink::take(m_backend->auth(), m_options.launch.ownLink); // runs on
     if (m_options.wireContext)
         m_options.wireContext(*m_context);
 
@@ -238,7 +247,10 @@ QCoro::Task<> AppRun::start(QWidget *host)
     };
     pages.signIn = [app, accounts] { return new SignInScreen(*app, *accounts); };
     pages.passwordChange = [app] { return new ForcedPasswordChangeScreen(*app); };
-    pages.businesses = [app, accounts] { return new MyBusinessesScreen(*app, *accounts); };
+    pages.businesses = [app, accounts] {
+        return new MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store), *app,
+                                      *accounts);
+    };
 
     auto *layout = qobject_cast<QBoxLayout *>(host->layout());
     if (!layout) {
@@ -323,6 +335,9 @@ void AppRun::takeLaunch(const QStringList &arguments)
     const LaunchOptions launch = readLaunchOptions(arguments, {});
     if (launch.operatorConsoleRequested && m_context)
         m_context->operatorConsoleRequested = true;
+    // Only a link of the program's own scheme is a sign-in callback; any other address is not.
+    if (!launch.ownLink.isEmpty() && m_backend)
+        Backend::SignInLink::take(m_backend->auth(), launch.ownLink); // runs on
     if (m_host) {
         QWidget *window = m_host->window();
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

@@ -43,9 +43,13 @@ struct LaunchOptions
 {
     bool operatorConsoleRequested = false;
     std::optional<QString> bookingTenantId;
+    // The launch address when it is a link of the program's own scheme (a sign-in callback opened
+    // from an e-mail or the browser); empty otherwise.
+    QString ownLink;
 };
 
-// The launch address stands in for the platform's: "--url=<address>" among the arguments, else
+// The launch address stands in for the platform's: "--url=<address>" or a link of the program's
+// own scheme among the arguments (the desktop opens a link with it as the argument), else
 // `environmentUrl` (VENDALIA_LAUNCH_URL). "--admin" counts only exactly so.
 LaunchOptions readLaunchOptions(const QStringList &arguments, const QString &environmentUrl);
 // What a start hands over when the program is already open on this device's store: the launch

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -229,17 +228,12 @@ void HomeShell::refreshPendingCount()
 
 QCoro::Task<> HomeShell::deliverOfflineQueue()
 {
-    QPointer<HomeShell> self(this);
-    if (m_delivering)
+    if (m_delivering.running())
         co_return;
     // A copy: the delivery's coroutine state lives in it until the run ends.
     const std::function<QCoro::Task<>(QWidget *)> deliver = m_app.deliverOfflineQueue;
+    FlowRun flow = m_delivering.start();
     if (deliver) {
-        m_delivering = true;
-        const auto reset = qScopeGuard([self] {
-            if (self)
-                self->m_delivering = false;
-        });
         try {
             auto run = deliver(this);
             co_await run;
@@ -249,7 +243,8 @@ QCoro::Task<> HomeShell::deliverOfflineQueue()
             qWarning("Offline queue delivery failed");
         }
     }
-    if (!self || isMarkedClosed(self))
+    flow.finish();
+    if (!flow.alive() || isMarkedClosed(this))
         co_return; // closed meanwhile: the count is read by the next shell
     refreshPendingCount();
 }

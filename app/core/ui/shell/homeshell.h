@@ -3,6 +3,7 @@
 #include "core/session/businesssession.h"
 #include "core/session/hometabs.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QList>
 #include <QPointer>
@@ -90,7 +91,7 @@ private:
     Core::HomeNavigation m_navigation = Core::HomeNavigation::Rail;
     std::optional<QString> m_screenKey;
     QPointer<QWidget> m_screen;
-    bool m_delivering = false;
+    ScreenFlow m_delivering{this};
     bool m_firstShown = false;
     QTimer m_deliveryTimer;
 

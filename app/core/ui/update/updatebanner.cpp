@@ -82,10 +82,11 @@ UpdateBanner::~UpdateBanner() = default;
 
 QCoro::Task<> UpdateBanner::checkForUpdate()
 {
-    QPointer<UpdateBanner> self(this);
+    const FlowRun flow = m_checking.start();
     auto fetching = m_updater->fetchUpdateInfo();
     const std::optional<Core::UpdateInfo> info = co_await fetching;
-    if (!self || !info || !Core::compareVersions(info->version, m_updater->currentVersion()))
+    if (!flow.alive() || !info ||
+        !Core::compareVersions(info->version, m_updater->currentVersion()))
         co_return;
     if (m_progress) // a download of the offered version is under way
         co_return;
@@ -95,9 +96,10 @@ QCoro::Task<> UpdateBanner::checkForUpdate()
 
 QCoro::Task<> UpdateBanner::startUpdateDownload()
 {
-    QPointer<UpdateBanner> self(this);
     if (!m_info || m_progress || !m_updater->canInstall())
         co_return;
+    const FlowRun flow = m_downloading.start();
+    QPointer<UpdateBanner> self(this); // for the progress reports, which are no coroutine
     m_progress = 0.0;
     redraw();
     const Core::UpdateInfo info = *m_info;
@@ -111,7 +113,7 @@ QCoro::Task<> UpdateBanner::startUpdateDownload()
         auto downloading = m_updater->downloadAndInstallUpdate(info, report);
         co_await downloading;
     } catch (const std::exception &error) {
-        if (!self)
+        if (!flow.alive())
             co_return;
         m_progress.reset();
         redraw();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/kit/frame/screenflow.h"
 #include "core/update/updater.h"
 
 #include <QCoroTask>
@@ -48,6 +49,8 @@ private:
     std::optional<Core::UpdateInfo> m_info;
     std::optional<double> m_progress;
     QTimer m_timer;
+    ScreenFlow m_checking{this};
+    ScreenFlow m_downloading{this};
     QLabel *m_icon = nullptr;
     QLabel *m_text = nullptr;
     QPushButton *m_button = nullptr;

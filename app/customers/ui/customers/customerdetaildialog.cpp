@@ -13,7 +13,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStringList>
@@ -58,10 +57,10 @@ QString linesOf(const Core::Json &rows, QString (*line)(const Core::Json &))
 
 } // namespace
 
-CustomerDetailDialog::CustomerDetailDialog(Backend::BackendClient &backend,
+CustomerDetailDialog::CustomerDetailDialog(CustomerBackend customers,
                                            Core::SharedBusinessSession session, Core::Json row,
                                            QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_customers(backend), m_session(std::move(session)),
+    : QWidget(parent), m_customers(std::move(customers)), m_session(std::move(session)),
       m_row(std::move(row))
 {
     setObjectName(u"customerDetail"_s);
@@ -117,10 +116,11 @@ CustomerDetailDialog::CustomerDetailDialog(Backend::BackendClient &backend,
     loadCustomerDetail();
 }
 
-QCoro::Task<> CustomerDetailDialog::show(QWidget *context, Backend::BackendClient &backend,
+QCoro::Task<> CustomerDetailDialog::show(QWidget *context, CustomerBackend customers,
                                          Core::SharedBusinessSession session, Core::Json row)
 {
-    auto *content = new CustomerDetailDialog(backend, std::move(session), std::move(row));
+    auto *content =
+        new CustomerDetailDialog(std::move(customers), std::move(session), std::move(row));
     Core::Ui::DialogOptions options;
     options.name = u"customerDetailDialog"_s;
     auto shown = Core::Ui::showDialog(context, content, options);
@@ -140,17 +140,9 @@ void CustomerDetailDialog::showDetail()
     m_payButton->setVisible(customerOwes(m_row));
 }
 
-void CustomerDetailDialog::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_editButton->setEnabled(!busy);
-    m_payButton->setEnabled(!busy);
-}
-
 QCoro::Task<> CustomerDetailDialog::loadCustomerDetail()
 {
-    QPointer<CustomerDetailDialog> self(this);
-    const int token = m_latestLoad.issue();
+    const Core::Ui::FlowRun flow = m_loading.start();
     std::optional<CustomerDetail> detail;
     try {
         auto loading = m_customers.loadDetail(Core::text(m_row, Wire::id));
@@ -158,10 +150,10 @@ QCoro::Task<> CustomerDetailDialog::loadCustomerDetail()
     } catch (const std::exception &) {
         // Nothing is replaced and nothing is said: the dialog keeps what it showed.
     }
-    if (!self)
+    if (!flow.alive())
         co_return;
     ++m_finishedLoads;
-    if (!detail || !m_latestLoad.isLatest(token) || !Core::Ui::isStillShown(this))
+    if (!detail || !flow.current() || !flow.shown())
         co_return;
     m_detail = std::move(*detail);
     m_row = m_detail.customer;
@@ -170,52 +162,44 @@ QCoro::Task<> CustomerDetailDialog::loadCustomerDetail()
 
 QCoro::Task<> CustomerDetailDialog::registerCustomerPayment()
 {
-    if (m_busy)
+    if (m_acting.running())
         co_return;
-    setBusy(true);
-    QPointer<CustomerDetailDialog> self(this);
+    const Core::Ui::FlowRun flow = m_acting.start({m_editButton, m_payButton});
     Core::Ui::FormOptions options;
     options.numericFields.insert(kAmountField);
     auto asking = Core::Ui::showFormDialog(this, paymentFormTitle(m_row),
                                            {{kAmountField, std::nullopt}}, options);
     const std::optional<Core::Ui::FormResult> answer = co_await asking;
-    if (!self)
+    if (!flow.alive())
         co_return;
     const std::optional<double> amount =
         Core::parseAmount(answer ? answer->value(kAmountField) : QString());
-    if (!amount || !Core::Ui::isStillShown(this)) {
-        setBusy(false);
+    if (!amount || !flow.shown())
         co_return;
-    }
     auto paying =
         m_customers.registerPayment(Core::text(m_row, Wire::id), *amount, m_session->registerId());
     auto feedback = Core::Ui::runWithFeedback(this, std::move(paying), u"Abono registrado"_s);
     co_await feedback;
-    if (!self)
+    if (!flow.alive())
         co_return;
     // Whether it went through or not: the balance, and "Abonar", follow what the backend now holds.
     auto reloading = loadCustomerDetail();
     co_await reloading;
-    if (!self)
-        co_return;
-    setBusy(false);
 }
 
 QCoro::Task<> CustomerDetailDialog::editCurrentCustomer()
 {
-    if (m_busy)
+    if (m_acting.running())
         co_return;
-    setBusy(true);
-    QPointer<CustomerDetailDialog> self(this);
-    auto editing = editCustomer(this, m_backend, m_session, m_row);
+    const Core::Ui::FlowRun flow = m_acting.start({m_editButton, m_payButton});
+    auto editing = editCustomer(this, m_customers, m_session, m_row);
     const std::optional<Core::Json> saved = co_await editing;
-    if (!self)
+    if (!flow.alive())
         co_return;
     if (saved) {
         m_row = *saved;
         showDetail();
     }
-    setBusy(false);
 }
 
 } // namespace Customers::Ui

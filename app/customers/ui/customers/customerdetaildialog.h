@@ -2,8 +2,8 @@
 
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/customers/customerbackend.h"
-#include "customers/customers/latestanswer.h"
 
 #include <QWidget>
 
@@ -24,11 +24,11 @@ class CustomerDetailDialog final : public QWidget
 {
     Q_OBJECT
 public:
-    CustomerDetailDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    CustomerDetailDialog(CustomerBackend customers, Core::SharedBusinessSession session,
                          Core::Json row, QWidget *parent = nullptr);
 
     // Opens the dialog over `context` and completes when it is closed.
-    static QCoro::Task<> show(QWidget *context, Backend::BackendClient &backend,
+    static QCoro::Task<> show(QWidget *context, CustomerBackend customers,
                               Core::SharedBusinessSession session, Core::Json row);
 
     const Core::Json &customer() const { return m_row; }
@@ -43,16 +43,12 @@ public:
 
 private:
     void showDetail();
-    void setBusy(bool busy);
 
-    Backend::BackendClient &m_backend;
     CustomerBackend m_customers;
     Core::SharedBusinessSession m_session;
     Core::Json m_row;
     CustomerDetail m_detail;
-    LatestAnswer m_latestLoad;
     int m_finishedLoads = 0;
-    bool m_busy = false;
 
     QLabel *m_title = nullptr;
     QLabel *m_contact = nullptr;
@@ -63,6 +59,8 @@ private:
     QPushButton *m_editButton = nullptr;
     QPushButton *m_payButton = nullptr;
     QPushButton *m_closeButton = nullptr;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_acting{this};
 };
 
 } // namespace Customers::Ui

@@ -1,7 +1,6 @@
 #include "customers/ui/customers/customerpickerdialog.h"
 
 #include "core/ui/kit/frame/dialoglayer.h"
-#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "customers/ui/customers/customerlistdelegate.h"
@@ -10,7 +9,6 @@
 
 #include <QLineEdit>
 #include <QListView>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace Customers::Ui {
 
-CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend,
+CustomerPickerDialog::CustomerPickerDialog(CustomerBackend customers,
                                            Core::SharedBusinessSession session,
                                            std::shared_ptr<std::optional<Core::Json>> chosen,
                                            QWidget *parent)
@@ -29,7 +27,7 @@ CustomerPickerDialog::CustomerPickerDialog(Backend::BackendClient &backend,
                     .cancelName = u"customerPickerCancel"_s,
                     .area = QSize(420, 420)},
                    std::move(chosen), parent),
-      m_backend(backend), m_customers(backend), m_session(std::move(session))
+      m_customers(std::move(customers)), m_session(std::move(session))
 {
     m_model = new CustomerListModel(CustomerListModel::Kind::Picker, this);
     m_list = new QListView(this);
@@ -72,10 +70,10 @@ void CustomerPickerDialog::showFound(Core::Json rows)
 
 QCoro::Task<> CustomerPickerDialog::createCustomer()
 {
-    QPointer<CustomerPickerDialog> self(this);
-    auto editing = editCustomer(this, m_backend, m_session);
+    const Core::Ui::FlowRun flow = m_creating.start();
+    auto editing = editCustomer(this, m_customers, m_session);
     const std::optional<Core::Json> created = co_await editing;
-    if (!self || !created || !Core::Ui::isStillShown(this))
+    if (!created || !flow.shown())
         co_return; // cancelled or refused: the picker stays open with its list
     choose(*created);
 }
@@ -84,7 +82,7 @@ QCoro::Task<std::optional<Core::Json>>
 pickCustomer(QWidget *context, Backend::BackendClient &backend, Core::SharedBusinessSession session)
 {
     auto chosen = std::make_shared<std::optional<Core::Json>>();
-    auto *content = new CustomerPickerDialog(backend, std::move(session), chosen);
+    auto *content = new CustomerPickerDialog(CustomerBackend(backend), std::move(session), chosen);
     return showSearchPicker(context, content, std::move(chosen), u"customerPickerDialog"_s);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/customers/customerbackend.h"
 #include "customers/ui/pickers/searchpicker.h"
 
@@ -26,7 +27,7 @@ class CustomerPickerDialog final : public SearchPicker
 {
     Q_OBJECT
 public:
-    CustomerPickerDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    CustomerPickerDialog(CustomerBackend customers, Core::SharedBusinessSession session,
                          std::shared_ptr<std::optional<Core::Json>> chosen,
                          QWidget *parent = nullptr);
 
@@ -38,11 +39,11 @@ public:
 private:
     void showFound(Core::Json rows) override;
 
-    Backend::BackendClient &m_backend;
     CustomerBackend m_customers;
     Core::SharedBusinessSession m_session;
     QListView *m_list = nullptr;
     CustomerListModel *m_model = nullptr;
+    Core::Ui::ScreenFlow m_creating{this};
 };
 
 // Opens the picker over `context` for the session's business and completes, when it closes, with

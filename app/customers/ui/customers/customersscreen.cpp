@@ -1,7 +1,6 @@
 #include "customers/ui/customers/customersscreen.h"
 
 #include "core/errors/translate.h"
-#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
@@ -15,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
-#include <QPointer>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,9 +29,9 @@ constexpr int kAddButtonMargin = 24;
 
 } // namespace
 
-CustomersScreen::CustomersScreen(Backend::BackendClient &backend,
-                                 Core::SharedBusinessSession session, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_customers(backend), m_session(std::move(session))
+CustomersScreen::CustomersScreen(CustomerBackend customers, Core::SharedBusinessSession session,
+                                 QWidget *parent)
+    : QWidget(parent), m_customers(std::move(customers)), m_session(std::move(session))
 {
     setObjectName(u"customersScreen"_s);
     auto *column = new QVBoxLayout(this);
@@ -122,8 +120,7 @@ void CustomersScreen::placeAddButton()
 
 QCoro::Task<> CustomersScreen::loadCustomers()
 {
-    QPointer<CustomersScreen> self(this);
-    const int token = m_latestLoad.issue();
+    const Core::Ui::FlowRun flow = m_loading.start();
     std::optional<Core::Json> rows;
     std::optional<QString> failure;
     try {
@@ -132,16 +129,16 @@ QCoro::Task<> CustomersScreen::loadCustomers()
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
     }
-    if (!self)
+    if (!flow.alive())
         co_return;
     ++m_finishedLoads;
-    if (!Core::Ui::isStillShown(this))
+    if (!flow.shown())
         co_return;
     if (failure) {
-        Core::Ui::showNotice(this, *failure); // the list keeps what it showed
+        flow.notice(*failure); // the list keeps what it showed
         co_return;
     }
-    if (m_latestLoad.isLatest(token))
+    if (flow.current())
         m_model->setRows(std::move(*rows));
 }
 
@@ -149,11 +146,11 @@ QCoro::Task<> CustomersScreen::openCustomer(int shownRow)
 {
     if (shownRow < 0 || shownRow >= m_model->rowCount())
         co_return;
-    QPointer<CustomersScreen> self(this);
+    const Core::Ui::FlowRun flow = m_actions.start();
     auto showing =
-        CustomerDetailDialog::show(this, m_backend, m_session, m_model->shownRow(shownRow));
+        CustomerDetailDialog::show(this, m_customers, m_session, m_model->shownRow(shownRow));
     co_await showing;
-    if (!self)
+    if (!flow.alive())
         co_return;
     auto reloading = loadCustomers();
     co_await reloading;
@@ -161,10 +158,10 @@ QCoro::Task<> CustomersScreen::openCustomer(int shownRow)
 
 QCoro::Task<> CustomersScreen::addCustomer()
 {
-    QPointer<CustomersScreen> self(this);
-    auto editing = editCustomer(this, m_backend, m_session);
+    const Core::Ui::FlowRun flow = m_actions.start();
+    auto editing = editCustomer(this, m_customers, m_session);
     const std::optional<Core::Json> created = co_await editing;
-    if (!self || !created)
+    if (!flow.alive() || !created)
         co_return;
     auto reloading = loadCustomers();
     co_await reloading;
@@ -175,7 +172,7 @@ Core::Ui::TabScreenFactory customersTabScreen(Backend::BackendClient &backend)
     Backend::BackendClient *client = &backend;
     return [client](const Core::SharedBusinessSession &session, Core::Ui::TabContext &,
                     Core::Ui::HomeShellActions) -> QWidget * {
-        return new CustomersScreen(*client, session);
+        return new CustomersScreen(CustomerBackend(*client), session);
     };
 }
 

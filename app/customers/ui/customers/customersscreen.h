@@ -2,8 +2,8 @@
 
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/customers/customerbackend.h"
-#include "customers/customers/latestanswer.h"
 
 #include <QWidget>
 
@@ -29,7 +29,7 @@ class CustomersScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    CustomersScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    CustomersScreen(CustomerBackend customers, Core::SharedBusinessSession session,
                     QWidget *parent = nullptr);
 
     const CustomerListModel &customers() const { return *m_model; }
@@ -48,16 +48,16 @@ private:
     // Icons and the add button in the colours of the scheme in use (again after a switch to dark).
     void restyle();
 
-    Backend::BackendClient &m_backend;
     CustomerBackend m_customers;
     Core::SharedBusinessSession m_session;
-    LatestAnswer m_latestLoad;
     int m_finishedLoads = 0;
     QLineEdit *m_filter = nullptr;
     QListView *m_list = nullptr;
     CustomerListModel *m_model = nullptr;
     QToolButton *m_refreshButton = nullptr;
     QToolButton *m_addButton = nullptr;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_actions{this};
 };
 
 // The factory of the "Clientes" tab for the home shell.

@@ -2,12 +2,12 @@
 
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/customers/customerbackend.h"
 #include "customers/customers/customerform.h"
 #include "customers/customers/customertexts.h"
 #include "customers/wire.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -16,22 +16,20 @@ namespace Customers::Ui {
 
 namespace {
 
-QCoro::Task<> saveInto(Backend::BackendClient &backend, Core::Json record,
-                       std::optional<QString> id, std::shared_ptr<std::optional<Core::Json>> saved)
+QCoro::Task<> saveInto(CustomerBackend customers, Core::Json record, std::optional<QString> id,
+                       std::shared_ptr<std::optional<Core::Json>> saved)
 {
-    CustomerBackend customers(backend);
     auto saving = customers.saveCustomer(std::move(record), std::move(id));
     *saved = co_await saving;
 }
 
 } // namespace
 
-QCoro::Task<std::optional<Core::Json>> editCustomer(QWidget *context,
-                                                    Backend::BackendClient &backend,
+QCoro::Task<std::optional<Core::Json>> editCustomer(QWidget *context, CustomerBackend customers,
                                                     Core::SharedBusinessSession session,
                                                     std::optional<Core::Json> row)
 {
-    QPointer<QWidget> guard(context);
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     Core::Ui::FormFields fields;
     for (const CustomerFormField &field : customerFormFields(*session, row))
         fields.append({field.label, field.initial});
@@ -44,12 +42,12 @@ QCoro::Task<std::optional<Core::Json>> editCustomer(QWidget *context,
     auto asking = Core::Ui::showFormDialog(context, customerFormTitle(*session, row),
                                            std::move(fields), std::move(options));
     const std::optional<Core::Ui::FormResult> answer = co_await asking;
-    if (!answer || !guard || !Core::Ui::isStillShown(guard))
+    if (!answer || !flow.shown())
         co_return std::nullopt;
 
     CustomerFormOutcome outcome = customerRecordFromForm(*session, *answer);
     if (const FormNotice *notice = std::get_if<FormNotice>(&outcome)) {
-        Core::Ui::showNotice(guard, notice->text);
+        Core::Ui::showNotice(flow.screen(), notice->text);
         co_return std::nullopt;
     }
     Core::Json *record = std::get_if<Core::Json>(&outcome);
@@ -60,8 +58,8 @@ QCoro::Task<std::optional<Core::Json>> editCustomer(QWidget *context,
     if (row)
         id = Core::text(*row, Wire::id);
     auto saved = std::make_shared<std::optional<Core::Json>>();
-    auto saving = saveInto(backend, std::move(*record), std::move(id), saved);
-    auto running = Core::Ui::runWithFeedback(guard, std::move(saving));
+    auto saving = saveInto(customers, std::move(*record), std::move(id), saved);
+    auto running = Core::Ui::runWithFeedback(flow.screen(), std::move(saving));
     const bool ok = co_await running;
     if (!ok)
         co_return std::nullopt;

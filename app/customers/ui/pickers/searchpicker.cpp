@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,18 +69,17 @@ void SearchPicker::choose(const Core::Json &row)
 
 QCoro::Task<> SearchPicker::runSearch(QCoro::Task<Core::Json> searching)
 {
-    QPointer<SearchPicker> self(this);
-    const int token = m_latestSearch.issue();
+    const Core::Ui::FlowRun flow = m_searches.start();
     std::optional<Core::Json> rows;
     try {
         rows = co_await searching;
     } catch (const std::exception &) {
         // A failed search keeps the list as it was.
     }
-    if (!self)
+    if (!flow.alive())
         co_return;
     ++m_finishedSearches;
-    if (rows && m_latestSearch.isLatest(token) && Core::Ui::isStillShown(this))
+    if (rows && flow.current() && flow.shown())
         showFound(std::move(*rows));
 }
 

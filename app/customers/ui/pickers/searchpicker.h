@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json/row.h"
-#include "customers/customers/latestanswer.h"
+#include "core/ui/kit/frame/screenflow.h"
 
 #include <QSize>
 #include <QString>
@@ -61,7 +61,7 @@ protected:
 
 private:
     std::shared_ptr<std::optional<Core::Json>> m_chosen;
-    LatestAnswer m_latestSearch;
+    Core::Ui::ScreenFlow m_searches{this};
     int m_finishedSearches = 0;
     QLineEdit *m_search = nullptr;
     QVBoxLayout *m_area = nullptr;

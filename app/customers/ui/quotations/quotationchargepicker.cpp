@@ -1,7 +1,6 @@
 #include "customers/ui/quotations/quotationchargepicker.h"
 
 #include "core/format/money.h"
-#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/submitonenter.h"
@@ -13,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -86,7 +84,7 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
 
 QCoro::Task<> QuotationChargePicker::loadChargeableQuotations()
 {
-    QPointer<QuotationChargePicker> self(this);
+    const Core::Ui::FlowRun flow = m_reading.start();
     std::optional<Core::Json> rows;
     try {
         QuotationBackend quotations(m_backend);
@@ -95,7 +93,7 @@ QCoro::Task<> QuotationChargePicker::loadChargeableQuotations()
     } catch (const std::exception &) {
         // A failed read shows no message: the list stays empty.
     }
-    if (!self || !Core::Ui::isStillShown(this))
+    if (!flow.shown())
         co_return;
     if (rows && rows->is_array())
         m_rows = std::move(*rows);

@@ -2,6 +2,7 @@
 
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/ui/pickers/searchpicker.h"
 
 #include <QDateTime>
@@ -47,6 +48,7 @@ private:
     bool m_loading = true;
     QStackedWidget *m_body = nullptr;
     QListWidget *m_list = nullptr;
+    Core::Ui::ScreenFlow m_reading{this};
 };
 
 // Opens the picker over `context` and completes, when it closes, with the chosen quotation row

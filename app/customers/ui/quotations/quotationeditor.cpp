@@ -276,7 +276,7 @@ void QuotationEditor::close()
 
 QCoro::Task<> QuotationEditor::openQuotation()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (!m_openId) {
         const std::optional<Backend::AuthUser> user = m_backend.auth().currentUser();
         const QuotationForm fresh = newQuotationForm(*m_session, user ? user->nombre() : QString(),
@@ -292,7 +292,7 @@ QCoro::Task<> QuotationEditor::openQuotation()
     auto loading =
         Core::Ui::runWithFeedback(this, quotations.loadStoredQuotation(m_form, *m_openId));
     co_await loading;
-    if (!self || !Core::Ui::isStillShown(this))
+    if (!flow.shown())
         co_return;
     m_form->loading = false;
     rebuild();
@@ -300,7 +300,7 @@ QCoro::Task<> QuotationEditor::openQuotation()
 
 QCoro::Task<bool> QuotationEditor::submitQuotation()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (const std::optional<QString> message = validateQuotation(*m_form)) {
         Core::Ui::showNotice(this, *message);
         co_return false;
@@ -311,32 +311,32 @@ QCoro::Task<bool> QuotationEditor::submitQuotation()
     auto saving = Core::Ui::runWithFeedback(this, quotations.saveQuotation(m_form, m_session),
                                             u"Cotización guardada"_s);
     const bool saved = co_await saving;
-    if (!self)
+    if (!flow.alive())
         co_return saved;
     m_form->saving = false;
-    if (Core::Ui::isStillShown(this))
+    if (flow.shown())
         rebuild();
     co_return saved;
 }
 
 QCoro::Task<> QuotationEditor::saveAndDownloadQuotation()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (m_form->saving)
         co_return;
     auto submitting = submitQuotation();
     const bool saved = co_await submitting;
-    if (!saved || !self || !Core::Ui::isStillShown(this))
+    if (!saved || !flow.shown())
         co_return;
     auto downloading = downloadQuotationPdf();
     co_await downloading;
-    if (self)
+    if (flow.alive())
         close();
 }
 
 QCoro::Task<> QuotationEditor::requestQuotationPdf()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (m_form->saving || m_form->loading)
         co_return;
@@ -344,10 +344,10 @@ QCoro::Task<> QuotationEditor::requestQuotationPdf()
         canManageQuotations(*m_session)) {
         auto submitting = submitQuotation();
         const bool saved = co_await submitting;
-        if (!saved || !self)
+        if (!saved || !flow.alive())
             co_return;
     }
-    if (!self || !Core::Ui::isStillShown(this))
+    if (!flow.shown())
         co_return;
     auto downloading = downloadQuotationPdf();
     co_await downloading;
@@ -365,46 +365,40 @@ QCoro::Task<> QuotationEditor::downloadQuotationPdf()
 
 QCoro::Task<> QuotationEditor::deleteQuotation()
 {
-    QPointer<QuotationEditor> self(this);
-    if (m_deleting || !m_form->storedRow || !m_form->quotationId)
+    if (m_deleting.running() || !m_form->storedRow || !m_form->quotationId)
         co_return;
-    m_deleting = true;
+    const Core::Ui::FlowRun flow = m_deleting.start();
     const QString folio = quotationFolio(qint64(Core::number(*m_form->storedRow, "folio")));
     auto asking = Core::Ui::confirm(this, u"¿Borrar "_s + folio + u"? No se puede deshacer."_s);
     const bool yes = co_await asking;
-    if (!self)
+    if (!flow.alive())
         co_return;
-    if (!yes || !Core::Ui::isStillShown(this)) {
-        m_deleting = false;
+    if (!yes || !flow.shown())
         co_return;
-    }
     QuotationBackend quotations(m_backend);
     auto deleting = Core::Ui::runWithFeedback(
         this, quotations.deleteQuotation(*m_form->quotationId), u"Cotización borrada"_s);
     const bool deleted = co_await deleting;
-    if (!self)
+    if (!flow.alive())
         co_return;
-    m_deleting = false;
     if (deleted)
         close();
 }
 
 QCoro::Task<> QuotationEditor::reactivateQuotation()
 {
-    QPointer<QuotationEditor> self(this);
-    if (m_reactivating || !m_form->quotationId)
+    if (m_reactivating.running() || !m_form->quotationId)
         co_return;
-    m_reactivating = true;
+    const Core::Ui::FlowRun flow = m_reactivating.start();
     auto row = std::make_shared<std::optional<Core::Json>>();
     QuotationBackend quotations(m_backend);
     const QString id = *m_form->quotationId;
     auto reactivating = Core::Ui::runWithFeedback(this, reactivateInto(quotations, id, row),
                                                   u"Cotización reactivada por 30 días"_s);
     co_await reactivating;
-    if (!self)
+    if (!flow.alive())
         co_return;
-    m_reactivating = false;
-    if (*row && Core::Ui::isStillShown(this)) {
+    if (*row && flow.shown()) {
         m_form->storedRow = **row;
         rebuild();
     }
@@ -412,19 +406,16 @@ QCoro::Task<> QuotationEditor::reactivateQuotation()
 
 QCoro::Task<> QuotationEditor::chargeQuotation()
 {
-    QPointer<QuotationEditor> self(this);
-    if (m_charging || !m_form->storedRow)
+    if (m_charging.running() || !m_form->storedRow)
         co_return;
-    m_charging = true;
+    const Core::Ui::FlowRun flow = m_charging.start();
     auto charging = Core::Ui::runWithFeedback(
         this, addQuotationToCart(m_backend, QPointer<Sale::Cart>(&m_cart), *m_form->storedRow));
     const bool charged = co_await charging;
-    if (!self)
+    if (!flow.alive())
         co_return;
-    if (!charged || !Core::Ui::isStillShown(this)) {
-        m_charging = false; // after a charge the page closes, so a second one never starts
+    if (!charged || !flow.shown())
         co_return;
-    }
     const std::function<void()> showSale = m_actions.showSaleTab;
     close();
     if (showSale)
@@ -433,10 +424,10 @@ QCoro::Task<> QuotationEditor::chargeQuotation()
 
 QCoro::Task<> QuotationEditor::pickQuotationCustomer()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     auto picking = pickCustomer(this, m_backend, m_session);
     const std::optional<Core::Json> row = co_await picking;
-    if (!self || !row || !Core::Ui::isStillShown(this))
+    if (!row || !flow.shown())
         co_return;
     m_form->customerId = Core::text(*row, "id");
     m_form->customerName = Core::text(*row, "nombre");
@@ -447,7 +438,7 @@ QCoro::Task<> QuotationEditor::pickQuotationCustomer()
 
 QCoro::Task<> QuotationEditor::pickValidityDate()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     const QuotationForm &f = *m_form;
     const QDateTime now = QDateTime::currentDateTime();
     // Calendar days: a change to or from summer time on the way moves no day.
@@ -457,7 +448,7 @@ QCoro::Task<> QuotationEditor::pickValidityDate()
     auto picking = Core::Ui::pickDate(this, created.addDays(1), initial, created.addDays(365),
                                       u"Vigente hasta"_s);
     const std::optional<QDate> picked = co_await picking;
-    if (!self || !picked || !Core::Ui::isStillShown(this))
+    if (!picked || !flow.shown())
         co_return;
     m_form->validityDaysText = validityDaysFor(*m_form, *picked, QDateTime::currentDateTime());
     rebuild();
@@ -465,10 +456,10 @@ QCoro::Task<> QuotationEditor::pickValidityDate()
 
 QCoro::Task<> QuotationEditor::addCatalogLine()
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     auto picking = pickCatalogLine(this, m_backend, m_session);
     const std::optional<Core::Json> row = co_await picking;
-    if (!self || !row || !Core::Ui::isStillShown(this))
+    if (!row || !flow.shown())
         co_return;
     if (Core::text(*row, "tipo") == u"libre"_s) {
         auto adding = addFreeConcept(Core::text(*row, "nombre"));
@@ -481,7 +472,7 @@ QCoro::Task<> QuotationEditor::addCatalogLine()
 
 QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
 {
-    QPointer<QuotationEditor> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     const bool agenda = Core::isModuleOn(*m_session, "agenda");
     Core::Ui::FormFields fields = {
         {u"Nombre"_s, name}, {u"Categoría"_s, {}}, {u"Precio"_s, {}}, {u"Descripción"_s, {}}};
@@ -495,8 +486,7 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
     auto asking =
         Core::Ui::showFormDialog(this, u"Concepto que no está en el catálogo"_s, fields, options);
     const std::optional<Core::Ui::FormResult> typed = co_await asking;
-    if (!self || !typed || typed->value(u"Nombre"_s).trimmed().isEmpty() ||
-        !Core::Ui::isStillShown(this))
+    if (!flow.alive() || !typed || typed->value(u"Nombre"_s).trimmed().isEmpty() || !flow.shown())
         co_return;
     const QString conceptName = typed->value(u"Nombre"_s).trimmed();
     const double price = Core::parseAmount(typed->value(u"Precio"_s)).value_or(0);
@@ -516,11 +506,11 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
     if (canManageQuotations(*m_session)) {
         auto asking = askCatalogTable(this, conceptName, duration && *duration >= 1);
         table = co_await asking;
-        if (!self)
+        if (!flow.alive())
             co_return;
     }
     std::optional<QString> newId;
-    if (table && Core::Ui::isStillShown(this)) {
+    if (table && flow.shown()) {
         Core::Json record = {{"tenant_id", Core::toStd(Core::tenantId(*m_session))},
                              {"nombre", Core::toStd(conceptName)},
                              {"precio", price},
@@ -537,7 +527,7 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
             Core::Ui::runWithFeedback(this, insertInto(quotations, *table, std::move(record), into),
                                       u"Guardado en el catálogo"_s);
         const bool saved = co_await saving;
-        if (!self)
+        if (!flow.alive())
             co_return;
         if (saved && !into->isEmpty())
             newId = *into;
@@ -548,7 +538,7 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
         makeQuotationLine(conceptName, newId ? std::optional<double>(price) : std::nullopt,
                           product ? newId : std::nullopt, service ? newId : std::nullopt, price,
                           catalogNote(noteRow)));
-    if (Core::Ui::isStillShown(this))
+    if (flow.shown())
         rebuild();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "customers/quotations/quotationform.h"
 #include "customers/quotations/quotationpdf.h"
 #include "customers/ui/quotations/quotationsscreen.h"
@@ -90,9 +91,6 @@ private:
     Core::Ui::HomeShellActions m_actions;
     QuotationPdfSharer &m_sharer;
     std::shared_ptr<QuotationForm> m_form = std::make_shared<QuotationForm>();
-    // A second press while the same operation runs is ignored (a double press must not charge
-    // twice).
-    bool m_charging = false, m_reactivating = false, m_deleting = false;
     bool m_opened = false;
 
     QLabel *m_title = nullptr;
@@ -108,6 +106,12 @@ private:
     QList<std::function<void()>> m_liveTexts;
     QuotationTotals *m_totals = nullptr;
     QLabel *m_expiry = nullptr;
+    Core::Ui::ScreenFlow m_flows{this};
+    // A second press while the same operation runs is ignored (a double press must not charge
+    // twice).
+    Core::Ui::ScreenFlow m_charging{this};
+    Core::Ui::ScreenFlow m_reactivating{this};
+    Core::Ui::ScreenFlow m_deleting{this};
 };
 
 // Desktop sharing: a save dialog proposing the document's file name.

@@ -1,7 +1,6 @@
 #include "customers/ui/quotations/quotationsscreen.h"
 
 #include "core/errors/translate.h"
-#include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
@@ -18,7 +17,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -56,12 +54,11 @@ QPushButton *newQuotationButton(QWidget *parent, const QString &name)
 
 } // namespace
 
-QuotationsScreen::QuotationsScreen(Backend::BackendClient &backend,
-                                   Core::SharedBusinessSession session, Sale::Cart &cart,
-                                   Core::Ui::HomeShellActions actions, QuotationServices services,
-                                   QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_cart(cart),
-      m_actions(std::move(actions)), m_services(std::move(services))
+QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::SharedBusinessSession session,
+                                   Sale::Cart &cart, Core::Ui::HomeShellActions actions,
+                                   QuotationServices services, QWidget *parent)
+    : QWidget(parent), m_quotations(std::move(quotations)), m_session(std::move(session)),
+      m_cart(cart), m_actions(std::move(actions)), m_services(std::move(services))
 {
     setObjectName(u"quotationsScreen"_s);
     const bool canCreate = Core::isManagerOrAdmin(*m_session) && m_services.openEditor;
@@ -221,27 +218,24 @@ void QuotationsScreen::setSortKey(const QString &key)
 
 QCoro::Task<> QuotationsScreen::loadQuotations()
 {
-    QPointer<QuotationsScreen> self(this);
-    const int token = ++m_loadToken;
+    const Core::Ui::FlowRun flow = m_loading.start();
     std::optional<Core::Json> rows;
     std::optional<QString> failure;
     try {
-        QuotationBackend quotations(m_backend);
-        auto loading = quotations.loadQuotations(Core::tenantId(*m_session));
+        auto loading = m_quotations.loadQuotations(Core::tenantId(*m_session));
         rows = co_await loading;
     } catch (const std::exception &e) {
         failure = Core::translateBackendError(e);
     }
-    if (!self)
+    if (!flow.alive())
         co_return;
     ++m_finishedLoads;
-    if (token != m_loadToken)
+    if (!flow.current())
         co_return; // a later load answers for the screen
     if (failure && m_rows) {
         // A list already shown stays (a stalled backend must not empty the tab); the failure is
         // told over it.
-        if (Core::Ui::isStillShown(this))
-            Core::Ui::showNotice(this, *failure);
+        flow.notice(*failure);
         co_return;
     }
     m_failure = failure;
@@ -254,10 +248,10 @@ QCoro::Task<> QuotationsScreen::openQuotationEditor(std::optional<QString> id)
 {
     if (!m_services.openEditor)
         co_return;
-    QPointer<QuotationsScreen> self(this);
+    const Core::Ui::FlowRun flow = m_editing.start();
     auto editing = m_services.openEditor(this, m_session, std::move(id), m_cart, m_actions);
     co_await editing;
-    if (!self)
+    if (!flow.alive())
         co_return;
     auto reloading = loadQuotations();
     co_await reloading;
@@ -309,7 +303,8 @@ Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, 
                                               Core::Ui::TabContext &tabs,
                                               Core::Ui::HomeShellActions actions) -> QWidget * {
         Sale::Cart &cart = Sale::sharedCart(tabs, *clock);
-        return new QuotationsScreen(*client, session, cart, std::move(actions), services);
+        return new QuotationsScreen(QuotationBackend(*client), session, cart, std::move(actions),
+                                    services);
     };
 }
 

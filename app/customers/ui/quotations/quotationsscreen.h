@@ -3,6 +3,8 @@
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/frame/screenflow.h"
+#include "customers/quotations/quotationbackend.h"
 
 #include <QWidget>
 
@@ -47,7 +49,7 @@ class QuotationsScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    QuotationsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    QuotationsScreen(QuotationBackend quotations, Core::SharedBusinessSession session,
                      Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                      QuotationServices services, QWidget *parent = nullptr);
 
@@ -63,7 +65,7 @@ public:
 private:
     void redraw();
 
-    Backend::BackendClient &m_backend;
+    QuotationBackend m_quotations;
     Core::SharedBusinessSession m_session;
     Sale::Cart &m_cart;
     Core::Ui::HomeShellActions m_actions;
@@ -74,7 +76,6 @@ private:
     std::optional<Core::Json> m_rows;
     std::optional<QString> m_failure;
     Core::Json m_shown = Core::Json::array();
-    int m_loadToken = 0;
     int m_finishedLoads = 0;
 
     QStackedWidget *m_pages = nullptr;
@@ -89,6 +90,8 @@ private:
     QLabel *m_emptyText = nullptr;
     QPushButton *m_emptyNew = nullptr;
     QWidget *m_bottomBar = nullptr;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_editing{this};
 };
 
 // The factory of the "Cotizaciones" tab for the home shell; the charged quotations go into the

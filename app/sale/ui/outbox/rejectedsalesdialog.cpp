@@ -3,6 +3,7 @@
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 #include "sale/outbox/offlinesalequeue.h"
@@ -95,7 +96,7 @@ QCoro::Task<> keepRejectedDialog(QWidget *shell, OfflineSaleQueue &queue,
 QCoro::Task<> flushOfflineSales(QWidget *shell, OfflineSaleQueue &queue,
                                 std::shared_ptr<bool> rejectedDialogOpen)
 {
-    QPointer<QWidget> guard(shell);
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(shell);
     QPointer<OfflineSaleQueue> queueGuard(&queue);
     const int before = queue.countPendingOfflineSales();
     if (before > 0) {
@@ -106,15 +107,15 @@ QCoro::Task<> flushOfflineSales(QWidget *shell, OfflineSaleQueue &queue,
         co_return;
     const int after = queue.countPendingOfflineSales();
     std::vector<Core::Json> rejected = queue.readRejectedSales();
-    if (!guard || !Core::Ui::isStillShown(guard))
+    if (!flow.shown())
         co_return;
     if (after < before)
-        Core::Ui::showNotice(guard, QString::number(before - after) +
-                                        u" venta(s) offline sincronizadas"_s);
+        Core::Ui::showNotice(flow.screen(), QString::number(before - after) +
+                                                u" venta(s) offline sincronizadas"_s);
     if (rejected.empty() || *rejectedDialogOpen)
         co_return;
     // Not awaited: the shell's next deliveries go on while the cashier reads the list.
-    keepRejectedDialog(guard, queue, std::move(rejected), std::move(rejectedDialogOpen));
+    keepRejectedDialog(flow.screen(), queue, std::move(rejected), std::move(rejectedDialogOpen));
 }
 
 } // namespace Sale::Ui

@@ -302,12 +302,12 @@ void PaymentDialog::fitBody()
 
 QCoro::Task<> PaymentDialog::attachPaymentProof()
 {
-    QPointer<PaymentDialog> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     auto picking = Core::Ui::pickPhoto(this);
     const std::optional<QString> picked = co_await picking;
     if (!picked)
         co_return;
-    if (!self) {
+    if (!flow.alive()) {
         Core::deleteLocalPhoto(picked); // the dialog went meanwhile: nothing will refer to it
         co_return;
     }
@@ -319,11 +319,11 @@ QCoro::Task<> PaymentDialog::pickCustomerForCredit()
 {
     if (!m_pickCustomer)
         co_return;
-    QPointer<PaymentDialog> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     const CustomerPicker pick = m_pickCustomer;
     auto picking = pick(this);
     const std::optional<Core::Json> customer = co_await picking;
-    if (!self || !customer || !m_cart)
+    if (!flow.alive() || !customer || !m_cart)
         co_return;
     m_cart->setCustomer(*customer);
     m_cart->recomputeCart(); // a customer can change the promotions, so the total

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/row.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "sale/cart/paymentline.h"
 #include "sale/payment/paymentform.h"
 
@@ -89,6 +90,7 @@ private:
     QWidget *m_body = nullptr;
     std::vector<PaymentLine> m_lastPayments;
     bool m_focused = false;
+    Core::Ui::ScreenFlow m_flows{this};
 };
 
 // Opens the payment dialog over `cart` and yields the sale's payments (none or one), or nothing

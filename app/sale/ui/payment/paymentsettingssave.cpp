@@ -3,10 +3,10 @@
 #include "core/backend/backend.h"
 #include "core/errors/failures.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "sale/payment/paymentmethodsettings.h"
 #include "sale/ui/payment/paymentmethodsdialog.h"
 
-#include <QPointer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -53,14 +53,15 @@ QCoro::Task<> promptPaymentMethodsOnFirstRun(QWidget *shell, Backend::BackendCli
     const PaymentMethodSettings settings = readPaymentMethodSettings(*session);
     if (paymentSettingsConfigured(settings))
         co_return;
-    QPointer<QWidget> guard(shell);
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(shell);
     auto asking = showPaymentMethodsDialog(shell, settings, true);
     const std::optional<Core::Json> cobro = co_await asking;
-    if (!cobro || !guard || !Core::Ui::isStillShown(guard))
+    if (!cobro || !flow.shown())
         co_return;
     Core::Json changes = Core::Json::object();
     changes["cobro"] = *cobro;
-    auto saving = savePaymentMethodSettings(guard, backend, std::move(session), std::move(changes));
+    auto saving =
+        savePaymentMethodSettings(flow.screen(), backend, std::move(session), std::move(changes));
     co_await saving;
 }
 

@@ -139,7 +139,10 @@ void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     QString first = row->name;
     QString second;
     // Two lines at most, the second elided.
+    // Most names fit on the first line: one measure, not one per character.
     const int fit = [&] {
+        if (boldMetrics.horizontalAdvance(first) <= text.width())
+            return int(first.size());
         int n = 0;
         while (n < first.size() && boldMetrics.horizontalAdvance(first.left(n + 1)) <= text.width())
             ++n;

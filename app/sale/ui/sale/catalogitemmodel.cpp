@@ -2,6 +2,8 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace Sale {
 
 CatalogItemModel::CatalogItemModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -16,15 +18,29 @@ void CatalogItemModel::setCatalog(SharedSellableCatalog catalog, std::vector<int
     endResetModel();
 }
 
-void CatalogItemModel::setShown(std::vector<int> shown)
+bool CatalogItemModel::setShown(std::vector<int> shown)
 {
     // The same rows again (the field cleared after a scan while the grid already shows them all):
     // the view keeps its layout and scroll position.
     if (shown == m_shown)
-        return;
-    beginResetModel();
+        return false;
+    // No reset: the rows past the new count leave (or new ones come) at the end, and the rows
+    // both lists have show other items.
+    const int before = int(m_shown.size());
+    const int after = int(shown.size());
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_shown.resize(size_t(after));
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        m_shown.resize(size_t(after));
+        endInsertRows();
+    }
     m_shown = std::move(shown);
-    endResetModel();
+    if (const int common = std::min(before, after); common > 0)
+        emit dataChanged(index(0), index(common - 1));
+    return true;
 }
 
 void CatalogItemModel::setPhotos(Core::IdTextMap photos)

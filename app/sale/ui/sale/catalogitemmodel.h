@@ -22,7 +22,8 @@ public:
     explicit CatalogItemModel(QObject *parent = nullptr);
 
     void setCatalog(SharedSellableCatalog catalog, std::vector<int> shown);
-    void setShown(std::vector<int> shown);
+    // Shows these catalog rows; false when they are the ones shown already.
+    bool setShown(std::vector<int> shown);
     void setPhotos(Core::IdTextMap photos);
 
     const SharedSellableCatalog &catalog() const { return m_catalog; }

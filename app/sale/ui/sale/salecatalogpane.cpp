@@ -1,46 +1,23 @@
 #include "sale/ui/sale/salecatalogpane.h"
 
-#include "core/async/offuithread.h"
 #include "sale/selling/salelayout.h"
 #include "sale/selling/scanrule.h"
 #include "sale/ui/sale/catalogitemdelegate.h"
 #include "sale/ui/sale/catalogitemmodel.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QProgressBar>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace Sale {
-
-namespace {
-
-// Runs one stale-aware filter on a worker and hands its result to the pane when it is still the
-// newest; nobody awaits it, so it catches everything itself.
-QCoro::Task<> filterOnWorker(QPointer<SaleCatalogPane> pane, SharedSellableCatalog catalog,
-                             QString search, std::shared_ptr<std::atomic<quint64>> current,
-                             quint64 mine, std::function<void(std::vector<int>)> show)
-{
-    try {
-        auto work = [catalog, search, current, mine] {
-            return filterSellableRows(*catalog, search, current.get(), mine);
-        };
-        auto running = Core::runOffUiThread(std::move(work));
-        std::optional<std::vector<int>> shown = co_await running;
-        if (!pane || !shown || current->load() != mine)
-            co_return;
-        show(std::move(*shown));
-    } catch (...) {
-        // A filter that failed leaves the last result on screen.
-    }
-}
-
-} // namespace
 
 SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
     : QWidget(parent), m_field(new QLineEdit(this)), m_reload(new QToolButton(this)),
@@ -72,8 +49,7 @@ SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
     m_grid->setResizeMode(QListView::Adjust);
     m_grid->setMovement(QListView::Static);
     m_grid->setUniformItemSizes(true);
-    m_grid->setLayoutMode(QListView::Batched);
-    m_grid->setBatchSize(200);
+    m_grid->setLayoutMode(QListView::SinglePass);
     m_grid->setSpacing(0);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFocusPolicy(Qt::NoFocus);
@@ -167,19 +143,42 @@ void SaleCatalogPane::refilter()
     const SharedSellableCatalog catalog = m_model->catalog();
     // No search shows every row: nothing to wait for, whatever the size.
     if (catalog->size() < WorkerFilterFrom || m_search.isEmpty()) {
-        m_model->setShown(*filterSellableRows(*catalog, m_search));
-        ++m_resultsShown;
+        showFiltered(*filterSellableRows(*catalog, m_search));
         return;
     }
+    // A pooled thread filters (no thread to start per keystroke); the result comes back as a
+    // queued call to the application object, which outlives the pane, and is shown only when the
+    // pane is still there and no newer keystroke came.
     QPointer<SaleCatalogPane> self(this);
-    CatalogItemModel *model = m_model;
-    filterOnWorker(self, catalog, m_search, m_filterGeneration, mine,
-                   [self, model](std::vector<int> shown) {
-                       if (!self)
-                           return;
-                       model->setShown(std::move(shown));
-                       ++self->m_resultsShown;
-                   });
+    QThreadPool::globalInstance()->start([self, catalog = SharedSellableCatalog(catalog),
+                                          search = m_search, current = m_filterGeneration,
+                                          mine]() mutable {
+        try {
+            std::optional<std::vector<int>> shown =
+                filterSellableRows(*catalog, search, current.get(), mine);
+            catalog.reset();
+            if (!shown || current->load() != mine)
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self = std::move(self), shown = std::move(*shown), current, mine]() mutable {
+                    if (!self || current->load() != mine)
+                        return;
+                    self->showFiltered(std::move(shown));
+                },
+                Qt::QueuedConnection);
+        } catch (...) {
+            // A filter that failed leaves the last result on screen.
+        }
+    });
+}
+
+void SaleCatalogPane::showFiltered(std::vector<int> shown)
+{
+    // A new result starts at its first row, as a fresh list would.
+    if (m_model->setShown(std::move(shown)))
+        m_grid->scrollToTop();
+    ++m_resultsShown;
 }
 
 void SaleCatalogPane::resizeEvent(QResizeEvent *event)

@@ -65,6 +65,7 @@ protected:
 
 private:
     void refilter();
+    void showFiltered(std::vector<int> shown);
     void updateColumns();
 
     QLineEdit *m_field;

@@ -17,7 +17,6 @@
 #include "sale/ui/sale/ticketsheet.h"
 
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -88,6 +87,10 @@ SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart,
     connect(m_ticket, &TicketPanel::chargeRequested, this, [this] { charge(); });
     connect(&cart, &Cart::changed, this, &SaleScreen::redrawTicket);
     connect(&cart, &Cart::chargingChanged, this, &SaleScreen::redrawTicket);
+    connect(&m_catalogLoads, &Core::Ui::ScreenFlow::runningChanged, m_pane,
+            &SaleCatalogPane::setLoading);
+    connect(&m_quotationLoad, &Core::Ui::ScreenFlow::runningChanged, this,
+            &SaleScreen::redrawTicket);
 
     // A sale delivered from the queue changed the stock as an online sale does.
     if (m_services.watchDeliveries)
@@ -99,11 +102,6 @@ SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart,
 }
 
 SaleScreen::~SaleScreen() = default;
-
-bool SaleScreen::guard(const QPointer<SaleScreen> &self)
-{
-    return self && Core::Ui::isStillShown(self);
-}
 
 const SharedSellableCatalog &SaleScreen::catalog() const
 {
@@ -154,7 +152,7 @@ void SaleScreen::redrawTicket()
         m_selected.reset(); // a line that left the cart is forgotten
     TicketPanel::State state;
     state.busy = busy();
-    state.quotationLoading = m_loadingQuotation;
+    state.quotationLoading = m_quotationLoad.running();
     state.selectedLine = selected;
     state.compact = Sale::isCompactTicket(window() ? window()->size() : size());
     state.managerOrAdmin = Core::isManagerOrAdmin(*m_session);
@@ -262,25 +260,25 @@ QCoro::Task<BuiltCatalog> buildCatalog(SaleCatalogRows loaded, bool promotionsOn
 
 QCoro::Task<> SaleScreen::showKeptCatalog()
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     QPointer<Cart> cart = m_cart;
     const SaleScreenServices services = m_services;
     const bool promotionsOn = Core::promotionsEnabled(*m_session);
     try {
         auto reading = services.loadKeptCatalogRows();
         std::optional<SaleCatalogRows> kept = co_await reading;
-        if (!kept || !self || self->m_appliedGeneration > 0)
+        if (!kept || !flow.alive() || m_freshCatalogShown)
             co_return;
         auto building = buildCatalog(std::move(*kept), promotionsOn, false);
         BuiltCatalog built = co_await building;
         // A fresh load that ended meanwhile is newer than the kept copy.
-        if (!guard(self) || self->m_appliedGeneration > 0)
+        if (!flow.shown() || m_freshCatalogShown)
             co_return;
         if (cart && cart->promotions().empty()) {
             cart->setPromotions(std::move(built.promotions));
             cart->recomputeCart();
         }
-        self->m_pane->setCatalog(std::move(built.catalog));
+        m_pane->setCatalog(std::move(built.catalog));
     } catch (const std::exception &failure) {
         qWarning("The kept catalog could not be read: %s", failure.what());
     }
@@ -288,23 +286,17 @@ QCoro::Task<> SaleScreen::showKeptCatalog()
 
 QCoro::Task<> SaleScreen::loadSaleCatalog()
 {
-    QPointer<SaleScreen> self(this);
     QPointer<Cart> cart = m_cart;
-    const quint64 generation = ++m_loadGeneration;
     const Core::SharedBusinessSession session = m_session;
     const SaleScreenServices services = m_services; // the reads live as long as this load
     if (!services.loadCatalogRows)
         co_return;
     // The kept copy is on screen (and scannable) while the backend is asked, however long that
     // takes.
-    if (services.loadKeptCatalogRows && m_appliedGeneration == 0 && catalog()->size() == 0)
+    if (services.loadKeptCatalogRows && !m_freshCatalogShown && catalog()->size() == 0)
         showKeptCatalog();
-    ++m_loadsRunning;
-    m_pane->setLoading(true);
-    const auto loaded = qScopeGuard([self] {
-        if (self && --self->m_loadsRunning == 0)
-            self->m_pane->setLoading(false);
-    });
+    // The pane shows a read under way until the last one ends (see runningChanged).
+    const Core::Ui::FlowRun flow = m_catalogLoads.start();
     try {
         auto loading = services.loadCatalogRows();
         SaleCatalogRows rows = co_await loading;
@@ -315,7 +307,7 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
 
         Core::IdTextMap photos;
         // The photos are for the screen alone; once it is gone, so may be the run's backend.
-        if (services.loadCatalogPhotos && self) {
+        if (services.loadCatalogPhotos && flow.alive()) {
             try {
                 auto syncing = services.loadCatalogPhotos(
                     Core::tenantId(*session), std::move(built.products), std::move(built.services));
@@ -325,21 +317,20 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
             }
         }
         // A load that started before the one already shown is older news: it changes nothing.
-        if (self && generation < self->m_appliedGeneration)
+        if (flow.stale())
             co_return;
         if (cart) {
             cart->setPromotions(std::move(built.promotions));
             cart->recomputeCart();
         }
-        if (!guard(self))
+        if (!flow.shown())
             co_return;
-        self->m_appliedGeneration = generation;
-        self->m_pane->setPhotos(std::move(photos));
-        self->m_pane->setCatalog(std::move(built.catalog));
+        flow.apply();
+        m_freshCatalogShown = true;
+        m_pane->setPhotos(std::move(photos));
+        m_pane->setCatalog(std::move(built.catalog));
     } catch (const std::exception &failure) {
-        if (guard(self))
-            Core::Ui::showNotice(self, u"No se pudo cargar el catálogo: "_s +
-                                           Core::translateBackendError(failure));
+        flow.notice(u"No se pudo cargar el catálogo: "_s + Core::translateBackendError(failure));
     }
 }
 
@@ -363,7 +354,7 @@ QCoro::Task<> SaleScreen::submitScannedCode(QString code)
 
 QCoro::Task<std::optional<double>> SaleScreen::askQuantityOrAmount(SellableRow row)
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     const QString quantityField = u"Cantidad en "_s + row.unit + u" (ej. 0.750)"_s;
     const QString amountField = u"o importe a cobrar ($)"_s;
     Core::Ui::FormOptions options;
@@ -373,7 +364,7 @@ QCoro::Task<std::optional<double>> SaleScreen::askQuantityOrAmount(SellableRow r
         this, row.name + u" · "_s + Core::formatMoney(row.price) + u" por "_s + row.unit,
         {{quantityField, std::nullopt}, {amountField, std::nullopt}}, options);
     const std::optional<Core::Ui::FormResult> answer = co_await asking;
-    if (!answer || !guard(self))
+    if (!answer || !flow.shown())
         co_return std::nullopt;
     const std::optional<double> quantity =
         quantityOrAmount(answer->value(quantityField), answer->value(amountField), row.price);
@@ -384,7 +375,7 @@ QCoro::Task<std::optional<double>> SaleScreen::askQuantityOrAmount(SellableRow r
 
 QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<double> quantity)
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (busy() || catalogRow < 0 || catalogRow >= catalog()->size())
         co_return;
     const SharedSellableCatalog rows = catalog(); // the row stays valid across a reload
@@ -393,7 +384,7 @@ QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<dou
     if (row.kind == LineKind::Product && row.unit != QLatin1StringView(Wire::pieza) && !quantity) {
         auto asking = askQuantityOrAmount(row);
         quantity = co_await asking;
-        if (!quantity || !guard(self))
+        if (!quantity || !flow.shown())
             co_return;
     }
     if (row.kind == LineKind::Membership && m_cart && !m_cart->customer()) {
@@ -401,11 +392,11 @@ QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<dou
             co_return;
         auto picking = m_services.pickCustomer(this, m_session);
         const std::optional<Core::Json> customer = co_await picking;
-        if (!customer || !guard(self))
+        if (!customer || !flow.shown())
             co_return;
         auto setting = setCartCustomer(*customer);
         co_await setting;
-        if (!guard(self))
+        if (!flow.shown())
             co_return;
     }
     std::optional<QString> option;
@@ -416,7 +407,7 @@ QCoro::Task<> SaleScreen::addCatalogItemToCart(int catalogRow, std::optional<dou
         auto choosing =
             chooseFromList(this, row.name + u": ¿cómo lo quiere?"_s, choices, u"optionDialog"_s);
         const std::optional<int> chosen = co_await choosing;
-        if (!chosen || !guard(self))
+        if (!chosen || !flow.shown())
             co_return;
         option = row.options.value(*chosen);
     }
@@ -462,20 +453,20 @@ QCoro::Task<> SaleScreen::setCartCustomer(Core::Json customer)
 
 QCoro::Task<> SaleScreen::chooseCartCustomer()
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (!m_services.pickCustomer)
         co_return;
     auto picking = m_services.pickCustomer(this, m_session);
     const std::optional<Core::Json> customer = co_await picking;
-    if (!customer || !guard(self))
+    if (!customer || !flow.shown())
         co_return;
-    auto setting = self->setCartCustomer(*customer);
+    auto setting = setCartCustomer(*customer);
     co_await setting;
 }
 
 QCoro::Task<> SaleScreen::charge()
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (busy() || !m_cart || m_cart->cartIsEmpty() || !m_services.checkout)
         co_return;
     const auto checkout = m_services.checkout;
@@ -485,8 +476,7 @@ QCoro::Task<> SaleScreen::charge()
         auto charging = checkout(host);
         co_await charging;
     } catch (const std::exception &failure) {
-        if (guard(self))
-            Core::Ui::showNotice(self, Core::translateBackendError(failure));
+        flow.fail(failure);
     }
 }
 

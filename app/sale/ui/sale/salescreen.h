@@ -2,6 +2,7 @@
 
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "sale/selling/sellablecatalog.h"
 #include "sale/ui/sale/salescreenservices.h"
 
@@ -80,8 +81,6 @@ private:
     void setQuantity(qsizetype line, double quantity);
     QCoro::Task<std::optional<double>> askQuantityOrAmount(SellableRow row);
     QCoro::Task<> showKeptCatalog();
-    // Static: it is asked after the screen may have gone.
-    static bool guard(const QPointer<SaleScreen> &self);
 
     Core::SharedBusinessSession m_session;
     QPointer<Cart> m_cart;
@@ -92,13 +91,13 @@ private:
     SaleCatalogPane *m_pane;
     TicketPanel *m_ticket;
     TicketSheet *m_sheet;
-    bool m_loadingQuotation = false;
     bool m_wide = true;
     bool m_firstShow = true;
     std::optional<LineKey> m_selected;
-    quint64 m_loadGeneration = 0;
-    quint64 m_appliedGeneration = 0;
-    int m_loadsRunning = 0;
+    Core::Ui::ScreenFlow m_catalogLoads{this};
+    Core::Ui::ScreenFlow m_flows{this};
+    Core::Ui::ScreenFlow m_quotationLoad{this};
+    bool m_freshCatalogShown = false; // a read from the backend is on screen
 };
 
 } // namespace Sale

@@ -12,15 +12,13 @@
 #include "sale/selling/promotionpick.h"
 #include "sale/ui/sale/salechoicedialog.h"
 
-#include <QScopeGuard>
-
 using namespace Qt::StringLiterals;
 
 namespace Sale {
 
 QCoro::Task<> SaleScreen::editCartLine(qsizetype index, QString action)
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     QPointer<Cart> cart = m_cart;
     if (!cart || index < 0 || index >= cart->lineCount())
         co_return;
@@ -40,17 +38,17 @@ QCoro::Task<> SaleScreen::editCartLine(qsizetype index, QString action)
                 co_return;
             auto picking = m_services.pickCustomer(this, m_session);
             customer = co_await picking;
-            if (!customer || !guard(self) || !cart)
+            if (!customer || !flow.shown() || !cart)
                 co_return;
             auto setting = setCartCustomer(*customer);
             co_await setting;
-            if (!guard(self))
+            if (!flow.shown())
                 co_return;
         }
         auto finding = m_services.findCoveringMembership(this, Core::text(*customer, "id"),
                                                          line.itemId, line.quantity);
         const std::optional<Core::Json> membership = co_await finding;
-        if (!guard(self))
+        if (!flow.shown())
             co_return;
         if (!membership) {
             Core::Ui::showNotice(
@@ -87,7 +85,7 @@ QCoro::Task<> SaleScreen::editCartLine(qsizetype index, QString action)
     options.numericFields = {field};
     auto asking = Core::Ui::showFormDialog(this, title, {{field, initial}}, options);
     const std::optional<Core::Ui::FormResult> answer = co_await asking;
-    if (!answer || !guard(self) || !sameLine(index))
+    if (!answer || !flow.shown() || !sameLine(index))
         co_return;
     const QString typed = answer->value(field);
     if (action == u"descuento") {
@@ -111,7 +109,7 @@ QCoro::Task<> SaleScreen::editCartLine(qsizetype index, QString action)
 
 QCoro::Task<> SaleScreen::addReplacementLine()
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (!m_services.openReplacementPicker || busy())
         co_return;
     std::optional<Core::Json> article;
@@ -121,7 +119,7 @@ QCoro::Task<> SaleScreen::addReplacementLine()
     } catch (...) {
         co_return; // the equipment list could not be read: no picker, no line
     }
-    if (!article || !guard(self) || !m_cart || busy())
+    if (!article || !flow.shown() || !m_cart || busy())
         co_return;
     CartLine line;
     line.kind = LineKind::Concept;
@@ -136,34 +134,27 @@ QCoro::Task<> SaleScreen::addReplacementLine()
 
 QCoro::Task<> SaleScreen::chargeQuotation()
 {
-    QPointer<SaleScreen> self(this);
     if (!m_services.pickQuotationToCharge || !m_services.addQuotationToCart || busy() ||
-        m_loadingQuotation)
+        m_quotationLoad.running())
         co_return;
-    // One quotation at a time, from the choice until its lines are in the cart.
-    m_loadingQuotation = true;
-    redrawTicket();
-    const auto done = qScopeGuard([self] {
-        if (!self)
-            return;
-        self->m_loadingQuotation = false;
-        self->redrawTicket();
-    });
+    // One quotation at a time, from the choice until its lines are in the cart (the ticket
+    // follows runningChanged).
+    const Core::Ui::FlowRun flow = m_quotationLoad.start();
     const auto addQuotation = m_services.addQuotationToCart;
     auto picking = m_services.pickQuotationToCharge(this, m_session);
     const std::optional<Core::Json> quotation = co_await picking;
-    if (!quotation || !guard(self) || busy())
+    if (!quotation || !flow.shown() || busy())
         co_return;
     auto adding = addQuotation(m_cart, *quotation);
     auto feedback = Core::Ui::runWithFeedback(this, std::move(adding));
     co_await feedback;
-    if (guard(self))
-        self->focusSearchField();
+    if (flow.shown())
+        focusSearchField();
 }
 
 QCoro::Task<> SaleScreen::applyPromotionFromList()
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (!m_cart || m_cart->promotions().empty() || busy())
         co_return;
     const std::vector<PromotionRecord> promotions = m_cart->promotions();
@@ -172,7 +163,7 @@ QCoro::Task<> SaleScreen::applyPromotionFromList()
         entries.append({promotion.name(), promotionListSubtitle(promotion)});
     auto choosing = chooseFromList(this, u"Promociones"_s, entries, u"promotionListDialog"_s);
     const std::optional<int> chosen = co_await choosing;
-    if (!chosen || !guard(self) || !m_cart || busy())
+    if (!chosen || !flow.shown() || !m_cart || busy())
         co_return;
     const PromotionRecord &promotion = promotions.at(size_t(*chosen));
     const PromotionPick pick = pickPromotion(promotion, m_clock.now().toLocalTime(), *catalog());
@@ -194,7 +185,7 @@ QCoro::Task<> SaleScreen::applyPromotionFromList()
 
 QCoro::Task<> SaleScreen::setSaleDiscount()
 {
-    QPointer<SaleScreen> self(this);
+    const Core::Ui::FlowRun flow = m_flows.start();
     if (!m_cart || !Core::isManagerOrAdmin(*m_session) || busy())
         co_return;
     const QString amountField = u"Monto"_s;
@@ -205,7 +196,7 @@ QCoro::Task<> SaleScreen::setSaleDiscount()
         this, u"Descuento a toda la venta"_s,
         {{amountField, std::nullopt}, {percentField, std::nullopt}}, options);
     const std::optional<Core::Ui::FormResult> answer = co_await asking;
-    if (!answer || !guard(self) || !m_cart)
+    if (!answer || !flow.shown() || !m_cart)
         co_return;
     m_cart->setSaleDiscount(saleDiscountEntry(answer->value(amountField),
                                               answer->value(percentField), m_cart->cartSubtotal()));

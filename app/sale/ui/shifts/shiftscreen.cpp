@@ -20,9 +20,7 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -66,6 +64,7 @@ ShiftScreen::ShiftScreen(Core::Ui::AppContext &app, Core::SharedBusinessSession 
       m_book(app.backend, app.store, app.clock)
 {
     setObjectName(u"shiftScreen"_s);
+    connect(&m_acting, &Core::Ui::ScreenFlow::runningChanged, this, &ShiftScreen::setBusy);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     if (!m_session->registerId()) {
@@ -122,7 +121,6 @@ Sale::ReceiptPrinter &ShiftScreen::printer()
 
 void ShiftScreen::setBusy(bool busy)
 {
-    m_busy = busy;
     if (!m_list)
         return;
     for (QPushButton *button : m_list->findChildren<QPushButton *>())
@@ -133,52 +131,47 @@ void ShiftScreen::setBusy(bool busy)
 
 QCoro::Task<> ShiftScreen::loadOpenShift()
 {
-    QPointer<ShiftScreen> self(this);
+    const Core::Ui::FlowRun flow = m_loading.start();
     const std::optional<QString> registerId = m_session->registerId();
     if (!registerId)
         co_return;
     try {
         auto loading = m_book.load(*registerId);
         ShiftState state = co_await loading;
-        if (!self)
+        if (!flow.alive())
             co_return;
         ++m_loadsFinished;
-        if (!Core::Ui::isStillShown(this))
+        if (!flow.shown())
             co_return;
         m_state = std::move(state);
         redraw();
     } catch (const std::exception &error) {
-        if (!self)
+        if (!flow.alive())
             co_return;
         ++m_loadsFinished;
-        if (Core::Ui::isStillShown(this))
+        if (flow.shown())
             Core::Ui::showNotice(this, Core::translateBackendError(error));
     }
 }
 
 QCoro::Task<> ShiftScreen::openShift()
 {
-    QPointer<ShiftScreen> self(this);
-    if (m_busy)
+    if (m_acting.running())
         co_return;
-    setBusy(true);
-    const auto reset = qScopeGuard([self] {
-        if (self)
-            self->setBusy(false);
-    });
+    const Core::Ui::FlowRun flow = m_acting.start(); // the buttons follow runningChanged
     Core::Ui::FormOptions options;
     options.numericFields = {u"Fondo inicial"_s};
     options.submitLabel = u"Abrir turno"_s;
     auto asking =
         Core::Ui::showFormDialog(this, u"Abrir turno"_s, {{u"Fondo inicial"_s, u"0"_s}}, options);
     const std::optional<Core::Ui::FormResult> form = co_await asking;
-    if (!self || !form || !Core::Ui::isStillShown(this))
+    if (!form || !flow.shown())
         co_return;
     const double openingFloat = Core::parseAmount(form->value(u"Fondo inicial"_s)).value_or(0.0);
     auto opening = Core::Ui::runWithFeedback(
         this, m_book.openShift(*m_session->registerId(), openingFloat), u"Turno abierto"_s);
     co_await opening;
-    if (!self)
+    if (!flow.alive())
         co_return;
     auto reloading = loadOpenShift();
     co_await reloading;
@@ -186,14 +179,9 @@ QCoro::Task<> ShiftScreen::openShift()
 
 QCoro::Task<> ShiftScreen::closeShift()
 {
-    QPointer<ShiftScreen> self(this);
-    if (m_busy || !m_state.openShift)
+    if (m_acting.running() || !m_state.openShift)
         co_return;
-    setBusy(true);
-    const auto reset = qScopeGuard([self] {
-        if (self)
-            self->setBusy(false);
-    });
+    const Core::Ui::FlowRun flow = m_acting.start(); // the buttons follow runningChanged
     const QString shiftId = Core::text(*m_state.openShift, Sale::Wire::id);
     const int pending = m_services.countPendingOfflineSales
                             ? m_services.countPendingOfflineSales()
@@ -201,7 +189,7 @@ QCoro::Task<> ShiftScreen::closeShift()
     if (pending > 0) {
         auto asking = Core::Ui::confirm(this, pendingSalesQuestion(pending));
         const bool goOn = co_await asking;
-        if (!self || !goOn)
+        if (!flow.alive() || !goOn)
             co_return;
     }
     Core::Ui::FormOptions options;
@@ -210,25 +198,25 @@ QCoro::Task<> ShiftScreen::closeShift()
     auto form = Core::Ui::showFormDialog(this, u"Corte de caja"_s,
                                          {{u"Efectivo contado"_s, std::nullopt}}, options);
     const std::optional<Core::Ui::FormResult> answer = co_await form;
-    if (!self || !answer)
+    if (!flow.alive() || !answer)
         co_return;
     const std::optional<double> counted = Core::parseAmount(answer->value(u"Efectivo contado"_s));
-    if (!counted || !Core::Ui::isStillShown(this))
+    if (!counted || !flow.shown())
         co_return;
 
     auto result = std::make_shared<std::optional<Core::Json>>();
     auto closing = closeInto(m_book, shiftId, *counted, result);
     auto feedback = Core::Ui::runWithFeedback(this, std::move(closing));
     co_await feedback;
-    if (!self)
+    if (!flow.alive())
         co_return;
     if (*result) {
         if (m_services.purgeOrphanPhotos)
             m_services.purgeOrphanPhotos();
-        if (Core::Ui::isStillShown(this)) {
+        if (flow.shown()) {
             auto summary = showCashCutSummary(this, **result);
             co_await summary;
-            if (!self)
+            if (!flow.alive())
                 co_return;
         }
     }
@@ -238,30 +226,25 @@ QCoro::Task<> ShiftScreen::closeShift()
 
 QCoro::Task<> ShiftScreen::cancelSale(Core::Json sale)
 {
-    QPointer<ShiftScreen> self(this);
-    if (m_busy)
+    if (m_acting.running())
         co_return;
-    setBusy(true);
-    const auto reset = qScopeGuard([self] {
-        if (self)
-            self->setBusy(false);
-    });
+    const Core::Ui::FlowRun flow = m_acting.start(); // the buttons follow runningChanged
     const QString title =
         u"Cancelar venta de "_s + Core::formatMoney(Core::number(sale, Sale::Wire::total));
     Core::Ui::FormOptions options;
     options.submitLabel = u"Cancelar venta"_s;
     auto asking = Core::Ui::showFormDialog(this, title, {{u"Motivo"_s, std::nullopt}}, options);
     const std::optional<Core::Ui::FormResult> form = co_await asking;
-    if (!self || !form)
+    if (!flow.alive() || !form)
         co_return;
     const QString reason = form->value(u"Motivo"_s);
-    if (reason.isEmpty() || !Core::Ui::isStillShown(this))
+    if (reason.isEmpty() || !flow.shown())
         co_return;
     auto cancelling =
         Core::Ui::runWithFeedback(this, m_book.cancelSale(Core::text(sale, Sale::Wire::id), reason),
                                   u"Venta cancelada; inventario y saldos revertidos"_s);
     co_await cancelling;
-    if (!self)
+    if (!flow.alive())
         co_return;
     auto reloading = loadOpenShift();
     co_await reloading;
@@ -269,17 +252,17 @@ QCoro::Task<> ShiftScreen::cancelSale(Core::Json sale)
 
 QCoro::Task<> ShiftScreen::rebuildReceiptFromSale(Core::Json sale)
 {
-    QPointer<ShiftScreen> self(this);
+    const Core::Ui::FlowRun flow = m_reprinting.start();
     try {
         auto reading = m_book.promotions(Core::tenantId(*m_session));
         const QMap<QString, PromotionRecord> promotions = co_await reading;
-        if (!self)
+        if (!flow.alive())
             co_return;
         const ReceiptInput input = reprintInput(sale, promotions, *m_session);
         auto printing = printReceipt(printer(), buildReceiptPdf(input), input.saleId);
         co_await printing; // a cancelled dialog is no news
     } catch (const std::exception &error) {
-        if (self && Core::Ui::isStillShown(this))
+        if (flow.shown())
             Core::Ui::showNotice(this, printFailureText(error));
     }
 }
@@ -322,7 +305,7 @@ QWidget *ShiftScreen::makeCard(QWidget *parent)
         Core::Ui::setButtonKind(action, Core::Ui::ButtonKind::Filled);
         connect(action, &QPushButton::clicked, this, [this] { openShift(); });
     }
-    action->setEnabled(!m_busy);
+    action->setEnabled(!m_acting.running());
     texts->addWidget(action, 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
     return card;
@@ -409,7 +392,7 @@ void ShiftScreen::redraw()
     m_list = list;
     m_listLayout = layout;
     m_scroll->verticalScrollBar()->setValue(scrolled);
-    setBusy(m_busy);
+    setBusy(m_acting.running());
 }
 
 } // namespace Sale::Ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/session/businesssession.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "sale/shifts/shiftbook.h"
 #include "sale/ui/shifts/shiftservices.h"
 
@@ -66,7 +67,9 @@ private:
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     bool m_loadedOnce = false;
-    bool m_busy = false;
+    Core::Ui::ScreenFlow m_loading{this};
+    Core::Ui::ScreenFlow m_acting{this};
+    Core::Ui::ScreenFlow m_reprinting{this};
     int m_loadsFinished = 0;
 };
 

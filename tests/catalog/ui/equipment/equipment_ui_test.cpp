@@ -101,6 +101,16 @@ protected:
         return path;
     }
 
+    // The inventory screen of a barber shop whose device keeps `articles`, once it lists them.
+    Catalog::Ui::EquipmentInventoryScreen *openBarberInventory(const EquipmentList &articles)
+    {
+        runTask(Catalog::saveEquipmentInventory(*store, tenant, articles));
+        auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session("barberia"));
+        navigator()->setHome(screen);
+        EXPECT_TRUE(waitUntil([&] { return screen->articles().size() == articles.size(); }));
+        return screen;
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<Core::LocalStore> store;
 };
@@ -276,10 +286,8 @@ TEST_F(EquipmentUiTest, RemovingAnArticleAsksThenDropsItsPicture)
     const EquipmentArticle cape = {{"id", "c2"},    {"nombre", "Capa de corte"},
                                    {"marca", ""},   {"precio", 150.0},
                                    {"cantidad", 6}, {"notas", ""}};
-    runTask(Catalog::saveEquipmentInventory(*store, tenant, {chair, cape}));
-    auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session("barberia"));
-    navigator()->setHome(screen);
-    ASSERT_TRUE(waitUntil([&] { return screen->articles().size() == 2; }));
+    auto *screen = openBarberInventory({chair, cape});
+    ASSERT_EQ(screen->articles().size(), 2);
 
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Sí" : "No");
@@ -296,4 +304,30 @@ TEST_F(EquipmentUiTest, RemovingAnArticleAsksThenDropsItsPicture)
     }
     EXPECT_EQ(driver->text(u"equipmentSummary"_s),
               u"1 artículos · valor $900.00 · guardado solo en este equipo"_s);
+}
+
+// The screen closes while the list without the article is being saved: the save ends and the
+// picture still goes, read from nothing of the closed screen (ASan watches the late steps).
+TEST_F(EquipmentUiTest, RemovingAnArticleEndsAfterTheScreenCloses)
+{
+    const QString picture = keptPicture("secador.jpg");
+    const EquipmentArticle dryer = {{"id", "d1"},
+                                    {"nombre", "Secadora"},
+                                    {"marca", ""},
+                                    {"precio", 900.0},
+                                    {"cantidad", 1},
+                                    {"notas", ""},
+                                    {"imagen", picture.toStdString()}};
+    auto *screen = openBarberInventory({dryer});
+    ASSERT_EQ(screen->articles().size(), 1);
+    TestSupport::DialogAnswers answers;
+    answers.confirmWith(true);
+    auto removing = screen->removeEquipmentArticle(dryer);
+    ASSERT_TRUE(waitUntil([&] { return screen->articles().isEmpty(); })); // the save is under way
+
+    navigator()->setHome(new QWidget); // the old home, the inventory screen, is deleted
+    runTask(std::move(removing));
+
+    EXPECT_FALSE(QFile::exists(picture));
+    EXPECT_TRUE(runTask(Catalog::loadEquipmentInventory(*store, tenant, u"barberia"_s)).isEmpty());
 }

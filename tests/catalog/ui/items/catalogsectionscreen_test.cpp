@@ -59,17 +59,19 @@ protected:
     Catalog::Ui::CatalogSectionScreen *open(Catalog::SectionId id, const char *role = "admin",
                                             const char *rows = productRows)
     {
-        repository.rows = Core::Json::parse(rows);
+        repository->rows = Core::Json::parse(rows);
         auto s =
             session("papeleria", {{"inventario", true}, {"agenda", true}, {"membresias", true}},
                     nullptr, Core::Json::object(), role);
-        auto openStock = [this](QWidget *, const Core::Json &product,
-                                Catalog::StockMovementKind kind, std::function<void()> done) {
+        Catalog::Ui::CatalogServices services;
+        services.openStockMovement = [this](QWidget *, const Core::Json &product,
+                                            Catalog::StockMovementKind kind,
+                                            std::function<void()> done) {
             stockOpened << Core::text(product, "nombre") + u' ' + Catalog::stockKindWire(kind);
             done();
         };
-        auto *screen = new Catalog::Ui::CatalogSectionScreen(Catalog::catalogSection(id, s),
-                                                             repository, {}, openStock);
+        auto *screen = new Catalog::Ui::CatalogSectionScreen(
+            repository, Catalog::catalogSection(id, s), std::move(services));
         navigator()->setHome(screen);
         EXPECT_TRUE(waitUntil([screen] { return screen->hasLoaded(); }));
         return screen;
@@ -109,7 +111,7 @@ protected:
 
     QString notice() const { return frame->notices()->text(); }
 
-    FakeRepository repository;
+    std::shared_ptr<FakeRepository> repository = std::make_shared<FakeRepository>();
     QStringList stockOpened;
 };
 
@@ -129,15 +131,15 @@ TEST_F(CatalogSectionScreenTest, ManagerAddsAProduct)
     ASSERT_TRUE(driver->click(u"addItemButton"_s));
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
     EXPECT_EQ(answers.asked(), QStringList{u"form: Nuevo"_s});
-    ASSERT_EQ(repository.writes.size(), 1);
+    ASSERT_EQ(repository->writes.size(), 1);
     EXPECT_EQ(
-        repository.writes[0],
+        repository->writes[0],
         QString(u"insert productos "
                 u"{\"nombre\":\"Queso\",\"categoria\":\"Lácteos\",\"unidad\":\"kg\",\"precio\":120,"
                 u"\"existencia_minima\":0,\"tenant_id\":\"%1\"}"_s)
             .arg(QString::fromLatin1(tenantA)));
     EXPECT_EQ(notice(), u"Guardado"_s);
-    EXPECT_EQ(repository.photoCalls,
+    EXPECT_EQ(repository->photoCalls,
               QStringList{u"99999999-0000-4000-8000-000000000099 Queso - -"_s});
 }
 
@@ -146,11 +148,11 @@ TEST_F(CatalogSectionScreenTest, ManagerAddsAProduct)
 // waits for the list.
 TEST_F(CatalogSectionScreenTest, AddingWaitsForTheLoadedList)
 {
-    repository.rows = Core::Json::parse(productRows);
-    repository.loadFailure = Core::BackendError(u"PGRST000"_s, u"Sin conexión de prueba"_s);
+    repository->rows = Core::Json::parse(productRows);
+    repository->loadFailure = Core::BackendError(u"PGRST000"_s, u"Sin conexión de prueba"_s);
     auto s = session("papeleria", {{"inventario", true}}, nullptr, Core::Json::object(), "admin");
     auto *screen = new Catalog::Ui::CatalogSectionScreen(
-        Catalog::catalogSection(Catalog::SectionId::Products, s), repository, {}, {});
+        repository, Catalog::catalogSection(Catalog::SectionId::Products, s), {});
     navigator()->setHome(screen);
     ASSERT_TRUE(waitUntil([screen] { return screen->loadsDone() == 1; }));
     QWidget *add = driver->find(u"addItemButton"_s);
@@ -160,9 +162,9 @@ TEST_F(CatalogSectionScreenTest, AddingWaitsForTheLoadedList)
     QTest::mouseClick(add, Qt::LeftButton); // pressed anyway
     spin(std::chrono::milliseconds(30));
     EXPECT_TRUE(answers.asked().isEmpty());
-    EXPECT_TRUE(repository.writes.isEmpty());
+    EXPECT_TRUE(repository->writes.isEmpty());
 
-    repository.loadFailure.reset();
+    repository->loadFailure.reset();
     runTask(screen->loadCatalogSection());
     EXPECT_TRUE(add->isEnabled());
 }
@@ -178,7 +180,7 @@ TEST_F(CatalogSectionScreenTest, InvalidNumberIsRefusedWithoutSaving)
     ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
     EXPECT_EQ(notice(), u"\"12,5,0\" no es un número válido en Costo"_s);
     EXPECT_EQ(answers.asked(), QStringList{u"form: Editar Leche"_s});
-    EXPECT_TRUE(repository.writes.isEmpty());
+    EXPECT_TRUE(repository->writes.isEmpty());
 }
 
 TEST_F(CatalogSectionScreenTest, EditTogglePhotoAndStockEntries)
@@ -194,7 +196,7 @@ TEST_F(CatalogSectionScreenTest, EditTogglePhotoAndStockEntries)
     int loads = screen->loadsDone();
     ASSERT_TRUE(chooseFromMenu(screen, u"Leche"_s, u"Desactivar"_s));
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
-    EXPECT_EQ(repository.writes.value(0),
+    EXPECT_EQ(repository->writes.value(0),
               u"update productos 11111111-0000-4000-8000-000000000001 {\"activo\":false}"_s);
 
     loads = screen->loadsDone();
@@ -213,7 +215,7 @@ TEST_F(CatalogSectionScreenTest, EditTogglePhotoAndStockEntries)
     ASSERT_TRUE(chooseFromMenu(screen, u"Pan"_s, u"Poner foto"_s));
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
     Core::Ui::setPhotoFileChooser({});
-    EXPECT_EQ(repository.photoCalls,
+    EXPECT_EQ(repository->photoCalls,
               QStringList{u"22222222-0000-4000-8000-000000000002 Pan - new"_s});
     EXPECT_EQ(notice(), u"Foto guardada"_s);
 }
@@ -237,13 +239,13 @@ TEST_F(CatalogSectionScreenTest, DeleteFallsBackToDeactivation)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        repository.writes.clear();
-        repository.movements = c.movements;
+        repository->writes.clear();
+        repository->movements = c.movements;
         if (c.referenced)
-            repository.removeFailure =
+            repository->removeFailure =
                 Core::BackendError(u"23503"_s, u"violates foreign key"_s, {}, {}, 409);
         else
-            repository.removeFailure.reset();
+            repository->removeFailure.reset();
         auto *screen = open(Catalog::SectionId::Products);
         DialogAnswers answers;
         answers.confirmWith(true);
@@ -256,8 +258,54 @@ TEST_F(CatalogSectionScreenTest, DeleteFallsBackToDeactivation)
             c.notice == u"Eliminado"_s
                 ? u"remove productos 11111111-0000-4000-8000-000000000001"_s
                 : u"update productos 11111111-0000-4000-8000-000000000001 {\"activo\":false}"_s;
-        EXPECT_EQ(repository.writes, QStringList{expected});
+        EXPECT_EQ(repository->writes, QStringList{expected});
     }
+}
+
+// The screen closes while a confirmed delete waits for the stock check: the delete still ends, its
+// cloud photo included, and nothing of the closed screen is read (ASan watches the late steps).
+TEST_F(CatalogSectionScreenTest, ADeleteConfirmedBeforeTheScreenClosesStillEnds)
+{
+    repository->photos.insert(u"11111111-0000-4000-8000-000000000001"_s,
+                              u"nube:tenant/leche.jpg"_s);
+    Core::Ui::Completion<bool> checked;
+    repository->holdMovementCheck = checked;
+    auto *screen = open(Catalog::SectionId::Products);
+    const Core::Json milk = screen->rows()[0];
+    DialogAnswers answers;
+    answers.confirmWith(true);
+    auto deleting = screen->deleteCatalogItem(milk);
+    ASSERT_TRUE(waitUntil([&] { return repository->movementChecks == 1; }));
+
+    navigator()->setHome(new QWidget); // the old home, the section screen, is deleted
+    checked.complete(true);
+    runTask(std::move(deleting));
+
+    EXPECT_EQ(repository->writes,
+              QStringList{u"remove productos 11111111-0000-4000-8000-000000000001"_s});
+    EXPECT_EQ(repository->photoCalls, QStringList{u"delete leche.jpg"_s});
+}
+
+// A read started before a change answers after the read that followed the change: the list keeps
+// the newer rows instead of going back to the older ones.
+TEST_F(CatalogSectionScreenTest, AnOlderReadAnsweringLateDoesNotReplaceTheNewerRows)
+{
+    auto *screen = open(Catalog::SectionId::Products);
+    Core::Ui::Completion<bool> olderAnswers;
+    repository->rowReadHolds.append(olderAnswers);
+    auto older = screen->loadCatalogSection();
+    repository->rows.push_back({{"id", "33333333-0000-4000-8000-000000000003"},
+                                {"nombre", "Queso"},
+                                {"precio", 90},
+                                {"activo", true},
+                                {"atributos", Core::Json::object()}});
+    runTask(screen->loadCatalogSection());
+    ASSERT_EQ(screen->rows().size(), 3u);
+
+    olderAnswers.complete(true);
+    runTask(std::move(older));
+
+    EXPECT_EQ(screen->rows().size(), 3u);
 }
 
 // A cashier adds nothing and sees only the photo entries; sections without photos have no menu.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/items/catalogrepository.h"
+#include "core/async/completion.h"
 #include "core/errors/failures.h"
 
 #include <QMap>
@@ -17,6 +18,9 @@ public:
     std::optional<Core::Json> idNames;
     QStringList activeCategoryNames;
     bool movements = false;
+    // When set, the stock check waits for it (a screen can close meanwhile).
+    std::optional<Core::Ui::Completion<bool>> holdMovementCheck;
+    int movementChecks = 0;
     std::optional<Core::BackendError> removeFailure;
     std::optional<Core::BackendError> loadFailure; // the section's read fails with it
     QStringList
@@ -31,11 +35,19 @@ public:
         return value;
     }
 
+    // Each read of the rows takes the first hold, if any, and answers with the rows of when it was
+    // asked once the hold completes.
+    QList<Core::Ui::Completion<bool>> rowReadHolds;
     QCoro::Task<Core::Json> loadRows(Catalog::CatalogSection) override
     {
         if (loadFailure)
             throw *loadFailure;
-        co_return copy(rows);
+        Core::Json asked = rows;
+        if (!rowReadHolds.isEmpty()) {
+            const Core::Ui::Completion<bool> hold = rowReadHolds.takeFirst();
+            co_await hold;
+        }
+        co_return asked;
     }
     QCoro::Task<Core::Json> loadIdNames(QString, QString) override
     {
@@ -63,7 +75,13 @@ public:
         writes << QStringLiteral("remove ") + table + QLatin1Char(' ') + id;
         co_return;
     }
-    QCoro::Task<bool> hasStockMovements(QString) override { co_return movements; }
+    QCoro::Task<bool> hasStockMovements(QString) override
+    {
+        ++movementChecks;
+        if (holdMovementCheck)
+            co_await *holdMovementCheck;
+        co_return movements;
+    }
     QCoro::Task<Catalog::IdTextMap> loadCatalogPhotos(QString, Catalog::IdTextMap,
                                                       Catalog::IdTextMap) override
     {

@@ -57,8 +57,9 @@ protected:
     {
         if (!services.publish.launcher)
             services.publish.launcher = &launcher;
-        auto *screen = new Catalog::Ui::PromotionsScreen(*backend, *store, clock, session,
-                                                         std::move(services));
+        auto *screen = new Catalog::Ui::PromotionsScreen(Catalog::PromotionsBackend(*backend),
+                                                         Catalog::SocialLinksStore(*store), clock,
+                                                         session, std::move(services));
         navigator()->setHome(screen);
         EXPECT_TRUE(TestSupport::waitUntil([&] { return screen->finishedLoads() > 0; }));
         // The rows are laid out on the next turn of the event loop.

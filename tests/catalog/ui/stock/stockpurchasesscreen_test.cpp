@@ -36,8 +36,8 @@ protected:
             co_return;
         };
         auto *screen = new Catalog::Ui::StockPurchasesScreen(
-            session("abarrotes", {{"inventario", true}}, nullptr, Core::Json::object(), role),
-            reads, adjust);
+            reads, adjust,
+            session("abarrotes", {{"inventario", true}}, nullptr, Core::Json::object(), role));
         navigator()->setHome(screen);
         EXPECT_TRUE(waitUntil([&] { return purchaseReads > 0; }));
         return screen;
@@ -70,14 +70,18 @@ TEST_F(StockPurchasesScreenTest, CashierSeesThePurchasesButRecordsNone)
 
 // The picker finds a product by name and brand; Enter with one match chooses it, the form sends the
 // purchase and the list is read again.
+// The button stays busy from the press until the purchase is recorded (picker and form included).
 TEST_F(StockPurchasesScreenTest, ManagerRecordsAPurchaseThroughThePicker)
 {
     open("gerente");
+    QWidget *registerButton = driver->tryFind(u"registerPurchaseButton"_s);
+    ASSERT_NE(registerButton, nullptr);
     DialogAnswers answers;
     answers.submitForm(
         {{u"Piezas recibidas"_s, u"5"_s}, {u"Costo unitario"_s, u"12,50"_s}, {u"Nota"_s, u""_s}});
     ASSERT_TRUE(driver->click(u"registerPurchaseButton"_s));
     ASSERT_TRUE(waitUntil([&] { return driver->tryFind(u"pickerSearch"_s) != nullptr; }));
+    EXPECT_FALSE(registerButton->isEnabled());
     ASSERT_TRUE(driver->type(u"pickerSearch"_s, u"leche"_s));
     ASSERT_TRUE(driver->press(u"pickerSearch"_s, Qt::Key_Return)); // two match: nothing happens
     EXPECT_TRUE(driver->isShown(u"pickerSearch"_s));
@@ -92,6 +96,7 @@ TEST_F(StockPurchasesScreenTest, ManagerRecordsAPurchaseThroughThePicker)
                            R"(", "p_cantidad": 5.0, "p_tipo": "compra", "p_nota": null,
                                          "p_costo_unitario": 12.5})"));
     EXPECT_EQ(frame->notices()->text(), u"Inventario actualizado"_s);
+    EXPECT_TRUE(waitUntil([&] { return registerButton->isEnabled(); }));
 }
 
 } // namespace

@@ -81,14 +81,16 @@ TEST_P(AccountsScreenshots, AccountScreens)
                 R"({"tenant_id":"t3","nombre":"Papelería Central","rol":"cajero","giro_negocio":"papeleria"}])");
         return ScriptedReply::json(200, r.path.endsWith("es_saas_admin") ? "false" : "[]");
     });
-    show(new Core::Ui::MyBusinessesScreen(*app, accounts));
+    show(new Core::Ui::MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store), *app,
+                                          accounts));
     waitUntil([&] { return driver->isShown(u"businessRow2"_s); });
     shoot(u"businesses"_s);
 
     server.setHandler([](const RecordedRequest &r) {
         return ScriptedReply::json(200, r.path.endsWith("es_saas_admin") ? "false" : "[]");
     });
-    show(new Core::Ui::MyBusinessesScreen(*app, accounts));
+    show(new Core::Ui::MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store), *app,
+                                          accounts));
     waitUntil([&] { return driver->isShown(u"businessesEmpty"_s); });
     shoot(u"businesses-empty"_s);
 }
@@ -118,7 +120,8 @@ TEST_P(AccountsScreenshots, LargeAndSmallWindows)
                     R"({"code":"42501","message":"permission denied for function mis_negocios"})");
             return ScriptedReply::json(200, "false");
         });
-        auto *businesses = show(new Core::Ui::MyBusinessesScreen(*app, accounts));
+        auto *businesses = show(new Core::Ui::MyBusinessesScreen(
+            Core::BusinessDirectory(app->backend, app->store), *app, accounts));
         waitUntil([&] {
             return businesses->loadState() == Core::Ui::MyBusinessesScreen::LoadState::Failed;
         });

@@ -28,7 +28,8 @@ protected:
     }
     Core::Ui::MyBusinessesScreen *open()
     {
-        auto *screen = show(new Core::Ui::MyBusinessesScreen(*app, accounts));
+        auto *screen = show(new Core::Ui::MyBusinessesScreen(
+            Core::BusinessDirectory(app->backend, app->store), *app, accounts));
         EXPECT_TRUE(waitUntil([&] {
             return screen->loadState() != Core::Ui::MyBusinessesScreen::LoadState::Pending;
         }));

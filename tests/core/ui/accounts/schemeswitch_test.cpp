@@ -85,12 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  "passwordChangeIcon"},
                       SchemeCase{"BusinessRowIcon",
                                  [](auto &app, auto &accounts) -> QWidget * {
-                                     return new Core::Ui::MyBusinessesScreen(app, accounts);
+                                     return new Core::Ui::MyBusinessesScreen(
+                                         Core::BusinessDirectory(app.backend, app.store), app,
+                                         accounts);
                                  },
                                  "businessIcon"},
                       SchemeCase{"BusinessRowSubtitle",
                                  [](auto &app, auto &accounts) -> QWidget * {
-                                     return new Core::Ui::MyBusinessesScreen(app, accounts);
+                                     return new Core::Ui::MyBusinessesScreen(
+                                         Core::BusinessDirectory(app.backend, app.store), app,
+                                         accounts);
                                  },
                                  "businessSubtitle"}),
     [](const ::testing::TestParamInfo<SchemeCase> &info) { return std::string(info.param.name); });

@@ -1,8 +1,10 @@
+#include "core/backend/backend.h"
 #include "core/store/localstore.h"
 #include "core/store/localstorefile.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/app/rootview.h"
 #include "core/ui/run/apprun.h"
+#include "scriptedserver.h"
 #include "support.h"
 
 #include <QDir>
@@ -35,12 +37,13 @@ protected:
         std::optional<int> ended;
     };
 
-    std::unique_ptr<Start> start(QStringList forwarded = {})
+    std::unique_ptr<Start> start(QStringList forwarded = {}, Core::Ui::LaunchOptions launch = {})
     {
         auto s = std::make_unique<Start>();
         AppRun::Options options;
+        options.launch = std::move(launch);
         options.storePath = storePath();
-        options.settings = Backend::BackendSettings{QUrl(u"http://127.0.0.1:9"_s), u"clave"_s};
+        options.settings = Backend::BackendSettings{endpoint, u"clave"_s};
         options.forwardArguments = std::move(forwarded);
         Start *raw = s.get();
         options.end = [raw](int code) { raw->ended = code; };
@@ -52,6 +55,17 @@ protected:
     }
 
     QString storePath() const { return m_dir.filePath(u"datos/almacen.json"_s); }
+
+    // The backend of the following starts: every call brings Ana's session.
+    void answerEverySignIn(TestSupport::ScriptedServer &backend)
+    {
+        backend.setHandler([](const TestSupport::RecordedRequest &) {
+            return TestSupport::ScriptedReply::json(
+                200, R"({"access_token":"a","token_type":"bearer","expires_in":3600,)"
+                     R"("refresh_token":"r","user":{"id":"u-1","email":"ana@vendalia.local"}})");
+        });
+        endpoint = backend.url();
+    }
 
     // The texts of the message dialog shown in `host`, empty when none is shown.
     static QStringList messageShown(QWidget *host)
@@ -70,6 +84,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QUrl endpoint = QUrl(u"http://127.0.0.1:9"_s);
 };
 
 // Two copies on one store would each rewrite the whole file and drop the other's queued sales.
@@ -114,6 +129,51 @@ TEST_F(ProgramStarts, ASecondStartOnTheSameStoreHandsOverItsLinkAndEnds)
     auto again = start();
     ASSERT_TRUE(waitUntil([&] { return again->run->rootView() != nullptr; }));
     EXPECT_EQ(again->run->store().getText(u"outbox:pendientes"_s), u"venta de la primera"_s);
+}
+
+// A sign-in link opened from outside starts the program again with the link as its argument; the
+// running program takes it as a sign-in callback. An address of another scheme reaches it too, but
+// is no sign-in.
+TEST_F(ProgramStarts, ASignInLinkOpenedFromOutsideReachesTheRunningProgramsBackendClient)
+{
+    TestSupport::ScriptedServer backend;
+    answerEverySignIn(backend);
+    auto first = start();
+    ASSERT_TRUE(waitUntil([&] { return first->run->rootView() != nullptr; }));
+    QSignalSpy received(first->run.get(), &AppRun::launchReceived);
+    const auto verifications = [&] {
+        int count = 0;
+        for (const auto &request : backend.requests())
+            count += request.path == "/auth/v1/verify" ? 1 : 0;
+        return count;
+    };
+
+    auto foreign = start({u"--url=otra://login-callback?token_hash=h0&type=magiclink"_s});
+    ASSERT_TRUE(waitUntil([&] { return foreign->ended.has_value(); }));
+    ASSERT_EQ(received.size(), 1);
+
+    const QString link = u"vendalia://login-callback?token_hash=h1&type=magiclink"_s;
+    auto second = start(Core::Ui::launchArgumentsToForward({link}, {}));
+    ASSERT_TRUE(waitUntil([&] { return second->ended.has_value(); }));
+    EXPECT_EQ(second->ended, 0);
+    ASSERT_TRUE(waitUntil([&] { return first->run->backend().auth().session().has_value(); }));
+    EXPECT_EQ(verifications(), 1);
+    EXPECT_EQ(backend.requests().back().body, R"({"type":"magiclink","token_hash":"h1"})");
+    EXPECT_EQ(first->run->backend().auth().currentUser()->email, u"ana@vendalia.local"_s);
+}
+
+// Opened by a link while it was not running, the program takes the link once it has started.
+TEST_F(ProgramStarts, AProgramStartedByASignInLinkTakesItAfterStarting)
+{
+    TestSupport::ScriptedServer backend;
+    answerEverySignIn(backend);
+    const QStringList arguments{u"vendalia://login-callback?token_hash=h2"_s};
+    auto first = start({}, Core::Ui::readLaunchOptions(arguments, {}));
+    ASSERT_TRUE(waitUntil([&] { return first->run->rootView() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return first->run->backend().auth().session().has_value(); }));
+    ASSERT_FALSE(backend.requests().empty());
+    EXPECT_EQ(backend.requests().back().path, "/auth/v1/verify");
+    EXPECT_EQ(backend.requests().back().body, R"({"type":"magiclink","token_hash":"h2"})");
 }
 
 QString sale(const char *id)
@@ -198,6 +258,11 @@ TEST(LaunchToForward, IsTheLaunchAddressAndTheConsoleRequest)
          u"vendalia://b"_s,
          {u"--url=vendalia://a"_s}},
         {"console", {u"--admin"_s, u"--admin=no"_s}, {}, {u"--admin"_s}},
+        {"a link of the program's scheme, as the desktop opens it",
+         {u"vendalia://login-callback?code=c1"_s},
+         {},
+         {u"--url=vendalia://login-callback?code=c1"_s}},
+        {"a link of another scheme", {u"otra://login-callback?code=c1"_s}, {}, {}},
         {"both",
          {u"--admin"_s, u"--url=vendalia://a"_s},
          {},

@@ -103,11 +103,12 @@ TEST_P(CustomersShots, CustomerScreens)
     signInAs("admin");
     fillRosa();
     TestSupport::DialogAnswers answers;
-    auto *screen = show(new CustomersScreen(*backend, session));
+    auto *screen = show(new CustomersScreen(Customers::CustomerBackend(*backend), session));
     ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));
     save(u"customers-tab"_s);
 
-    CustomerDetailDialog::show(screen, *backend, session, screen->customers().shownRow(2));
+    CustomerDetailDialog::show(screen, Customers::CustomerBackend(*backend), session,
+                               screen->customers().shownRow(2));
     ASSERT_TRUE(waitUntil([&] {
         auto *d = frame->findChild<CustomerDetailDialog *>();
         return d && d->finishedLoads() == 1;
@@ -124,7 +125,8 @@ TEST_P(CustomersShots, CustomerScreens)
     TestSupport::spin(100ms);
 
     answers.showNext();
-    editCustomer(screen, *backend, session, screen->customers().shownRow(2));
+    editCustomer(screen, Customers::CustomerBackend(*backend), session,
+                 screen->customers().shownRow(2));
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"field_Nombre"_s); }));
     save(u"customer-form-manager"_s);
     Core::Ui::closeDialog(screen);
@@ -144,7 +146,7 @@ TEST_P(CustomersShots, CustomerScreens)
         Core::Json{{"tenant_id", kDemoTenant}, {"nombre", "Abarrotes Demo"}, {"rol", "cajero"}},
         QString::fromLatin1(kDemoBranch), std::nullopt);
     answers.showNext();
-    editCustomer(screen, *backend, cashier);
+    editCustomer(screen, Customers::CustomerBackend(*backend), cashier);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"field_Nombre"_s); }));
     save(u"customer-form-cashier"_s);
     Core::Ui::closeDialog(screen);

@@ -61,7 +61,7 @@ protected:
     // The customers tab with its first load done, then the detail of `name` opened from it.
     CustomersScreen *openTab()
     {
-        auto *screen = show(new CustomersScreen(*backend, session));
+        auto *screen = show(new CustomersScreen(Customers::CustomerBackend(*backend), session));
         EXPECT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));
         return screen;
     }
@@ -307,7 +307,8 @@ TEST_F(CustomersFlows, ACashiersCreditLimitWriteIsRefusedAndTheFormLeavesItAlone
     auto *page = show(new QWidget);
     const Json jorge = runTask(
         backend->run(Backend::Query(u"clientes"_s).select(u"*"_s).eq(u"id"_s, kJorge).single()));
-    const std::optional<Json> saved = runTask(editCustomer(page, *backend, session, jorge));
+    const std::optional<Json> saved =
+        runTask(editCustomer(page, Customers::CustomerBackend(*backend), session, jorge));
     ASSERT_TRUE(saved);
     EXPECT_EQ((*saved)["nombre"], "Jorge H.");
     EXPECT_TRUE((*saved)["telefono"].is_null()) << "a cleared phone erases the old one";
@@ -324,7 +325,8 @@ TEST_F(CustomersFlows, AManagerSetsTheLimitAndANonAmountSavesNothing)
                         {u"Teléfono"_s, QString()},
                         {u"Email"_s, QString()},
                         {u"Límite de crédito"_s, u"$ 1,500.50"_s}});
-    const std::optional<Json> created = runTask(editCustomer(page, *backend, session));
+    const std::optional<Json> created =
+        runTask(editCustomer(page, Customers::CustomerBackend(*backend), session));
     ASSERT_TRUE(created);
     EXPECT_EQ((*created)["limite_credito"].dump(), "1500.5");
 
@@ -332,7 +334,7 @@ TEST_F(CustomersFlows, AManagerSetsTheLimitAndANonAmountSavesNothing)
                         {u"Teléfono"_s, QString()},
                         {u"Email"_s, QString()},
                         {u"Límite de crédito"_s, u"abc"_s}});
-    EXPECT_FALSE(runTask(editCustomer(page, *backend, session)));
+    EXPECT_FALSE(runTask(editCustomer(page, Customers::CustomerBackend(*backend), session)));
     EXPECT_EQ(notice(), u"\"abc\" no es un monto válido; no se guardó."_s);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes WHERE nombre = 'Otro'"), "0");
 }

@@ -118,8 +118,8 @@ TEST_P(QuotationShots, Screens)
 {
     signInAs("admin");
     quotations();
-    auto *tab =
-        show(new QuotationsScreen(*backend, session, cart, {}, quotationEditorServices(*backend)));
+    auto *tab = show(new QuotationsScreen(Customers::QuotationBackend(*backend), session, cart, {},
+                                          quotationEditorServices(*backend)));
     ASSERT_TRUE(waitUntil([&] { return tab->finishedLoads() == 1; }));
     save(u"quotations-list-valid"_s);
     for (const char *status : {"cobrada", "vencida", "todas"}) {

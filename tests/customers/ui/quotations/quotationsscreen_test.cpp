@@ -49,7 +49,8 @@ protected:
 
     QuotationsScreen *openTab(QuotationServices services = {})
     {
-        auto *screen = show(new QuotationsScreen(*backend, session, cart, {}, std::move(services)));
+        auto *screen = show(new QuotationsScreen(Customers::QuotationBackend(*backend), session,
+                                                 cart, {}, std::move(services)));
         EXPECT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));
         return screen;
     }

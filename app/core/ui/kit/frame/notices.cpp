@@ -4,8 +4,8 @@
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/noticebar.h"
+#include "core/ui/kit/frame/screenflow.h"
 
-#include <QPointer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -43,7 +43,7 @@ bool isStillShown(const QWidget *widget)
 QCoro::Task<bool> runWithFeedback(QWidget *context, QCoro::Task<> action,
                                   std::optional<QString> successText)
 {
-    QPointer<QWidget> guard(context);
+    const FlowRun flow = ScreenFlow::watch(context);
     std::optional<QString> failure;
     try {
         co_await action;
@@ -52,14 +52,14 @@ QCoro::Task<bool> runWithFeedback(QWidget *context, QCoro::Task<> action,
     } catch (...) {
         failure = u"Ocurrió un error inesperado."_s;
     }
-    if (!guard || !isStillShown(guard))
+    if (!flow.shown())
         co_return !failure.has_value();
     if (failure) {
-        showNotice(guard, *failure);
+        showNotice(flow.screen(), *failure);
         co_return false;
     }
     if (successText && !successText->isEmpty())
-        showNotice(guard, *successText);
+        showNotice(flow.screen(), *successText);
     co_return true;
 }
 
