@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -145,7 +144,7 @@ EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> artic
     connect(m_pick, &QPushButton::clicked, this, [this] { choosePicture(); });
     connect(m_remove, &QPushButton::clicked, this, &EquipmentArticleForm::removePicture);
     showPicture();
-    QTimer::singleShot(0, m_name, [name = m_name] { name->setFocus(); });
+    m_name->setFocus(); // the dialog opens on it
 }
 
 EquipmentArticleForm::~EquipmentArticleForm()

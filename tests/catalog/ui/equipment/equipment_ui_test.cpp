@@ -158,6 +158,10 @@ TEST_F(EquipmentUiTest, ArticleDialogStoresNumbersAsTheInventoryReadsThem)
             Catalog::Ui::editArticleInDialog(frame.get(), std::nullopt, u"Silla"_s, store.get()));
         ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"articleName"_s); }));
         EXPECT_EQ(driver->text(u"articleName"_s), u"Silla"_s);
+        // The dialog opens on the name, selected: typing replaces it.
+        auto *name = driver->find<QLineEdit>(u"articleName"_s);
+        EXPECT_TRUE(waitUntil([&] { return frame->focusWidget() == name; }));
+        EXPECT_EQ(name->selectedText(), u"Silla"_s);
         EXPECT_EQ(driver->text(u"articleQuantity"_s), u"1"_s);
         EXPECT_FALSE(driver->isShown(u"articleNotes"_s)); // "Más" starts closed without notes
         driver->type(u"articleCost"_s, QString::fromUtf8(c.cost));
