@@ -77,7 +77,7 @@ void BM_QuotationsTab5000(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         Customers::Ui::QuotationsScreen screen(Customers::QuotationBackend(*world.backend),
-                                               world.session("admin"), cart, {}, {});
+                                               world.clock, world.session("admin"), cart, {}, {});
         screen.resize(480, 800);
         screen.show();
         TestSupport::waitUntil([&] { return screen.finishedLoads() >= 1; },

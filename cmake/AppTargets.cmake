@@ -152,6 +152,13 @@ function(app_add_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
     PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Beside one process per case, the whole program once in one process, so a case that depends on
+  # what an earlier one left behind (or breaks a later one) shows.
+  if(NOT arg_SHOTS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels};whole"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()
 
 # app_add_bench(name SOURCES ... DEPENDS ...): a Google Benchmark program; built, never run by ctest.

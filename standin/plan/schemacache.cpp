@@ -1,7 +1,5 @@
 #include "plan/schemacache.h"
 
-#include <QDateTime>
-
 #include <nlohmann/json.hpp>
 
 namespace StandIn {
@@ -42,18 +40,39 @@ std::shared_ptr<const Schema> SchemaCache::get(PgConnection &c)
     return reload(c);
 }
 
+// What changes whenever a table, view, column, constraint or function of schema `public` is made,
+// changed or dropped: each catalog row's identity and the transaction that last wrote it.
+static std::string catalogSignature(PgConnection &c)
+{
+    PgResult r = c.exec(R"(
+SELECT md5(coalesce(string_agg(x, ',' ORDER BY x), '')) FROM (
+  SELECT 'c' || oid || '.' || xmin FROM pg_class WHERE relnamespace = 'public'::regnamespace
+  UNION ALL
+  SELECT 'a' || attrelid || '.' || attnum || '.' || a.xmin FROM pg_attribute a
+    JOIN pg_class cl ON cl.oid = a.attrelid WHERE cl.relnamespace = 'public'::regnamespace
+  UNION ALL
+  SELECT 'k' || oid || '.' || xmin FROM pg_constraint WHERE connamespace = 'public'::regnamespace
+  UNION ALL
+  SELECT 'p' || oid || '.' || xmin FROM pg_proc WHERE pronamespace = 'public'::regnamespace
+) s(x))");
+    return r.rows() == 1 ? r.text(0, 0) : std::string();
+}
+
 std::shared_ptr<const Schema> SchemaCache::reload(PgConnection &c)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // A name that is not found costs one look at the catalog, and a whole load only when the
+    // catalog changed since the last one: a flood of unknown names loads nothing, and a table or
+    // function made a moment ago is found at once.
+    const std::string signature = catalogSignature(c);
     {
         std::lock_guard lock(m_mutex);
-        if (m_schema && now - m_loadedAt < 1000)
+        if (m_schema && signature == m_signature)
             return m_schema;
     }
     std::shared_ptr<const Schema> fresh = load(c);
     std::lock_guard lock(m_mutex);
     m_schema = fresh;
-    m_loadedAt = now;
+    m_signature = signature;
     return m_schema;
 }
 

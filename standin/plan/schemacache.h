@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace StandIn {
@@ -71,14 +72,15 @@ class SchemaCache
 public:
     // The current picture, loaded on first use.
     std::shared_ptr<const Schema> get(PgConnection &c);
-    // Reloads (at most once a second) after a name was not found; yields the new picture.
+    // After a name was not found: reloads when the catalog changed since the last load; yields the
+    // current picture.
     std::shared_ptr<const Schema> reload(PgConnection &c);
 
 private:
     static std::shared_ptr<Schema> load(PgConnection &c);
     std::mutex m_mutex;
     std::shared_ptr<const Schema> m_schema;
-    qint64 m_loadedAt = 0;
+    std::string m_signature; // of the catalog the picture was loaded from
 };
 
 } // namespace StandIn

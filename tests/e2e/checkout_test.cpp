@@ -17,13 +17,11 @@
 #include "sale/ui/payment/paymentsettingssave.h"
 
 #include "checkoutfixture.h"
+#include "standinworld.h"
 #include "support.h"
 #include "testdatabase.h"
 #include "widgetdriver.h"
 
-#include "gateway/gateway.h"
-
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -65,19 +63,15 @@ protected:
     {
         REQUIRE_DATABASE();
         Core::Ui::installTheme();
-        db = std::make_unique<TestSupport::TestDatabase>();
-        startGateway(0);
-        store = std::make_unique<Core::LocalStore>(dir.filePath(u"store.json"_s));
-        runTask(store->load());
-        Backend::BackendOptions options;
-        options.auth.autoRefresh = false;
-        backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{QUrl(gateway->baseUrl()), gateway->anonKey()}, *store,
-            Core::systemClock(), nullptr, options);
-        runTask(backend->auth().signInWithPassword(u"demo@vendalia.local"_s, u"Demo12345678"_s));
-        lock = std::make_unique<Core::InactivityLock>(Core::systemClock());
+        world = std::make_unique<TestSupport::StandInWorld>();
+        db = &world->server.db();
+        gateway = &world->server.gateway();
+        store = world->device.store.get();
+        backend = world->device.backend.get();
+        world->device.signIn();
+        lock = std::make_unique<Core::InactivityLock>(world->clock);
         app = std::make_unique<Core::Ui::AppContext>(Core::Ui::AppContext{
-            Core::systemClock(), *store, *backend, passwordChange, *lock, false, {}, {}});
+            world->clock, *store, *backend, passwordChange, *lock, false, {}, {}});
         support = Sale::Ui::CheckoutSupport::install(*app);
 
         frame = std::make_unique<Core::Ui::MainFrame>();
@@ -87,7 +81,7 @@ protected:
         screen = new QWidget;
         frame->navigator()->push(screen);
         driver = std::make_unique<TestSupport::WidgetDriver>(frame.get());
-        cart = std::make_unique<Sale::Cart>(Core::systemClock());
+        cart = std::make_unique<Sale::Cart>(world->clock);
         host = std::make_shared<FakeHost>(cart.get(), screen);
         Core::Json row = {{"tenant_id", Tenant},
                           {"nombre", "Abarrotes Demo"},
@@ -101,7 +95,8 @@ protected:
     {
         driver.reset();
         frame.reset();
-        gateway.reset();
+        if (world)
+            world->server.stop();
         if (backend && backend->requestsInFlight() > 0) {
             EXPECT_TRUE(waitUntil([this] { return backend->requestsInFlight() == 0; }));
         }
@@ -110,13 +105,13 @@ protected:
         support.reset();
     }
 
-    void startGateway(quint16 port)
+    // The stand-in goes away (requests still open fail at once) and comes back on its port.
+    void stopGateway() { world->server.stop(); }
+    void startGateway()
     {
-        gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
-            QString::fromStdString(db->conninfo()), dir.filePath(u"gateway"_s)});
-        ASSERT_NE(gateway->listen(QHostAddress::LocalHost, port), 0);
+        world->server.start();
+        gateway = &world->server.gateway();
     }
-    quint16 gatewayPort() const { return quint16(QUrl(gateway->baseUrl()).port()); }
 
     // Runs a whole checkout, paying cash with `received`; yields the sale id the backend was sent.
     std::shared_ptr<bool> payCash(const QString &received)
@@ -147,11 +142,11 @@ protected:
         return frame->notices()->isShowing() ? frame->notices()->text() : QString();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TestSupport::TestDatabase> db;
-    std::unique_ptr<StandIn::Gateway> gateway;
-    std::unique_ptr<Core::LocalStore> store;
-    std::unique_ptr<Backend::BackendClient> backend;
+    std::unique_ptr<TestSupport::StandInWorld> world;
+    TestSupport::TestDatabase *db = nullptr;
+    StandIn::Gateway *gateway = nullptr; // while the server runs
+    Core::LocalStore *store = nullptr;
+    Backend::BackendClient *backend = nullptr;
     std::unique_ptr<Core::InactivityLock> lock;
     Core::PasswordChangeFlag passwordChange;
     std::unique_ptr<Core::Ui::AppContext> app;
@@ -196,8 +191,7 @@ TEST_F(CheckoutEndToEnd, CashSaleIsStoredWithLinesPaymentAndStock)
 TEST_F(CheckoutEndToEnd, SaleQueuedWhileDownArrivesOnce)
 {
     cart->addCartLine(catalogProduct(Water, 12, 1));
-    const quint16 port = gatewayPort();
-    gateway.reset();
+    stopGateway();
     std::shared_ptr<bool> finished = payCash(u"12"_s);
     EXPECT_EQ(driver->text(u"saleDoneTitle"_s), u"Venta guardada sin conexión"_s);
     driver->click(u"saleDoneOk"_s);
@@ -208,7 +202,7 @@ TEST_F(CheckoutEndToEnd, SaleQueuedWhileDownArrivesOnce)
                    "id")
             .toStdString();
 
-    startGateway(port);
+    startGateway();
     runTask(app->deliverOfflineQueue(screen), 20s);
     EXPECT_EQ(rows(id), "1");
     EXPECT_EQ(db->scalar("SELECT origen FROM public.ventas WHERE id = '" + id + "'"), "offline");
@@ -227,7 +221,7 @@ TEST_F(CheckoutEndToEnd, RepeatedDeliveriesStoreOneSale)
     const Sale::PaymentLine cash{Sale::PaymentMethod::Cash, 32, std::nullopt, std::nullopt};
     const Core::Json twice =
         Sale::buildSalePayload(*cart, QString::fromLatin1(Register), {cash},
-                               QString::fromLatin1(Branch), Core::systemClock().now());
+                               QString::fromLatin1(Branch), world->clock.now());
     auto first = Sale::registerSale(*backend, twice);
     auto second = Sale::registerSale(*backend, twice);
     runTask(std::move(first), 20s);
@@ -237,10 +231,12 @@ TEST_F(CheckoutEndToEnd, RepeatedDeliveriesStoreOneSale)
     StandIn::Fault slow;
     slow.latencyMs = 600;
     gateway->injectFault(u"/rest/v1/rpc/registrar_venta"_s, slow);
-    Core::Json late =
-        Sale::buildSalePayload(*cart, QString::fromLatin1(Register), {cash},
-                               QString::fromLatin1(Branch), Core::systemClock().now());
-    EXPECT_THROW(runTask(Sale::registerSale(*backend, late, 100ms)), Core::TimeoutError);
+    Core::Json late = Sale::buildSalePayload(*cart, QString::fromLatin1(Register), {cash},
+                                             QString::fromLatin1(Branch), world->clock.now());
+    auto tooLate = Sale::registerSale(*backend, late, 100ms);
+    ASSERT_TRUE(waitUntil([&] { return gateway->openConnections() > 0; }));
+    world->clock.advance(100ms);
+    EXPECT_THROW(runTask(std::move(tooLate)), Core::TimeoutError);
     late["origen"] = "offline";
     EXPECT_TRUE(runTask(support->queue().enqueueOfflineSale(late)));
     gateway->clearFaults();
@@ -255,16 +251,15 @@ TEST_F(CheckoutEndToEnd, RefusedQueuedSaleIsListedUntilAcknowledged)
 {
     const Sale::PaymentLine cash{Sale::PaymentMethod::Cash, 22, std::nullopt, std::nullopt};
     cart->addCartLine(catalogProduct(Gone, 22, 1));
-    Core::Json refused =
-        Sale::buildSalePayload(*cart, QString::fromLatin1(Register), {cash},
-                               QString::fromLatin1(Branch), Core::systemClock().now());
+    Core::Json refused = Sale::buildSalePayload(*cart, QString::fromLatin1(Register), {cash},
+                                                QString::fromLatin1(Branch), world->clock.now());
     refused["origen"] = "offline";
     cart->clearCart();
     cart->addCartLine(catalogProduct(Water, 12, 1));
     Core::Json fine =
         Sale::buildSalePayload(*cart, QString::fromLatin1(Register),
                                {{Sale::PaymentMethod::Cash, 12, std::nullopt, std::nullopt}},
-                               QString::fromLatin1(Branch), Core::systemClock().now());
+                               QString::fromLatin1(Branch), world->clock.now());
     fine["origen"] = "offline";
     runTask(support->queue().enqueueOfflineSale(refused));
     runTask(support->queue().enqueueOfflineSale(fine));

@@ -11,11 +11,10 @@
 #include "core/ui/kit/frame/noticebar.h"
 #include "core/ui/run/apprun.h"
 
+#include "standinworld.h"
 #include "support.h"
 #include "testdatabase.h"
 #include "widgetdriver.h"
-
-#include "gateway/gateway.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -31,9 +30,9 @@ namespace E2E {
 using namespace std::chrono_literals;
 using Home = Core::Ui::RootView::Home;
 
-inline const QString kDemoEmail = QStringLiteral("demo@vendalia.local");
-inline const QString kDemoPassword = QStringLiteral("Demo12345678");
-inline const char *const kDemoTenant = "d0000000-0000-4000-8000-0000000000a1";
+inline const QString kDemoEmail = QString::fromLatin1(TestSupport::kDemoOwnerEmail);
+inline const QString kDemoPassword = QString::fromLatin1(TestSupport::kDemoOwnerPassword);
+using TestSupport::kDemoTenant;
 
 // The whole program as the runner starts it (AppRun in a shown host window), against the stand-in
 // on its own database. restart() starts the program again on the same device data.
@@ -43,10 +42,9 @@ protected:
     void SetUp() override
     {
         REQUIRE_DATABASE();
-        db = std::make_unique<TestSupport::TestDatabase>();
-        gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
-            QString::fromStdString(db->conninfo()), dir.filePath(QStringLiteral("gateway"))});
-        ASSERT_NE(gateway->listen(), 0);
+        server = std::make_unique<TestSupport::StandInServer>();
+        db = &server->db();
+        gateway = &server->gateway();
         start();
     }
 
@@ -57,7 +55,8 @@ protected:
         driver.reset();
         if (run)
             delete run->rootView();
-        gateway.reset();
+        if (server)
+            server->stop();
         if (run && run->started() && run->backend().requestsInFlight() > 0) {
             EXPECT_TRUE(TestSupport::waitUntil(
                 [&] { return run->backend().requestsInFlight() == 0; }, 10s));
@@ -74,7 +73,7 @@ protected:
         host->resize(1000, 720);
         Core::Ui::AppRun::Options options;
         options.storePath = dir.filePath(QStringLiteral("store.json"));
-        options.settings = Backend::BackendSettings{QUrl(gateway->baseUrl()), gateway->anonKey()};
+        options.settings = server->settings();
         options.launch = launch;
         run = std::make_unique<Core::Ui::AppRun>(options);
         TestSupport::runTask(run->start(host.get()));
@@ -149,8 +148,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<TestSupport::TestDatabase> db;
-    std::unique_ptr<StandIn::Gateway> gateway;
+    std::unique_ptr<TestSupport::StandInServer> server;
+    TestSupport::TestDatabase *db = nullptr;
+    StandIn::Gateway *gateway = nullptr; // while the server runs
     std::unique_ptr<QWidget> host;
     std::unique_ptr<Core::Ui::AppRun> run;
     std::unique_ptr<TestSupport::WidgetDriver> driver;

@@ -7,12 +7,9 @@
 #include "sale/cart/cart.h"
 #include "sale/cart/cartline.h"
 
+#include "standinworld.h"
 #include "support.h"
-#include "testdatabase.h"
 
-#include "gateway/gateway.h"
-
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -25,8 +22,8 @@ using TestSupport::runTask;
 
 namespace {
 
-constexpr char Tenant[] = "d0000000-0000-4000-8000-0000000000a1";
-constexpr char Branch[] = "d0000000-0000-4000-8000-0000000000b1";
+const char *const Tenant = TestSupport::kDemoTenant;
+const char *const Branch = TestSupport::kDemoBranch;
 
 // A priced pair as the register and the editor hold it: thousandths of a unit and cents.
 struct Pair
@@ -100,25 +97,12 @@ protected:
     void SetUp() override
     {
         REQUIRE_DATABASE();
-        db = std::make_unique<TestSupport::TestDatabase>();
-        gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
-            QString::fromStdString(db->conninfo()), dir.filePath(u"gateway"_s)});
-        ASSERT_NE(gateway->listen(), 0);
-        store = std::make_unique<Core::LocalStore>(dir.filePath(u"store.json"_s));
-        runTask(store->load());
-        Backend::BackendOptions options;
-        options.auth.autoRefresh = false;
-        backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{QUrl(gateway->baseUrl()), gateway->anonKey()}, *store,
-            Core::systemClock(), nullptr, options);
-        runTask(backend->auth().signInWithPassword(u"demo@vendalia.local"_s, u"Demo12345678"_s));
+        world = std::make_unique<TestSupport::StandInWorld>();
+        world->device.signIn();
+        backend = world->device.backend.get();
     }
 
-    void TearDown() override
-    {
-        backend.reset();
-        gateway.reset();
-    }
+    void TearDown() override { world.reset(); }
 
     // Registers the lines as one card sale paid with the register's total; yields the stored
     // sale and its line amounts in order.
@@ -183,11 +167,8 @@ protected:
                   formatMoney(Customers::quotationTotal(form)));
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TestSupport::TestDatabase> db;
-    std::unique_ptr<StandIn::Gateway> gateway;
-    std::unique_ptr<Core::LocalStore> store;
-    std::unique_ptr<Backend::BackendClient> backend;
+    std::unique_ptr<TestSupport::StandInWorld> world;
+    Backend::BackendClient *backend = nullptr;
 };
 
 TEST_F(MoneyAgreement, SalesStoreTheRegistersCentsOnEverydayFigures)

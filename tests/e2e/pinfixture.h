@@ -16,12 +16,11 @@
 
 #include "fakeclock.h"
 #include "sessionfakes.h"
+#include "standinworld.h"
 #include "support.h"
 #include "testapp.h"
 #include "testdatabase.h"
 #include "widgetdriver.h"
-
-#include "gateway/gateway.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,8 +37,8 @@ using Core::PinLockMode;
 using TestSupport::runTask;
 using TestSupport::waitUntil;
 
-const QString DemoEmail = u"demo@vendalia.local"_s;
-const QString DemoPassword = u"Demo12345678"_s;
+const QString DemoEmail = QString::fromLatin1(TestSupport::kDemoOwnerEmail);
+const QString DemoPassword = QString::fromLatin1(TestSupport::kDemoOwnerPassword);
 const char *const DemoUserId = "d0000000-0000-4000-8000-000000000001";
 
 class PinLockFlow : public ::testing::Test
@@ -48,20 +47,12 @@ protected:
     void SetUp() override
     {
         REQUIRE_DATABASE();
-        db = std::make_unique<TestSupport::TestDatabase>();
-        gateway = std::make_unique<StandIn::Gateway>(
-            StandIn::GatewayOptions{QString::fromStdString(db->conninfo()), data.path()});
-        ASSERT_NE(gateway->listen(), 0);
+        server = std::make_unique<TestSupport::StandInServer>();
+        db = &server->db();
         TestSupport::TestAppOptions options;
-        options.apiKey = gateway->anonKey();
+        options.apiKey = server->anonKey();
         options.now = QDateTime::currentDateTimeUtc();
-        options.idleTimer = [this](TestSupport::FakeClock &clock) {
-            auto timer = std::make_unique<SessionTests::ManualIdleTimer>(clock);
-            idle = timer.get();
-            return timer;
-        };
-        world =
-            std::make_unique<TestSupport::TestApp>(QUrl(gateway->baseUrl()), std::move(options));
+        world = std::make_unique<TestSupport::TestApp>(server->url(), std::move(options));
         store = &world->store();
         backend = &world->backend();
         lock = &world->lock();
@@ -89,14 +80,15 @@ protected:
     {
         driver.reset();
         frame.reset();
-        gateway.reset();
+        if (server)
+            server->stop();
         world.reset();
     }
 
     // Lets the lock's time pass and waits until the lock screen decided its mode.
     std::optional<PinLockMode> lockAndWait()
     {
-        idle->advance(lock->timeout());
+        world->clock().advance(lock->timeout());
         EXPECT_TRUE(lock->lockScreenDue());
         if (!waitUntil([&] { return host->screen() && host->screen()->mode().has_value(); }, 10s))
             return std::nullopt;
@@ -137,10 +129,8 @@ protected:
         runTask(backend->rpc(u"definir_pin"_s, params));
     }
 
-    QTemporaryDir data;
-    std::unique_ptr<TestSupport::TestDatabase> db;
-    std::unique_ptr<StandIn::Gateway> gateway;
-    SessionTests::ManualIdleTimer *idle = nullptr;
+    std::unique_ptr<TestSupport::StandInServer> server;
+    TestSupport::TestDatabase *db = nullptr;
     std::unique_ptr<TestSupport::TestApp> world;
     Core::LocalStore *store = nullptr;
     Backend::BackendClient *backend = nullptr;

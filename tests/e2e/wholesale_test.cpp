@@ -96,16 +96,14 @@ TEST_F(WholeSale, SaleChargedOfflineIsDeliveredOnceByTheShell)
 {
     ASSERT_NO_FATAL_FAILURE(openDemoStore());
     ASSERT_NO_FATAL_FAILURE(scan(WaterCode));
-    const quint16 port = quint16(QUrl(gateway->baseUrl()).port());
-    gateway.reset();
+    server->stop();
     EXPECT_EQ(chargeCash(u"12"_s), u"Venta guardada sin conexión"_s);
     auto *shell = host->findChild<Core::Ui::HomeShell *>();
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(shell->pendingCount(), 1);
 
-    gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
-        QString::fromStdString(db->conninfo()), dir.filePath(u"gateway"_s)});
-    ASSERT_NE(gateway->listen(QHostAddress::LocalHost, port), 0);
+    server->start(); // on the same port
+    gateway = &server->gateway();
     runTask(shell->deliverOfflineQueue(), 20s);
     expectOneWaterSale("offline");
     EXPECT_EQ(shell->pendingCount(), 0);

@@ -3,6 +3,7 @@
 #include "entry/wiring.h"
 
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/icons/icons.h"
 #include "sale/cart/cart.h"
 
 #include "salefixtures.h"
@@ -42,6 +43,16 @@ protected:
     Core::Ui::TabContext tabs;
     Core::Ui::TabContext otherBusiness;
 };
+
+// A misspelt icon name in a module's tab would leave the tab without its picture.
+TEST_F(ProgramTabs, EveryTabNamesAnIconOfTheCatalogue)
+{
+    const QList<Core::HomeTab> all = world.context().tabs.tabsFor(
+        *sessionOf(businessRow("admin", R"({"modulos":{"agenda":true}})")));
+    ASSERT_FALSE(all.isEmpty());
+    for (const Core::HomeTab &tab : all)
+        EXPECT_TRUE(Core::Ui::iconNamed(tab.icon)) << tab.key.toStdString();
+}
 
 // Each module registers its own tabs; the shell's order and who sees a tab come from them alone.
 TEST_F(ProgramTabs, EachModuleRegistersItsTabsForTheirRolesAndModules)

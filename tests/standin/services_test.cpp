@@ -265,7 +265,10 @@ TEST_F(ServicesTest, ASlowRequestDoesNotHoldUpTheOthers)
     request.setRawHeader("apikey", http().key().toUtf8());
     request.setRawHeader("Authorization", "Bearer " + admin().toUtf8());
     std::unique_ptr<QNetworkReply> slow(nam.post(request, QByteArray("{}")));
-    TestSupport::spin(100ms); // the slow call is under way
+    ASSERT_TRUE(TestSupport::waitUntil([&] { // the slow call is under way
+        return db().scalar("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
+                           "query LIKE '%espera_lenta%' AND pid <> pg_backend_pid()") != "0";
+    }));
 
     const Reply fast = http().get(u"/rest/v1/productos?select=id&limit=1"_qs, admin());
     EXPECT_EQ(fast.status, 200) << fast.body.toStdString();
@@ -274,6 +277,36 @@ TEST_F(ServicesTest, ASlowRequestDoesNotHoldUpTheOthers)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return slow->isFinished(); }, 10s));
     EXPECT_EQ(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
         << slow->readAll().toStdString();
+}
+
+// A name asked for a moment before it was made is found once it exists: the miss before it does
+// not keep the old picture of the schema.
+TEST_F(ServicesTest, ATableOrFunctionMadeRightAfterAMissIsFound)
+{
+    struct Case
+    {
+        const char *name;
+        QString target;
+        QByteArray method;
+        const char *create;
+    };
+    const Case cases[] = {
+        {"function", u"/rest/v1/rpc/recien_hecha"_qs, "POST",
+         "CREATE FUNCTION public.recien_hecha() RETURNS integer LANGUAGE sql AS $$ SELECT 7 $$; "
+         "GRANT EXECUTE ON FUNCTION public.recien_hecha() TO authenticated;"},
+        {"table", u"/rest/v1/recien_hecha_t?select=id"_qs, "GET",
+         "CREATE TABLE public.recien_hecha_t (id integer PRIMARY KEY); "
+         "GRANT SELECT ON public.recien_hecha_t TO authenticated;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body = c.method == "POST" ? QByteArray("{}") : QByteArray();
+        const Headers json = {{"Content-Type", "application/json"}};
+        EXPECT_EQ(http().send(c.method, c.target, body, admin(), json).status, 404);
+        db().exec(c.create);
+        const Reply found = http().send(c.method, c.target, body, admin(), json);
+        EXPECT_EQ(found.status, 200) << found.body.toStdString();
+    }
 }
 
 // A change reaches the subscriber of its business and nobody else.

@@ -12,9 +12,7 @@
 
 namespace StandInTests {
 
-std::unique_ptr<TestSupport::TestDatabase> StandInTest::s_db;
-std::unique_ptr<QTemporaryDir> StandInTest::s_dir;
-std::unique_ptr<StandIn::Gateway> StandInTest::s_gateway;
+std::unique_ptr<TestSupport::StandInServer> StandInTest::s_server;
 std::unique_ptr<Http> StandInTest::s_http;
 std::map<std::string, QString> StandInTest::s_tokens;
 
@@ -109,28 +107,24 @@ void StandInTest::SetUpTestSuite()
 {
     if (!TestSupport::databaseAvailable())
         return;
-    s_db = std::make_unique<TestSupport::TestDatabase>();
-    s_db->exec(kFixture);
-    s_dir = std::make_unique<QTemporaryDir>();
-    s_gateway = std::make_unique<StandIn::Gateway>(
-        StandIn::GatewayOptions{QString::fromStdString(s_db->conninfo()), s_dir->path(), 4});
-    s_gateway->listen();
-    s_http = std::make_unique<Http>(s_gateway->baseUrl(), s_gateway->anonKey());
+    StandIn::GatewayOptions options;
+    options.workers = 4;
+    s_server = std::make_unique<TestSupport::StandInServer>(options);
+    s_server->db().exec(kFixture);
+    s_http = std::make_unique<Http>(s_server->url().toString(), s_server->anonKey());
     s_tokens.clear();
 }
 
 void StandInTest::TearDownTestSuite()
 {
     s_http.reset();
-    s_gateway.reset();
-    s_dir.reset();
-    s_db.reset();
+    s_server.reset();
 }
 
 void StandInTest::SetUp()
 {
     REQUIRE_DATABASE();
-    ASSERT_TRUE(s_gateway);
+    ASSERT_TRUE(s_server && s_server->running());
 }
 
 QString StandInTest::tokenFor(const char *email)
@@ -149,7 +143,7 @@ QString StandInTest::signedToken(const Json &claims, const QByteArray &secret)
 {
     QByteArray key = secret;
     if (key.isEmpty()) {
-        QFile f(s_dir->path() + QStringLiteral("/jwt_secret"));
+        QFile f(s_server->dataFolder() + QStringLiteral("/jwt_secret"));
         f.open(QIODevice::ReadOnly);
         key = f.readAll().trimmed();
     }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "gateway/gateway.h"
+#include "standinworld.h"
 #include "support.h"
 #include "testdatabase.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
@@ -74,7 +73,7 @@ inline const char *adminB = "b0000000-0000-4000-8000-00000000000a";
 } // namespace Ids
 inline const char *kPassword = "Clave12345";
 
-// One database and one in-process gateway per test suite.
+// One stand-in (database and in-process gateway) per test suite.
 class StandInTest : public ::testing::Test
 {
 public:
@@ -83,16 +82,14 @@ public:
 
 protected:
     void SetUp() override;
-    static TestSupport::TestDatabase &db() { return *s_db; }
-    static StandIn::Gateway &gateway() { return *s_gateway; }
+    static TestSupport::TestDatabase &db() { return s_server->db(); }
+    static StandIn::Gateway &gateway() { return s_server->gateway(); }
     static const Http &http() { return *s_http; }
     // Access token of a fixture user (signs in once per suite).
     static QString tokenFor(const char *email);
     static QString signedToken(const Json &claims, const QByteArray &secret = {});
 
-    static std::unique_ptr<TestSupport::TestDatabase> s_db;
-    static std::unique_ptr<QTemporaryDir> s_dir;
-    static std::unique_ptr<StandIn::Gateway> s_gateway;
+    static std::unique_ptr<TestSupport::StandInServer> s_server;
     static std::unique_ptr<Http> s_http;
     static std::map<std::string, QString> s_tokens;
 };

@@ -2,8 +2,11 @@
 
 #include "core/clock/clock.h"
 
+#include <QCoroTask>
+
 #include <algorithm>
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -96,5 +99,24 @@ private:
 
     std::shared_ptr<Timers> m_timers;
 };
+
+// Waits `delay` on `clock`'s time: what a fake collaborator uses to answer late. On a FakeClock it
+// resumes when the test moves the clock past it.
+inline QCoro::Task<> sleepOn(const Core::Clock &clock, std::chrono::milliseconds delay)
+{
+    struct Awaiter
+    {
+        Core::Timer &timer;
+        std::chrono::milliseconds delay;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter)
+        {
+            timer.start(delay, [waiter] { waiter.resume(); });
+        }
+        void await_resume() const noexcept {}
+    };
+    const std::unique_ptr<Core::Timer> timer = clock.newTimer();
+    co_await Awaiter{*timer, delay};
+}
 
 } // namespace TestSupport

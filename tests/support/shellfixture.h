@@ -1,8 +1,9 @@
 #pragma once
 
 // The whole-run objects a home shell and the lock layer need, for widget tests: a loaded temporary
-// store, a fake clock with an idle timer the test moves, a backend client whose server is gone
-// (every call fails at once as "no connection"), and the application context over them.
+// store, a fake clock the test moves (the lock's idle timer runs on it), a backend client whose
+// server is gone (every call fails at once as "no connection"), and the application context over
+// them.
 
 #include "core/async/completion.h"
 #include "core/backend/backend.h"
@@ -30,30 +31,20 @@ inline QUrl closedPortUrl()
     return probe.url(); // closed once `probe` is gone
 }
 
-// The whole-run objects of TestApp with a manual idle timer and no backend listening, and the
-// program's tabs without their screens.
+// The whole-run objects of TestApp with no backend listening, and the program's tabs without their
+// screens.
 struct ShellWorld
 {
     ShellWorld()
-        : world(closedPortUrl(), options(&idle)), store(world.store()), lock(&world.lock()),
-          app(&world.context())
+        : world(closedPortUrl()), store(world.store()), lock(&world.lock()), app(&world.context())
     {
         for (Core::HomeTabDefinition &tab : SessionTests::tabsLikeTheProgram())
             app->tabs.add(std::move(tab));
     }
 
-    static TestSupport::TestAppOptions options(SessionTests::ManualIdleTimer **idle)
-    {
-        TestSupport::TestAppOptions o;
-        o.idleTimer = [idle](TestSupport::FakeClock &clock) {
-            auto timer = std::make_unique<SessionTests::ManualIdleTimer>(clock);
-            *idle = timer.get();
-            return timer;
-        };
-        return o;
-    }
+    // Idle time passes (the lock's timer runs on the app's fake clock).
+    void advance(std::chrono::milliseconds step) { world.clock().advance(step); }
 
-    SessionTests::ManualIdleTimer *idle = nullptr;
     // After the widgets (the test's frame goes first): requests still open fail at once, as nobody
     // listens, and their callers end while everything they use still exists.
     TestSupport::TestApp world;

@@ -8,22 +8,18 @@
 #include "core/ui/app/appcontext.h"
 #include "sale/receipt/receiptprinter.h"
 
-#include "fakeclock.h"
+#include "standinworld.h"
 #include "support.h"
-#include "testdatabase.h"
 
-#include "gateway/gateway.h"
-
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <memory>
 
 namespace ShiftTests {
 
-inline constexpr char kTenant[] = "d0000000-0000-4000-8000-0000000000a1";
-inline constexpr char kBranch[] = "d0000000-0000-4000-8000-0000000000b1";
-inline constexpr char kRegister[] = "d0000000-0000-4000-8000-0000000000c1";
+inline const char *const kTenant = TestSupport::kDemoTenant;
+inline const char *const kBranch = TestSupport::kDemoBranch;
+inline const char *const kRegister = TestSupport::kDemoRegister;
 inline constexpr char kRefresco[] = "d0000000-0000-4000-8000-000000000101"; // $18
 inline constexpr char kAgua[] = "d0000000-0000-4000-8000-000000000102";     // $12
 
@@ -41,21 +37,11 @@ public:
 
 // The demo business of the stand-in over its own database, signed in as its owner, with the
 // whole-run objects a screen needs.
-struct StandInShift
+struct StandInShift : TestSupport::StandInWorld
 {
     StandInShift()
-        : gateway({QString::fromStdString(db.conninfo()), data.path()}),
-          store(data.filePath(QStringLiteral("store.json")))
     {
-        gateway.listen();
-        TestSupport::runTask(store.load());
-        Backend::BackendOptions o;
-        o.auth.autoRefresh = false;
-        backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{QUrl(gateway.baseUrl()), gateway.anonKey()}, store, clock,
-            nullptr, o);
-        TestSupport::runTask(backend->auth().signInWithPassword(
-            QStringLiteral("demo@vendalia.local"), QStringLiteral("Demo12345678")));
+        device.signIn();
         app = std::make_unique<Core::Ui::AppContext>(
             Core::Ui::AppContext{clock, store, *backend, passwordChange, lock, false, {}, {}});
     }
@@ -96,12 +82,9 @@ struct StandInShift
             kRegister + "'");
     }
 
-    TestSupport::TestDatabase db;
-    QTemporaryDir data;
-    StandIn::Gateway gateway;
-    Core::LocalStore store;
-    TestSupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
-    std::unique_ptr<Backend::BackendClient> backend;
+    TestSupport::TestDatabase &db = server.db();
+    Core::LocalStore &store = *device.store;
+    Backend::BackendClient *backend = device.backend.get();
     Core::PasswordChangeFlag passwordChange;
     Core::InactivityLock lock{clock};
     std::unique_ptr<Core::Ui::AppContext> app;

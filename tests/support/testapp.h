@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/backend/backend.h"
-#include "core/clock/timer.h"
 #include "core/session/inactivitylock.h"
 #include "core/session/passwordchangeflag.h"
 #include "core/store/localstore.h"
@@ -22,9 +21,7 @@ namespace TestSupport {
 struct TestAppOptions
 {
     QString apiKey = QStringLiteral("anon-key");
-    QDateTime now; // the fake clock's start (invalid: FakeClock's own)
-    // Makes the lock's idle timer over the app's clock (none: the lock's own timer).
-    std::function<std::unique_ptr<Core::Timer>(FakeClock &)> idleTimer;
+    QDateTime now;            // the fake clock's start (invalid: FakeClock's own)
     bool autoRefresh = false; // the session's automatic refresh
 };
 
@@ -47,9 +44,7 @@ public:
         m_backend = std::make_unique<Backend::BackendClient>(
             Backend::BackendSettings{backendUrl, options.apiKey}, *m_store, m_clock, nullptr,
             backendOptions);
-        m_lock = std::make_unique<Core::InactivityLock>(
-            m_clock,
-            options.idleTimer ? options.idleTimer(m_clock) : std::unique_ptr<Core::Timer>());
+        m_lock = std::make_unique<Core::InactivityLock>(m_clock);
         m_context.reset(new Core::Ui::AppContext{
             m_clock, *m_store, *m_backend, m_passwordChange, *m_lock, false, {}, {}});
     }

@@ -6,11 +6,24 @@
 #include "support.h"
 #include "widgetdriver.h"
 
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace TestSupport {
+// What the widget itself paints (its text, its icon), without any background behind it: for
+// comparing what a part shows under the light and the dark scheme.
+inline QImage ink(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+} // namespace TestSupport
 
 // A shown main frame, as the program's window holds it, with a driver over it.
 class UiTest : public ::testing::Test

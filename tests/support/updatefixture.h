@@ -3,6 +3,7 @@
 #include "core/update/installer.h"
 #include "core/update/updater.h"
 
+#include "fakeclock.h"
 #include "scriptedserver.h"
 
 #include <QCryptographicHash>
@@ -62,6 +63,7 @@ protected:
         o.folder = m_server.url().toString(QUrl::StripTrailingSlash) + QStringLiteral("/descargas");
         o.currentVersion = QStringLiteral("1.0.12");
         o.checkTimeout = timeout;
+        o.clock = &m_clock;
         o.allowLoopbackHttp = true;
         o.installer = std::make_unique<FakeInstaller>(m_log);
         return o;
@@ -81,6 +83,7 @@ protected:
     }
 
     TestSupport::ScriptedServer m_server;
+    TestSupport::FakeClock m_clock{QDateTime::currentDateTimeUtc()};
     std::shared_ptr<FakeInstaller::Log> m_log = std::make_shared<FakeInstaller::Log>();
 };
 

@@ -7,6 +7,7 @@
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
+#include "core/format/dates.h"
 #include "core/store/localstore.h"
 #include "core/store/photostore.h"
 
@@ -154,7 +155,7 @@ QString CatalogPhotoSync::folderOf(const QString &tenantId) const
 
 QString CatalogPhotoSync::nowStamp() const
 {
-    return m_clock.now().toUTC().toString(Qt::ISODateWithMs);
+    return Core::isoUtc(m_clock.now());
 }
 
 QCoro::Task<bool> CatalogPhotoSync::online()

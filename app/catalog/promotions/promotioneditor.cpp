@@ -1,5 +1,6 @@
 #include "catalog/promotions/promotioneditor.h"
 
+#include "core/format/dates.h"
 #include "core/format/numbers.h"
 #include "sale/promotions/promotiontexts.h"
 
@@ -17,8 +18,6 @@ using Sale::PromotionScope;
 
 namespace {
 
-const QString kDateWire = u"yyyy-MM-dd"_s;
-
 // A stored number as the editor's field shows it: 15, never 15.0; 12.5 as is.
 QString fieldText(const Core::Json &row, const char *key)
 {
@@ -31,7 +30,7 @@ std::optional<QDate> storedDate(const Core::Json &row, const char *key)
     const auto text = Core::maybeText(row, key);
     if (!text)
         return std::nullopt;
-    const QDate date = QDate::fromString(text->left(10), kDateWire);
+    const QDate date = Core::parseCalendarDate(*text);
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
@@ -292,9 +291,9 @@ Core::Json buildPromotionResult(const PromotionEditorState &s)
     }
     result[W::objetivos] = targets;
     result[W::fecha_inicio] =
-        s.start ? Core::Json(Core::toStd(s.start->toString(kDateWire))) : Core::Json();
+        s.start ? Core::Json(Core::toStd(Core::calendarDate(*s.start))) : Core::Json();
     result[W::fecha_fin] =
-        s.end ? Core::Json(Core::toStd(s.end->toString(kDateWire))) : Core::Json();
+        s.end ? Core::Json(Core::toStd(Core::calendarDate(*s.end))) : Core::Json();
     if (s.weekdays.empty()) {
         result[W::dias] = nullptr;
     } else {

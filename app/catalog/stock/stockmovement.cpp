@@ -3,6 +3,7 @@
 #include "catalog/items/catalogtexts.h"
 #include "core/backend/backend.h"
 #include "core/backend/fetchallpages.h"
+#include "core/format/dates.h"
 #include "core/format/money.h"
 #include "core/format/numbers.h"
 
@@ -117,9 +118,8 @@ QString purchaseTitle(const Core::Json &row)
 
 QString purchaseSubtitle(const Core::Json &row)
 {
-    QString text = QDateTime::fromString(Core::text(row, "creado_en"), Qt::ISODateWithMs)
-                       .toLocalTime()
-                       .toString(u"dd/MM/yy HH:mm"_s);
+    QString text =
+        Core::shortDateTimeText(Core::parseTimestamp(Core::text(row, "creado_en")).toLocalTime());
     if (const QString n = Core::text(row, "nota"); !n.isEmpty())
         text += u" · "_s + n;
     return text;

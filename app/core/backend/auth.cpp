@@ -338,7 +338,7 @@ QCoro::Task<> AuthClient::signOut()
         const QString token = m_session->accessToken;
         try {
             auto logout = call("POST", u"/logout?scope=local"_s, Core::Json(), token);
-            co_await withTimeout(std::move(logout), m_options.signOutLimit);
+            co_await withTimeout(std::move(logout), m_options.signOutLimit, m_clock);
         } catch (const std::exception &e) {
             // Unreachable, refused or slow: this device's session ends anyway.
             qCInfo(lcAuth) << "sign-out not confirmed by the service:" << e.what();
@@ -377,7 +377,7 @@ QCoro::Task<AuthClient::RefreshOutcome> AuthClient::doRefresh(QString refreshTok
         // request): past the limit the refresh counts as unanswered and the stored session goes on,
         // offline.
         auto sending = call("POST", u"/token?grant_type=refresh_token"_s, std::move(body), {});
-        response = co_await withTimeout(std::move(sending), m_options.refreshLimit);
+        response = co_await withTimeout(std::move(sending), m_options.refreshLimit, m_clock);
     } catch (const Core::TimeoutError &) {
         qCWarning(lcAuth) << "the refresh got no answer in time; the session is kept";
         co_return RefreshOutcome::Unreachable;

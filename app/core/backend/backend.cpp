@@ -27,7 +27,7 @@ BackendClient::BackendClient(BackendSettings settings, Core::LocalStore &store, 
     m_functions = std::make_unique<FunctionsClient>(*m_keyed, m_settings.functionsUrl(),
                                                     m_settings.callLimit, clock);
     m_realtime = std::make_unique<RealtimeClient>(m_settings.realtimeUrl(), m_settings.apiKey,
-                                                  options.realtime);
+                                                  options.realtime, clock);
     connect(m_auth.get(), &AuthClient::changed, this, [this](const AuthChange &change) {
         m_realtime->setAccessToken(
             change.session ? std::optional<QString>(change.session->accessToken) : std::nullopt);

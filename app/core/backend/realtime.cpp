@@ -34,15 +34,9 @@ std::optional<QString> optText(const Core::Json &v)
 // ---- channel ----
 
 RealtimeChannel::RealtimeChannel(RealtimeClient *client, QString name)
-    : m_client(client), m_topic(u"realtime:"_s + name)
+    : m_client(client), m_topic(u"realtime:"_s + name), m_rejoinTimer(client->m_clock.newTimer()),
+      m_joinTimeout(client->m_clock.newTimer())
 {
-    m_rejoinTimer.setSingleShot(true);
-    connect(&m_rejoinTimer, &QTimer::timeout, this, [this] {
-        if (m_wanted && m_client && m_client->isConnected())
-            m_client->join(this);
-    });
-    m_joinTimeout.setSingleShot(true);
-    connect(&m_joinTimeout, &QTimer::timeout, this, &RealtimeChannel::joinTimedOut);
 }
 
 RealtimeChannel::~RealtimeChannel()
@@ -106,7 +100,7 @@ Core::Json RealtimeChannel::joinPayload(const std::optional<QString> &token) con
 
 void RealtimeChannel::handleJoinReply(const Core::Json &payload)
 {
-    m_joinTimeout.stop();
+    m_joinTimeout->stop();
     if (jsonText(payload, "status") != QLatin1String("ok")) {
         QString reason;
         if (payload.contains("response"))
@@ -181,8 +175,8 @@ void RealtimeChannel::markDisconnected()
 {
     if (m_wanted)
         m_state = State::Joining;
-    m_rejoinTimer.stop();
-    m_joinTimeout.stop();
+    m_rejoinTimer->stop();
+    m_joinTimeout->stop();
 }
 
 // Without an answer to its join the channel would stay "joining" for good and its owner would never
@@ -202,20 +196,20 @@ void RealtimeChannel::scheduleRejoin()
     static const int delaysMs[] = {1000, 2000, 5000, 10000};
     const int delay = delaysMs[std::min(m_rejoinAttempt, 3)];
     ++m_rejoinAttempt;
-    m_rejoinTimer.start(delay);
+    m_rejoinTimer->start(std::chrono::milliseconds(delay), [this] {
+        if (m_wanted && m_client && m_client->isConnected())
+            m_client->join(this);
+    });
 }
 
 // ---- client ----
 
 RealtimeClient::RealtimeClient(QUrl websocketUrl, QString apiKey, RealtimeOptions options,
-                               QObject *parent)
+                               const Core::Clock &clock, QObject *parent)
     : QObject(parent), m_url(std::move(websocketUrl)), m_apiKey(std::move(apiKey)),
-      m_options(std::move(options))
+      m_options(std::move(options)), m_clock(clock), m_heartbeat(clock.newTimer()),
+      m_reconnect(clock.newTimer())
 {
-    m_heartbeat.setInterval(m_options.heartbeat);
-    connect(&m_heartbeat, &QTimer::timeout, this, &RealtimeClient::onHeartbeat);
-    m_reconnect.setSingleShot(true);
-    connect(&m_reconnect, &QTimer::timeout, this, &RealtimeClient::ensureConnected);
 }
 
 RealtimeClient::~RealtimeClient()
@@ -280,7 +274,7 @@ void RealtimeClient::onConnected()
     m_connecting = false;
     m_reconnectAttempt = 0;
     m_pendingHeartbeat.clear();
-    m_heartbeat.start();
+    armHeartbeat();
     for (RealtimeChannel *c : m_channels)
         if (c->m_wanted)
             join(c);
@@ -289,7 +283,7 @@ void RealtimeClient::onConnected()
 void RealtimeClient::onDisconnected()
 {
     m_connecting = false;
-    m_heartbeat.stop();
+    m_heartbeat->stop();
     m_pendingHeartbeat.clear();
     bool anyWanted = false;
     for (RealtimeChannel *c : m_channels) {
@@ -303,7 +297,7 @@ void RealtimeClient::onDisconnected()
                            ? std::chrono::milliseconds(1000)
                            : delays[std::min<size_t>(m_reconnectAttempt, delays.size() - 1)];
     ++m_reconnectAttempt;
-    m_reconnect.start(delay);
+    m_reconnect->start(delay, [this] { ensureConnected(); });
 }
 
 QString RealtimeClient::nextRef()
@@ -333,7 +327,7 @@ void RealtimeClient::join(RealtimeChannel *channel)
     channel->m_joinRef = ref;
     channel->m_state = RealtimeChannel::State::Joining;
     push(channel->m_topic, u"phx_join"_s, channel->joinPayload(m_token), ref, ref);
-    channel->m_joinTimeout.start(m_options.joinTimeout);
+    channel->m_joinTimeout->start(m_options.joinTimeout, [channel] { channel->joinTimedOut(); });
 }
 
 void RealtimeClient::leave(RealtimeChannel *channel)
@@ -357,9 +351,19 @@ void RealtimeClient::maybeDisconnect()
     const bool anyWanted =
         std::any_of(m_channels.begin(), m_channels.end(), [](auto *c) { return c->m_wanted; });
     if (!anyWanted && m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
-        m_reconnect.stop();
+        m_reconnect->stop();
         m_socket->close();
     }
+}
+
+// Every heartbeat interval while connected (the next one is set before this one runs, and a
+// disconnection stops it).
+void RealtimeClient::armHeartbeat()
+{
+    m_heartbeat->start(m_options.heartbeat, [this] {
+        armHeartbeat();
+        onHeartbeat();
+    });
 }
 
 void RealtimeClient::onHeartbeat()

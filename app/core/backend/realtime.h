@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/backend/query.h"
+#include "core/clock/clock.h"
 #include "core/json/row.h"
 
 #include <QObject>
@@ -94,8 +95,8 @@ private:
     bool m_wanted = false;
     QString m_joinRef;
     int m_rejoinAttempt = 0;
-    QTimer m_rejoinTimer;
-    QTimer m_joinTimeout;
+    std::unique_ptr<Core::Timer> m_rejoinTimer;
+    std::unique_ptr<Core::Timer> m_joinTimeout;
 };
 
 struct RealtimeOptions
@@ -109,13 +110,14 @@ struct RealtimeOptions
 };
 
 // The realtime connection (one WebSocket, protocol version 2.0.0): heartbeats, reconnects with
-// re-join, the access token for joins and token updates.
+// re-join, the access token for joins and token updates. Its waits (heartbeat, reconnect, join
+// limit, re-join) run on `clock`'s timers.
 class RealtimeClient final : public QObject
 {
     Q_OBJECT
 public:
     RealtimeClient(QUrl websocketUrl, QString apiKey, RealtimeOptions options = {},
-                   QObject *parent = nullptr);
+                   const Core::Clock &clock = Core::systemClock(), QObject *parent = nullptr);
     ~RealtimeClient() override;
 
     std::unique_ptr<RealtimeChannel> channel(const QString &name);
@@ -136,6 +138,7 @@ private:
     void onDisconnected();
     void onText(const QString &text);
     void onHeartbeat();
+    void armHeartbeat();
     void maybeDisconnect();
 
     QUrl m_url;
@@ -145,9 +148,10 @@ private:
     std::vector<RealtimeChannel *> m_channels;
     std::optional<QString> m_token;
     qint64 m_ref = 0;
+    const Core::Clock &m_clock;
     QString m_pendingHeartbeat;
-    QTimer m_heartbeat;
-    QTimer m_reconnect;
+    std::unique_ptr<Core::Timer> m_heartbeat;
+    std::unique_ptr<Core::Timer> m_reconnect;
     int m_reconnectAttempt = 0;
     bool m_connecting = false;
 };

@@ -40,7 +40,7 @@ static bool isAnsweredRefusal(const std::exception_ptr &failure)
 }
 
 QCoro::Task<Json> loadWithCache(LocalStore &store, QString key, RowsLoader loader,
-                                std::chrono::milliseconds limit)
+                                std::chrono::milliseconds limit, const Clock &clock)
 {
     co_await store.load();
     std::exception_ptr failure;
@@ -52,7 +52,7 @@ QCoro::Task<Json> loadWithCache(LocalStore &store, QString key, RowsLoader loade
         auto load = [](std::shared_ptr<RowsLoader> f) -> QCoro::Task<Json> {
             co_return co_await (*f)();
         }(keep);
-        rows = co_await Backend::withTimeout(std::move(load), limit);
+        rows = co_await Backend::withTimeout(std::move(load), limit, clock);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock/clock.h"
 #include "core/json/row.h"
 
 #include <QString>
@@ -23,9 +24,10 @@ inline constexpr std::chrono::milliseconds kCachedLoadLimit = std::chrono::secon
 // instead, or passes the failure on when there is none. An answered refusal (BackendError) or an
 // auth refusal is passed on even when a copy is kept: the copy must not hide the backend's answer.
 // A late result after the limit is dropped, never stored. A kept copy that cannot be decoded counts
-// as absent.
+// as absent. The limit runs on `clock` (the device's by default).
 QCoro::Task<Json> loadWithCache(LocalStore &store, QString key, RowsLoader loader,
-                                std::chrono::milliseconds limit = kCachedLoadLimit);
+                                std::chrono::milliseconds limit = kCachedLoadLimit,
+                                const Clock &clock = systemClock());
 
 // The kept copy under "cache:" + key, or nothing when absent or not a JSON array.
 std::optional<Json> keptRows(const LocalStore &store, const QString &key);

@@ -358,7 +358,7 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
     try {
         if (!kept || !recent) {
             auto load = fullLoad(backend, store, clock, source);
-            rows = co_await ::Backend::withTimeout(std::move(load), limits.fullLoad);
+            rows = co_await ::Backend::withTimeout(std::move(load), limits.fullLoad, clock);
         } else {
             auto work = delta(backend, store, clock, source, kept, *record);
             rows = co_await work;
@@ -379,7 +379,7 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
         std::optional<Json> plainRows;
         try {
             auto plain = plainLoad(backend, source);
-            plainRows = co_await ::Backend::withTimeout(std::move(plain), limits.plainLoad);
+            plainRows = co_await ::Backend::withTimeout(std::move(plain), limits.plainLoad, clock);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -142,6 +142,55 @@ QString formatDate(const QDate &day, QStringView pattern)
     return format(day, QTime(0, 0), pattern);
 }
 
+QString dateText(const QDate &day)
+{
+    return formatDate(day, u"dd/MM/yyyy");
+}
+
+QString dateText(const QDateTime &when)
+{
+    return formatDate(when, u"dd/MM/yyyy");
+}
+
+QString dateTimeText(const QDateTime &when)
+{
+    return formatDate(when, u"dd/MM/yyyy HH:mm");
+}
+
+QString shortDateTimeText(const QDateTime &when)
+{
+    return formatDate(when, u"dd/MM/yy HH:mm");
+}
+
+QString timeText(const QDateTime &when)
+{
+    return formatDate(when, u"HH:mm");
+}
+
+QDate parseCalendarDate(QStringView text)
+{
+    return QDate::fromString(text.left(10).toString(), u"yyyy-MM-dd");
+}
+
+QDateTime parseTimestamp(const QString &text)
+{
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+QString localTimestamp(const QDateTime &when)
+{
+    if (!when.isValid())
+        return {};
+    return when.toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz");
+}
+
+QString fileStamp(const QDateTime &when)
+{
+    if (!when.isValid())
+        return {};
+    return when.toString(u"yyyyMMdd-HHmmss-zzz");
+}
+
 QString isoUtc(const QDateTime &when)
 {
     if (!when.isValid())

@@ -3,6 +3,7 @@
 #include "core/async/withtimeout.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
+#include "core/format/dates.h"
 #include "core/store/localstore.h"
 #include "core/store/photostore.h"
 
@@ -121,7 +122,8 @@ QCoro::Task<> LocalHousekeeping::purgeForeignBusinessCaches()
         co_return;
     QSet<QString> kept;
     try {
-        auto asking = Backend::withTimeout(m_services.myBusinesses(), std::chrono::seconds(10));
+        auto asking =
+            Backend::withTimeout(m_services.myBusinesses(), std::chrono::seconds(10), m_clock);
         const Json rows = co_await asking;
         if (!self)
             co_return;
@@ -167,8 +169,7 @@ QCoro::Task<> LocalHousekeeping::purgeOldRejectedSales()
             kept << entry;
             continue;
         }
-        const QDateTime rejectedAt =
-            QDateTime::fromString(text(*sale, "rechazada_en"), Qt::ISODateWithMs);
+        const QDateTime rejectedAt = parseTimestamp(text(*sale, "rechazada_en"));
         if (!rejectedAt.isValid() || rejectedAt > limit)
             kept << entry;
     }

@@ -7,9 +7,8 @@ namespace Core {
 
 using namespace std::chrono_literals;
 
-InactivityLock::InactivityLock(Clock &clock, std::unique_ptr<Timer> timer, QObject *parent)
-    : QObject(parent), m_clock(clock),
-      m_timer(timer ? std::move(timer) : std::make_unique<QtTimer>()), m_lastActivity(clock.now())
+InactivityLock::InactivityLock(Clock &clock, QObject *parent)
+    : QObject(parent), m_clock(clock), m_timer(clock.newTimer()), m_lastActivity(clock.now())
 {
 }
 

@@ -25,9 +25,8 @@ public:
     static constexpr int MinTimeoutMinutes = 5;
     static constexpr int MaxTimeoutMinutes = 30;
 
-    // `timer` defaults to a QtTimer. Last activity starts at the clock's now.
-    explicit InactivityLock(Clock &clock, std::unique_ptr<Timer> timer = nullptr,
-                            QObject *parent = nullptr);
+    // The idle time runs on the clock's timer. Last activity starts at the clock's now.
+    explicit InactivityLock(Clock &clock, QObject *parent = nullptr);
     ~InactivityLock() override;
 
     bool enabled() const { return m_enabled; }
@@ -36,6 +35,8 @@ public:
     bool lockScreenDue() const { return m_enabled && m_locked; }
     std::chrono::minutes timeout() const { return m_timeout; }
     const QDateTime &lastActivity() const { return m_lastActivity; }
+    // The clock the lock counts on (also what the waits of the lock screen run on).
+    Clock &clock() const { return m_clock; }
     bool idleTimerRunning() const;
 
     // An interaction: records it and, while enabled and not locked, starts the idle time again from

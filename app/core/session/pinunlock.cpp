@@ -27,13 +27,14 @@ Json pinParams(const QString &pin)
     return params;
 }
 
-// `tengo_pin` within the limit; nothing when it fails, runs out of time or does not answer a
-// boolean.
-QCoro::Task<std::optional<bool>> askHasPin(PinBackend &backend, std::chrono::milliseconds limit)
+// `tengo_pin` within the limit on `clock`; nothing when it fails, runs out of time or does not
+// answer a boolean.
+QCoro::Task<std::optional<bool>> askHasPin(PinBackend &backend, std::chrono::milliseconds limit,
+                                           const Clock &clock)
 {
     try {
         auto call = backend.callFunction(QString::fromLatin1(PinWire::HasPin), Json::object());
-        auto limited = Backend::withTimeout(std::move(call), limit);
+        auto limited = Backend::withTimeout(std::move(call), limit, clock);
         const Json answer = co_await limited;
         if (answer.is_boolean())
             co_return answer.get<bool>();
@@ -84,7 +85,7 @@ QCoro::Task<PinLockMode> PinUnlock::checkPinConfigured()
 {
     const auto keep = shared_from_this();
     const bool local = m_records.hasRecord();
-    auto server = askHasPin(m_backend, m_limits.hasPinCheck); // asked in every case
+    auto server = askHasPin(m_backend, m_limits.hasPinCheck, m_lock.clock()); // asked in every case
     if (local)
         co_return PinLockMode::Pin; // the answer cannot change the mode; it finishes on its own
     const std::optional<bool> hasPin = co_await server;

@@ -1,5 +1,6 @@
 #include "core/store/localstorefile.h"
 
+#include "core/format/dates.h"
 #include "core/store/localstorereader.h"
 #include "core/store/storefiles.h"
 #include "core/store/storerecovery.h"
@@ -94,7 +95,7 @@ ReadFile readStoreFile(StoreFiles &files, const QString &path, QString *reason)
 // A bad file is never deleted: it is renamed with a time stamp so it can be looked at later.
 void moveAside(StoreFiles &files, const QString &path)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s);
+    const QString stamp = fileStamp(QDateTime::currentDateTimeUtc());
     QString target = path + u".bad-"_s + stamp;
     for (int n = 1; files.exists(target); ++n)
         target = path + u".bad-"_s + stamp + u'-' + QString::number(n);

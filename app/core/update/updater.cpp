@@ -176,13 +176,13 @@ QCoro::Task<std::optional<UpdateInfo>> Updater::fetchUpdateInfo()
         co_return std::nullopt;
     QPointer<Updater> self(this);
     const QString folder = m_options.folder;
-    const QUrl url(folder + u"/version.json?t="_s +
-                   QString::number(QDateTime::currentMSecsSinceEpoch()));
+    const QUrl url(folder + u"/version.json?t="_s + QString::number(m_options.clock->nowMs()));
     ReplyPtr reply(m_network->get(updateRequest(url)));
-    QTimer limit;
-    limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    limit.start(m_options.checkTimeout);
+    const std::unique_ptr<Timer> limit = m_options.clock->newTimer();
+    limit->start(m_options.checkTimeout, [answer = QPointer<QNetworkReply>(reply.get())] {
+        if (answer)
+            answer->abort();
+    });
     if (!reply->isFinished())
         co_await qCoro(reply.get(), &QNetworkReply::finished);
     if (!self || !reply || reply->error() != QNetworkReply::NoError ||

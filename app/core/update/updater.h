@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock/clock.h"
 #include "core/update/installer.h"
 
 #include <QCoroTask>
@@ -66,7 +67,8 @@ public:
     {
         QString folder = defaultUpdateFolder();
         QString currentVersion = builtInVersion();
-        std::chrono::milliseconds checkTimeout = std::chrono::seconds(10);
+        std::chrono::milliseconds checkTimeout = std::chrono::seconds(10); // on `clock`
+        const Clock *clock = &systemClock();
         bool allowLoopbackHttp = false;       // tests' loopback server
         std::unique_ptr<Installer> installer; // the platform's when not given
     };

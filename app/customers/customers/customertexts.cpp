@@ -126,10 +126,7 @@ QString paymentFormTitle(const Core::Json &row)
 
 QString localTimeText(const QString &isoTimestamp)
 {
-    const QDateTime when = QDateTime::fromString(isoTimestamp, Qt::ISODateWithMs);
-    if (!when.isValid())
-        return {};
-    return Core::formatDate(when.toLocalTime(), u"dd/MM/yy HH:mm");
+    return Core::shortDateTimeText(Core::parseTimestamp(isoTimestamp).toLocalTime());
 }
 
 } // namespace Customers

@@ -2,6 +2,7 @@
 
 #include "core/backend/backend.h"
 #include "core/backend/fetchallpages.h"
+#include "core/format/dates.h"
 #include "customers/quotations/quotationlist.h"
 #include "sale/cart/cart.h"
 
@@ -84,7 +85,7 @@ QCoro::Task<Core::Json> QuotationBackend::loadChargeableQuotations(QString tenan
     Backend::Query query(u"cotizaciones"_s);
     query.select(u"id, folio, cliente_id, cliente_nombre, total, con_iva, iva, vence_en"_s)
         .eq(u"tenant_id"_s, tenantId)
-        .gt(u"vence_en"_s, now.toUTC().toString(Qt::ISODateWithMs))
+        .gt(u"vence_en"_s, Core::isoUtc(now))
         .isNull(u"cobrada_en"_s)
         .order(u"creado_en"_s, Backend::Order::Descending)
         .limit(kChargeableLimit);

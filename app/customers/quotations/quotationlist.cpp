@@ -1,5 +1,6 @@
 #include "customers/quotations/quotationlist.h"
 
+#include "core/format/dates.h"
 #include "core/format/money.h"
 #include "core/format/numbers.h"
 #include "core/format/uuid.h"
@@ -124,7 +125,7 @@ QString quotationsSummary(const Core::Json &rows)
 QString quotationDate(const Core::Json &row, const char *key)
 {
     const QDateTime at = backendTime(row, key);
-    return at.isValid() ? at.toLocalTime().toString(u"dd/MM/yyyy"_s) : QString();
+    return Core::dateText(at.toLocalTime());
 }
 
 QString quotationRowSubtitle(const Core::Json &row, const QDateTime &now)

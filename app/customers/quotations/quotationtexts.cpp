@@ -1,5 +1,6 @@
 #include "customers/quotations/quotationtexts.h"
 
+#include "core/format/dates.h"
 #include "core/format/money.h"
 
 #include <QRegularExpression>
@@ -34,7 +35,7 @@ QDateTime backendTime(const Core::Json &row, const char *key)
     const std::optional<QString> text = Core::maybeText(row, key);
     if (!text || text->isEmpty())
         return {};
-    return QDateTime::fromString(*text, Qt::ISODateWithMs);
+    return Core::parseTimestamp(*text);
 }
 
 QString quotationStatus(const Core::Json &row, const QDateTime &now)

@@ -23,8 +23,10 @@ void lendToTheRegister(Core::Ui::AppContext &app)
     sale.pickCustomer = [backend](QWidget *context, Core::SharedBusinessSession session) {
         return pickCustomer(context, *backend, std::move(session));
     };
-    sale.pickQuotationToCharge = [backend](QWidget *context, Core::SharedBusinessSession session) {
-        return pickQuotationToCharge(context, *backend, std::move(session));
+    Core::Clock *clock = &app.clock;
+    sale.pickQuotationToCharge = [backend, clock](QWidget *context,
+                                                  Core::SharedBusinessSession session) {
+        return pickQuotationToCharge(context, *backend, *clock, std::move(session));
     };
     sale.addQuotationToCart = [backend](QPointer<Sale::Cart> cart, Core::Json quotation) {
         return addQuotationToCart(*backend, std::move(cart), std::move(quotation));
@@ -44,7 +46,8 @@ void registerCustomersModule(Core::Ui::AppContext &app)
     app.tabs.add({{u"customers"_s, u"Clientes"_s, u"people"_s}, 50},
                  customersTabScreen(app.backend));
     app.tabs.add({{u"quotations"_s, u"Cotizaciones"_s, u"request_quote"_s}, 80},
-                 quotationsTabScreen(app.backend, app.clock, quotationEditorServices(app.backend)));
+                 quotationsTabScreen(app.backend, app.clock,
+                                     quotationEditorServices(app.backend, app.clock)));
     lendToTheRegister(app);
 }
 

@@ -1,6 +1,5 @@
 #include "sale/checkout/saleregistration.h"
 
-#include "core/async/withtimeout.h"
 #include "core/backend/backend.h"
 
 namespace Sale {
@@ -17,8 +16,8 @@ QCoro::Task<> registerSale(Backend::BackendClient &backend, Core::Json document,
 
     Core::Json params = Core::Json::object();
     params["p_venta"] = std::move(document);
-    auto sale = backend.rpc(QStringLiteral("registrar_venta"), std::move(params));
-    co_await Backend::withTimeout(std::move(sale), limit);
+    auto sale = backend.rpc(QStringLiteral("registrar_venta"), std::move(params), limit);
+    co_await sale;
 
     if (!quotation)
         co_return;
@@ -26,8 +25,9 @@ QCoro::Task<> registerSale(Backend::BackendClient &backend, Core::Json document,
     marking["p_id"] = *quotation;
     marking["p_venta"] = saleId;
     try {
-        auto mark = backend.rpc(QStringLiteral("marcar_cotizacion_cobrada"), std::move(marking));
-        co_await Backend::withTimeout(std::move(mark), limit);
+        auto mark =
+            backend.rpc(QStringLiteral("marcar_cotizacion_cobrada"), std::move(marking), limit);
+        co_await mark;
     } catch (const std::exception &failure) {
         qInfo("The quotation of a registered sale was not marked as charged: %s", failure.what());
     }

@@ -3,6 +3,7 @@
 #include "core/backend/backend.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
+#include "core/format/dates.h"
 #include "core/store/localstore.h"
 
 #include <QScopeGuard>
@@ -23,12 +24,6 @@ QString key(const char *name)
 QStringList textList(const Core::LocalStore &store, const char *name)
 {
     return store.getTextList(key(name)).value_or(QStringList());
-}
-
-// The local date and time without a zone, with milliseconds.
-QString localStamp(const QDateTime &now)
-{
-    return now.toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);
 }
 
 // A write that goes on by itself: memory holds the change already; a failed disk write is logged,
@@ -159,7 +154,7 @@ void OfflineSaleQueue::moveToRejected(Core::Json entry, const QString &error)
 {
     entry.erase("desde_cola");
     entry["error"] = error.toStdString();
-    entry["rechazada_en"] = localStamp(m_clock.now()).toStdString();
+    entry["rechazada_en"] = Core::localTimestamp(m_clock.now()).toStdString();
     QStringList rejected = textList(m_store, RejectedSalesKey);
     rejected << Core::dumpJson(entry);
     writeList(RejectedSalesKey, rejected);

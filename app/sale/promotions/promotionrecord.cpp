@@ -1,5 +1,7 @@
 #include "sale/promotions/promotionrecord.h"
 
+#include "core/format/dates.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -32,8 +34,8 @@ std::optional<QDate> readDate(const Core::Json &row, const char *key)
     if (!v || !v->is_string())
         return std::nullopt;
     // A date column reads "yyyy-MM-dd"; a time stamp starts with it.
-    const QString text = QString::fromStdString(v->get_ref<const std::string &>()).left(10);
-    const QDate date = QDate::fromString(text, u"yyyy-MM-dd");
+    const QDate date =
+        Core::parseCalendarDate(QString::fromStdString(v->get_ref<const std::string &>()));
     if (!date.isValid())
         return std::nullopt;
     return date;

@@ -1,5 +1,6 @@
 #include "sale/promotions/promotiontexts.h"
 
+#include "core/format/dates.h"
 #include "core/format/money.h"
 
 #include <QLocale>
@@ -38,7 +39,7 @@ QString plainNumber(double value)
 
 QString promotionDateFormat(const std::optional<QDate> &date)
 {
-    return date ? date->toString(u"dd/MM/yyyy") : QString();
+    return date ? Core::dateText(*date) : QString();
 }
 
 QString describePromotionKind(const PromotionRecord &promotion)

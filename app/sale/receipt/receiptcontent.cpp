@@ -1,5 +1,6 @@
 #include "sale/receipt/receiptcontent.h"
 
+#include "core/format/dates.h"
 #include "core/format/money.h"
 #include "sale/receipt/receiptsettings.h"
 #include "sale/wire.h"
@@ -70,10 +71,8 @@ QList<ReceiptRow> receiptContent(const ReceiptInput &input)
         {Kind::Centred, Style::Title, settings.receiptBusinessName(input.businessName), {}});
     addCentredLines(rows, settings.receiptHeaderText());
     if (settings.receiptShowsDate())
-        rows.append({Kind::Centred,
-                     Style::Normal,
-                     input.printedAt.toLocalTime().toString(u"dd/MM/yyyy HH:mm"_s),
-                     {}});
+        rows.append(
+            {Kind::Centred, Style::Normal, Core::dateTimeText(input.printedAt.toLocalTime()), {}});
     if (settings.receiptShowsFolio())
         rows.append(
             {Kind::Centred, Style::Normal, u"Folio "_s + input.saleId.left(8).toUpper(), {}});

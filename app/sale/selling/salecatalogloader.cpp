@@ -4,6 +4,7 @@
 #include "core/cache/cachedloader.h"
 #include "core/cache/catalogcache.h"
 #include "core/clock/clock.h"
+#include "core/format/dates.h"
 
 using namespace Qt::StringLiterals;
 
@@ -82,7 +83,7 @@ QCoro::Task<SaleCatalogRows> loadSaleCatalogRows(Backend::BackendClient &backend
         Core::loadWithCache(store, membershipsKey(tenantId), std::move(membershipLoader));
     rows.memberships = co_await memberships;
 
-    const QString today = clock.now().toLocalTime().date().toString(u"yyyy-MM-dd"_s);
+    const QString today = Core::calendarDate(clock.now().toLocalTime().date());
     Core::RowsLoader promotionLoader = [client, tenantId, today] {
         return client->run(client->from(u"promociones"_s)
                                .select(u"*"_s)

@@ -4,6 +4,7 @@
 #include "core/backend/fetchallpages.h"
 #include "core/cache/cachedloader.h"
 #include "core/clock/clock.h"
+#include "core/format/dates.h"
 #include "core/format/money.h"
 #include "core/format/numbers.h"
 #include "core/session/businesssession.h"
@@ -99,8 +100,7 @@ ReceiptInput reprintInput(const Core::Json &sale, const QMap<QString, PromotionR
     const Core::Json &customer = member(sale, Wire::clientes, none);
     if (customer.is_object() && Core::has(customer, Wire::nombre))
         input.customerName = Core::text(customer, Wire::nombre);
-    input.printedAt =
-        QDateTime::fromString(Core::text(sale, Wire::creado_en), Qt::ISODateWithMs).toLocalTime();
+    input.printedAt = Core::parseTimestamp(Core::text(sale, Wire::creado_en)).toLocalTime();
     input.saleId = Core::text(sale, Wire::id);
     const Core::Json configuration = Core::businessConfiguration(session);
     const Core::Json &ticket = member(configuration, Wire::ticket, none);

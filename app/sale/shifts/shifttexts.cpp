@@ -1,5 +1,6 @@
 #include "sale/shifts/shifttexts.h"
 
+#include "core/format/dates.h"
 #include "core/format/money.h"
 #include "core/format/numbers.h"
 #include "sale/shifts/shiftwire.h"
@@ -16,7 +17,7 @@ namespace {
 
 QDateTime localTime(const Core::Json &row, const char *key)
 {
-    return QDateTime::fromString(Core::text(row, key), Qt::ISODateWithMs).toLocalTime();
+    return Core::parseTimestamp(Core::text(row, key)).toLocalTime();
 }
 
 QString moneyOf(const Core::Json &row, const char *key)
@@ -46,7 +47,7 @@ QString shiftCardTitle(const std::optional<Core::Json> &shift)
 {
     if (!shift)
         return u"Sin turno abierto (las ventas cuentan en el día, no en un corte)"_s;
-    return u"Turno abierto desde "_s + localTime(*shift, Wire::abierto_en).toString(u"HH:mm"_s) +
+    return u"Turno abierto desde "_s + Core::timeText(localTime(*shift, Wire::abierto_en)) +
            u" · fondo "_s + Core::formatMoney(Core::number(*shift, Wire::fondo_inicial));
 }
 
@@ -71,7 +72,7 @@ QString soldLine(const Core::Json &sales)
 
 QString saleTitle(const Core::Json &sale)
 {
-    QString title = localTime(sale, Wire::creado_en).toString(u"HH:mm"_s) + u" · "_s +
+    QString title = Core::timeText(localTime(sale, Wire::creado_en)) + u" · "_s +
                     Core::formatMoney(Core::number(sale, Wire::total));
     if (isCancelledSale(sale))
         title += u" · CANCELADA"_s;

@@ -6,10 +6,8 @@
 #include "core/store/localstore.h"
 
 #include "fakeclock.h"
+#include "standinworld.h"
 #include "support.h"
-#include "testdatabase.h"
-
-#include "gateway/gateway.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -32,19 +30,13 @@ const QString itemB = u"bbbbbbbb-0000-4000-8000-000000000002"_s;
 // One device: its store, photo folder, client and sync.
 struct Device
 {
-    Device(StandIn::Gateway &gateway, const QString &root) : store(root + u"/store.json"_s)
+    explicit Device(const TestSupport::StandInServer &server) : device(server, clock)
     {
-        runTask(store.load());
-        Backend::BackendOptions o;
-        o.auth.autoRefresh = false;
-        backend = std::make_unique<Backend::BackendClient>(
-            Backend::BackendSettings{QUrl(gateway.baseUrl()), gateway.anonKey()}, store, clock,
-            nullptr, o);
-        runTask(backend->auth().signInWithPassword(u"demo@vendalia.local"_s, u"Demo12345678"_s));
-        bucket = std::make_unique<Catalog::BackendPhotoBucket>(*backend);
+        device.signIn();
+        bucket = std::make_unique<Catalog::BackendPhotoBucket>(*device.backend);
         sync = std::make_unique<Catalog::CatalogPhotoSync>(
-            store, *bucket, clock,
-            Catalog::CatalogPhotoSync::Options{root + u"/fotos"_s,
+            *device.store, *bucket, clock,
+            Catalog::CatalogPhotoSync::Options{device.folder() + u"/fotos"_s,
                                                []() -> QCoro::Task<bool> { co_return true; }});
     }
     QStringList files()
@@ -52,9 +44,8 @@ struct Device
         return QDir(sync->folderOf(demoTenant)).entryList(QDir::Files, QDir::Name);
     }
 
-    Core::LocalStore store;
     TestSupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
-    std::unique_ptr<Backend::BackendClient> backend;
+    TestSupport::StandInDevice device;
     std::unique_ptr<Catalog::BackendPhotoBucket> bucket;
     std::unique_ptr<Catalog::CatalogPhotoSync> sync;
 };
@@ -71,14 +62,10 @@ QString pictureFile(const QString &folder, QColor colour)
 TEST(CatalogPhotoSyncStandIn, ASecondDeviceFollowsUploadsAndRenames)
 {
     REQUIRE_DATABASE();
-    TestSupport::TestDatabase db;
+    TestSupport::StandInServer server;
     QTemporaryDir data;
-    StandIn::Gateway gateway({QString::fromStdString(db.conninfo()), data.path() + u"/gateway"_s});
-    ASSERT_NE(gateway.listen(), 0);
-    QDir().mkpath(data.path() + u"/uno"_s);
-    QDir().mkpath(data.path() + u"/dos"_s);
-    Device first(gateway, data.path() + u"/uno"_s);
-    Device second(gateway, data.path() + u"/dos"_s);
+    Device first(server);
+    Device second(server);
 
     Catalog::IdTextMap names = {{itemA, u"Café Olé"_s}, {itemB, u"Pan"_s}};
     runTask(first.sync->updateItemPhoto(demoTenant, u"producto"_s, names, itemA, u"Café Olé"_s,

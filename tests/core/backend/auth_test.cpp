@@ -274,7 +274,12 @@ TEST(AuthRestore, RestoresOfflineAndDropsOnlyARefusedSession)
         if (c.reply)
             f.server.enqueue(*c.reply);
         Recorder rec(f.backend->auth());
-        runTask(f.backend->restoreSession());
+        auto restoring = f.backend->restoreSession();
+        if (c.reply && c.reply->delay > 0ms) {
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return !f.server.requests().empty(); }));
+            f.clock.advance(300ms); // the refresh's limit
+        }
+        runTask(std::move(restoring));
         EXPECT_EQ(f.server.requests().empty(),
                   !c.reply); // the network stack may retry a broken one
         ASSERT_EQ(rec.events(), std::vector<AuthEvent>{AuthEvent::InitialSession});

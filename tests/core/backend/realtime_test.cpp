@@ -1,6 +1,7 @@
 #include "core/backend/realtime.h"
 #include "core/errors/failures.h"
 
+#include "fakeclock.h"
 #include "support.h"
 
 #include <QUrlQuery>
@@ -123,7 +124,8 @@ Json changeData(const char *type, int id)
 TEST(Realtime, JoinsWithTheFilterAndDeliversMatchingChanges)
 {
     FakeRealtime server;
-    RealtimeClient client(server.url(), u"anon-key"_s, fast());
+    TestSupport::FakeClock clock; // the client's heartbeats, reconnects and join limits
+    RealtimeClient client(server.url(), u"anon-key"_s, fast(), clock);
     client.setAccessToken(u"user-jwt"_s);
     std::vector<RealtimeChange> seen;
     int subscribed = 0;
@@ -168,7 +170,8 @@ TEST(Realtime, JoinsWithTheFilterAndDeliversMatchingChanges)
 TEST(Realtime, RejoinsAfterReconnectAndKeepsHeartbeating)
 {
     FakeRealtime server;
-    RealtimeClient client(server.url(), u"anon-key"_s, fast());
+    TestSupport::FakeClock clock; // the client's heartbeats, reconnects and join limits
+    RealtimeClient client(server.url(), u"anon-key"_s, fast(), clock);
     int subscribed = 0;
     auto channel = client.channel(u"ventas"_s);
     channel->onPostgresChanges(u"ventas"_s, [](const RealtimeChange &) {});
@@ -176,10 +179,14 @@ TEST(Realtime, RejoinsAfterReconnectAndKeepsHeartbeating)
     channel->subscribe();
     ASSERT_TRUE(waitUntil([&] { return subscribed == 1; }, 3s));
     const Json firstRef = server.lastJoinRef;
+    EXPECT_EQ(server.last("heartbeat"), nullptr);
+    clock.advance(40ms); // a heartbeat is due
     ASSERT_TRUE(waitUntil([&] { return server.last("heartbeat") != nullptr; }, 3s));
     EXPECT_EQ((*server.last("heartbeat"))[2], "phoenix");
 
     server.dropConnection();
+    ASSERT_TRUE(waitUntil([&] { return channel->state() == RealtimeChannel::State::Joining; }));
+    clock.advance(10ms); // the pause before connecting again
     ASSERT_TRUE(waitUntil([&] { return subscribed == 2; }, 3s));
     EXPECT_EQ(server.joins(), 2);
     EXPECT_NE(server.lastJoinRef, firstRef);
@@ -197,13 +204,21 @@ TEST(Realtime, AnUnansweredJoinIsLeftAndTriedAgain)
 {
     FakeRealtime server;
     server.unansweredJoins = 1;
-    RealtimeClient client(server.url(), u"anon-key"_s, fast());
+    TestSupport::FakeClock clock; // the client's heartbeats, reconnects and join limits
+    RealtimeOptions options = fast();
+    options.heartbeat = 1h; // time moves on in leaps here, with no answer to a heartbeat between
+    RealtimeClient client(server.url(), u"anon-key"_s, options, clock);
     int subscribed = 0;
     auto channel = client.channel(u"ventas-t1"_s);
     channel->onPostgresChanges(u"ventas"_s, [](const RealtimeChange &) {});
     QObject::connect(channel.get(), &RealtimeChannel::subscribed, [&] { ++subscribed; });
     channel->subscribe();
 
+    ASSERT_TRUE(waitUntil([&] { return server.joins() == 1; }));
+    clock.advance(100ms); // the join's limit
+    ASSERT_TRUE(waitUntil([&] { return server.last("phx_leave") != nullptr; }));
+    EXPECT_EQ(subscribed, 0);
+    clock.advance(1s); // the pause before joining again
     ASSERT_TRUE(waitUntil([&] { return subscribed == 1; }, 5s));
     EXPECT_EQ(server.joins(), 2);
     const Json *leave = server.last("phx_leave");

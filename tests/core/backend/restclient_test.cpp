@@ -140,20 +140,22 @@ TEST(RestClient, ARefusedConnectionIsANetworkFailure)
 TEST(WithTimeout, GivesUpAtTheLimitAndDropsTheLateReply)
 {
     ClientFixture f;
-    f.server.enqueue(
-        {200, {{"Content-Type", "application/json"}}, "[1]", std::chrono::milliseconds(600)});
+    f.server.enqueue({200, {{"Content-Type", "application/json"}}, "[1]", 50ms});
     QCoro::Task<Core::Json> slow = f.backend->run(Query(u"ventas"_s)); // plain: not given up
+    auto limited = withTimeout(std::move(slow), 50ms, f.clock);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.requests().size() == 1; }));
+    f.clock.advance(50ms);
     try {
-        runTask(withTimeout(std::move(slow), std::chrono::milliseconds(50)));
+        runTask(std::move(limited));
         ADD_FAILURE() << "no time-out";
     } catch (const Core::TimeoutError &e) {
-        EXPECT_EQ(e.limit(), std::chrono::milliseconds(50));
+        EXPECT_EQ(e.limit(), 50ms);
         EXPECT_TRUE(Core::isNoAnswer(e));
     }
     EXPECT_EQ(f.server.answered(), 0);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.answered() == 1; }, 3s));
     TestSupport::spin(
-        50ms); // the late reply arrives at a finished wait: nothing may touch freed state
+        20ms); // the late reply arrives at a finished wait: nothing may touch freed state
 }
 
 // A backend call whose limit runs out is given up: its request is aborted, so the connection is
@@ -175,10 +177,10 @@ TEST(WithTimeout, AGivenUpCallAbortsItsRequest)
         ScriptedReply stalled = ScriptedReply::json(200, "[1]");
         stalled.delay = std::chrono::hours(1); // held back for longer than the test
         f.server.enqueue(stalled);
-        auto calling = call(*f.backend);
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.openConnections() == 1; }));
-        EXPECT_THROW(runTask(withTimeout(std::move(calling), std::chrono::milliseconds(50))),
-                     Core::TimeoutError);
+        auto calling = withTimeout(call(*f.backend), 50ms, f.clock);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.requests().size() == 1; }));
+        f.clock.advance(50ms);
+        EXPECT_THROW(runTask(std::move(calling)), Core::TimeoutError);
         EXPECT_TRUE(TestSupport::waitUntil(
             [&] { return f.server.openConnections() == 0 && f.backend->requestsInFlight() == 0; }));
         EXPECT_EQ(f.server.requests().size(), 1u);
@@ -212,14 +214,15 @@ TEST(RequestAbort, EndsOpenRequestsAndKeepsLaterOnesOffTheNetwork)
 
 TEST(WithTimeout, PassesResultsAndFailuresThroughWithinTheLimit)
 {
+    TestSupport::FakeClock clock;
     auto quick = []() -> QCoro::Task<int> { co_return 7; }();
-    EXPECT_EQ(runTask(withTimeout(std::move(quick), std::chrono::milliseconds(100))), 7);
+    EXPECT_EQ(runTask(withTimeout(std::move(quick), 100ms, clock)), 7);
     auto failing = []() -> QCoro::Task<int> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await QCoro::sleepFor(1ms);
         throw Core::NetworkError(u"x"_s);
     }();
-    EXPECT_THROW(runTask(withTimeout(std::move(failing), std::chrono::milliseconds(2000))),
-                 Core::NetworkError);
+    EXPECT_THROW(runTask(withTimeout(std::move(failing), 100ms, clock)), Core::NetworkError);
+    EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
 struct PagesCase

@@ -5,13 +5,8 @@
 #include "core/errors/failures.h"
 #include "core/store/localstore.h"
 
-#include "fakeclock.h"
+#include "standinworld.h"
 #include "support.h"
-#include "testdatabase.h"
-
-#include "gateway/gateway.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,38 +20,29 @@ using TestSupport::runTask;
 
 namespace {
 
-const char *const kDemoTenant = "d0000000-0000-4000-8000-0000000000a1";
+using TestSupport::kDemoTenant;
 
-struct StandInFixture
+// The stand-in and a device whose realtime client reconnects quickly.
+struct StandInFixture : TestSupport::StandInWorld
 {
-    StandInFixture()
-        : gateway({QString::fromStdString(db.conninfo()), data.path()}),
-          store(data.filePath(u"store.json"_s))
+    StandInFixture() : StandInWorld(options()) {}
+    static BackendOptions options()
     {
-        port = gateway.listen();
-        runTask(store.load());
-        backend = makeClient();
+        BackendOptions o = TestSupport::StandInDevice::quietOptions();
+        o.realtime.reconnectDelays = {50ms};
+        return o;
     }
+    // Another client on the device's store, as the program's next start makes it.
     std::unique_ptr<BackendClient> makeClient()
     {
-        BackendOptions o;
-        o.auth.autoRefresh = false;
-        o.realtime.reconnectDelays = {50ms};
-        return std::make_unique<BackendClient>(
-            BackendSettings{QUrl(gateway.baseUrl()), gateway.anonKey()}, store, clock, nullptr, o);
+        return std::make_unique<BackendClient>(server.settings(), store, clock, nullptr, options());
     }
-    void signIn()
-    {
-        runTask(backend->auth().signInWithPassword(u"demo@vendalia.local"_s, u"Demo12345678"_s));
-    }
+    void signIn() { device.signIn(); }
 
-    TestSupport::TestDatabase db;
-    QTemporaryDir data;
-    StandIn::Gateway gateway;
-    Core::LocalStore store;
-    TestSupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
-    quint16 port = 0;
-    std::unique_ptr<BackendClient> backend;
+    TestSupport::TestDatabase &db = server.db();
+    Core::LocalStore &store = *device.store;
+    BackendClient *backend = device.backend.get();
+    quint16 port = server.port();
 };
 
 TEST(StandInClient, SignInRefreshSignOutAndRestore)

@@ -2,6 +2,7 @@
 #include "core/errors/failures.h"
 #include "core/store/localstore.h"
 
+#include "fakeclock.h"
 #include "support.h"
 
 #include <QCoroTimer>
@@ -138,28 +139,32 @@ TEST(LoadWithCache, NoNetworkAndNothingKeptFailsWithTheNetworkFailure)
 // replace it.
 TEST(LoadWithCache, ASlowLoaderGivesTheKeptCopyAndItsLateRowsAreDropped)
 {
-    Store s;
-    s.keep(R"([{"id":"kept"}])");
-    bool finished = false;
-    Core::RowsLoader slow = [&finished]() -> QCoro::Task<Core::Json> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-        finished = true;
-        co_return Core::Json::parse(R"([{"id":"late"}])");
-    };
-    const Core::Json rows = runTask(
-        Core::loadWithCache(s.store, u"clientes:t1"_s, slow, std::chrono::milliseconds(30)));
-    EXPECT_EQ(rows.dump(), R"([{"id":"kept"}])");
-    EXPECT_FALSE(finished);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return finished; }, 3s));
-    TestSupport::spin(20ms);
-    EXPECT_EQ(s.kept(), u"[{\"id\":\"kept\"}]"_s);
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "a copy is kept" : "no copy is kept");
+        Store s;
+        if (kept)
+            s.keep(R"([{"id":"kept"}])");
+        TestSupport::FakeClock clock;
+        bool finished = false;
+        Core::RowsLoader slow = [&finished, &clock]() -> QCoro::Task<Core::Json> {
+            co_await TestSupport::sleepOn(clock, 300ms); // the backend answers late
+            finished = true;
+            co_return Core::Json::parse(R"([{"id":"late"}])");
+        };
+        auto loading = Core::loadWithCache(s.store, u"clientes:t1"_s, slow, 30ms, clock);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return clock.pendingTimers() == 2; }));
+        clock.advance(30ms);
+        if (kept)
+            EXPECT_EQ(runTask(std::move(loading)).dump(), R"([{"id":"kept"}])");
+        else
+            EXPECT_THROW(runTask(std::move(loading)), Core::TimeoutError);
+        EXPECT_FALSE(finished);
 
-    Store empty;
-    EXPECT_THROW(runTask(Core::loadWithCache(empty.store, u"clientes:t1"_s, slow,
-                                             std::chrono::milliseconds(30))),
-                 Core::TimeoutError);
-    TestSupport::waitUntil([] { return false; },
-                           400ms); // let the late loader end while `slow` is alive
+        clock.advance(270ms);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return finished; }));
+        runTask(s.store.flush()); // a late write would be on disk now
+        EXPECT_EQ(s.kept(), kept ? std::optional<QString>(u"[{\"id\":\"kept\"}]"_s) : std::nullopt);
+    }
 }
 
 } // namespace

@@ -169,6 +169,50 @@ TEST(FormatDate, WritesSpanishNamesFromOurOwnTable)
     EXPECT_EQ(Core::formatDate(QDate(2024, 12, 25), u"d 'de' MMMM"), u"25 de diciembre"_s);
 }
 
+// Each date text of the program has one look; the instant is written in its own zone.
+TEST(DateTexts, EachKindOfDateHasOneLook)
+{
+    const QDateTime when(QDate(2026, 3, 2), QTime(14, 5, 9), QTimeZone(-6 * 3600));
+    const struct
+    {
+        const char *name;
+        QString text;
+        const char16_t *expected;
+    } cases[] = {
+        {"a day", Core::dateText(QDate(2026, 3, 2)), u"02/03/2026"},
+        {"the day of an instant", Core::dateText(when), u"02/03/2026"},
+        {"a day and its time", Core::dateTimeText(when), u"02/03/2026 14:05"},
+        {"a short day and its time", Core::shortDateTimeText(when), u"02/03/26 14:05"},
+        {"a time of day", Core::timeText(when), u"14:05"},
+        {"a local time stamp, without its zone",
+         Core::localTimestamp(QDateTime(QDate(2024, 5, 1), QTime(12, 30, 0, 7), Qt::LocalTime)),
+         u"2024-05-01T12:30:00.007"},
+        {"a stamp for a file name", Core::fileStamp(when.addMSecs(7)), u"20260302-140509-007"},
+        {"no day", Core::dateText(QDate()), u""},
+        {"no instant", Core::dateTimeText(QDateTime()), u""},
+        {"no instant in a file name", Core::fileStamp(QDateTime()), u""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text, QString::fromUtf16(c.expected));
+    }
+}
+
+// What the backend writes reads back: a date column or the day a timestamp starts with, and a
+// timestamp with its zone, with or without milliseconds.
+TEST(BackendDates, DatesAndTimestampsOfTheBackendReadBack)
+{
+    EXPECT_EQ(Core::parseCalendarDate(u"2024-05-01"), QDate(2024, 5, 1));
+    EXPECT_EQ(Core::parseCalendarDate(u"2024-05-01T18:30:00.000Z"), QDate(2024, 5, 1));
+    EXPECT_FALSE(Core::parseCalendarDate(u"01/05/2024").isValid());
+    EXPECT_FALSE(Core::parseCalendarDate(u"").isValid());
+    const QDateTime utc(QDate(2024, 5, 1), QTime(18, 30, 0, 7), QTimeZone::utc());
+    EXPECT_EQ(Core::parseTimestamp(u"2024-05-01T18:30:00.007Z"_s), utc);
+    EXPECT_EQ(Core::parseTimestamp(u"2024-05-01T12:30:00.007-06:00"_s), utc);
+    EXPECT_EQ(Core::parseTimestamp(u"2024-05-01T18:30:00+00:00"_s), utc.addMSecs(-7));
+    EXPECT_FALSE(Core::parseTimestamp(u"ayer"_s).isValid());
+}
+
 TEST(BackendDates, InstantsAreUtcTextAndDaysAreCalendarDates)
 {
     // 12:30 in Mexico City (UTC-6) is 18:30 UTC.

@@ -132,7 +132,7 @@ TEST(HomeShellLayout, TitleAndPendingChip)
 TEST(HomeShellOpening, AppliesTheBusinessLockTimeout)
 {
     TestSupport::FakeClock clock;
-    Core::InactivityLock lock(clock, std::make_unique<SessionTests::ManualIdleTimer>(clock));
+    Core::InactivityLock lock(clock);
     Core::applyInactivityTimeout(
         lock, *sessionOf(businessRow("cajero", R"({"bloqueo_inactividad_min":15})")));
     EXPECT_EQ(lock.timeout(), 15min);

@@ -14,7 +14,6 @@
 using namespace Qt::StringLiterals;
 
 using namespace std::chrono_literals;
-using SessionTests::ManualIdleTimer;
 
 namespace {
 
@@ -22,11 +21,10 @@ namespace {
 struct LockFixture
 {
     TestSupport::FakeClock clock;
-    ManualIdleTimer *timer = new ManualIdleTimer(clock);
-    Core::InactivityLock lock{clock, std::unique_ptr<Core::Timer>(timer)};
+    Core::InactivityLock lock{clock};
 
     void signIn() { lock.setEnabled(true); }
-    void advance(std::chrono::milliseconds step) { timer->advance(step); }
+    void advance(std::chrono::milliseconds step) { clock.advance(step); }
 };
 
 // Receives events through the filter and records that they arrived.

@@ -37,14 +37,15 @@ public:
     int finished = 0;
     std::map<QString, Json> answers{{u"tengo_pin"_s, true}, {u"definir_pin"_s, nullptr}};
     std::map<QString, std::exception_ptr> failures;
-    std::chrono::milliseconds hasPinDelay{0};
+    std::chrono::milliseconds hasPinDelay{0}; // on `clock`
+    const Core::Clock *clock = nullptr;
     std::exception_ptr passwordFailure;
 
     QCoro::Task<Json> callFunction(QString name, Json params) override
     {
         calls.append({name, params});
         if (name == u"tengo_pin"_s && hasPinDelay > 0ms)
-            co_await QCoro::sleepFor(hasPinDelay);
+            co_await TestSupport::sleepOn(*clock, hasPinDelay);
         ++finished;
         if (const auto failure = failures.find(name); failure != failures.end())
             std::rethrow_exception(failure->second);
@@ -79,17 +80,17 @@ struct PinFixture
     QTemporaryDir dir;
     Core::LocalStore store{dir.filePath(u"store.json"_s)};
     TestSupport::FakeClock clock;
-    SessionTests::ManualIdleTimer *timer = new SessionTests::ManualIdleTimer(clock);
-    Core::InactivityLock lock{clock, std::unique_ptr<Core::Timer>(timer)};
+    Core::InactivityLock lock{clock};
     FakePinBackend backend;
     Core::PinRecords records{store, u"u-1"_s};
     std::shared_ptr<Core::PinUnlock> pin;
 
     PinFixture()
     {
+        backend.clock = &clock;
         runTask(store.load());
         lock.setEnabled(true);
-        timer->advance(10min);
+        clock.advance(10min);
         pin = Core::PinUnlock::create(
             backend, store, lock, u"u-1"_s,
             [](const std::exception &e) { return u"traducido: "_s + QString::fromUtf8(e.what()); },
@@ -241,7 +242,14 @@ TEST(PinUnlockOpening, ModeFromTheDeviceRecordAndTheBackend)
             f.backend.failures[u"tengo_pin"_s] =
                 std::make_exception_ptr(Core::NetworkError(u"sin red"_s));
         f.backend.hasPinDelay = c.delay;
-        EXPECT_EQ(runTask(f.pin->checkPinConfigured()), c.mode);
+        auto checking = f.pin->checkPinConfigured();
+        if (c.delay > 0ms) {
+            // The check's limit (50 ms) passes while the answer is still on its way.
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return f.clock.pendingTimers() == 2; }));
+            f.clock.advance(50ms);
+        }
+        EXPECT_EQ(runTask(std::move(checking)), c.mode);
+        f.clock.advance(c.delay); // the late answer comes
         EXPECT_EQ(f.backend.names(), QStringList{u"tengo_pin"_s})
             << "the backend is asked in every case";
         EXPECT_TRUE(f.backend.calls.first().params.is_object());

@@ -100,10 +100,13 @@ TEST_F(UpdaterTest, VersionFileDecidesWhatIsOffered)
 TEST_F(UpdaterTest, SlowVersionFileGivesNothing)
 {
     ScriptedReply slow = ScriptedReply::json(200, versionBody("\"1.0.13\""));
-    slow.delay = std::chrono::milliseconds(2000);
+    slow.delay = std::chrono::hours(1); // held back for longer than the test
     m_server.enqueue(slow);
     Updater updater(options(std::chrono::milliseconds(100)));
-    EXPECT_FALSE(runTask(updater.fetchUpdateInfo()).has_value());
+    auto fetching = updater.fetchUpdateInfo();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return m_server.requests().size() == 1; }));
+    m_clock.advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(runTask(std::move(fetching)).has_value());
 }
 
 TEST_F(UpdaterTest, VerifiedDownloadIsHandedOverWithTheSilentArguments)

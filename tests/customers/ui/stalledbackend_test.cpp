@@ -36,7 +36,7 @@ TEST_F(StalledBackendTest, QuotationsEndAtTheLimitWithTheTimeOutAndTheirRows)
     answerThenStall("cotizaciones", R"([{"id":"q1","folio":7,"cliente_nombre":"Rosa","total":100,
         "moneda":"MXN","creado_en":"2026-03-01T10:00:00Z","vence_en":"2099-03-01T10:00:00Z"}])");
     Sale::Cart cart(clock);
-    auto *screen = new Customers::Ui::QuotationsScreen(Customers::QuotationBackend(*backend),
+    auto *screen = new Customers::Ui::QuotationsScreen(Customers::QuotationBackend(*backend), clock,
                                                        session(), cart, {}, {});
     frame.navigator()->setHome(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));

@@ -112,15 +112,22 @@ TEST(SaleRegistration, RefusedSaleIsPassedOnAndNoQuotationIsMarked)
     EXPECT_EQ(world.server.requests().size(), 1u);
 }
 
+// The sale's limit runs on the client's clock; at the limit the request is given up, so its
+// connection is freed and a late answer cannot register it behind the caller's back.
 TEST(SaleRegistration, NoAnswerWithinTheLimitIsATimeOut)
 {
     BackendTests::ClientFixture world;
-    ScriptedReply slow = ScriptedReply::json(200, "{}");
-    slow.delay = 1s;
-    world.server.enqueue(slow);
-    EXPECT_THROW(runTask(Sale::registerSale(*world.backend, json(R"({"id":"v1"})"), 100ms)),
-                 Core::TimeoutError);
-    TestSupport::waitUntil([&] { return world.server.answered() == 1; }, 3s);
+    ScriptedReply stalled = ScriptedReply::json(200, "{}");
+    stalled.delay = 1h; // held back for longer than the test
+    world.server.enqueue(stalled);
+    auto registering = Sale::registerSale(*world.backend, json(R"({"id":"v1"})"), 100ms);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return world.server.requests().size() == 1; }));
+    world.clock.advance(100ms);
+    EXPECT_THROW(runTask(std::move(registering)), Core::TimeoutError);
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        return world.server.openConnections() == 0 && world.backend->requestsInFlight() == 0;
+    }));
+    EXPECT_EQ(world.server.answered(), 0);
 }
 
 TEST(TransferProofs, AddsToTheStoredMapAndSurvivesADamagedOne)

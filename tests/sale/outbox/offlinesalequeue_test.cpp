@@ -237,12 +237,16 @@ TEST(OfflineSaleQueue, SaleQueuedDuringARunIsDeliveredOnce)
 TEST(OfflineSaleQueue, TimeOutKeepsTheSaleFirst)
 {
     QueueWorld world({sale("a"), sale("b")}, 100ms);
-    ScriptedReply slow = accepted();
-    slow.delay = 1s;
-    world.server.enqueue(slow);
-    EXPECT_EQ(runTask(world.queue.sendOfflineSales()), 0);
+    ScriptedReply stalled = accepted();
+    stalled.delay = 1h; // held back for longer than the test
+    world.server.enqueue(stalled);
+    auto sending = world.queue.sendOfflineSales();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return world.server.requests().size() == 1; }));
+    world.clock.advance(100ms);
+    EXPECT_EQ(runTask(std::move(sending)), 0);
     EXPECT_EQ(world.pendingIds(), (QStringList{u"a"_s, u"b"_s}));
-    TestSupport::waitUntil([&] { return world.server.answered() == 1; }, 3s);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return world.server.openConnections() == 0; }));
+    EXPECT_EQ(world.server.answered(), 0);
 }
 
 TEST(OfflineSaleQueue, EnqueueAppendsAndClearRemovesTheRejected)

@@ -5,6 +5,7 @@
 #include "core/store/photostore.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/dialogs/photopicker.h"
+#include "core/ui/kit/dialogs/scrollingdialogbody.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
@@ -60,14 +61,9 @@ EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> artic
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(
         Core::Ui::makeDialogTitle(m_article ? u"Editar artículo"_s : u"Nuevo artículo"_s, this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
-    body->setFixedWidth(420);
-    scroll->setMinimumWidth(420 + scroll->verticalScrollBar()->sizeHint().width());
-    auto *column = new QVBoxLayout(body);
+    auto *scroll = new Core::Ui::ScrollingDialogBody(420, this);
+    QWidget *body = scroll->column();
+    QVBoxLayout *column = scroll->rows();
     column->setSpacing(12);
 
     auto *pictureRow = new QHBoxLayout;
@@ -130,7 +126,6 @@ EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> artic
     column->addWidget(m_more);
     column->addWidget(m_notes);
     column->addStretch();
-    scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
     auto *actions = Core::Ui::makeButtonRow();

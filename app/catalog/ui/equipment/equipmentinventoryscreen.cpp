@@ -1,23 +1,20 @@
 #include "catalog/ui/equipment/equipmentinventoryscreen.h"
 
-#include "catalog/ui/equipment/articlerow.h"
+#include "catalog/ui/equipment/equipmentarticledelegate.h"
 #include "catalog/ui/equipment/equipmentarticledialog.h"
+#include "catalog/ui/equipment/equipmentlistmodel.h"
 #include "core/store/photostore.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/searchicon.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStyle>
 #include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -26,13 +23,19 @@ namespace Catalog::Ui {
 EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store,
                                                    Core::SharedBusinessSession session,
                                                    QWidget *parent)
-    : QWidget(parent), m_store(store), m_session(std::move(session))
+    : Core::Ui::ListScreen(new EquipmentListModel, nullptr, parent), m_store(store),
+      m_session(std::move(session))
 {
     setObjectName(u"equipmentInventoryScreen"_s);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
-    m_searchField = new QLineEdit(this);
+    m_model = static_cast<EquipmentListModel *>(view()->model());
+    auto *delegate = new EquipmentArticleDelegate(view(), &m_store);
+    view()->setItemDelegate(delegate);
+    view()->setObjectName(u"equipmentList"_s);
+    view()->setSelectionMode(QAbstractItemView::NoSelection);
+    view()->setStyleSheet(u"QListView { padding-bottom: 72px; }"_s); // room under the button
+    setListMargins(QMargins(16, 16, 16, 16));
+
+    m_searchField = new QLineEdit;
     m_searchField->setObjectName(u"equipmentSearch"_s);
     m_searchField->setPlaceholderText(u"Buscar por nombre o marca"_s);
     m_searchField->setClearButtonEnabled(true);
@@ -41,30 +44,35 @@ EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store,
         m_search = text.trimmed();
         redraw();
     });
-    column->addWidget(m_searchField);
-    m_summary = new QLabel(this);
+    addHeader(m_searchField);
+    setFocusProxy(m_searchField); // the search takes the keys when the tab opens
+    m_summary = new QLabel;
     m_summary->setObjectName(u"equipmentSummary"_s);
     Core::Ui::setTextRole(m_summary, Core::Ui::TextRole::BodySmall);
-    column->addWidget(m_summary);
+    addHeader(m_summary);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_listHost = new QWidget(scroll);
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(0, 0, 0, 72); // room under the floating button
-    m_list->setSpacing(0);
-    scroll->setWidget(m_listHost);
-    column->addWidget(scroll, 1);
+    connect(
+        delegate, &EquipmentArticleDelegate::editRequested, this,
+        [this](const QModelIndex &index) { editEquipmentArticle(m_model->article(index.row())); });
+    connect(delegate, &EquipmentArticleDelegate::removeRequested, this,
+            [this](const QModelIndex &index) {
+                removeEquipmentArticle(m_model->article(index.row()));
+            });
+    connect(delegate, &EquipmentArticleDelegate::pictureRequested, this,
+            [this](const QModelIndex &index) {
+                const EquipmentArticle &article = m_model->article(index.row());
+                if (const std::optional<QString> picture = articlePicture(article))
+                    Core::Ui::showPhotoDialog(this, *picture, Core::text(article, "nombre"),
+                                              &m_store);
+            });
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch();
-    m_add = new QPushButton(u"+  Nuevo artículo"_s, this);
+    m_add = new QPushButton(u"Nuevo artículo"_s);
+    m_add->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary, 18));
     m_add->setObjectName(u"newArticle"_s);
     Core::Ui::setButtonKind(m_add, Core::Ui::ButtonKind::Filled);
     connect(m_add, &QPushButton::clicked, this, [this] { editEquipmentArticle(std::nullopt); });
-    actions->addWidget(m_add);
-    column->addLayout(actions);
+    addBottomWidget(new QWidget, 1);
+    addBottomWidget(m_add);
 
     redraw();
     QTimer::singleShot(0, this, [this] { load(); });
@@ -88,48 +96,7 @@ QCoro::Task<> EquipmentInventoryScreen::load()
 void EquipmentInventoryScreen::redraw()
 {
     m_summary->setText(equipmentSummary(m_articles));
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide(); // gone at once; deleted once its click handler has returned
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    int index = 0;
-    for (const EquipmentArticle &article : filterEquipment(m_articles, m_search)) {
-        auto *row = new ArticleRow(article, 48, inventorySubtitle(article), &m_store, m_listHost);
-        row->setObjectName(u"equipmentRow%1"_s.arg(index++));
-        auto *remove = new QToolButton(row);
-        remove->setObjectName(u"removeArticle"_s);
-        remove->setText(u"✕"_s);
-        remove->setToolTip(u"Quitar"_s);
-        remove->setAutoRaise(true);
-        row->addTrailing(remove);
-        connect(remove, &QToolButton::clicked, this,
-                [this, article] { removeEquipmentArticle(article); });
-        connect(row, &QPushButton::clicked, this,
-                [this, article] { editEquipmentArticle(article); });
-        if (QWidget *picture = row->picture()) {
-            picture->setProperty("articleJson", Core::dumpJson(article));
-            picture->installEventFilter(this);
-        }
-        m_list->addWidget(row);
-    }
-    m_list->addStretch();
-}
-
-bool EquipmentInventoryScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const std::optional<Core::Json> article =
-            Core::parseJson(watched->property("articleJson").toString());
-        if (article && articlePicture(*article)) {
-            Core::Ui::showPhotoDialog(this, *articlePicture(*article),
-                                      Core::text(*article, "nombre"), &m_store);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    m_model->setArticles(filterEquipment(m_articles, m_search));
 }
 
 QCoro::Task<>

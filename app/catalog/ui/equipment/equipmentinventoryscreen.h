@@ -2,17 +2,16 @@
 
 #include "catalog/equipment/equipmentinventory.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/page/listscreen.h"
 #include "core/ui/kit/frame/screenflow.h"
 
 #include <QCoroTask>
-#include <QWidget>
 
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace Core {
 class LocalStore;
@@ -20,10 +19,12 @@ class LocalStore;
 
 namespace Catalog::Ui {
 
+class EquipmentListModel;
+
 // The "Inventario" tab: the business's own articles on this device, with their count and value, a
 // search over name and brand, and adding, editing and removing articles. Loaded once when it opens;
 // every change is made to the shown list and then saved.
-class EquipmentInventoryScreen final : public QWidget
+class EquipmentInventoryScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
 public:
@@ -36,9 +37,6 @@ public:
 
     const EquipmentList &articles() const { return m_articles; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void redraw();
 
@@ -48,8 +46,7 @@ private:
     QString m_search;
     QLineEdit *m_searchField = nullptr;
     QLabel *m_summary = nullptr;
-    QWidget *m_listHost = nullptr;
-    QVBoxLayout *m_list = nullptr;
+    EquipmentListModel *m_model = nullptr;
     QPushButton *m_add = nullptr;
     Core::Ui::ScreenFlow m_flows{this};
 };

@@ -5,6 +5,7 @@
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/widgets/searchicon.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 
@@ -56,8 +57,9 @@ ReplacementPicker::ReplacementPicker(Core::LocalStore &store, Core::SharedBusine
     auto *actions = Core::Ui::makeButtonRow();
     QPushButton *cancel =
         Core::Ui::addDialogButton(actions, u"Cancelar"_s, u"cancelReplacement"_s, false, this);
-    QPushButton *missing = Core::Ui::addDialogButton(actions, u"+  No estaba en inventario"_s,
+    QPushButton *missing = Core::Ui::addDialogButton(actions, u"No estaba en inventario"_s,
                                                      u"addMissingArticle"_s, true, this);
+    missing->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary, 18));
     column->addLayout(actions);
     connect(cancel, &QPushButton::clicked, this, [this] { Core::Ui::closeDialog(this); });
     connect(missing, &QPushButton::clicked, this, [this] { addMissingArticle(); });

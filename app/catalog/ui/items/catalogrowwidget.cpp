@@ -1,5 +1,7 @@
 #include "catalog/ui/items/catalogrowwidget.h"
 
+#include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
 
@@ -28,11 +30,10 @@ CatalogRowWidget::CatalogRowWidget(const Core::LocalStore *store, QWidget *paren
     layout->setContentsMargins(12, 6, 8, 6);
     layout->setSpacing(12);
 
-    m_mark = new QLabel(u"⚠"_s, this);
+    m_mark = new Core::Ui::IconView(
+        Core::Ui::icon(Core::Ui::Icon::Warning, &Core::Ui::ColorScheme::onSurface, 16), 16, this);
     m_mark->setObjectName(u"lowStockMark"_s);
-    m_mark->setProperty("tone", u"warning"_s);
     m_mark->setFixedWidth(kLeadingSize);
-    m_mark->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_mark);
     m_thumbnail = new Core::Ui::ItemPhotoThumbnail(std::nullopt, kLeadingSize,
                                                    Core::Ui::PhotoFit::Cover, store, this);
@@ -60,7 +61,8 @@ CatalogRowWidget::CatalogRowWidget(const Core::LocalStore *store, QWidget *paren
     layout->addWidget(m_price);
     m_menuButton = new QToolButton(this);
     m_menuButton->setObjectName(u"rowMenuButton"_s);
-    m_menuButton->setText(u"⋮"_s);
+    m_menuButton->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::MoreVert, &Core::Ui::ColorScheme::onSurface, 20));
     m_menuButton->setToolTip(u"Opciones"_s);
     m_menuButton->setAutoRaise(true);
     connect(m_menuButton, &QToolButton::clicked, this, &CatalogRowWidget::menuRequested);

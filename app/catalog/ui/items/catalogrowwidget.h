@@ -14,8 +14,9 @@ class LocalStore;
 }
 
 namespace Core::Ui {
+class IconView;
 class ItemPhotoThumbnail;
-}
+} // namespace Core::Ui
 
 namespace Catalog::Ui {
 
@@ -53,7 +54,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLabel *m_mark = nullptr;
+    Core::Ui::IconView *m_mark = nullptr;
     Core::Ui::ItemPhotoThumbnail *m_thumbnail = nullptr;
     QSpacerItem *m_room = nullptr;
     QLabel *m_title = nullptr;

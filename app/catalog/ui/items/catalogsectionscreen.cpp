@@ -149,9 +149,8 @@ CatalogSectionScreen::CatalogSectionScreen(std::shared_ptr<CatalogRepository> re
         m_addButton->setFixedSize(56, 56);
         m_addButton->setIconSize(QSize(28, 28));
         Core::Ui::setButtonKind(m_addButton, Core::Ui::ButtonKind::Filled);
-        Core::Ui::followScheme(m_addButton, [button = m_addButton] {
-            button->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary, 28));
-        });
+        m_addButton->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary, 28));
         connect(m_addButton, &QPushButton::clicked, this, [this] {
             if (m_loaded)
                 editCatalogItem(std::nullopt);

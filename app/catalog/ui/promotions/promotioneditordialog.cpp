@@ -1,5 +1,6 @@
 #include "catalog/ui/promotions/promotioneditordialog.h"
 
+#include "core/format/dates.h"
 #include "core/ui/kit/dialogs/datepicker.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
@@ -29,7 +30,6 @@ namespace {
 using Sale::PromotionKind;
 using Sale::PromotionScope;
 
-const QString kDateShown = u"dd/MM/yyyy"_s;
 const std::vector<PromotionScope> kScopes{PromotionScope::All, PromotionScope::Product,
                                           PromotionScope::Service, PromotionScope::Category};
 
@@ -262,9 +262,8 @@ void PromotionEditorDialog::refresh()
     const TargetOptions options = promotionTargetOptions(m_state, m_lists);
     m_targets->setVisible(combo || m_state.scope != PromotionScope::All);
     m_targets->setText(promotionTargetsSummary(m_state, options));
-    m_start->setText(m_state.start ? u"Inicio "_s + m_state.start->toString(kDateShown)
-                                   : u"Inicio *"_s);
-    m_end->setText(m_state.end ? u"Fin "_s + m_state.end->toString(kDateShown) : u"Fin *"_s);
+    m_start->setText(m_state.start ? u"Inicio "_s + Core::dateText(*m_state.start) : u"Inicio *"_s);
+    m_end->setText(m_state.end ? u"Fin "_s + Core::dateText(*m_state.end) : u"Fin *"_s);
     const auto outline = [this](QPushButton *button, bool missing) {
         const bool marked = m_state.saveAttempted && missing;
         // The application style sheet draws the error outline, in the colours of the scheme in use.

@@ -3,76 +3,73 @@
 #include "catalog/promotions/promotionsharetext.h"
 #include "catalog/promotions/promotiontemplates.h"
 #include "catalog/ui/promotions/promotioneditordialog.h"
+#include "catalog/ui/promotions/promotionlistmodel.h"
+#include "catalog/ui/promotions/promotionrowdelegate.h"
 #include "catalog/ui/promotions/promotiontemplatepicker.h"
 #include "core/clock/clock.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
-#include <QCheckBox>
-#include <QEvent>
-#include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-namespace {
-
-// The tag mark of a row: green while the promotion is in force, grey when off or expired.
-QPixmap tagMark(const QColor &color)
-{
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    QPolygonF tag({{3, 3}, {13, 3}, {21, 11}, {13, 21}, {3, 11}});
-    painter.drawPolygon(tag);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QPointF(8, 8), 2, 2);
-    return pixmap;
-}
-
-const char kRowIndex[] = "promotionRow";
-
-} // namespace
-
 PromotionsScreen::PromotionsScreen(PromotionsBackend promotions, SocialLinksStore links,
                                    const Core::Clock &clock, Core::SharedBusinessSession session,
                                    PromotionsServices services, QWidget *parent)
-    : QWidget(parent), m_promotions(std::move(promotions)), m_links(std::move(links)),
-      m_clock(clock), m_session(std::move(session)), m_services(std::move(services))
+    : Core::Ui::ListScreen(new PromotionListModel, nullptr, parent),
+      m_promotions(std::move(promotions)), m_links(std::move(links)), m_clock(clock),
+      m_session(std::move(session)), m_services(std::move(services))
 {
     setObjectName(u"promotionsScreen"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"promotionsScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_rows = new QWidget(scroll);
-    m_rowsLayout = new QVBoxLayout(m_rows);
-    m_rowsLayout->setContentsMargins(16, 16, 16, 80); // the floating button covers no row
-    m_rowsLayout->setSpacing(4);
-    scroll->setWidget(m_rows);
-    outer->addWidget(scroll);
+    m_model = static_cast<PromotionListModel *>(view()->model());
+    auto *delegate = new PromotionRowDelegate(view(), mayManage());
+    view()->setItemDelegate(delegate);
+    view()->setObjectName(u"promotionsList"_s);
+    view()->setUniformItemSizes(false);
+    view()->setResizeMode(QListView::Adjust); // the subtitles wrap to the list's width
+    view()->setSelectionMode(QAbstractItemView::NoSelection);
+    view()->setStyleSheet(u"QListView { padding-bottom: 80px; }"_s); // the button covers no line
+    setListMargins(QMargins(16, 16, 16, 0));
+    auto *intro = new QLabel(
+        u"Se aplican solas al vender, dentro de sus fechas. Si dos le tocan a la misma línea, gana "
+        "la que más descuenta."_s);
+    intro->setObjectName(u"promotionsIntro"_s);
+    intro->setWordWrap(true);
+    addHeader(intro);
+    setEmptyText(u"Sin promociones."_s);
+    emptyLabel()->setObjectName(u"promotionsEmpty"_s);
+
+    connect(delegate, &PromotionRowDelegate::openRequested, this, [this](const QModelIndex &index) {
+        if (mayManage())
+            openPromotionEditor(m_model->promotion(index.row()).row());
+    });
+    connect(delegate, &PromotionRowDelegate::switchToggled, this,
+            [this](const QModelIndex &index, bool on) {
+                togglePromotionActive(m_model->promotion(index.row()), on);
+            });
+    connect(delegate, &PromotionRowDelegate::menuRequested, this,
+            [this](const QModelIndex &index, const QPoint &at) {
+                showLineMenu(m_model->promotion(index.row()), at);
+            });
 
     if (mayManage()) {
-        m_addButton = new QPushButton(u"+  Nueva promoción"_s, this);
+        m_addButton = new QPushButton(u"Nueva promoción"_s);
+        m_addButton->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary, 18));
         m_addButton->setObjectName(u"newPromotionButton"_s);
         Core::Ui::setButtonKind(m_addButton, Core::Ui::ButtonKind::Filled);
         connect(m_addButton, &QPushButton::clicked, this, [this] { newPromotion(); });
+        setFloatingWidget(m_addButton);
     }
     auto *reload = new QShortcut(QKeySequence::Refresh, this);
     connect(reload, &QShortcut::activated, this, [this] { loadPromotions(); });
@@ -112,80 +109,33 @@ QCoro::Task<> PromotionsScreen::loadPromotions()
 
 void PromotionsScreen::redraw()
 {
-    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
+    m_model->setPromotions(m_data.promotions, today());
+}
+
+QStringList PromotionsScreen::menuChoices() const
+{
+    if (!mayManage())
+        return {};
+    return {u"editar"_s, u"estados"_s, u"borrar"_s};
+}
+
+void PromotionsScreen::showLineMenu(const Sale::PromotionRecord &promotion, const QPoint &at)
+{
+    const QStringList choices = menuChoices();
+    if (choices.isEmpty())
+        return;
+    static const QHash<QString, QString> labels = {
+        {u"editar"_s, u"Editar"_s}, {u"estados"_s, u"Compartir"_s}, {u"borrar"_s, u"Eliminar"_s}};
+    auto *menu = new QMenu(this);
+    menu->setObjectName(u"promotionMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString &choice : choices) {
+        QAction *action = menu->addAction(labels.value(choice));
+        action->setObjectName(u"promotionMenu_"_s + choice);
+        connect(action, &QAction::triggered, this,
+                [this, promotion, choice] { runMenuChoice(promotion, choice); });
     }
-    auto *intro = new QLabel(
-        u"Se aplican solas al vender, dentro de sus fechas. Si dos le tocan a la misma línea, gana "
-        "la que más descuenta."_s,
-        m_rows);
-    intro->setObjectName(u"promotionsIntro"_s);
-    intro->setWordWrap(true);
-    m_rowsLayout->addWidget(intro);
-    if (m_data.promotions.empty()) {
-        auto *empty = new QLabel(u"Sin promociones."_s, m_rows);
-        empty->setObjectName(u"promotionsEmpty"_s);
-        m_rowsLayout->addWidget(empty);
-    }
-    const QDate now = today();
-    const bool manage = mayManage();
-    for (int i = 0; i < int(m_data.promotions.size()); ++i) {
-        const Sale::PromotionRecord promotion = m_data.promotions[std::size_t(i)];
-        auto *row = new QWidget(m_rows);
-        row->setObjectName(u"promotionRow%1"_s.arg(i));
-        row->setProperty(kRowIndex, i);
-        row->installEventFilter(this);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(8, 8, 8, 8);
-        const bool inForce = promotion.active() && !promotionExpired(promotion, now);
-        auto *mark = new QLabel(row);
-        mark->setObjectName(u"promotionMark"_s);
-        mark->setProperty("inForce", inForce);
-        mark->setPixmap(tagMark(inForce ? QColor(76, 175, 80) : QColor(158, 158, 158)));
-        line->addWidget(mark);
-        auto *texts = new QVBoxLayout;
-        auto *title = new QLabel(promotion.name(), row);
-        title->setObjectName(u"promotionTitle"_s);
-        Core::Ui::setTextRole(title, Core::Ui::TextRole::TitleSmall);
-        auto *subtitle = new QLabel(promotionRowSubtitle(promotion, now), row);
-        subtitle->setObjectName(u"promotionSubtitle"_s);
-        subtitle->setWordWrap(true);
-        Core::Ui::setTextRole(subtitle, Core::Ui::TextRole::BodySmall);
-        texts->addWidget(title);
-        texts->addWidget(subtitle);
-        line->addLayout(texts, 1);
-        if (manage) {
-            auto *active = new QCheckBox(row);
-            active->setObjectName(u"promotionActive"_s);
-            active->setChecked(promotion.active());
-            connect(active, &QCheckBox::clicked, this,
-                    [this, promotion](bool on) { togglePromotionActive(promotion, on); });
-            line->addWidget(active);
-        }
-        auto *menuButton = new QToolButton(row);
-        menuButton->setObjectName(u"promotionMenu"_s);
-        menuButton->setText(u"⋮"_s);
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        auto *menu = new QMenu(menuButton);
-        if (manage) {
-            const std::pair<QString, QString> entries[] = {{u"Editar"_s, u"editar"_s},
-                                                           {u"Compartir"_s, u"estados"_s},
-                                                           {u"Eliminar"_s, u"borrar"_s}};
-            for (const auto &[label, choice] : entries) {
-                QAction *action = menu->addAction(label);
-                action->setObjectName(u"promotionMenu_"_s + choice);
-                connect(action, &QAction::triggered, this,
-                        [this, promotion, choice] { runMenuChoice(promotion, choice); });
-            }
-        }
-        menuButton->setMenu(menu);
-        line->addWidget(menuButton);
-        m_rowsLayout->addWidget(row);
-    }
-    m_rowsLayout->addStretch();
-    placeAddButton();
+    menu->popup(at);
 }
 
 void PromotionsScreen::runMenuChoice(const Sale::PromotionRecord &promotion, const QString &choice)
@@ -198,20 +148,6 @@ void PromotionsScreen::runMenuChoice(const Sale::PromotionRecord &promotion, con
         sharePromotion(promotion);
     else if (choice == u"borrar"_s)
         deletePromotion(promotion);
-}
-
-bool PromotionsScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease && mayManage()) {
-        const QVariant index = watched->property(kRowIndex);
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (index.isValid() && mouse->button() == Qt::LeftButton &&
-            index.toInt() < int(m_data.promotions.size())) {
-            openPromotionEditor(m_data.promotions[std::size_t(index.toInt())].row());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<> PromotionsScreen::newPromotion()
@@ -320,21 +256,6 @@ QCoro::Task<> PromotionsScreen::sharePromotion(Sale::PromotionRecord promotion)
         PublishToStatusScreen::show(this, m_session, m_links, links,
                                     sharePictureFor(promotion, photos), text, m_services.publish);
     co_await publishing;
-}
-
-void PromotionsScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
-}
-
-void PromotionsScreen::placeAddButton()
-{
-    if (!m_addButton)
-        return;
-    m_addButton->adjustSize();
-    m_addButton->move(width() - m_addButton->width() - 24, height() - m_addButton->height() - 24);
-    m_addButton->raise();
 }
 
 } // namespace Catalog::Ui

@@ -4,18 +4,16 @@
 #include "catalog/social/sociallinksstore.h"
 #include "catalog/ui/social/publishdialog.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/page/listscreen.h"
 #include "core/ui/kit/frame/screenflow.h"
 
 #include <QMap>
-#include <QWidget>
 
 #include <QCoroTask>
 
 #include <functional>
 
-class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace Backend {
 class BackendClient;
@@ -27,6 +25,8 @@ class LocalStore;
 } // namespace Core
 
 namespace Catalog::Ui {
+
+class PromotionListModel;
 
 // What the promotions screen takes from other features. An empty photo loader means the card has no
 // picture.
@@ -42,7 +42,7 @@ struct PromotionsServices
 
 // The "Promociones" section: every promotion of the business with its kind, validity and schedule;
 // managers create (blank or from a starter of the business type), edit, switch, share and delete.
-class PromotionsScreen final : public QWidget
+class PromotionsScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
 public:
@@ -62,16 +62,14 @@ public:
     QCoro::Task<> sharePromotion(Sale::PromotionRecord promotion);
     // A row menu's choice: "editar", "estados" (share) or "borrar"; any other choice does nothing.
     void runMenuChoice(const Sale::PromotionRecord &promotion, const QString &choice);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The choices of a line's menu for the signed-in role, in order (none for a cashier).
+    QStringList menuChoices() const;
 
 private:
     bool mayManage() const;
     QDate today() const;
     void redraw();
-    void placeAddButton();
+    void showLineMenu(const Sale::PromotionRecord &promotion, const QPoint &at);
 
     PromotionsBackend m_promotions;
     SocialLinksStore m_links;
@@ -80,10 +78,9 @@ private:
     PromotionsServices m_services;
     PromotionsData m_data;
     int m_finishedLoads = 0;
+    PromotionListModel *m_model = nullptr;
     Core::Ui::ScreenFlow m_loading{this};
     Core::Ui::ScreenFlow m_actions{this};
-    QWidget *m_rows = nullptr;
-    QVBoxLayout *m_rowsLayout = nullptr;
     QPushButton *m_addButton = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "catalog/promotions/promotioneditor.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QLabel>
@@ -23,7 +24,8 @@ QCoro::Task<std::optional<Core::Json>> pickPromotionTemplate(QWidget *context,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(Core::Ui::makeDialogTitle(u"Nueva promoción"_s, content));
-    auto *blank = new QPushButton(u"+  En blanco"_s, content);
+    auto *blank = new QPushButton(u"En blanco"_s, content);
+    blank->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::primary, 18));
     blank->setObjectName(u"templateBlank"_s);
     column->addWidget(blank);
     QObject::connect(blank, &QPushButton::clicked, content,

@@ -9,6 +9,8 @@
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 
@@ -45,12 +47,10 @@ QCoro::Task<> showNoInternetNotice(QWidget *context)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *mark = new QLabel(u"⊘"_s, content); // a crossed-out sign in place of the Wi-Fi mark
-    QFont big = mark->font();
-    big.setPixelSize(40);
-    mark->setFont(big);
-    mark->setAlignment(Qt::AlignHCenter);
-    column->addWidget(mark);
+    column->addWidget(new Core::Ui::IconView(Core::Ui::icon(Core::Ui::Icon::WifiOff,
+                                                            &Core::Ui::ColorScheme::onSurface, 40),
+                                             40, content),
+                      0, Qt::AlignHCenter);
     column->addWidget(Core::Ui::makeDialogTitle(u"No hay acceso a Internet"_s, content));
     auto *text =
         new QLabel(u"Conéctate a Internet para publicar en tus redes sociales."_s, content);

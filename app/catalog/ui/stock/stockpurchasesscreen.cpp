@@ -1,17 +1,17 @@
 #include "catalog/ui/stock/stockpurchasesscreen.h"
 
 #include "catalog/stock/stockmovement.h"
+#include "catalog/ui/stock/stockpurchaselistmodel.h"
 #include "catalog/ui/stock/stockpurchaseproductpicker.h"
 #include "core/errors/translate.h"
+#include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/page/listrow.h"
 #include "core/ui/kit/theme/theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -19,48 +19,36 @@ namespace Catalog::Ui {
 
 StockPurchasesScreen::StockPurchasesScreen(Reads reads, AdjustStock adjust,
                                            Core::SharedBusinessSession session, QWidget *parent)
-    : QWidget(parent), m_session(std::move(session)), m_reads(std::move(reads)),
-      m_adjust(std::move(adjust))
+    : Core::Ui::ListScreen(new StockPurchaseListModel, new Core::Ui::ListRowDelegate, parent),
+      m_session(std::move(session)), m_reads(std::move(reads)), m_adjust(std::move(adjust))
 {
     setObjectName(u"stockPurchasesScreen"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    auto *top = new QHBoxLayout;
-    top->addStretch(1);
-    auto *refresh = new QToolButton(this);
-    refresh->setObjectName(u"refreshButton"_s);
-    refresh->setText(u"Actualizar"_s);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [this] { loadStockPurchases(); });
-    top->addWidget(refresh);
-    layout->addLayout(top);
-
-    m_empty = new QLabel(u"Sin compras registradas."_s, this);
-    m_empty->setObjectName(u"purchasesEmpty"_s);
-    m_empty->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_empty, 1);
-    m_list = new QListWidget(this);
-    m_list->setObjectName(u"purchaseList"_s);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(m_list, 1);
+    m_model = static_cast<StockPurchaseListModel *>(view()->model());
+    setListMargins(QMargins(12, 12, 12, 0));
+    view()->setObjectName(u"purchaseList"_s);
+    view()->setSelectionMode(QAbstractItemView::NoSelection);
+    view()->setFocusPolicy(Qt::NoFocus);
+    view()->setCursor(Qt::ArrowCursor); // the lines open nothing
+    addRefresh(u"refreshButton"_s);
+    connect(this, &ListScreen::refreshRequested, this, [this] { loadStockPurchases(); });
+    setEmptyText(u"Sin compras registradas."_s);
+    emptyLabel()->setObjectName(u"purchasesEmpty"_s);
 
     if (Core::isManagerOrAdmin(*m_session)) {
-        auto *bottom = new QHBoxLayout;
-        bottom->addStretch(1);
-        m_register = new QPushButton(u"🛒  Registrar compra"_s, this);
+        m_register = new QPushButton(u"Registrar compra"_s);
+        m_register->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::ShoppingCart, &Core::Ui::ColorScheme::onPrimary, 20));
         m_register->setObjectName(u"registerPurchaseButton"_s);
         Core::Ui::setButtonKind(m_register, Core::Ui::ButtonKind::Filled);
         connect(m_register, &QPushButton::clicked, this, [this] { registerStockPurchase(); });
-        bottom->addWidget(m_register);
-        layout->addLayout(bottom);
+        addBottomWidget(new QWidget, 1);
+        addBottomWidget(m_register);
     }
-    redraw();
 }
 
 void StockPurchasesScreen::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    ListScreen::showEvent(event);
     if (!m_loadStarted) {
         m_loadStarted = true;
         loadStockPurchases();
@@ -69,17 +57,7 @@ void StockPurchasesScreen::showEvent(QShowEvent *event)
 
 void StockPurchasesScreen::redraw()
 {
-    m_list->clear();
-    for (const auto &row : m_rows) {
-        QString text = purchaseTitle(row) + u'\n' + purchaseSubtitle(row);
-        if (const QString cost = purchaseCostText(row); !cost.isEmpty())
-            text += u"   "_s + cost;
-        auto *item = new QListWidgetItem(u"📦  "_s + text, m_list);
-        item->setFlags(Qt::ItemIsEnabled);
-    }
-    const bool empty = m_rows.empty();
-    m_empty->setVisible(empty);
-    m_list->setVisible(!empty);
+    m_model->setRows(m_rows);
 }
 
 QCoro::Task<> StockPurchasesScreen::loadStockPurchases()

@@ -2,23 +2,22 @@
 
 #include "catalog/ui/stock/stockmovementdialog.h"
 #include "core/session/businesssession.h"
+#include "core/ui/kit/page/listscreen.h"
 #include "core/ui/kit/frame/screenflow.h"
-
-#include <QWidget>
 
 #include <QCoroTask>
 
 #include <functional>
 
-class QLabel;
-class QListWidget;
 class QPushButton;
 
 namespace Catalog::Ui {
 
+class StockPurchaseListModel;
+
 // "Compra de insumos": the business's latest stock purchases and, for managers, "Registrar compra"
 // with its product picker. Keeps its list while the other catalog tabs are shown.
-class StockPurchasesScreen final : public QWidget
+class StockPurchasesScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
 public:
@@ -50,8 +49,7 @@ private:
     AdjustStock m_adjust;
     Core::Json m_rows = Core::Json::array();
     bool m_loadStarted = false;
-    QListWidget *m_list = nullptr;
-    QLabel *m_empty = nullptr;
+    StockPurchaseListModel *m_model = nullptr;
     QPushButton *m_register = nullptr;
     Core::Ui::ScreenFlow m_loading{this};
     Core::Ui::ScreenFlow m_registering{this};

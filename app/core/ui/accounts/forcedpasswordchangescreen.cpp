@@ -12,6 +12,7 @@
 #include "core/ui/app/signout.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/errorline.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
@@ -60,13 +61,9 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    auto *icon = new QLabel(column);
-    icon->setObjectName(u"passwordChangeIcon"_s);
-    followScheme(icon, [icon] {
-        icon->setPixmap(
-            iconPixmap(Icon::LockReset, 56, currentScheme().primary, icon->devicePixelRatioF()));
-    });
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *lockIcon = new IconView(icon(Icon::LockReset, &ColorScheme::primary, 56), 56, column);
+    lockIcon->setObjectName(u"passwordChangeIcon"_s);
+    layout->addWidget(lockIcon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(u"Actualiza tu contraseña"_s, column);
     title->setObjectName(u"passwordChangeTitle"_s);
     setTextRole(title, TextRole::Headline);
@@ -109,7 +106,7 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
     for (int i = 0; i < 3; ++i) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        m_ruleIcons[i] = new QLabel(column);
+        m_ruleIcons[i] = new IconView(QIcon(), 18, column);
         m_ruleIcons[i]->setObjectName(u"passwordRuleIcon%1"_s.arg(i));
         m_ruleIcons[i]->setFixedSize(18, 18);
         row->addWidget(m_ruleIcons[i]);
@@ -147,10 +144,7 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget 
 
     m_passwordShown = true;
     togglePasswordShown();
-    followScheme(m_showPassword, [this] {
-        restyleShowPassword();
-        updateRules();
-    });
+    updateRules();
 }
 
 void ForcedPasswordChangeScreen::togglePasswordShown()
@@ -159,14 +153,9 @@ void ForcedPasswordChangeScreen::togglePasswordShown()
     const auto mode = m_passwordShown ? QLineEdit::Normal : QLineEdit::Password;
     m_password->setEchoMode(mode);
     m_repeat->setEchoMode(mode);
-    restyleShowPassword();
-    m_showPassword->setToolTip(m_passwordShown ? u"Ocultar contraseña"_s : u"Mostrar contraseña"_s);
-}
-
-void ForcedPasswordChangeScreen::restyleShowPassword()
-{
     m_showPassword->setIcon(
-        icon(m_passwordShown ? Icon::EyeOff : Icon::Eye, currentScheme().onSurfaceVariant));
+        icon(m_passwordShown ? Icon::EyeOff : Icon::Eye, &ColorScheme::onSurfaceVariant));
+    m_showPassword->setToolTip(m_passwordShown ? u"Ocultar contraseña"_s : u"Mostrar contraseña"_s);
 }
 
 void ForcedPasswordChangeScreen::updateRules()
@@ -175,9 +164,8 @@ void ForcedPasswordChangeScreen::updateRules()
     const bool met[3] = {status.longEnough, status.hasLetter, status.hasDigit};
     for (int i = 0; i < 3; ++i) {
         m_ruleIcons[i]->setProperty("met", met[i]);
-        m_ruleIcons[i]->setPixmap(iconPixmap(met[i] ? Icon::CheckCircle : Icon::Circle, 18,
-                                             met[i] ? kRuleMet : currentScheme().outline,
-                                             devicePixelRatioF()));
+        m_ruleIcons[i]->setIcon(met[i] ? iconInColor(Icon::CheckCircle, kRuleMet, 18)
+                                       : icon(Icon::Circle, &ColorScheme::outline, 18));
     }
 }
 
@@ -217,7 +205,7 @@ QCoro::Task<> ForcedPasswordChangeScreen::saveNewPassword()
     std::optional<QString> failure;
     try {
         auto updating = app.backend.auth().updatePassword(password);
-        auto limited = Backend::withTimeout(std::move(updating), m_limit);
+        auto limited = Backend::withTimeout(std::move(updating), m_limit, app.clock);
         co_await limited;
     } catch (const Core::TimeoutError &) {
         failure = u"El servidor no respondió. Revisa tu internet e inténtalo de nuevo."_s;

@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace Core::Ui {
 
+class IconView;
+
 struct AppContext;
 
 // Shown instead of the businesses while the password-change flag is set: the user picks a new
@@ -36,13 +38,12 @@ private:
     void updateRules();
     void clearError();
     void togglePasswordShown();
-    void restyleShowPassword();
 
     AppContext &m_app;
     QLineEdit *m_password = nullptr;
     QLineEdit *m_repeat = nullptr;
     QToolButton *m_showPassword = nullptr;
-    QLabel *m_ruleIcons[3] = {};
+    IconView *m_ruleIcons[3] = {};
     QLabel *m_error = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_signOut = nullptr;

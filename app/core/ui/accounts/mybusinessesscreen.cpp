@@ -14,6 +14,7 @@
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/frame/screenflow.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 
 #include <QHBoxLayout>
@@ -46,13 +47,9 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 12, 16, 12);
         layout->setSpacing(16);
-        auto *icon = new QLabel(this);
-        icon->setObjectName(u"businessIcon"_s);
-        followScheme(icon, [icon] {
-            icon->setPixmap(
-                iconPixmap(Icon::Shop, 28, currentScheme().primary, icon->devicePixelRatioF()));
-        });
-        layout->addWidget(icon);
+        auto *shop = new IconView(icon(Icon::Shop, &ColorScheme::primary, 28), 28, this);
+        shop->setObjectName(u"businessIcon"_s);
+        layout->addWidget(shop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = new QLabel(Core::text(row, "nombre"), this);
@@ -66,12 +63,8 @@ public:
         setTextTone(subtitle, TextTone::Variant);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
-        auto *arrow = new QLabel(this);
-        followScheme(arrow, [arrow] {
-            arrow->setPixmap(iconPixmap(Icon::ChevronRight, 22, currentScheme().onSurfaceVariant,
-                                        arrow->devicePixelRatioF()));
-        });
-        layout->addWidget(arrow);
+        layout->addWidget(
+            new IconView(icon(Icon::ChevronRight, &ColorScheme::onSurfaceVariant, 22), 22, this));
     }
 
 protected:
@@ -111,9 +104,7 @@ MyBusinessesScreen::MyBusinessesScreen(Core::BusinessDirectory directory, AppCon
     m_operatorButton = new QToolButton(bar);
     m_operatorButton->setObjectName(u"operatorConsoleButton"_s);
     m_operatorButton->setToolTip(u"Administración del SaaS"_s);
-    followScheme(m_operatorButton, [button = m_operatorButton] {
-        button->setIcon(icon(Icon::AdminPanel, currentScheme().onSurfaceVariant));
-    });
+    m_operatorButton->setIcon(icon(Icon::AdminPanel, &ColorScheme::onSurfaceVariant));
     m_operatorButton->setIconSize(QSize(24, 24));
     m_operatorButton->setAutoRaise(true);
     m_operatorButton->setCursor(Qt::PointingHandCursor);
@@ -121,9 +112,7 @@ MyBusinessesScreen::MyBusinessesScreen(Core::BusinessDirectory directory, AppCon
 
     m_usersButton = new QPushButton(u"Usuarios"_s, bar);
     m_usersButton->setObjectName(u"usersButton"_s);
-    followScheme(m_usersButton, [button = m_usersButton] {
-        button->setIcon(icon(Icon::ManageAccounts, currentScheme().primary));
-    });
+    m_usersButton->setIcon(icon(Icon::ManageAccounts, &ColorScheme::primary));
     m_usersButton->setCursor(Qt::PointingHandCursor);
     m_usersButton->setAutoDefault(false);
     setButtonKind(m_usersButton, ButtonKind::Text);
@@ -132,9 +121,7 @@ MyBusinessesScreen::MyBusinessesScreen(Core::BusinessDirectory directory, AppCon
     m_signOutButton = new QToolButton(bar);
     m_signOutButton->setObjectName(u"signOutButton"_s);
     m_signOutButton->setToolTip(u"Salir"_s);
-    followScheme(m_signOutButton, [button = m_signOutButton] {
-        button->setIcon(icon(Icon::Logout, currentScheme().onSurfaceVariant));
-    });
+    m_signOutButton->setIcon(icon(Icon::Logout, &ColorScheme::onSurfaceVariant));
     m_signOutButton->setIconSize(QSize(24, 24));
     m_signOutButton->setAutoRaise(true);
     m_signOutButton->setCursor(Qt::PointingHandCursor);
@@ -268,7 +255,7 @@ QWidget *MyBusinessesScreen::newBusinessButton(QWidget *parent)
 {
     auto *button = new QPushButton(u"Nuevo negocio"_s, parent);
     button->setObjectName(u"newBusinessButton"_s);
-    button->setIcon(icon(Icon::AddBusiness, currentScheme().primary));
+    button->setIcon(icon(Icon::AddBusiness, &ColorScheme::primary));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
     button->setEnabled(!m_creating.running());
@@ -315,10 +302,9 @@ void MyBusinessesScreen::rebuildBody()
             auto *box = new QWidget;
             auto *column = new QVBoxLayout(box);
             column->setSpacing(16);
-            auto *icon = new QLabel(box);
-            icon->setPixmap(
-                iconPixmap(Icon::Shop, 48, currentScheme().onSurfaceVariant, devicePixelRatioF()));
-            column->addWidget(icon, 0, Qt::AlignHCenter);
+            column->addWidget(
+                new IconView(icon(Icon::Shop, &ColorScheme::onSurfaceVariant, 48), 48, box), 0,
+                Qt::AlignHCenter);
             auto *text = new QLabel(u"Aún no tienes negocios. Crea el primero."_s, box);
             text->setObjectName(u"businessesEmpty"_s);
             setTextRole(text, TextRole::Body);

@@ -29,11 +29,10 @@ QCoro::Task<std::optional<int>> showRegisterPicker(QWidget *context, QString tit
     auto *column = new QVBoxLayout(content);
     column->setSpacing(8);
     column->addWidget(makeDialogTitle(title, content));
-    const QColor iconColor = currentScheme().onSurfaceVariant;
     for (int i = 0; i < options.size(); ++i) {
         auto *row = new QPushButton(options[i], content);
         row->setObjectName(u"registerOption%1"_s.arg(i));
-        row->setIcon(icon(Icon::Register, iconColor));
+        row->setIcon(icon(Icon::Register, &ColorScheme::onSurfaceVariant));
         row->setIconSize(QSize(22, 22));
         row->setCursor(Qt::PointingHandCursor);
         row->setAutoDefault(false);

@@ -145,7 +145,6 @@ SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *
 
     m_passwordShown = true;
     togglePasswordShown(); // hidden, with its icon and tooltip
-    followScheme(m_showPassword, [this] { restyleShowPassword(); });
     m_remembered = loadRememberedEmails(m_app.store);
 }
 
@@ -153,14 +152,9 @@ void SignInScreen::togglePasswordShown()
 {
     m_passwordShown = !m_passwordShown;
     m_password->setEchoMode(m_passwordShown ? QLineEdit::Normal : QLineEdit::Password);
-    restyleShowPassword();
-    m_showPassword->setToolTip(m_passwordShown ? u"Ocultar contraseña"_s : u"Mostrar contraseña"_s);
-}
-
-void SignInScreen::restyleShowPassword()
-{
     m_showPassword->setIcon(
-        icon(m_passwordShown ? Icon::EyeOff : Icon::Eye, currentScheme().onSurfaceVariant));
+        icon(m_passwordShown ? Icon::EyeOff : Icon::Eye, &ColorScheme::onSurfaceVariant));
+    m_showPassword->setToolTip(m_passwordShown ? u"Ocultar contraseña"_s : u"Mostrar contraseña"_s);
 }
 
 QCoro::Task<> SignInScreen::submitSignIn(bool signUp)
@@ -248,7 +242,7 @@ void SignInScreen::updateSuggestions()
         return;
     }
     m_suggestions->clear();
-    const QIcon history = icon(Icon::History, currentScheme().onSurfaceVariant, 18);
+    const QIcon history = icon(Icon::History, &ColorScheme::onSurfaceVariant, 18);
     for (const QString &address : options)
         m_suggestions->addItem(new QListWidgetItem(history, address));
     placeSuggestions();

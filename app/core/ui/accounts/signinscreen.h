@@ -38,7 +38,6 @@ private:
     QCoro::Task<> signInAction(QString email, QString password);
     QCoro::Task<> signUpAction(QString email, QString password);
     void togglePasswordShown();
-    void restyleShowPassword();
     void updateSuggestions();
     void placeSuggestions();
 

@@ -1,6 +1,7 @@
 #include "core/ui/lock/pinlockscreen.h"
 
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/errorline.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
@@ -121,7 +122,7 @@ PinLockScreen::PinLockScreen(std::shared_ptr<Core::PinUnlock> unlock, QString em
     outer->addWidget(column, 0, Qt::AlignHCenter);
     outer->addStretch(1);
 
-    m_icon = new QLabel(column);
+    m_icon = new IconView(icon(Icon::LockClock, &ColorScheme::primary, 56), 56, column);
     m_icon->setObjectName(u"lockIcon"_s);
     items->addWidget(m_icon, 0, Qt::AlignHCenter);
     items->addSpacing(4);
@@ -213,7 +214,6 @@ PinLockScreen::~PinLockScreen() = default;
 void PinLockScreen::restyle()
 {
     const ColorScheme &c = currentScheme();
-    m_icon->setPixmap(namedIconPixmap(u"lock_clock"_s, 56, c.primary, devicePixelRatioF()));
     m_error->setStyleSheet(u"color: %1; font-size: 14px;"_s.arg(cssColor(c.error)));
     // 24 points, hidden with "•" (U+2022).
     const QString secret = u"font-size: 24pt; lineedit-password-character: 8226;"_s;

@@ -21,6 +21,7 @@ class QStackedLayout;
 
 namespace Core::Ui {
 
+class IconView;
 class OutlinedField;
 
 // The register's lock screen: an opaque surface over the window that asks for a new PIN, the PIN or
@@ -66,7 +67,7 @@ private:
     QStackedLayout *m_pages = nullptr;
     QWidget *m_progress = nullptr;
     QWidget *m_form = nullptr;
-    QLabel *m_icon = nullptr;
+    IconView *m_icon = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_email = nullptr;
     QLabel *m_instruction = nullptr;

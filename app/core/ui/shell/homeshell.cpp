@@ -101,10 +101,7 @@ HomeShell::HomeShell(AppContext &app, SharedBusinessSession session, QWidget *pa
     connect(m_drawer, &NavigationDrawer::tabChosen, this, &HomeShell::selectTab);
     connect(m_drawer, &NavigationDrawer::changeBusinessChosen, this, &HomeShell::changeBusiness);
 
-    connect(themeNotifier(), &ThemeNotifier::schemeChanged, this, [this] {
-        updateIcons();
-        update();
-    });
+    connect(themeNotifier(), &ThemeNotifier::schemeChanged, this, [this] { update(); });
 
     // Opening: the business's lock time-out, one delivery now and then one every 30 seconds.
     Core::applyInactivityTimeout(m_app.inactivityLock, *m_session);
@@ -271,10 +268,9 @@ void HomeShell::leadingClicked()
 
 void HomeShell::updateIcons()
 {
-    const QString name = m_navigation == Core::HomeNavigation::Rail ? u"arrow_back"_s : u"menu"_s;
-    m_leading->setIcon(
-        QIcon(namedIconPixmap(name, 24, currentScheme().onSurface, devicePixelRatioF())));
-    m_leading->setProperty("iconName", name);
+    const bool rail = m_navigation == Core::HomeNavigation::Rail;
+    m_leading->setIcon(icon(rail ? Icon::ArrowBack : Icon::Menu, &ColorScheme::onSurface));
+    m_leading->setProperty("iconName", rail ? u"arrow_back"_s : u"menu"_s);
 }
 
 void HomeShell::resizeEvent(QResizeEvent *event)

@@ -51,7 +51,7 @@ NavigationDrawer::NavigationDrawer(QWidget *parent) : QWidget(parent)
     column->addWidget(divider);
 
     m_changeBusiness =
-        new ShellDestination(ShellDestination::Look::Drawer, Core::changeBusinessIcon(),
+        new ShellDestination(ShellDestination::Look::Drawer, tabIcon(Core::changeBusinessIcon()),
                              Core::changeBusinessLabel(), m_panel);
     m_changeBusiness->setObjectName(u"changeBusinessDestination"_s);
     m_changeBusiness->setCheckable(false);
@@ -68,8 +68,8 @@ void NavigationDrawer::setContent(const QString &businessName, const QList<Core:
 {
     m_header->setText(businessName);
     m_tabButtons.setTabs(tabs, current, [this](int i, const Core::HomeTab &tab) {
-        auto *button =
-            new ShellDestination(ShellDestination::Look::Drawer, tab.icon, tab.label, m_panel);
+        auto *button = new ShellDestination(ShellDestination::Look::Drawer, tabIcon(tab.icon),
+                                            tab.label, m_panel);
         button->setObjectName(u"drawerDestination"_s);
         connect(button, &QAbstractButton::clicked, this, [this, i] {
             close();

@@ -25,7 +25,7 @@ void NavigationRail::setTabs(const QList<Core::HomeTab> &tabs, int current)
 {
     m_tabButtons.setTabs(tabs, current, [this](int i, const Core::HomeTab &tab) {
         auto *button =
-            new ShellDestination(ShellDestination::Look::Rail, tab.icon, tab.label, this);
+            new ShellDestination(ShellDestination::Look::Rail, tabIcon(tab.icon), tab.label, this);
         button->setObjectName(u"railDestination"_s);
         connect(button, &QAbstractButton::clicked, this, [this, i] { emit tabChosen(i); });
         m_column->insertWidget(i, button, 0, Qt::AlignHCenter);

@@ -2,6 +2,7 @@
 
 #include "core/store/localstore.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/wire.h"
 
@@ -28,9 +29,8 @@ PendingSalesChip::PendingSalesChip(QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 12, 0);
     row->setSpacing(6);
-    m_icon = new QLabel(this);
-    m_icon->setFixedSize(18, 18);
-    row->addWidget(m_icon);
+    row->addWidget(
+        new IconView(icon(Icon::CloudOff, &ColorScheme::onSurfaceVariant, 18), 18, this));
     m_text = new QLabel(this);
     m_text->setObjectName(u"pendingSalesChipText"_s);
     row->addWidget(m_text);
@@ -53,7 +53,6 @@ QString PendingSalesChip::text() const
 void PendingSalesChip::restyle()
 {
     const ColorScheme &c = currentScheme();
-    m_icon->setPixmap(namedIconPixmap(u"cloud_off"_s, 18, c.onSurfaceVariant, devicePixelRatioF()));
     m_text->setStyleSheet(
         u"font-size: 13px; font-weight: 600; color: %1;"_s.arg(cssColor(c.onSurfaceVariant)));
     update();

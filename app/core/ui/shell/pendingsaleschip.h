@@ -29,7 +29,6 @@ protected:
 private:
     void restyle();
 
-    QLabel *m_icon = nullptr;
     QLabel *m_text = nullptr;
 };
 

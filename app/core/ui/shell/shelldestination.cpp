@@ -12,9 +12,15 @@ using namespace Qt::StringLiterals;
 
 namespace Core::Ui {
 
-ShellDestination::ShellDestination(Look look, QString iconName, const QString &label,
-                                   QWidget *parent)
-    : QAbstractButton(parent), m_look(look), m_iconName(std::move(iconName))
+Icon tabIcon(QStringView name)
+{
+    const std::optional<Icon> named = iconNamed(name);
+    Q_ASSERT(named);
+    return named.value_or(Icon::Circle);
+}
+
+ShellDestination::ShellDestination(Look look, Icon icon, const QString &label, QWidget *parent)
+    : QAbstractButton(parent), m_look(look), m_icon(icon)
 {
     setText(label);
     setCheckable(true);
@@ -103,8 +109,7 @@ void ShellDestination::paintEvent(QPaintEvent *)
         p.setBrush(withAlpha(c.onSurface, isDown() ? 0.12 : 0.08));
         p.drawRoundedRect(pill, radius, radius);
     }
-    p.drawPixmap(iconRect.topLeft(),
-                 namedIconPixmap(m_iconName, 24, iconColor, devicePixelRatioF()));
+    p.drawPixmap(iconRect.topLeft(), iconPixmap(m_icon, 24, iconColor, devicePixelRatioF()));
     p.setFont(f);
     p.setPen(selected ? (m_look == Look::Rail ? c.onSurface : c.onSecondaryContainer)
                       : c.onSurfaceVariant);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/session/hometabs.h"
+#include "core/ui/kit/icons/icons.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -13,13 +14,16 @@ namespace Core::Ui {
 // The width of the side rail; its destinations fill it less a small margin.
 inline constexpr int ShellRailWidth = 88;
 
+// The icon that a tab definition names; a name that no icon has shows an empty circle.
+Icon tabIcon(QStringView name);
+
 // One destination of the rail or the drawer: the tab's icon and label, highlighted while current.
 class ShellDestination final : public QAbstractButton
 {
     Q_OBJECT
 public:
     enum class Look { Rail, Drawer };
-    ShellDestination(Look look, QString iconName, const QString &label, QWidget *parent = nullptr);
+    ShellDestination(Look look, Icon icon, const QString &label, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     // A rail destination's height, full or compact (shorter pill, label closer).
@@ -34,7 +38,7 @@ protected:
 
 private:
     Look m_look;
-    QString m_iconName;
+    Icon m_icon;
     bool m_hovered = false;
     bool m_keyboardFocus = false;
     bool m_compact = false;

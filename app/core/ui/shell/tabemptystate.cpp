@@ -1,7 +1,9 @@
 #include "core/ui/shell/tabemptystate.h"
 
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/shell/shelldestination.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,13 +22,9 @@ QWidget *makeTabEmptyState(const Core::HomeTab &tab)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    auto *icon = new QLabel(page);
-    icon->setPixmap(namedIconPixmap(tab.icon, 48, c.onSurfaceVariant, page->devicePixelRatioF()));
-    QObject::connect(themeNotifier(), &ThemeNotifier::schemeChanged, icon, [icon, name = tab.icon] {
-        icon->setPixmap(
-            namedIconPixmap(name, 48, currentScheme().onSurfaceVariant, icon->devicePixelRatioF()));
-    });
-    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(
+        new IconView(icon(tabIcon(tab.icon), &ColorScheme::onSurfaceVariant, 48), 48, page), 0,
+        Qt::AlignHCenter);
     auto *title = new QLabel(tab.label, page);
     title->setObjectName(u"tabEmptyTitle"_s);
     setTextRole(title, TextRole::TitleSmall);

@@ -2,6 +2,8 @@
 
 #include "core/errors/translate.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,11 +47,10 @@ UpdateBanner::UpdateBanner(Core::Updater::Options options, QWidget *parent)
 
     // The bar is the same blue in light and dark looks, so its colours are its own.
     setStyleSheet(u"#updateBanner QLabel { color: white; font-weight: 600; }"
-                  u"#updateIcon { font-size: 20px; }"
                   u"#updateButton { background: white; color: rgb(21, 101, 192); border: none; "
                   u"border-radius: 18px;"
                   u" padding: 8px 20px; font-weight: 600; }"_s);
-    m_icon = new QLabel(u"⟳"_s, this);
+    m_icon = new IconView(iconInColor(Icon::Refresh, QColor(Qt::white), 20), 20, this);
     m_icon->setObjectName(u"updateIcon"_s);
     m_text = new QLabel(this);
     m_text->setObjectName(u"updateText"_s);
@@ -57,7 +58,6 @@ UpdateBanner::UpdateBanner(Core::Updater::Options options, QWidget *parent)
     QFont bold = m_text->font();
     bold.setWeight(QFont::DemiBold);
     m_text->setFont(bold);
-    m_icon->setFont(bold);
     m_button = new QPushButton(u"Actualizar"_s, this);
     m_button->setObjectName(u"updateButton"_s);
     m_button->setCursor(Qt::PointingHandCursor);

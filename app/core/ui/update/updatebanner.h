@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace Core::Ui {
 
+class IconView;
+
 // "Hay una versión nueva de Vendalia POS (1.0.13). Tienes la 1.0.12."
 QString updateOfferText(const QString &version, const QString &current);
 // "Descargando la versión 1.0.13… 25%. La app se cerrará y volverá a abrir sola." (progress 0..1)
@@ -51,7 +53,7 @@ private:
     QTimer m_timer;
     ScreenFlow m_checking{this};
     ScreenFlow m_downloading{this};
-    QLabel *m_icon = nullptr;
+    IconView *m_icon = nullptr;
     QLabel *m_text = nullptr;
     QPushButton *m_button = nullptr;
     QLabel *m_unsupported = nullptr;

@@ -52,9 +52,7 @@ CustomerPickerDialog::CustomerPickerDialog(CustomerBackend customers,
         if (index.isValid())
             choose(m_model->shownRow(index.row()));
     });
-    Core::Ui::followScheme(create, [create] {
-        create->setIcon(Core::Ui::namedIcon(u"person_add"_s, Core::Ui::currentScheme().primary));
-    });
+    create->setIcon(Core::Ui::icon(Core::Ui::Icon::PersonAdd, &Core::Ui::ColorScheme::primary));
     search(QString());
 }
 

@@ -2,17 +2,11 @@
 
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/page/listscreen.h"
 #include "core/ui/kit/frame/screenflow.h"
 #include "customers/customers/customerbackend.h"
 
-#include <QWidget>
-
 #include <QCoroTask>
-
-class QAction;
-class QLineEdit;
-class QListView;
-class QToolButton;
 
 namespace Backend {
 class BackendClient;
@@ -25,7 +19,7 @@ class CustomerListModel;
 // The customers tab ("Clientes"): the business's whole list, kept for when the backend can't be
 // reached and filtered in memory while typing; a tap opens the customer's detail, the add button
 // the form for a new one. The refresh button and F5 read the list again.
-class CustomersScreen final : public QWidget
+class CustomersScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
 public:
@@ -40,22 +34,11 @@ public:
     QCoro::Task<> openCustomer(int shownRow);
     QCoro::Task<> addCustomer();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void placeAddButton();
-    // Icons and the add button in the colours of the scheme in use (again after a switch to dark).
-    void restyle();
-
     CustomerBackend m_customers;
     Core::SharedBusinessSession m_session;
     int m_finishedLoads = 0;
-    QLineEdit *m_filter = nullptr;
-    QListView *m_list = nullptr;
     CustomerListModel *m_model = nullptr;
-    QToolButton *m_refreshButton = nullptr;
-    QToolButton *m_addButton = nullptr;
     Core::Ui::ScreenFlow m_loading{this};
     Core::Ui::ScreenFlow m_actions{this};
 };

@@ -2,9 +2,9 @@
 
 #include "core/format/money.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/page/listrow.h"
 #include "core/ui/kit/theme/theme.h"
 #include "customers/quotations/quotationtexts.h"
-#include "customers/ui/pickers/pickerrow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +37,7 @@ CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setUniformItemSizes(true);
-    m_list->setItemDelegate(new PickerRowDelegate(m_list));
+    m_list->setItemDelegate(new Core::Ui::ListRowDelegate(m_list));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *none = new QLabel(u"Sin resultados"_s, m_body);
     none->setAlignment(Qt::AlignCenter);
@@ -56,10 +56,8 @@ CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend
         if (row >= 0 && row < int(m_results.size()))
             choose(m_results[std::size_t(row)]);
     });
-    Core::Ui::followScheme(free, [this, free] {
-        free->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().primary));
-        redraw();
-    });
+    free->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::primary));
+    redraw();
     searchCatalogItems(QString());
 }
 
@@ -78,13 +76,14 @@ void CatalogLinePickerDialog::showFound(Core::Json rows)
 void CatalogLinePickerDialog::redraw()
 {
     m_list->clear();
-    const QColor iconColor = Core::Ui::currentScheme().onSurfaceVariant;
-    const QIcon service = Core::Ui::icon(Core::Ui::Icon::Scissors, iconColor);
-    const QIcon product = Core::Ui::icon(Core::Ui::Icon::Box, iconColor);
+    const QIcon service =
+        Core::Ui::icon(Core::Ui::Icon::Scissors, &Core::Ui::ColorScheme::onSurfaceVariant);
+    const QIcon product =
+        Core::Ui::icon(Core::Ui::Icon::Box, &Core::Ui::ColorScheme::onSurfaceVariant);
     for (const Core::Json &row : m_results)
-        m_list->addItem(listRowItem(Core::text(row, "tipo") == u"servicio"_s ? service : product,
-                                    Core::text(row, "nombre"), catalogNote(row),
-                                    Core::formatMoney(Core::number(row, "precio"))));
+        m_list->addItem(Core::Ui::listRowItem(
+            Core::text(row, "tipo") == u"servicio"_s ? service : product, Core::text(row, "nombre"),
+            catalogNote(row), Core::formatMoney(Core::number(row, "precio"))));
     m_body->setCurrentIndex(m_results.empty() ? 1 : 0);
 }
 

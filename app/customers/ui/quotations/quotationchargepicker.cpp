@@ -2,12 +2,12 @@
 
 #include "core/format/money.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/page/listrow.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/submitonenter.h"
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/quotations/quotationtexts.h"
-#include "customers/ui/pickers/pickerrow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +53,7 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setUniformItemSizes(true);
-    m_list->setItemDelegate(new PickerRowDelegate(m_list));
+    m_list->setItemDelegate(new Core::Ui::ListRowDelegate(m_list));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *empty = new QLabel(u"No hay cotizaciones vigentes con ese dato."_s, m_body);
     empty->setObjectName(u"quotationChargeEmpty"_s);
@@ -77,8 +77,7 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
                 choose(m_listed[0]);
         },
         this, false);
-    // The rows' icons are drawn in the scheme's colours.
-    Core::Ui::followScheme(m_list, [this] { redraw(); });
+    redraw();
     loadChargeableQuotations();
 }
 
@@ -109,23 +108,23 @@ void QuotationChargePicker::redraw()
             m_listed.push_back(row);
     m_list->clear();
     const QIcon icon =
-        Core::Ui::namedIcon(u"request_quote"_s, Core::Ui::currentScheme().onSurfaceVariant);
+        Core::Ui::icon(Core::Ui::Icon::RequestQuote, &Core::Ui::ColorScheme::onSurfaceVariant);
     for (const Core::Json &row : m_listed)
-        m_list->addItem(listRowItem(icon,
-                                    quotationFolio(qint64(Core::number(row, "folio"))) + u" · "_s +
-                                        Core::text(row, "cliente_nombre"),
-                                    u"Vigente hasta "_s + quotationDate(row, "vence_en"),
-                                    Core::formatMoney(Core::number(row, "total"))));
+        m_list->addItem(Core::Ui::listRowItem(icon,
+                                              quotationFolio(qint64(Core::number(row, "folio"))) +
+                                                  u" · "_s + Core::text(row, "cliente_nombre"),
+                                              u"Vigente hasta "_s + quotationDate(row, "vence_en"),
+                                              Core::formatMoney(Core::number(row, "total"))));
     m_body->setCurrentIndex(m_loading ? Loading : m_listed.empty() ? Empty : List);
 }
 
 QCoro::Task<std::optional<Core::Json>> pickQuotationToCharge(QWidget *context,
                                                              Backend::BackendClient &backend,
+                                                             const Core::Clock &clock,
                                                              Core::SharedBusinessSession session)
 {
     auto chosen = std::make_shared<std::optional<Core::Json>>();
-    auto *content = new QuotationChargePicker(backend, std::move(session),
-                                              QDateTime::currentDateTimeUtc(), chosen);
+    auto *content = new QuotationChargePicker(backend, std::move(session), clock.now(), chosen);
     return showSearchPicker(context, content, std::move(chosen), u"quotationChargePickerDialog"_s);
 }
 

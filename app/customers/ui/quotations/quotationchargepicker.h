@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock/clock.h"
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "core/ui/kit/frame/screenflow.h"
@@ -56,6 +57,7 @@ private:
 // fails.
 QCoro::Task<std::optional<Core::Json>> pickQuotationToCharge(QWidget *context,
                                                              Backend::BackendClient &backend,
+                                                             const Core::Clock &clock,
                                                              Core::SharedBusinessSession session);
 
 } // namespace Customers::Ui

@@ -2,6 +2,7 @@
 
 #include "core/backend/auth.h"
 #include "core/backend/backend.h"
+#include "core/format/dates.h"
 #include "core/format/money.h"
 #include "core/format/numbers.h"
 #include "core/ui/kit/dialogs/datepicker.h"
@@ -66,19 +67,8 @@ QToolButton *titleButton(const QString &text, Core::Ui::Icon kind, const QString
     button->setIconSize(QSize(20, 20));
     button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly
                                               : Qt::ToolButtonTextBesideIcon);
-    Core::Ui::followScheme(button, [button, kind] {
-        button->setIcon(Core::Ui::icon(kind, Core::Ui::currentScheme().primary, 20));
-    });
+    button->setIcon(Core::Ui::icon(kind, &Core::Ui::ColorScheme::primary, 20));
     return button;
-}
-
-// The scheme's `role` colour drawn as `kind` on `button`, again after every switch of the scheme.
-void setButtonIcon(QAbstractButton *button, Core::Ui::Icon kind,
-                   QColor Core::Ui::ColorScheme::*role)
-{
-    Core::Ui::followScheme(button, [button, kind, role] {
-        button->setIcon(Core::Ui::icon(kind, Core::Ui::currentScheme().*role, 20));
-    });
 }
 
 // What a field shows under it: its error, or else its help text (nothing when both are empty).
@@ -187,63 +177,52 @@ QCoro::Task<> insertInto(QuotationBackend quotations, QString table, Core::Json 
 
 } // namespace
 
-QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
+QuotationEditor::QuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
                                  Core::SharedBusinessSession session, std::optional<QString> id,
                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                                  QuotationPdfSharer &sharer, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_session(std::move(session)), m_openId(std::move(id)),
-      m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
+    : Core::Ui::Page(parent), m_backend(backend), m_clock(clock), m_session(std::move(session)),
+      m_openId(std::move(id)), m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
 {
     setObjectName(u"quotationEditor"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto *titleBar = new QWidget(this);
-    auto *bar = new QHBoxLayout(titleBar);
-    bar->setContentsMargins(8, 8, 8, 8);
-    auto *back = new QToolButton(titleBar);
+    QToolButton *back = showBack(u"Atrás"_s);
     back->setObjectName(u"quotationBack"_s);
-    back->setText(u"‹ Atrás"_s);
-    m_title = new QLabel(titleBar);
+    m_title = titleLabel();
     m_title->setObjectName(u"quotationTitle"_s);
-    QFont titleFont = m_title->font();
-    if (titleFont.pointSizeF() > 0)
-        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    m_pdf = titleButton(u"Descargar PDF"_s, Core::Ui::Icon::Pdf, u"quotationPdf"_s, titleBar);
-    m_charge = titleButton(u"Cobrar"_s, Core::Ui::Icon::Register, u"quotationCharge"_s, titleBar);
+    // The editor's title is the size of its fields' text, in bold.
+    m_title->setProperty("textRole", QVariant());
+    m_title->setStyleSheet(u"font-weight: bold;"_s);
+    m_pdf = titleButton(u"Descargar PDF"_s, Core::Ui::Icon::Pdf, u"quotationPdf"_s, this);
+    m_charge = titleButton(u"Cobrar"_s, Core::Ui::Icon::Register, u"quotationCharge"_s, this);
     m_reactivate =
-        titleButton(u"Reactivar"_s, Core::Ui::Icon::Restore, u"quotationReactivate"_s, titleBar);
-    m_delete = titleButton(QString(), Core::Ui::Icon::Delete, u"quotationDelete"_s, titleBar);
+        titleButton(u"Reactivar"_s, Core::Ui::Icon::Restore, u"quotationReactivate"_s, this);
+    m_delete = titleButton(QString(), Core::Ui::Icon::Delete, u"quotationDelete"_s, this);
     m_delete->setToolTip(u"Borrar cotización"_s);
-    bar->addWidget(back);
-    bar->addWidget(m_title, 1);
     for (QToolButton *b : {m_pdf, m_charge, m_reactivate, m_delete})
-        bar->addWidget(b);
-    outer->addWidget(titleBar);
+        addActionWidget(b);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(m_scroll, 1);
+    setBody(m_scroll);
 
     m_save = new QPushButton(this);
     m_save->setObjectName(u"quotationSave"_s);
     Core::Ui::setButtonKind(m_save, Core::Ui::ButtonKind::Filled);
-    setButtonIcon(m_save, Core::Ui::Icon::Save, &Core::Ui::ColorScheme::onPrimary);
+    m_save->setIcon(Core::Ui::icon(Core::Ui::Icon::Save, &Core::Ui::ColorScheme::onPrimary, 20));
     m_chargeBottom = new QPushButton(this);
     m_chargeBottom->setObjectName(u"quotationChargeBottom"_s);
     Core::Ui::setButtonKind(m_chargeBottom, Core::Ui::ButtonKind::Filled);
-    setButtonIcon(m_chargeBottom, Core::Ui::Icon::Register, &Core::Ui::ColorScheme::onPrimary);
-    // The bottom buttons keep the page's margin, as the list's bottom bar does.
-    m_bottomBar = new QWidget(this);
-    auto *bottom = new QVBoxLayout(m_bottomBar);
-    bottom->setContentsMargins(16, 8, 16, 12);
+    m_chargeBottom->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::Register, &Core::Ui::ColorScheme::onPrimary, 20));
+    // The two bottom buttons stand one over the other in the page's bottom bar.
+    auto *buttons = new QWidget;
+    auto *bottom = new QVBoxLayout(buttons);
+    bottom->setContentsMargins(0, 0, 0, 0);
     for (QPushButton *b : {m_save, m_chargeBottom})
         bottom->addWidget(b);
-    outer->addWidget(m_bottomBar);
+    addBottomWidget(buttons, 1);
+    m_bottomBar = bottomBar();
 
     connect(back, &QToolButton::clicked, this, [this] { close(); });
     connect(m_pdf, &QToolButton::clicked, this, [this] { requestQuotationPdf(); });
@@ -258,7 +237,7 @@ QuotationEditor::QuotationEditor(Backend::BackendClient &backend,
 
 void QuotationEditor::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    Page::showEvent(event);
     // The opening starts once the page is up, so its answer always finds the page shown.
     if (!m_opened) {
         m_opened = true;
@@ -337,7 +316,7 @@ QCoro::Task<> QuotationEditor::saveAndDownloadQuotation()
 QCoro::Task<> QuotationEditor::requestQuotationPdf()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     if (m_form->saving || m_form->loading)
         co_return;
     if (!isQuotationExpired(*m_form, now) && !isQuotationCharged(*m_form) &&
@@ -440,7 +419,7 @@ QCoro::Task<> QuotationEditor::pickValidityDate()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
     const QuotationForm &f = *m_form;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_clock.now().toLocalTime();
     // Calendar days: a change to or from summer time on the way moves no day.
     const QDate created = creationDay(f, now).date();
     const std::optional<QDateTime> expiry = expiryDate(f, now);
@@ -450,7 +429,7 @@ QCoro::Task<> QuotationEditor::pickValidityDate()
     const std::optional<QDate> picked = co_await picking;
     if (!picked || !flow.shown())
         co_return;
-    m_form->validityDaysText = validityDaysFor(*m_form, *picked, QDateTime::currentDateTime());
+    m_form->validityDaysText = validityDaysFor(*m_form, *picked, m_clock.now().toLocalTime());
     rebuild();
 }
 
@@ -554,7 +533,7 @@ void QuotationEditor::rebuild()
     m_liveTexts.clear();
     m_totals = nullptr;
     m_expiry = nullptr;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     const QuotationControls c = quotationControls(*m_form, *m_session, now);
     QuotationForm &f = *m_form;
 
@@ -646,11 +625,10 @@ void QuotationEditor::rebuild()
                     colors.surfaceContainerHighest.name(), colors.onSurfaceVariant.name()));
         });
         if (isQuotationCharged(f))
-            card->setText(u"<b>Cotización cobrada</b><br>La venta se concluyó el "_s +
-                          backendTime(*f.storedRow, "cobrada_en")
-                              .toLocalTime()
-                              .toString(u"dd/MM/yyyy HH:mm"_s) +
-                          u". Ya no se edita ni se vuelve a cobrar."_s);
+            card->setText(
+                u"<b>Cotización cobrada</b><br>La venta se concluyó el "_s +
+                Core::dateTimeText(backendTime(*f.storedRow, "cobrada_en").toLocalTime()) +
+                u". Ya no se edita ni se vuelve a cobrar."_s);
         else
             card->setText(
                 u"<b>Cotización inactiva</b><br>Pasaron sus días de vigencia. Ya no se puede "
@@ -667,10 +645,8 @@ void QuotationEditor::rebuild()
         pick->setObjectName(u"quotationPickCustomer"_s);
         pick->setToolTip(u"Elegir de mis clientes"_s);
         pick->setIconSize(QSize(24, 24));
-        Core::Ui::followScheme(pick, [pick] {
-            pick->setIcon(
-                Core::Ui::icon(Core::Ui::Icon::PersonSearch, Core::Ui::currentScheme().primary));
-        });
+        pick->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::PersonSearch, &Core::Ui::ColorScheme::primary));
         connect(pick, &QToolButton::clicked, this, [this] { pickQuotationCustomer(); });
         customerRow << plain(pick);
     }
@@ -724,7 +700,7 @@ void QuotationEditor::rebuild()
     QList<RowItem> validity = {
         keys(field(u"Días de vigencia"_s, &f.validityDaysText, u"quotationDays"_s, m_body,
                    [this] {
-                       return expiryDate(*m_form, QDateTime::currentDateTime())
+                       return expiryDate(*m_form, m_clock.now().toLocalTime())
                                   ? FieldNote{}
                                   : FieldNote{u"De 1 a 365"_s, true};
                    }),
@@ -732,10 +708,8 @@ void QuotationEditor::rebuild()
     if (c.editShown) {
         auto *pickDay = new QPushButton(u"Elegir fecha"_s, m_body);
         pickDay->setObjectName(u"quotationPickDate"_s);
-        Core::Ui::followScheme(pickDay, [pickDay] {
-            pickDay->setIcon(
-                Core::Ui::namedIcon(u"calendar_month"_s, Core::Ui::currentScheme().primary));
-        });
+        pickDay->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::CalendarMonth, &Core::Ui::ColorScheme::primary));
         connect(pickDay, &QPushButton::clicked, this, [this] { pickValidityDate(); });
         validity << plain(pickDay);
     }
@@ -752,13 +726,12 @@ void QuotationEditor::rebuild()
     if (c.editShown) {
         auto *freeConcept = new QPushButton(u"Concepto libre"_s, m_body);
         freeConcept->setObjectName(u"quotationFreeConcept"_s);
-        setButtonIcon(freeConcept, Core::Ui::Icon::Note, &Core::Ui::ColorScheme::primary);
+        freeConcept->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::Note, &Core::Ui::ColorScheme::primary, 20));
         auto *catalog = new QPushButton(u"Del catálogo"_s, m_body);
         catalog->setObjectName(u"quotationFromCatalog"_s);
         Core::Ui::setButtonKind(catalog, Core::Ui::ButtonKind::Filled);
-        Core::Ui::followScheme(catalog, [catalog] {
-            catalog->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary));
-        });
+        catalog->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary));
         connect(freeConcept, &QPushButton::clicked, this, [this] { addFreeConcept(QString()); });
         connect(catalog, &QPushButton::clicked, this, [this] { addCatalogLine(); });
         linesHead->addWidget(freeConcept);
@@ -791,7 +764,8 @@ void QuotationEditor::rebuild()
             remove->setObjectName(u"quotationRemoveLine_"_s + QString::number(i));
             remove->setToolTip(u"Quitar"_s);
             remove->setIconSize(QSize(20, 20));
-            setButtonIcon(remove, Core::Ui::Icon::Delete, &Core::Ui::ColorScheme::onSurfaceVariant);
+            remove->setIcon(Core::Ui::icon(Core::Ui::Icon::Delete,
+                                           &Core::Ui::ColorScheme::onSurfaceVariant, 20));
             connect(remove, &QToolButton::clicked, this, [this, i] {
                 if (i < m_form->lines.size())
                     m_form->lines.removeAt(i);
@@ -856,7 +830,7 @@ void QuotationEditor::rebuild()
 
 void QuotationEditor::refresh()
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     const QuotationControls c = quotationControls(*m_form, *m_session, now);
     const QuotationForm &f = *m_form;
     m_title->setText(f.storedRow ? quotationFolio(qint64(Core::number(*f.storedRow, "folio")))
@@ -880,8 +854,8 @@ void QuotationEditor::refresh()
         m_lineAmounts[i]->setText(text);
     }
     if (m_expiry) {
-        const std::optional<QDateTime> expiry = expiryDate(f, QDateTime::currentDateTime());
-        m_expiry->setText(expiry ? u"Vence el "_s + expiry->toString(u"dd/MM/yyyy"_s) : QString());
+        const std::optional<QDateTime> expiry = expiryDate(f, m_clock.now().toLocalTime());
+        m_expiry->setText(expiry ? u"Vence el "_s + Core::dateText(*expiry) : QString());
     }
     for (const std::function<void()> &update : m_liveTexts)
         update();
@@ -960,28 +934,30 @@ QCoro::Task<> SaveDialogSharer::share(QByteArray pdf, QString fileName)
     co_return;
 }
 
-QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen,
-                                  Core::SharedBusinessSession session, std::optional<QString> id,
-                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions)
+QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
+                                  QWidget *screen, Core::SharedBusinessSession session,
+                                  std::optional<QString> id, Sale::Cart &cart,
+                                  Core::Ui::HomeShellActions actions)
 {
     Core::Ui::Navigator *navigator = Core::Ui::Navigator::of(screen);
     if (!navigator)
         co_return;
     auto sharer = std::make_shared<SaveDialogSharer>(screen);
-    auto *editor = new QuotationEditor(backend, std::move(session), std::move(id), cart,
+    auto *editor = new QuotationEditor(backend, clock, std::move(session), std::move(id), cart,
                                        std::move(actions), *sharer);
     auto pushing = navigator->push(editor);
     co_await pushing;
 }
 
-QuotationServices quotationEditorServices(Backend::BackendClient &backend)
+QuotationServices quotationEditorServices(Backend::BackendClient &backend, Core::Clock &clock)
 {
     Backend::BackendClient *client = &backend;
+    Core::Clock *time = &clock;
     QuotationServices services;
-    services.openEditor = [client](QWidget *screen, Core::SharedBusinessSession session,
-                                   std::optional<QString> id, Sale::Cart &cart,
-                                   Core::Ui::HomeShellActions actions) {
-        return showQuotationEditor(*client, screen, std::move(session), std::move(id), cart,
+    services.openEditor = [client, time](QWidget *screen, Core::SharedBusinessSession session,
+                                         std::optional<QString> id, Sale::Cart &cart,
+                                         Core::Ui::HomeShellActions actions) {
+        return showQuotationEditor(*client, *time, screen, std::move(session), std::move(id), cart,
                                    std::move(actions));
     };
     return services;

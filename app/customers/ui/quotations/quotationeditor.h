@@ -2,6 +2,7 @@
 
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/page/page.h"
 #include "core/ui/kit/frame/screenflow.h"
 #include "customers/quotations/quotationform.h"
 #include "customers/quotations/quotationpdf.h"
@@ -50,12 +51,13 @@ private:
 
 // The full page on which a quotation is written, saved, turned into a PDF, charged, reactivated or
 // deleted. Shows its form; every change redraws totals, expiry and the buttons.
-class QuotationEditor final : public QWidget
+class QuotationEditor final : public Core::Ui::Page
 {
     Q_OBJECT
 public:
-    QuotationEditor(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                    std::optional<QString> id, Sale::Cart &cart, Core::Ui::HomeShellActions actions,
+    QuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
+                    Core::SharedBusinessSession session, std::optional<QString> id,
+                    Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                     QuotationPdfSharer &sharer, QWidget *parent = nullptr);
 
     const QuotationForm &form() const { return *m_form; }
@@ -85,6 +87,7 @@ private:
     void close();
 
     Backend::BackendClient &m_backend;
+    Core::Clock &m_clock;
     Core::SharedBusinessSession m_session;
     std::optional<QString> m_openId;
     Sale::Cart &m_cart;
@@ -126,11 +129,12 @@ private:
 };
 
 // Pushes the editor over `screen` and completes once it has been closed.
-QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, QWidget *screen,
-                                  Core::SharedBusinessSession session, std::optional<QString> id,
-                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions);
+QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
+                                  QWidget *screen, Core::SharedBusinessSession session,
+                                  std::optional<QString> id, Sale::Cart &cart,
+                                  Core::Ui::HomeShellActions actions);
 
 // The quotations tab's services with the editor above: what the home shell wires.
-QuotationServices quotationEditorServices(Backend::BackendClient &backend);
+QuotationServices quotationEditorServices(Backend::BackendClient &backend, Core::Clock &clock);
 
 } // namespace Customers::Ui

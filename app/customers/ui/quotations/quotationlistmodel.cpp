@@ -62,10 +62,10 @@ void QuotationListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(option.rect, colors.surfaceContainerHigh);
     const QRect r = option.rect.adjusted(16, 0, -16, 0);
-    const QString kind = charged                  ? u"check_circle"_s
-                         : status == u"vigente"_s ? u"request_quote"_s
-                                                  : u"lock_clock"_s;
-    Core::Ui::namedIcon(kind, status == u"vigente"_s ? kValid : kGrey, 24)
+    const Core::Ui::Icon kind = charged                  ? Core::Ui::Icon::CheckCircleOutline
+                                : status == u"vigente"_s ? Core::Ui::Icon::RequestQuote
+                                                         : Core::Ui::Icon::LockClock;
+    Core::Ui::iconInColor(kind, status == u"vigente"_s ? kValid : kGrey)
         .paint(painter, QRect(r.left(), r.center().y() - 12, 24, 24));
 
     QFont amountFont = option.font;

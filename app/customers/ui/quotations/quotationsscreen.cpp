@@ -3,8 +3,6 @@
 #include "core/errors/translate.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
-#include "core/ui/kit/widgets/outlinedfield.h"
-#include "core/ui/kit/widgets/searchicon.h"
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/ui/quotations/quotationlistmodel.h"
@@ -14,15 +12,11 @@
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -31,9 +25,6 @@ using namespace Qt::StringLiterals;
 namespace Customers::Ui {
 
 namespace {
-
-enum Page { Loading, Failure, Content };
-enum ListPage { Rows, Empty };
 
 QString labelOf(const std::vector<QuotationChoice> &choices, const QString &key)
 {
@@ -47,51 +38,30 @@ QPushButton *newQuotationButton(QWidget *parent, const QString &name)
 {
     auto *button = new QPushButton(u"Nueva cotización"_s, parent);
     button->setObjectName(name);
-    button->setIcon(Core::Ui::namedIcon(u"add"_s, Core::Ui::currentScheme().onPrimary));
+    button->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onPrimary));
     Core::Ui::setButtonKind(button, Core::Ui::ButtonKind::Filled);
     return button;
 }
 
 } // namespace
 
-QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::SharedBusinessSession session,
-                                   Sale::Cart &cart, Core::Ui::HomeShellActions actions,
-                                   QuotationServices services, QWidget *parent)
-    : QWidget(parent), m_quotations(std::move(quotations)), m_session(std::move(session)),
+QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::Clock &clock,
+                                   Core::SharedBusinessSession session, Sale::Cart &cart,
+                                   Core::Ui::HomeShellActions actions, QuotationServices services,
+                                   QWidget *parent)
+    : Core::Ui::ListScreen(new QuotationListModel, new QuotationListDelegate, parent),
+      m_quotations(std::move(quotations)), m_clock(clock), m_session(std::move(session)),
       m_cart(cart), m_actions(std::move(actions)), m_services(std::move(services))
 {
     setObjectName(u"quotationsScreen"_s);
     const bool canCreate = Core::isManagerOrAdmin(*m_session) && m_services.openEditor;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_pages = new QStackedWidget(this);
-    outer->addWidget(m_pages, 1);
+    m_model = static_cast<QuotationListModel *>(view()->model());
+    view()->setObjectName(u"quotationsList"_s);
+    failureLabel()->setObjectName(u"quotationsFailure"_s);
+    setListMargins(QMargins(16, 12, 16, 0));
 
-    // While nothing has arrived yet: a progress indicator in place of everything.
-    auto *loadingPage = new QWidget(m_pages);
-    auto *loadingLayout = new QVBoxLayout(loadingPage);
-    auto *busy = new QProgressBar(loadingPage);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(200);
-    loadingLayout->addWidget(busy, 0, Qt::AlignCenter);
-    m_failureText = new QLabel(m_pages);
-    m_failureText->setObjectName(u"quotationsFailure"_s);
-    m_failureText->setAlignment(Qt::AlignCenter);
-    m_failureText->setWordWrap(true);
-
-    auto *content = new QWidget(m_pages);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 0);
-    column->setSpacing(8);
-
-    auto *top = new QHBoxLayout;
-    m_filter = new QLineEdit(content);
-    m_filter->setObjectName(u"quotationsSearch"_s);
-    Core::Ui::addSearchIcon(m_filter);
-    top->addWidget(Core::Ui::outlinedFieldDecoration(u"Buscar por cliente o folio"_s, m_filter), 1);
-    m_sort = new QToolButton(content);
+    addSearch(u"Buscar por cliente o folio"_s, u"quotationsSearch"_s);
+    m_sort = new QToolButton;
     m_sort->setObjectName(u"quotationsSort"_s);
     m_sort->setToolTip(u"Ordenar"_s);
     m_sort->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -113,11 +83,10 @@ QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::SharedBusi
         u"QToolButton#quotationsSort { padding-right: 24px; }"
         u"QToolButton#quotationsSort::menu-indicator { subcontrol-origin: padding;"
         u" subcontrol-position: center right; right: 6px; }"_s);
-    top->addWidget(m_sort);
-    top->addSpacing(16);
-    column->addLayout(top);
+    addTool(m_sort);
+    addToolSpacing(16);
 
-    auto *chipsRow = new QWidget(content);
+    auto *chipsRow = new QWidget;
     auto *chips = new QHBoxLayout(chipsRow);
     chips->setContentsMargins(0, 0, 0, 0);
     for (const QuotationChoice &c : quotationStatusTabs()) {
@@ -130,75 +99,44 @@ QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::SharedBusi
         m_chips << chip;
     }
     chips->addStretch(1);
-    auto *chipsScroll = new QScrollArea(content);
+    auto *chipsScroll = new QScrollArea;
     chipsScroll->setWidget(chipsRow);
     chipsScroll->setWidgetResizable(true);
     chipsScroll->setFrameShape(QFrame::NoFrame);
     chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipsScroll->setFixedHeight(chipsRow->sizeHint().height() + 4);
-    column->addWidget(chipsScroll);
+    addHeader(chipsScroll);
 
-    m_summary = new QLabel(content);
+    m_summary = new QLabel;
     m_summary->setObjectName(u"quotationsSummary"_s);
     QFont small = m_summary->font();
     if (small.pointSizeF() > 0)
         small.setPointSizeF(small.pointSizeF() * 0.9);
     m_summary->setFont(small);
-    column->addWidget(m_summary);
+    addHeader(m_summary);
 
-    m_listOrEmpty = new QStackedWidget(content);
-    m_model = new QuotationListModel(this);
-    m_list = new QListView(m_listOrEmpty);
-    m_list->setObjectName(u"quotationsList"_s);
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new QuotationListDelegate(m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setUniformItemSizes(true);
-    m_list->setMouseTracking(true);
-    auto *emptyPage = new QWidget(m_listOrEmpty);
-    auto *emptyColumn = new QVBoxLayout(emptyPage);
-    emptyColumn->addStretch(1);
-    auto *emptyIcon = new QLabel(emptyPage);
-    emptyIcon->setPixmap(
-        Core::Ui::namedIcon(u"request_quote"_s, Core::Ui::currentScheme().outline, 64)
-            .pixmap(64, 64));
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyIcon);
-    m_emptyText = new QLabel(emptyPage);
-    m_emptyText->setObjectName(u"quotationsEmpty"_s);
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setWordWrap(true);
-    emptyColumn->addWidget(m_emptyText);
-    m_emptyNew = newQuotationButton(emptyPage, u"quotationsEmptyNew"_s);
-    emptyColumn->addWidget(m_emptyNew, 0, Qt::AlignCenter);
-    emptyColumn->addStretch(1);
-    m_listOrEmpty->insertWidget(Rows, m_list);
-    m_listOrEmpty->insertWidget(Empty, emptyPage);
-    column->addWidget(m_listOrEmpty, 1);
-
-    m_pages->insertWidget(Loading, loadingPage);
-    m_pages->insertWidget(Failure, m_failureText);
-    m_pages->insertWidget(Content, content);
+    setEmptyState(Core::Ui::Icon::RequestQuote, QString());
+    emptyLabel()->setObjectName(u"quotationsEmpty"_s);
+    m_emptyNew = newQuotationButton(this, u"quotationsEmptyNew"_s);
+    addEmptyAction(m_emptyNew);
+    connect(m_emptyNew, &QPushButton::clicked, this, [this] { openQuotationEditor(std::nullopt); });
 
     // The manager's bar at the bottom of the tab.
-    m_bottomBar = new QWidget(this);
-    auto *bar = new QHBoxLayout(m_bottomBar);
-    bar->setContentsMargins(16, 8, 16, 12);
-    QPushButton *bottomNew = newQuotationButton(m_bottomBar, u"quotationsNew"_s);
-    bar->addWidget(bottomNew, 1);
-    m_bottomBar->setVisible(canCreate);
-    outer->addWidget(m_bottomBar);
+    if (canCreate) {
+        QPushButton *bottomNew = newQuotationButton(this, u"quotationsNew"_s);
+        addBottomWidget(bottomNew, 1);
+        connect(bottomNew, &QPushButton::clicked, this,
+                [this] { openQuotationEditor(std::nullopt); });
+    }
 
-    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) {
+    connect(this, &ListScreen::searchChanged, this, [this](const QString &text) {
         m_search = text.trimmed().toLower();
         redraw();
     });
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid() && m_services.openEditor && index.row() < int(m_shown.size()))
+    connect(this, &ListScreen::rowActivated, this, [this](const QModelIndex &index) {
+        if (m_services.openEditor && index.row() < int(m_shown.size()))
             openQuotationEditor(Core::text(m_shown[std::size_t(index.row())], "id"));
     });
-    for (QPushButton *button : {m_emptyNew, bottomNew})
-        connect(button, &QPushButton::clicked, this, [this] { openQuotationEditor(std::nullopt); });
 
     redraw();
     loadQuotations();
@@ -260,16 +198,15 @@ QCoro::Task<> QuotationsScreen::openQuotationEditor(std::optional<QString> id)
 void QuotationsScreen::redraw()
 {
     if (m_failure) {
-        m_failureText->setText(*m_failure);
-        m_pages->setCurrentIndex(Failure);
+        showFailure(*m_failure);
         return;
     }
     if (!m_rows) {
-        m_pages->setCurrentIndex(Loading);
+        showLoading();
         return;
     }
-    m_pages->setCurrentIndex(Content);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    showRows();
+    const QDateTime now = m_clock.now();
     const QuotationCounts counts = countQuotations(*m_rows, now);
     const auto &tabs = quotationStatusTabs();
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
@@ -287,11 +224,10 @@ void QuotationsScreen::redraw()
     m_model->setRows(m_shown, now);
     m_summary->setVisible(!m_shown.empty());
     m_summary->setText(quotationsSummary(m_shown));
-    m_listOrEmpty->setCurrentIndex(m_shown.empty() ? Empty : Rows);
     const bool none = m_rows->empty();
-    m_emptyText->setText(none                  ? u"Aún no hay cotizaciones."_s
-                         : !m_search.isEmpty() ? u"Ninguna cotización coincide con la búsqueda."_s
-                                               : u"No hay cotizaciones en esta lista."_s);
+    setEmptyText(none                  ? u"Aún no hay cotizaciones."_s
+                 : !m_search.isEmpty() ? u"Ninguna cotización coincide con la búsqueda."_s
+                                       : u"No hay cotizaciones en esta lista."_s);
     m_emptyNew->setVisible(none && Core::isManagerOrAdmin(*m_session) && m_services.openEditor);
 }
 
@@ -303,8 +239,8 @@ Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, 
                                               Core::Ui::TabContext &tabs,
                                               Core::Ui::HomeShellActions actions) -> QWidget * {
         Sale::Cart &cart = Sale::sharedCart(tabs, *clock);
-        return new QuotationsScreen(QuotationBackend(*client), session, cart, std::move(actions),
-                                    services);
+        return new QuotationsScreen(QuotationBackend(*client), *clock, session, cart,
+                                    std::move(actions), services);
     };
 }
 

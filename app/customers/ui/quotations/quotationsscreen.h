@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/clock/clock.h"
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/kit/page/listscreen.h"
 #include "core/ui/kit/frame/screenflow.h"
 #include "customers/quotations/quotationbackend.h"
-
-#include <QWidget>
 
 #include <QCoroTask>
 
@@ -14,10 +14,7 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
-class QListView;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 namespace Backend {
@@ -45,13 +42,14 @@ struct QuotationServices
 
 // The "Cotizaciones" tab: every quotation of the business by status, with a search, four orders and
 // the sum of what is listed. Reads the list at opening and again after the editor closes.
-class QuotationsScreen final : public QWidget
+class QuotationsScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
 public:
-    QuotationsScreen(QuotationBackend quotations, Core::SharedBusinessSession session,
-                     Sale::Cart &cart, Core::Ui::HomeShellActions actions,
-                     QuotationServices services, QWidget *parent = nullptr);
+    QuotationsScreen(QuotationBackend quotations, Core::Clock &clock,
+                     Core::SharedBusinessSession session, Sale::Cart &cart,
+                     Core::Ui::HomeShellActions actions, QuotationServices services,
+                     QWidget *parent = nullptr);
 
     // The rows shown, in order.
     const Core::Json &shown() const { return m_shown; }
@@ -66,6 +64,7 @@ private:
     void redraw();
 
     QuotationBackend m_quotations;
+    Core::Clock &m_clock;
     Core::SharedBusinessSession m_session;
     Sale::Cart &m_cart;
     Core::Ui::HomeShellActions m_actions;
@@ -78,18 +77,11 @@ private:
     Core::Json m_shown = Core::Json::array();
     int m_finishedLoads = 0;
 
-    QStackedWidget *m_pages = nullptr;
-    QLabel *m_failureText = nullptr;
-    QLineEdit *m_filter = nullptr;
     QToolButton *m_sort = nullptr;
     QList<QPushButton *> m_chips;
     QLabel *m_summary = nullptr;
-    QStackedWidget *m_listOrEmpty = nullptr;
-    QListView *m_list = nullptr;
     QuotationListModel *m_model = nullptr;
-    QLabel *m_emptyText = nullptr;
     QPushButton *m_emptyNew = nullptr;
-    QWidget *m_bottomBar = nullptr;
     Core::Ui::ScreenFlow m_loading{this};
     Core::Ui::ScreenFlow m_editing{this};
 };

@@ -68,8 +68,8 @@ QCoro::Task<std::optional<bool>> showSaleDoneDialog(QWidget *context, SaleSaved 
     if (canPrint) {
         QPushButton *print =
             Core::Ui::addDialogButton(row, u"Imprimir ticket"_s, u"saleDonePrint"_s, true, content);
-        print->setIcon(QIcon(Core::Ui::namedIconPixmap(
-            u"print"_s, 20, Core::Ui::currentScheme().onPrimary, content->devicePixelRatioF())));
+        print->setIcon(
+            Core::Ui::icon(Core::Ui::Icon::Print, &Core::Ui::ColorScheme::onPrimary, 20));
         QObject::connect(print, &QPushButton::clicked, content,
                          [content] { Core::Ui::closeDialogYes(content); });
     }

@@ -162,8 +162,7 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings,
     m_proofLayout->setSpacing(12);
     m_attach = new QPushButton(m_proofRow);
     m_attach->setObjectName(u"paymentAttachProof"_s);
-    m_attach->setIcon(QIcon(Core::Ui::namedIconPixmap(
-        u"receipt"_s, 20, Core::Ui::currentScheme().primary, devicePixelRatioF())));
+    m_attach->setIcon(Core::Ui::icon(Core::Ui::Icon::Receipt, &Core::Ui::ColorScheme::primary, 20));
     connect(m_attach, &QPushButton::clicked, this, [this] { attachPaymentProof(); });
     m_proofLayout->addWidget(m_attach);
     m_proofLayout->addStretch(1);
@@ -175,8 +174,8 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings,
     rows->addWidget(m_needsCustomer);
     m_pickCustomerButton = new QPushButton(u"Elegir cliente"_s, body);
     m_pickCustomerButton->setObjectName(u"paymentPickCustomer"_s);
-    m_pickCustomerButton->setIcon(QIcon(Core::Ui::namedIconPixmap(
-        u"person"_s, 20, Core::Ui::currentScheme().primary, devicePixelRatioF())));
+    m_pickCustomerButton->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::Person, &Core::Ui::ColorScheme::primary, 20));
     connect(m_pickCustomerButton, &QPushButton::clicked, this, [this] { pickCustomerForCredit(); });
     rows->addWidget(m_pickCustomerButton, 0, Qt::AlignLeft);
 

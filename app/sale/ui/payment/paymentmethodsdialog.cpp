@@ -1,8 +1,10 @@
 #include "sale/ui/payment/paymentmethodsdialog.h"
 
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/dialogs/scrollingdialogbody.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/widgets/submitonenter.h"
@@ -13,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -26,23 +27,24 @@ namespace {
 
 struct SwitchRow
 {
-    const char *icon;
+    Core::Ui::Icon icon;
     const char *title;
     const char *subtitle;
 };
 
 // In the order of PaymentMethodSwitches.
 constexpr std::array<SwitchRow, 5> switchRows{{
-    {"payments", "Efectivo",
+    {Core::Ui::Icon::Payments, "Efectivo",
      "No permitir cobrar si el efectivo recibido es menor que el total de la venta"},
-    {"currency_exchange", "Divisas extranjeras",
+    {Core::Ui::Icon::CurrencyExchange, "Divisas extranjeras",
      "Cobrar en dólares, euros u otra moneda; el tipo de cambio se escribe al cobrar y el cambio "
      "se da en pesos"},
-    {"credit_card", "Tarjeta de crédito o débito",
+    {Core::Ui::Icon::CreditCard, "Tarjeta de crédito o débito",
      "Registra el pago con tarjeta y aparece aparte en el corte del día"},
-    {"bank", "Transferencias bancarias",
+    {Core::Ui::Icon::Bank, "Transferencias bancarias",
      "Con foto opcional del comprobante, guardada solo en el equipo"},
-    {"person", "Crédito a clientes", "Venta a cuenta de un cliente con límite de crédito"},
+    {Core::Ui::Icon::Person, "Crédito a clientes",
+     "Venta a cuenta de un cliente con límite de crédito"},
 }};
 
 QString rateText(const PaymentMethodSettings &settings, const char *code)
@@ -79,11 +81,9 @@ QWidget *makeSwitchRow(const SwitchRow &row, bool checked, QCheckBox **box, QWid
     (*box)->setChecked(checked);
     (*box)->setAccessibleName(QString::fromUtf8(row.title));
     line->addWidget(*box, 0, Qt::AlignTop);
-    auto *icon = new QLabel(widget);
-    icon->setPixmap(Core::Ui::namedIconPixmap(QString::fromLatin1(row.icon), 24,
-                                              Core::Ui::currentScheme().primary,
-                                              widget->devicePixelRatioF()));
-    line->addWidget(icon, 0, Qt::AlignTop);
+    line->addWidget(new Core::Ui::IconView(
+                        Core::Ui::icon(row.icon, &Core::Ui::ColorScheme::primary), 24, widget),
+                    0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new QLabel(QString::fromUtf8(row.title), widget);
@@ -112,13 +112,9 @@ showPaymentMethodsDialog(QWidget *context, PaymentMethodSettings settings, bool 
     column->addWidget(
         Core::Ui::makeDialogTitle(u"¿Qué formas de pago usas en tu negocio?"_s, content));
 
-    auto *scroll = new QScrollArea(content);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget;
-    body->setFixedWidth(520);
-    auto *rows = new QVBoxLayout(body);
+    auto *scroll = new Core::Ui::ScrollingDialogBody(520, content);
+    QWidget *body = scroll->column();
+    QVBoxLayout *rows = scroll->rows();
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
     auto *intro =
@@ -168,15 +164,10 @@ showPaymentMethodsDialog(QWidget *context, PaymentMethodSettings settings, bool 
         ratesPart->setVisible(initial[1]);
         QCheckBox *divisas = working->switches[1];
         QObject::connect(divisas, &QCheckBox::toggled, ratesPart, &QWidget::setVisible);
-        QObject::connect(divisas, &QCheckBox::toggled, body, [body, scroll] {
-            body->adjustSize();
-            scroll->setMinimumHeight(std::min(body->sizeHint().height(), 460));
-        });
+        QObject::connect(divisas, &QCheckBox::toggled, body, [scroll] { scroll->fitHeight(460); });
     }
     rows->addStretch(1);
-    scroll->setWidget(body);
-    scroll->setFixedWidth(520 + 8);
-    scroll->setMinimumHeight(std::min(body->sizeHint().height(), 460));
+    scroll->fitHeight(460);
     column->addWidget(scroll);
 
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();

@@ -1,5 +1,6 @@
 #include "sale/ui/sale/linequantityeditor.h"
 
+#include "core/ui/kit/icons/icons.h"
 #include "sale/cart/cartline.h"
 #include "sale/selling/lineedits.h"
 
@@ -36,13 +37,13 @@ LineQuantityEditor::LineQuantityEditor(const CartLine &line, QWidget *parent)
         });
     }
     m_minus->setObjectName(u"quantityMinus"_s);
-    m_minus->setText(u"−"_s);
+    m_minus->setIcon(Core::Ui::icon(Core::Ui::Icon::Remove, &Core::Ui::ColorScheme::onSurface, 18));
     m_minus->setMinimumSize(36, 36);
     m_text->setObjectName(u"quantityText"_s);
     m_text->setMinimumWidth(56);
     m_text->setAlignment(Qt::AlignCenter);
     m_plus->setObjectName(u"quantityPlus"_s);
-    m_plus->setText(u"+"_s);
+    m_plus->setIcon(Core::Ui::icon(Core::Ui::Icon::Add, &Core::Ui::ColorScheme::onSurface, 18));
     m_plus->setMinimumSize(36, 36);
     row->addWidget(m_minus);
     row->addWidget(m_text);

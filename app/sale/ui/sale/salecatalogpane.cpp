@@ -1,5 +1,6 @@
 #include "sale/ui/sale/salecatalogpane.h"
 
+#include "core/ui/kit/icons/icons.h"
 #include "sale/selling/salelayout.h"
 #include "sale/selling/scanrule.h"
 #include "sale/ui/sale/catalogitemdelegate.h"
@@ -31,7 +32,8 @@ SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
     m_field->setMinimumHeight(48);
     m_reload->setObjectName(u"reloadCatalogButton"_s);
     m_reload->setToolTip(u"Recargar catálogo"_s);
-    m_reload->setText(u"⟳"_s);
+    m_reload->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::Refresh, &Core::Ui::ColorScheme::onSurface, 22));
     m_reload->setMinimumSize(44, 44);
 
     m_loading->setObjectName(u"catalogLoading"_s);

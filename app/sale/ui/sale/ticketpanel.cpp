@@ -2,6 +2,7 @@
 
 #include "core/format/money.h"
 #include "core/format/numbers.h"
+#include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
 #include "sale/cart/cart.h"
 #include "sale/selling/lineedits.h"
@@ -122,7 +123,8 @@ TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
     Core::Ui::setTextRole(m_customerName, Core::Ui::TextRole::TitleSmall);
     Core::Ui::setTextRole(m_customerPoints, Core::Ui::TextRole::BodySmall);
     m_clearCustomer->setObjectName(u"clearCustomerButton"_s);
-    m_clearCustomer->setText(u"✕"_s);
+    m_clearCustomer->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::Close, &Core::Ui::ColorScheme::onSurface, 18));
     m_clearCustomer->setToolTip(u"Quitar cliente"_s);
     auto *customerRow = new QHBoxLayout(m_customer);
     customerRow->setContentsMargins(12, 4, 8, 4);
@@ -171,7 +173,8 @@ TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
     }
     m_total->setObjectName(u"ticketTotal"_s);
     m_more->setObjectName(u"moreOptionsButton"_s);
-    m_more->setText(u"⋮"_s);
+    m_more->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::MoreVert, &Core::Ui::ColorScheme::onSurface, 20));
     m_more->setToolTip(u"Más opciones"_s);
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setMenu(new QMenu(m_more));
@@ -337,7 +340,8 @@ TicketPanel::LineTile TicketPanel::makeLineTile(qsizetype index)
 
     made.menu = new QToolButton(made.tile);
     made.menu->setObjectName(u"lineMenu"_s + suffix);
-    made.menu->setText(u"⋮"_s);
+    made.menu->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::MoreVert, &Core::Ui::ColorScheme::onSurface, 20));
     row->addWidget(made.menu);
     // The tile stays with its position; the menu reads the entries of the line there when it opens.
     QToolButton *menuButton = made.menu;

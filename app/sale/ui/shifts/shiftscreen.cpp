@@ -8,6 +8,7 @@
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/shell/pendingsaleschip.h"
 #include "sale/receipt/receiptdocument.h"
@@ -33,14 +34,14 @@ namespace Sale::Ui {
 
 namespace {
 
-QToolButton *iconButton(const QString &icon, const QString &tooltip, const QString &name,
+QToolButton *iconButton(Core::Ui::Icon icon, const QString &tooltip, const QString &name,
                         QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(Core::Ui::namedIcon(icon, parent->palette().color(QPalette::WindowText)));
+    button->setIcon(Core::Ui::icon(icon, &Core::Ui::ColorScheme::onSurface));
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -276,10 +277,11 @@ QWidget *ShiftScreen::makeCard(QWidget *parent)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
-    auto *icon = new QLabel(card);
+    auto *icon = new Core::Ui::IconView(
+        Core::Ui::icon(m_state.openShift ? Core::Ui::Icon::LockOpen : Core::Ui::Icon::Lock,
+                       &Core::Ui::ColorScheme::primary),
+        24, card);
     icon->setObjectName(m_state.openShift ? u"shiftOpenIcon"_s : u"shiftClosedIcon"_s);
-    icon->setPixmap(Core::Ui::namedIcon(m_state.openShift ? u"lock_open"_s : u"lock"_s, c.primary)
-                        .pixmap(QSize(32, 32), devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -336,8 +338,9 @@ QWidget *ShiftScreen::makeSaleEntry(const Core::Json &sale, QWidget *parent)
     const QString saleId = Core::text(sale, Sale::Wire::id);
     if (const auto proof = m_state.transferProofs.constFind(saleId);
         proof != m_state.transferProofs.cend()) {
-        QToolButton *button = iconButton(u"receipt"_s, u"Ver comprobante de transferencia"_s,
-                                         u"proofButton"_s, entry);
+        QToolButton *button =
+            iconButton(Core::Ui::Icon::Receipt, u"Ver comprobante de transferencia"_s,
+                       u"proofButton"_s, entry);
         const QString reference = *proof;
         connect(button, &QToolButton::clicked, this, [this, reference] {
             Core::Ui::showPhotoDialog(this, reference, u"Comprobante de transferencia"_s,
@@ -346,7 +349,8 @@ QWidget *ShiftScreen::makeSaleEntry(const Core::Json &sale, QWidget *parent)
         row->addWidget(button);
     }
     // The buttons find their sale at the click: a long list keeps no copy of every row per button.
-    QToolButton *reprint = iconButton(u"print"_s, u"Reimprimir"_s, u"reprintButton"_s, entry);
+    QToolButton *reprint =
+        iconButton(Core::Ui::Icon::Print, u"Reimprimir"_s, u"reprintButton"_s, entry);
     connect(reprint, &QToolButton::clicked, this, [this, saleId] {
         if (const Core::Json *found = listedSale(saleId))
             rebuildReceiptFromSale(*found);
@@ -355,7 +359,7 @@ QWidget *ShiftScreen::makeSaleEntry(const Core::Json &sale, QWidget *parent)
     if (Core::isManagerOrAdmin(*m_session) &&
         Core::text(sale, Sale::Wire::estado) == QLatin1StringView(Sale::Wire::completada)) {
         QToolButton *cancel =
-            iconButton(u"undo"_s, u"Cancelar venta"_s, u"cancelSaleButton"_s, entry);
+            iconButton(Core::Ui::Icon::Undo, u"Cancelar venta"_s, u"cancelSaleButton"_s, entry);
         connect(cancel, &QToolButton::clicked, this, [this, saleId] {
             if (const Core::Json *found = listedSale(saleId))
                 cancelSale(*found);

@@ -14,6 +14,7 @@
 #include "widgetdriver.h"
 
 #include <QDir>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -65,7 +66,10 @@ TEST(EquipmentShots, WritesPictures)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     TestSupport::WidgetDriver driver(&frame);
     frame.navigator()->setHome(new Catalog::Ui::EquipmentInventoryScreen(store, session));
-    ASSERT_TRUE(waitUntil([&] { return driver.isShown(u"equipmentRow7"_s); }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto *list = frame.findChild<QListView *>(u"equipmentList"_s);
+        return list && list->model()->rowCount() == 8;
+    }));
     save(frame, u"inventario"_s);
 
     Catalog::EquipmentArticle article = Catalog::starterEquipment(u"abarrotes"_s).front();

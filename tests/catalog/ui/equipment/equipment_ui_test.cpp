@@ -1,3 +1,4 @@
+#include "catalog/ui/equipment/equipmentarticledelegate.h"
 #include "catalog/ui/equipment/equipmentarticledialog.h"
 #include "catalog/ui/equipment/equipmentinventoryscreen.h"
 #include "catalog/ui/equipment/replacementpicker.h"
@@ -10,11 +11,13 @@
 #include "dialoganswers.h"
 #include "uitest.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -83,6 +86,19 @@ protected:
             ++n;
         return n;
     }
+    // The inventory's lines.
+    int listedArticles() const
+    {
+        auto *list = driver->tryFind(u"equipmentList"_s);
+        return list ? static_cast<QListView *>(list)->model()->rowCount() : 0;
+    }
+    // Clicks line `row` of the inventory at `at` (the point in the line's own rectangle).
+    void clickLine(int row, const std::function<QPoint(const QRect &)> &at)
+    {
+        auto *list = driver->find<QListView>(u"equipmentList"_s);
+        const QRect line = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at(line));
+    }
     // A picture file the file dialog stand-in hands over.
     QString pictureToPick()
     {
@@ -123,9 +139,9 @@ TEST_F(EquipmentUiTest, ScreenShowsTheSeededListAndSearchesNameAndBrand)
     navigator()->setHome(new Catalog::Ui::EquipmentInventoryScreen(*store, session()));
     const QString summary = u"8 artículos · valor $60,700.00 · guardado solo en este equipo"_s;
     ASSERT_TRUE(waitUntil([&] { return driver->text(u"equipmentSummary"_s) == summary; }));
-    waitUntil([&] { return shownRows(u"equipmentRow"_s) == 8; },
-              std::chrono::seconds(2)); // rows show queued
-    EXPECT_EQ(shownRows(u"equipmentRow"_s), 8);
+    ASSERT_TRUE(waitUntil([&] { return listedArticles() == 8; }));
+    QAbstractItemModelTester tester(driver->find<QListView>(u"equipmentList"_s)->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     struct Case
     {
@@ -135,11 +151,36 @@ TEST_F(EquipmentUiTest, ScreenShowsTheSeededListAndSearchesNameAndBrand)
     for (const Case &c : {Case{"epson", 2}, Case{" 80 mm epson ", 1}, Case{"impresora epson", 0}}) {
         SCOPED_TRACE(c.search);
         driver->type(u"equipmentSearch"_s, QString::fromUtf8(c.search));
-        waitUntil([&] { return shownRows(u"equipmentRow"_s) == c.rows; },
-                  std::chrono::seconds(1)); // rows show queued
-        EXPECT_EQ(shownRows(u"equipmentRow"_s), c.rows);
+        EXPECT_EQ(listedArticles(), c.rows);
         EXPECT_EQ(driver->text(u"equipmentSummary"_s), summary);
     }
+}
+
+// A tap on a line's remove mark asks before removing that article (the removal itself has its
+// own test); a tap elsewhere on the line opens that article to edit.
+TEST_F(EquipmentUiTest, ALinesMarkRemovesAndTheRestOfTheLineEdits)
+{
+    auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session());
+    navigator()->setHome(screen);
+    ASSERT_TRUE(waitUntil([&] { return listedArticles() == 8; }));
+    const QString second = Core::text(screen->articles()[1], "nombre");
+
+    {
+        TestSupport::DialogAnswers answers;
+        answers.confirmWith(false);
+        clickLine(1, [](const QRect &line) {
+            return Catalog::Ui::EquipmentArticleDelegate::removeRect(line).center();
+        });
+        ASSERT_TRUE(waitUntil([&] { return !answers.asked().isEmpty(); }));
+        EXPECT_EQ(answers.asked(),
+                  QStringList{u"confirm: ¿Quitar \""_s + second + u"\" del inventario?"_s});
+    }
+    EXPECT_EQ(listedArticles(), 8);
+    clickLine(1,
+              [](const QRect &line) { return QPoint(line.center().x() - 40, line.center().y()); });
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"articleName"_s); }));
+    EXPECT_EQ(driver->text(u"articleName"_s), second);
+    driver->click(u"cancelArticle"_s);
 }
 
 TEST_F(EquipmentUiTest, ArticleDialogStoresNumbersAsTheInventoryReadsThem)

@@ -16,6 +16,7 @@
 
 #include "gateway/gateway.h"
 
+#include <QListView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,11 +63,7 @@ protected:
                                                          session, std::move(services));
         navigator()->setHome(screen);
         EXPECT_TRUE(TestSupport::waitUntil([&] { return screen->finishedLoads() > 0; }));
-        // The rows are laid out on the next turn of the event loop.
-        EXPECT_TRUE(TestSupport::waitUntil([&] {
-            return screen->data().promotions.empty() ||
-                   driver->isShown(QStringLiteral("promotionRow0"));
-        }));
+        EXPECT_EQ(screen->view()->model()->rowCount(), int(screen->data().promotions.size()));
         return screen;
     }
 

@@ -1,4 +1,6 @@
 #include "catalog/promotions/promotionsbackend.h"
+#include "catalog/ui/promotions/promotionlistmodel.h"
+#include "catalog/ui/promotions/promotionrowdelegate.h"
 #include "catalog/ui/promotions/promotionsscreen.h"
 #include "core/errors/failures.h"
 #include "sale/cart/cartline.h"
@@ -7,9 +9,11 @@
 #include "dialoganswers.h"
 #include "promotionsfixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -18,6 +22,16 @@ using namespace PromotionsTests;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Clicks line `row` of the promotions list inside `part` of it (none: left of the line's middle).
+void clickLine(Catalog::Ui::PromotionsScreen &screen, int row, QRect (*part)(const QRect &))
+{
+    QListView *view = screen.view();
+    const QRect line = view->visualRect(view->model()->index(row, 0));
+    const QPoint at =
+        part ? part(line).center() : QPoint(line.center().x() - 60, line.center().y());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+}
 
 const Sale::PromotionRecord *findPromotion(const Catalog::Ui::PromotionsScreen &screen,
                                            const QString &name)
@@ -108,18 +122,15 @@ TEST_F(PromotionsStandIn, ManagerCreatesFromATemplateEditsAndSwitchesOff)
         if (screen->data().promotions[std::size_t(i)].name() == u"Descuento estudiante"_s)
             row = i;
     ASSERT_GE(row, 0);
-    auto *active =
-        driver->find(u"promotionRow%1"_s.arg(row))->findChild<QCheckBox *>(u"promotionActive"_s);
-    ASSERT_NE(active, nullptr);
-    ASSERT_TRUE(active->isChecked());
+    QAbstractItemModel *listed = screen->view()->model();
+    QAbstractItemModelTester tester(listed, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(listed->index(row, 0).data(Catalog::Ui::PromotionListModel::ActiveRole).toBool());
     const int beforeSwitch = screen->finishedLoads();
-    active->click();
+    clickLine(*screen, row, &Catalog::Ui::PromotionRowDelegate::switchRect);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return screen->finishedLoads() > beforeSwitch; }));
     EXPECT_EQ(db->scalar("SELECT activa FROM promociones WHERE nombre = 'Descuento estudiante'"),
               "f");
-    auto *mark =
-        driver->find(u"promotionRow%1"_s.arg(row))->findChild<QLabel *>(u"promotionMark"_s);
-    EXPECT_FALSE(mark->property("inForce").toBool());
+    EXPECT_FALSE(listed->index(row, 0).data(Catalog::Ui::PromotionListModel::InForceRole).toBool());
 }
 
 // A promotion a sale refers to cannot be deleted: it is switched off and stays listed; one nobody
@@ -175,12 +186,14 @@ TEST_F(PromotionsStandIn, CashierSeesTheListButCannotChangeIt)
     auto *screen = showScreen();
     ASSERT_EQ(screen->data().promotions.size(), 3u);
     EXPECT_FALSE(driver->isShown(u"newPromotionButton"_s));
-    auto *row = driver->find(u"promotionRow0"_s);
-    EXPECT_EQ(row->findChild<QCheckBox *>(u"promotionActive"_s), nullptr);
-    EXPECT_TRUE(row->findChild<QToolButton *>(u"promotionMenu"_s)->menu()->actions().isEmpty());
-    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_TRUE(screen->menuChoices().isEmpty());
+    const std::string activeBefore = db->scalar("SELECT count(*) FROM promociones WHERE activa");
+    // Neither the line nor the place of the manager's switch opens or changes anything.
+    clickLine(*screen, 0, &Catalog::Ui::PromotionRowDelegate::switchRect);
+    clickLine(*screen, 0, nullptr);
     TestSupport::spin(50ms);
     EXPECT_EQ(frame->dialogs()->count(), 0);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM promociones WHERE activa"), activeBefore);
 
     Catalog::PromotionsBackend promotions(*backend);
     const QString tenant = QString::fromLatin1(kDemoTenant);

@@ -1,11 +1,13 @@
 #include "../../items/sessions.h"
 #include "catalog/ui/stock/stockpurchasesscreen.h"
 #include "core/ui/kit/frame/noticebar.h"
+#include "core/ui/kit/page/listrow.h"
 #include "dialoganswers.h"
 #include "uitest.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 
 using namespace Qt::StringLiterals;
 using namespace CatalogTest;
@@ -54,11 +56,14 @@ TEST_F(StockPurchasesScreenTest, CashierSeesThePurchasesButRecordsNone)
 {
     open("cajero");
     spin(std::chrono::milliseconds(10));
-    auto *list = driver->find<QListWidget>(u"purchaseList"_s);
+    auto *list = driver->find<QListView>(u"purchaseList"_s);
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->count(), 1);
-    EXPECT_TRUE(list->item(0)->text().contains(u"Leche · +5.0 pz"_s));
-    EXPECT_TRUE(list->item(0)->text().contains(u" c/u"_s));
+    QAbstractItemModelTester tester(list->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    const QModelIndex line = list->model()->index(0, 0);
+    EXPECT_EQ(line.data().toString(), u"Leche · +5.0 pz"_s);
+    EXPECT_TRUE(line.data(Core::Ui::ListRowDelegate::TrailingRole).toString().contains(u" c/u"_s));
     EXPECT_FALSE(driver->isShown(u"registerPurchaseButton"_s));
 
     purchases = Core::Json::array();

@@ -43,7 +43,7 @@ TEST_F(AccountsPasswordChange, ASaveWithoutAnswerInTimeKeepsTheFlag)
     runTask(backend->auth().signInWithPassword(u"ana@tienda.mx"_s, u"corta"_s));
     flag().set(true);
     ScriptedReply slow = ScriptedReply::json(200, R"({"id":"u1","email":"ana@tienda.mx"})");
-    slow.delay = std::chrono::milliseconds(1500);
+    slow.delay = std::chrono::milliseconds(300); // answers after the limit has run out
     server.enqueue(slow);
     auto *screen = show(new Core::Ui::ForcedPasswordChangeScreen(*app));
     screen->setSaveLimit(std::chrono::milliseconds(100));
@@ -51,6 +51,8 @@ TEST_F(AccountsPasswordChange, ASaveWithoutAnswerInTimeKeepsTheFlag)
     driver->type(u"repeatPassword"_s, u"Mostrador2024"_s);
     driver->press(u"repeatPassword"_s, Qt::Key_Return);
     EXPECT_FALSE(driver->find(u"passwordChangeSave"_s)->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+    world->clock().advance(std::chrono::milliseconds(100));
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"passwordChangeError"_s); }));
     EXPECT_EQ(driver->text(u"passwordChangeError"_s),
               u"El servidor no respondió. Revisa tu internet e inténtalo de nuevo."_s);

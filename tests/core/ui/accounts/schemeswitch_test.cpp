@@ -1,6 +1,6 @@
 // A switch between light and dark while the program runs repaints the account screens: their
-// colours come from the application style sheet and from icons painted again on the switch, not
-// from colours baked into one widget when it was made.
+// colours come from the application style sheet and from icons that read the scheme when they are
+// painted, not from colours baked into one widget when it was made.
 #include "accountsfixture.h"
 
 #include "core/ui/accounts/forcedpasswordchangescreen.h"
@@ -16,15 +16,6 @@ using namespace Qt::StringLiterals;
 using namespace TestSupport;
 
 namespace {
-
-// What the widget itself paints (text, icon), without any background behind it.
-QImage ink(QWidget *widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 struct SchemeCase
 {

@@ -98,12 +98,12 @@ TEST_F(InactivityLockWindow, OnlyPressesWheelAndKeysRestartTheIdleTime)
     for (const Interaction &c : cases) {
         SCOPED_TRACE(c.name);
         world.lock->unlock(); // counts from now
-        world.idle->advance(4min);
+        world.advance(4min);
         c.act(content);
-        world.idle->advance(4min);
+        world.advance(4min);
         EXPECT_EQ(world.lock->locked(), !c.restarts);
         if (c.restarts) {
-            world.idle->advance(1min + 1s);
+            world.advance(1min + 1s);
             EXPECT_TRUE(world.lock->locked()) << "five minutes after the interaction";
         }
     }
@@ -114,7 +114,7 @@ TEST_F(InactivityLockWindow, TheLockScreenCoversTheDialogButNotTheUpdateBanner)
     auto *content = new QLabel(u"¿Cerrar la caja?"_s);
     Core::Ui::showDialog(navigator(), content);
     ASSERT_TRUE(waitUntil([&] { return content->isVisible(); }));
-    world.idle->advance(5min);
+    world.advance(5min);
     ASSERT_TRUE(world.lock->lockScreenDue());
     ASSERT_TRUE(lockShown());
 
@@ -147,7 +147,7 @@ TEST_F(InactivityLockWindow, NothingUnderneathReactsWhileLocked)
     QTest::keyClick(field, Qt::Key_F2);
     ASSERT_EQ(fired, 1);
 
-    world.idle->advance(5min);
+    world.advance(5min);
     ASSERT_TRUE(lockShown());
     // No server answers `tengo_pin`: with no PIN on the device the screen asks for the password.
     ASSERT_TRUE(waitUntil([&] { return host->screen()->mode().has_value(); }));
@@ -181,7 +181,7 @@ TEST_F(InactivityLockWindow, PasswordUnlockWithoutTheBackendReadsAsNoConnection)
         uR"("token_type":"bearer","user":{"id":"u1","email":"ana@tienda.mx"}})"_s));
     runTask(world.world.backend().auth().restoreSession());
     ASSERT_TRUE(world.world.backend().auth().currentUser());
-    world.idle->advance(5min);
+    world.advance(5min);
     ASSERT_TRUE(lockShown());
     ASSERT_TRUE(waitUntil([&] { return host->screen()->mode().has_value(); }));
     ASSERT_EQ(host->screen()->mode(), Core::PinLockMode::Password);
@@ -209,9 +209,9 @@ TEST_F(InactivityLockWindow, TheBusinessTimeOutDecidesWhenTheShellLocks)
     auto closed = std::make_shared<bool>(false);
     ShellTests::openShellAndMark(*world.app, session, navigator(), closed);
     ASSERT_NE(qobject_cast<Core::Ui::HomeShell *>(navigator()->currentPage()), nullptr);
-    world.idle->advance(11min + 59s);
+    world.advance(11min + 59s);
     EXPECT_FALSE(world.lock->locked());
-    world.idle->advance(1s);
+    world.advance(1s);
     EXPECT_TRUE(lockShown());
 }
 

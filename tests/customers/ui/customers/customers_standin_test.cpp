@@ -11,7 +11,9 @@
 #include "customers/ui/customers/customersscreen.h"
 #include "customers/ui/customers/editcustomer.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QListView>
 
 using namespace CustomersTests;
 using namespace Customers::Ui;
@@ -173,6 +175,8 @@ TEST_F(CustomersFlows, TabListsInactiveCustomersAndMarksDebts)
     owes(kRosa, "350");
     CustomersScreen *screen = openTab();
     const CustomerListModel &list = screen->customers();
+    QAbstractItemModelTester tester(screen->view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(shownNames(list),
               (QStringList{u"Berta Baja"_s, u"Jorge Hernández"_s, u"Rosa Martínez"_s}));
     EXPECT_EQ(list.index(2, 0).data(CustomerListModel::DebtRole).toString(), u"Debe $350.00"_s);
@@ -196,7 +200,7 @@ TEST_F(CustomersFlows, WithoutTheBackendTheTabShowsTheKeptCopyWithoutANotice)
     signInAs("admin");
     CustomersScreen *screen = openTab();
     ASSERT_EQ(screen->customers().rowCount(), 2);
-    gateway.reset();
+    server->stop();
     driver->click(u"customersRefresh"_s);
     ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 2; }, 15s));
     EXPECT_EQ(screen->customers().rowCount(), 2);

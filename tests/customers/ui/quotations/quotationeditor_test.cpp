@@ -82,7 +82,8 @@ protected:
     {
         Core::Ui::HomeShellActions actions;
         actions.showSaleTab = [this] { ++saleTabShown; };
-        auto *editor = new QuotationEditor(*backend, session, std::move(id), cart, actions, sharer);
+        auto *editor =
+            new QuotationEditor(*backend, clock, session, std::move(id), cart, actions, sharer);
         show(new QWidget);
         pushed = std::make_unique<QCoro::Task<std::optional<QVariant>>>(navigator()->push(editor));
         EXPECT_TRUE(waitUntil([&] { return !editor->form().loading; }));
@@ -166,6 +167,24 @@ TEST_F(QuotationEditing, ACashierChargesAValidQuotationOnce)
     EXPECT_EQ(cart.quotationId(), id);
     ASSERT_TRUE(cart.customer());
     EXPECT_EQ(Core::text(*cart.customer(), "id"), QString::fromLatin1(kRosa));
+}
+
+// Whether a quotation is still valid is decided by the program's clock, not the wall clock: a
+// year later by that clock it is offered for reactivation, no longer for charging.
+TEST_F(QuotationEditing, TheProgramsClockDecidesWhetherAQuotationIsStillValid)
+{
+    signInAs("admin");
+    const QString id = storedQuotation();
+    open(id);
+    EXPECT_TRUE(driver->isShown(u"quotationCharge"_s));
+    EXPECT_FALSE(driver->isShown(u"quotationReactivate"_s));
+    navigator()->popToFirst();
+    ASSERT_TRUE(waitUntil([&] { return !editorOpen(); }));
+
+    clock.advance(std::chrono::days(400)); // past the longest validity, 365 days
+    open(id);
+    EXPECT_FALSE(driver->isShown(u"quotationCharge"_s));
+    EXPECT_TRUE(driver->isShown(u"quotationReactivate"_s));
 }
 
 TEST_F(QuotationEditing, AStoredQuotationThatFailedToLoadStaysReadOnly)

@@ -88,7 +88,7 @@ protected:
     }
     void editor(const QString &name, std::optional<QString> id)
     {
-        auto *page = new QuotationEditor(*backend, session, std::move(id), cart, {}, sharer);
+        auto *page = new QuotationEditor(*backend, clock, session, std::move(id), cart, {}, sharer);
         show(new QWidget);
         auto pushing = navigator()->push(page);
         ASSERT_TRUE(waitUntil([&] { return !page->form().loading; })) << name.toStdString();
@@ -118,8 +118,8 @@ TEST_P(QuotationShots, Screens)
 {
     signInAs("admin");
     quotations();
-    auto *tab = show(new QuotationsScreen(Customers::QuotationBackend(*backend), session, cart, {},
-                                          quotationEditorServices(*backend)));
+    auto *tab = show(new QuotationsScreen(Customers::QuotationBackend(*backend), clock, session,
+                                          cart, {}, quotationEditorServices(*backend, clock)));
     ASSERT_TRUE(waitUntil([&] { return tab->finishedLoads() == 1; }));
     save(u"quotations-list-valid"_s);
     for (const char *status : {"cobrada", "vencida", "todas"}) {
@@ -137,7 +137,7 @@ TEST_P(QuotationShots, Screens)
         business["configuracion"]["modulos"]["agenda"] = true;
         session = std::make_shared<Core::BusinessSession>(
             business, QString::fromLatin1(kDemoBranch), QString::fromLatin1(kDemoRegister));
-        auto *page = new QuotationEditor(*backend, session, std::nullopt, cart, {}, sharer);
+        auto *page = new QuotationEditor(*backend, clock, session, std::nullopt, cart, {}, sharer);
         show(new QWidget);
         auto pushing = navigator()->push(page);
         ASSERT_TRUE(waitUntil([&] { return !page->form().loading; }));
@@ -175,7 +175,7 @@ TEST_P(QuotationShots, ForACashier)
     signInAs("cajero");
     editor(u"quotation-editor-cashier"_s, idOf(7));
     QWidget *host = show(new QWidget);
-    auto charging = pickQuotationToCharge(host, *backend, session);
+    auto charging = pickQuotationToCharge(host, *backend, clock, session);
     ASSERT_TRUE(waitUntil([&] {
         auto *p = frame->findChild<QuotationChargePicker *>();
         return p && !p->loading();

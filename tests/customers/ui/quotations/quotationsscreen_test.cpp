@@ -1,5 +1,5 @@
 // The quotations tab and the charge picker against the stand-in, driven as a user would.
-#include "customers/ui/pickers/pickerrow.h"
+#include "core/ui/kit/page/listrow.h"
 #include "customers/ui/quotations/cataloglinepicker.h"
 #include "customers/ui/quotations/quotationchargepicker.h"
 #include "customers/ui/quotations/quotationsscreen.h"
@@ -7,7 +7,9 @@
 
 #include "../customers/customersfixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QDateTime>
+#include <QListView>
 #include <QListWidget>
 
 #include <algorithm>
@@ -49,8 +51,8 @@ protected:
 
     QuotationsScreen *openTab(QuotationServices services = {})
     {
-        auto *screen = show(new QuotationsScreen(Customers::QuotationBackend(*backend), session,
-                                                 cart, {}, std::move(services)));
+        auto *screen = show(new QuotationsScreen(Customers::QuotationBackend(*backend), clock,
+                                                 session, cart, {}, std::move(services)));
         EXPECT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));
         return screen;
     }
@@ -70,8 +72,9 @@ protected:
         auto *list = frame->findChild<QListWidget *>(name);
         for (int i = 0; list && i < list->count(); ++i) {
             const QListWidgetItem *item = list->item(i);
-            lines.push_back({item->text(), item->data(PickerRowDelegate::SubtitleRole).toString(),
-                             item->data(PickerRowDelegate::TrailingRole).toString()});
+            lines.push_back({item->text(),
+                             item->data(Core::Ui::ListRowDelegate::SubtitleRole).toString(),
+                             item->data(Core::Ui::ListRowDelegate::TrailingRole).toString()});
         }
         return lines;
     }
@@ -114,6 +117,8 @@ TEST_F(QuotationScreens, StatusTabsSearchSummaryAndOpening)
         co_return;
     };
     QuotationsScreen *screen = openTab(services);
+    QAbstractItemModelTester tester(screen->view()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     EXPECT_EQ(shownFolios(screen), (std::vector<int>{7, 8}));
     EXPECT_EQ(driver->text(u"quotationsSummary"_s), u"2 cotizaciones · suman $1,400.00"_s);
@@ -165,7 +170,7 @@ TEST_F(QuotationScreens, ChargePickerOffersValidUnchargedQuotations)
     quotation(10, "Rosa Luna", 200, 2, true);
     auto out = std::make_shared<Picked>();
     auto *page = show(new QWidget);
-    keepPick(pickQuotationToCharge(page, *backend, session), out);
+    keepPick(pickQuotationToCharge(page, *backend, clock, session), out);
     auto picker = [&] { return frame->findChild<QuotationChargePicker *>(); };
     ASSERT_TRUE(waitUntil([&] { return picker() && !picker()->loading(); }));
     EXPECT_EQ(picker()->listed().size(), 2u);
@@ -224,7 +229,7 @@ TEST_F(QuotationScreens, ChargePickerLinesShowFolioCustomerExpiryAndTotal)
     signInAs("cajero");
     quotation(7, "Rosa Pérez", 4500, 1);
     auto out = std::make_shared<Picked>();
-    keepPick(pickQuotationToCharge(show(new QWidget), *backend, session), out);
+    keepPick(pickQuotationToCharge(show(new QWidget), *backend, clock, session), out);
     auto picker = [&] { return frame->findChild<QuotationChargePicker *>(); };
     ASSERT_TRUE(waitUntil([&] { return picker() && !picker()->loading(); }));
     ASSERT_EQ(picker()->listed().size(), 1u);

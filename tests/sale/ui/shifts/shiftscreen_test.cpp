@@ -59,7 +59,7 @@ TEST(ShiftScreenStandIn, OpenSellCancelAndReprintFromTheTab)
     TestSupport::WidgetDriver driver(s.screen.get());
     EXPECT_TRUE(driver.isShown(u"openShiftButton"_s));
     EXPECT_FALSE(driver.isShown(u"cashCutButton"_s));
-    EXPECT_TRUE(driver.find<QLabel>(u"shiftClosedIcon"_s));
+    EXPECT_TRUE(driver.isShown(u"shiftClosedIcon"_s));
 
     answers.submitForm({{u"Fondo inicial"_s, u"1,250.50"_s}});
     s.reloadAfter([&] { driver.click(u"openShiftButton"_s); });

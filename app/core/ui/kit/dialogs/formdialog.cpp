@@ -277,7 +277,7 @@ private:
         if (help && field.edit && !help->explanation.isEmpty()) {
             auto *button = new QToolButton;
             button->setObjectName(u"help_"_s + label);
-            button->setIcon(icon(Icon::Help, currentScheme().onSurfaceVariant));
+            button->setIcon(icon(Icon::Help, &ColorScheme::onSurfaceVariant));
             button->setIconSize(QSize(20, 20));
             button->setFixedSize(24, 24); // no taller than the text it sits beside
             button->setToolTip(u"¿Para qué sirve?"_s);
@@ -323,14 +323,14 @@ private:
         row->addWidget(m_thumbnail);
         m_photoButton = new QPushButton;
         m_photoButton->setObjectName(u"formPhotoPick"_s);
-        m_photoButton->setIcon(icon(Icon::AddPhoto, currentScheme().primary, 18));
+        m_photoButton->setIcon(icon(Icon::AddPhoto, &ColorScheme::primary, 18));
         m_photoButton->setIconSize(QSize(18, 18));
         m_photoButton->setAutoDefault(false);
         m_photoButton->setCursor(Qt::PointingHandCursor);
         row->addWidget(m_photoButton);
         m_removePhoto = new QToolButton;
         m_removePhoto->setObjectName(u"formPhotoRemove"_s);
-        m_removePhoto->setIcon(icon(Icon::Close, currentScheme().onSurfaceVariant));
+        m_removePhoto->setIcon(icon(Icon::Close, &ColorScheme::onSurfaceVariant));
         m_removePhoto->setIconSize(QSize(20, 20));
         m_removePhoto->setToolTip(u"Quitar foto"_s);
         m_removePhoto->setCursor(Qt::PointingHandCursor);

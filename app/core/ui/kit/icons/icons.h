@@ -1,12 +1,17 @@
 #pragma once
 
+#include "core/ui/kit/theme/colorscheme.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
-#include <QString>
+#include <QStringView>
 
-// The program's one icon catalogue: every icon is drawn in code, in the colour asked for, so it
-// follows the scheme when it is drawn again (see followScheme()).
+#include <optional>
+
+// The program's one icon catalogue: every icon is drawn in code. An icon given a colour role of the
+// scheme reads that role each time it is painted, so it follows a switch between light and dark by
+// itself; no screen sets its icons again.
 namespace Core::Ui {
 
 enum class Icon {
@@ -15,6 +20,7 @@ enum class Icon {
     AddPhoto,
     Close,
     Photo,
+    Warning,
     // accounts
     Eye,
     EyeOff,
@@ -26,7 +32,7 @@ enum class Icon {
     AdminPanel,
     ManageAccounts,
     AddBusiness,
-    CheckCircle,
+    CheckCircle, // filled, with a white tick
     Circle,
     Register,
     // quotations and catalog lines
@@ -38,16 +44,62 @@ enum class Icon {
     Restore,
     Save,
     PersonSearch,
+    // the tabs and the shell
+    PointOfSale,
+    CalendarMonth,
+    Inventory,
+    Chair,
+    People,
+    Wallet,
+    Insights,
+    RequestQuote,
+    Settings,
+    SwapHoriz,
+    Menu,
+    ArrowBack,
+    CloudOff,
+    LockClock,
+    // cash shifts
+    Lock,
+    LockOpen,
+    Undo,
+    // payments and receipts
+    Payments,
+    CurrencyExchange,
+    CreditCard,
+    Bank,
+    Receipt,
+    Print,
+    ShoppingCart,
+    // customers, lists and actions
+    Person,
+    PersonAdd,
+    Search,
+    Refresh,
+    Add,
+    Remove,
+    CheckCircleOutline, // an outlined circle with a tick
+    MoreVert,
+    WifiOff, // the last: IconCount follows it
 };
+inline constexpr int IconCount = int(Icon::WifiOff) + 1;
 
+// A colour of the scheme in use (`&ColorScheme::primary`).
+using ColorRole = QColor ColorScheme::*;
+
+// The icon in the scheme's `role` colour, read when it is painted. `size` is the size it is drawn
+// at when a larger one is asked for (and twice that for a larger one still), as an icon that holds
+// pixmaps of that size at both pixel ratios.
+QIcon icon(Icon kind, ColorRole role, int size = 24);
+// The icon in one colour that is not the scheme's (a state's mark that keeps its colour); a colour
+// of the scheme goes by its role instead, or the icon would keep it after a switch.
+QIcon iconInColor(Icon kind, const QColor &color, int size = 24);
+
+// The icon drawn once in `color`, for painters that lay pixmaps out themselves.
 QPixmap iconPixmap(Icon kind, int size, const QColor &color, qreal devicePixelRatio = 1.0);
-QIcon icon(Icon kind, const QColor &color, int size = 24);
 
-// The icons that tabs name in their definitions ("point_of_sale", "calendar_month", ...); an
-// unknown name draws a dot.
-QPixmap namedIconPixmap(const QString &name, int size, const QColor &color,
-                        qreal devicePixelRatio = 1.0);
-// The same as an icon at both pixel ratios (kept once drawn).
-QIcon namedIcon(const QString &name, const QColor &color, int size = 24);
+// The icon that the tab definitions name ("point_of_sale", "calendar_month", ...); nothing for a
+// name that no icon has.
+std::optional<Icon> iconNamed(QStringView name);
 
 } // namespace Core::Ui

@@ -222,6 +222,7 @@ QToolButton { background: transparent; border: none; border-radius: 20px; paddin
 QToolButton:hover { background: $onSurfaceHover$; }
 QToolButton:pressed { background: $onSurfacePressed$; }
 QWidget#outlinedField QToolButton { padding: 2px; border-radius: 14px; }
+QToolButton[floatingAction="true"] { background: $primary$; border: none; border-radius: 16px; }
 QToolButton[buttonKind="tonal"] { background: $secondaryContainer$; color: $onSecondaryContainer$; border-radius: 12px; padding: 8px 16px; }
 QToolButton[buttonKind="tonal"]:disabled { background: $disabledFill$; color: $disabledText$; }
 

@@ -65,7 +65,8 @@ enum class TextTone { Variant, Primary, Error };
 void setTextTone(QWidget *widget, TextTone tone);
 
 // Runs `restyle` now and again after every switch of the scheme while `receiver` lives: for what
-// the style sheet cannot reach, such as icons painted in the scheme's colours.
+// the application style sheet cannot reach. Icons need none: those of the catalogue read their
+// colour when they are painted.
 void followScheme(QObject *receiver, std::function<void()> restyle);
 
 // Button looks: outlined is the default of every QPushButton; filled is the main action.

@@ -1,11 +1,12 @@
-#include "customers/ui/pickers/pickerrow.h"
+#include "core/ui/kit/page/listrow.h"
 
 #include "core/ui/kit/theme/theme.h"
 
 #include <QListWidgetItem>
+#include <QMouseEvent>
 #include <QPainter>
 
-namespace Customers::Ui {
+namespace Core::Ui {
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int kPadding = 16;
 void paintListRow(QPainter *painter, const QStyleOptionViewItem &option, const QIcon &icon,
                   const ListRowTexts &row)
 {
-    const Core::Ui::ColorScheme &colors = Core::Ui::currentScheme();
+    const ColorScheme &colors = currentScheme();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
@@ -70,8 +71,8 @@ void paintListRow(QPainter *painter, const QStyleOptionViewItem &option, const Q
     painter->restore();
 }
 
-void PickerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                              const QModelIndex &index) const
+void ListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const
 {
     paintListRow(painter, option, index.data(Qt::DecorationRole).value<QIcon>(),
                  {.title = index.data(Qt::DisplayRole).toString(),
@@ -80,19 +81,29 @@ void PickerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                   .trailingColor = QColor()});
 }
 
-QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     // As wide as the list: the texts are elided to it.
     return QSize(0, kListRowHeight);
+}
+
+std::optional<QPoint> leftReleaseAt(const QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return std::nullopt;
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return std::nullopt;
+    return mouse->position().toPoint();
 }
 
 QListWidgetItem *listRowItem(const QIcon &icon, const QString &title, const QString &subtitle,
                              const QString &trailing)
 {
     auto *item = new QListWidgetItem(icon, title);
-    item->setData(PickerRowDelegate::SubtitleRole, subtitle);
-    item->setData(PickerRowDelegate::TrailingRole, trailing);
+    item->setData(ListRowDelegate::SubtitleRole, subtitle);
+    item->setData(ListRowDelegate::TrailingRole, trailing);
     return item;
 }
 
-} // namespace Customers::Ui
+} // namespace Core::Ui

@@ -3,12 +3,14 @@
 #include <QIcon>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 class QListWidgetItem;
 
-namespace Customers::Ui {
+namespace Core::Ui {
 
-// What one line of a list of the pickers and the customers tab shows: an icon, a title over an
-// optional subtitle, and an optional text at the end (a price, a total, a debt).
+// What one line of a list shows: an icon, a title over an optional subtitle, and an optional text
+// at the end (a price, a total, a debt).
 struct ListRowTexts
 {
     QString title;
@@ -24,8 +26,10 @@ void paintListRow(QPainter *painter, const QStyleOptionViewItem &option, const Q
 // The height of such a line.
 inline constexpr int kListRowHeight = 64;
 
-// Paints a picker's QListWidget lines made by listRowItem().
-class PickerRowDelegate final : public QStyledItemDelegate
+// Paints the lines of a list whose model gives the title (display role), the icon (decoration
+// role), the subtitle and the text at the end; a picker's QListWidget lines come from
+// listRowItem().
+class ListRowDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
@@ -37,8 +41,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
-// A list line for PickerRowDelegate.
+// Where a delegate's editor event let go of the left button (the point in the view's viewport);
+// nothing for any other event. Lines with parts of their own (a switch, a mark) answer on it.
+std::optional<QPoint> leftReleaseAt(const QEvent *event);
+
+// A list line for ListRowDelegate.
 QListWidgetItem *listRowItem(const QIcon &icon, const QString &title, const QString &subtitle,
                              const QString &trailing);
 
-} // namespace Customers::Ui
+} // namespace Core::Ui
