@@ -1,5 +1,7 @@
 #include "core/ui/kit/dialogs/filelisttexts.h"
 
+#include "core/format/dates.h"
+
 #include <QDateTime>
 #include <QFileSystemModel>
 #include <QLocale>
@@ -20,12 +22,12 @@ QVariant FileListTexts::data(const QModelIndex &index, int role) const
         (index.column() != kSizeColumn && index.column() != kDateColumn))
         return QIdentityProxyModel::data(index, role);
     const QFileInfo info = files->fileInfo(mapToSource(index));
-    const QLocale mexico(QLocale::Spanish, QLocale::Mexico);
     if (index.column() == kDateColumn)
-        return mexico.toString(info.lastModified(), u"dd/MM/yy HH:mm"_s);
+        return shortDateTimeText(info.lastModified().toLocalTime());
     if (info.isDir())
         return QString();
-    return mexico.formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
+    return QLocale(QLocale::Spanish, QLocale::Mexico)
+        .formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
 }
 
 } // namespace Core::Ui
