@@ -221,6 +221,7 @@ QCheckBox::indicator:checked:disabled { background: $disabledText$; border-color
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; }
 QToolButton:hover { background: $onSurfaceHover$; }
 QToolButton:pressed { background: $onSurfacePressed$; }
+QToolButton::menu-indicator { image: none; width: 0px; height: 0px; }
 QWidget#outlinedField QToolButton { padding: 2px; border-radius: 14px; }
 QToolButton[floatingAction="true"] { background: $primary$; border: none; border-radius: 16px; }
 QToolButton[buttonKind="tonal"] { background: $secondaryContainer$; color: $onSecondaryContainer$; border-radius: 12px; padding: 8px 16px; }

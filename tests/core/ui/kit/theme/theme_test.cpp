@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -79,4 +81,27 @@ TEST(Theme, CheckBoxesStandOutInBothSchemes)
         }
     }
     Core::Ui::setColorSchemeOverride(std::nullopt);
+}
+
+// A button that opens a menu ("⋮") shows its own mark only: no drop-down arrow of the style under it.
+TEST(Theme, AMenuButtonDrawsNoArrowOfItsOwn)
+{
+    Core::Ui::installTheme();
+    const auto painted = [](bool withMenu) {
+        QWidget page;
+        auto *button = new QToolButton(&page);
+        button->setText(u"⋮"_s);
+        button->setFixedSize(40, 40);
+        QMenu menu;
+        menu.addAction(u"Cotización"_s);
+        if (withMenu) {
+            button->setPopupMode(QToolButton::InstantPopup);
+            button->setMenu(&menu);
+        }
+        page.resize(60, 60);
+        page.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        return button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(painted(true), painted(false));
 }
