@@ -1,6 +1,7 @@
 #include "sale/ui/sale/salecatalogpane.h"
 
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/widgets/searchicon.h"
 #include "sale/selling/salelayout.h"
 #include "sale/selling/scanrule.h"
 #include "sale/ui/sale/catalogitemdelegate.h"
@@ -30,6 +31,7 @@ SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
     m_field->setPlaceholderText(u"Escanea o busca producto, servicio o paquete"_s);
     m_field->setClearButtonEnabled(false);
     m_field->setMinimumHeight(48);
+    Core::Ui::addSearchIcon(m_field, Core::Ui::Icon::Scan);
     m_reload->setObjectName(u"reloadCatalogButton"_s);
     m_reload->setToolTip(u"Recargar catálogo"_s);
     m_reload->setIcon(
