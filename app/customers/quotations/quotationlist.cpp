@@ -6,6 +6,9 @@
 #include "core/format/uuid.h"
 #include "customers/quotations/quotationtexts.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -164,6 +167,11 @@ Core::Json catalogResults(const Core::Json &products, const Core::Json &services
                 row["tipo"] = kind;
                 out.push_back(std::move(row));
             }
+    QCollator collator(QLocale(QLocale::Spanish, QLocale::Mexico));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(out.begin(), out.end(), [&collator](const Core::Json &a, const Core::Json &b) {
+        return collator.compare(Core::text(a, "nombre"), Core::text(b, "nombre")) < 0;
+    });
     return out;
 }
 

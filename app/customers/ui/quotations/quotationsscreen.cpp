@@ -124,6 +124,7 @@ QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::Clock &clo
     // The manager's bar at the bottom of the tab.
     if (canCreate) {
         QPushButton *bottomNew = newQuotationButton(this, u"quotationsNew"_s);
+        m_bottomNew = bottomNew;
         addBottomWidget(bottomNew, 1);
         connect(bottomNew, &QPushButton::clicked, this,
                 [this] { openQuotationEditor(std::nullopt); });
@@ -228,7 +229,11 @@ void QuotationsScreen::redraw()
     setEmptyText(none                  ? u"Aún no hay cotizaciones."_s
                  : !m_search.isEmpty() ? u"Ninguna cotización coincide con la búsqueda."_s
                                        : u"No hay cotizaciones en esta lista."_s);
-    m_emptyNew->setVisible(none && Core::isManagerOrAdmin(*m_session) && m_services.openEditor);
+    // One "Nueva cotización" at a time: the empty list's own, or the bar's.
+    const bool emptyNew = none && Core::isManagerOrAdmin(*m_session) && m_services.openEditor;
+    m_emptyNew->setVisible(emptyNew);
+    if (m_bottomNew)
+        m_bottomNew->setVisible(!emptyNew);
 }
 
 Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, Core::Clock &clock,

@@ -96,8 +96,9 @@ TEST_F(QuotationScreens, ABusinessWithoutQuotations)
         EXPECT_EQ(driver->text(u"quotationsChip_vigente"_s), u"Vigentes (0)"_s);
         EXPECT_EQ(driver->text(u"quotationsChip_todas"_s), u"Historial completo (0)"_s);
         const bool manager = std::string(role) == "admin";
+        // One "Nueva cotización": the empty list's, not a second one in the bar under it.
         EXPECT_EQ(driver->isShown(u"quotationsEmptyNew"_s), manager);
-        EXPECT_EQ(driver->isShown(u"quotationsNew"_s), manager);
+        EXPECT_FALSE(driver->isShown(u"quotationsNew"_s));
     }
 }
 
