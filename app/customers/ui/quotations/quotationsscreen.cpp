@@ -6,6 +6,7 @@
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/ui/quotations/quotationlistmodel.h"
+#include "customers/ui/quotations/wrappingrow.h"
 #include "sale/cart/sharedcart.h"
 
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 
 #include <exception>
@@ -86,8 +86,9 @@ QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::Clock &clo
     addTool(m_sort);
     addToolSpacing(16);
 
+    // The status chips wrap onto a second line on a narrow window, each one whole.
     auto *chipsRow = new QWidget;
-    auto *chips = new QHBoxLayout(chipsRow);
+    auto *chips = new WrappingRow(0, chipsRow);
     chips->setContentsMargins(0, 0, 0, 0);
     for (const QuotationChoice &c : quotationStatusTabs()) {
         auto *chip = new QPushButton(chipsRow);
@@ -95,17 +96,10 @@ QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::Clock &clo
         chip->setCheckable(true);
         const QString key = QString::fromLatin1(c.key);
         connect(chip, &QPushButton::clicked, this, [this, key] { setStatusKey(key); });
-        chips->addWidget(chip);
+        chips->addPlace(chip, nullptr, 0);
         m_chips << chip;
     }
-    chips->addStretch(1);
-    auto *chipsScroll = new QScrollArea;
-    chipsScroll->setWidget(chipsRow);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setFixedHeight(chipsRow->sizeHint().height() + 4);
-    addHeader(chipsScroll);
+    addHeader(chipsRow);
 
     m_summary = new QLabel;
     m_summary->setObjectName(u"quotationsSummary"_s);
