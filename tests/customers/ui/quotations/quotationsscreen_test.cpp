@@ -101,6 +101,15 @@ TEST_F(QuotationScreens, ABusinessWithoutQuotations)
         EXPECT_EQ(driver->isShown(u"quotationsEmptyNew"_s), manager);
         EXPECT_FALSE(driver->isShown(u"quotationsNew"_s));
     }
+    // On a 480 window the status chips wrap, each whole and inside the window.
+    frame->resize(480, 600);
+    TestSupport::spin(std::chrono::milliseconds(30));
+    for (const char *key : {"vigente", "cobrada", "vencida", "todas"}) {
+        SCOPED_TRACE(key);
+        const QWidget *chip = driver->find(u"quotationsChip_"_s + QString::fromLatin1(key));
+        EXPECT_GE(chip->width(), chip->sizeHint().width());
+        EXPECT_TRUE(frame->rect().contains(QRect(chip->mapTo(frame.get(), QPoint()), chip->size())));
+    }
 }
 
 TEST_F(QuotationScreens, StatusTabsSearchSummaryAndOpening)
