@@ -45,6 +45,7 @@ QFileDialog *makeFileDialog(QWidget *context, const FileChoice &choice)
 {
     QWidget *window = context ? context->window() : nullptr;
     auto *dialog = new QFileDialog(window, choice.title);
+    dialog->setOption(QFileDialog::DontUseNativeDialog); // the toolkit's own, in Spanish
     dialog->setLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
     dialog->setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -72,14 +73,20 @@ QFileDialog *makeFileDialog(QWidget *context, const FileChoice &choice)
     return dialog;
 }
 
-QCoro::Task<std::optional<QString>> chooseFile(QWidget *context, FileChoice choice)
+QCoro::Task<std::optional<QString>> answerOf(QFileDialog *opened)
 {
-    QPointer<QFileDialog> dialog = makeFileDialog(context, choice);
+    QPointer<QFileDialog> dialog = opened;
     auto answering = openSystemDialog(dialog);
     const int result = co_await answering;
     const std::optional<QString> path = chosenPath(dialog, result);
     delete dialog.data();
     co_return path;
+}
+
+QCoro::Task<std::optional<QString>> chooseFile(QWidget *context, FileChoice choice)
+{
+    auto answering = answerOf(makeFileDialog(context, choice));
+    co_return co_await answering;
 }
 
 std::optional<QString> chooseFileNow(QWidget *context, const FileChoice &choice)

@@ -33,6 +33,10 @@ struct FileChoice
 // the Spanish of Mexico, wide enough for the names in its lists, opening in the folder of `choice`.
 QFileDialog *makeFileDialog(QWidget *context, const FileChoice &choice);
 
+// Opens a dialog of makeFileDialog() (set up further as the caller needs) and deletes it once
+// answered: the chosen path, or nothing when cancelled.
+QCoro::Task<std::optional<QString>> answerOf(QFileDialog *dialog);
+
 // Lets the user choose a file: its path, or nothing when cancelled.
 QCoro::Task<std::optional<QString>> chooseFile(QWidget *context, FileChoice choice);
 
