@@ -2,7 +2,7 @@
 
 #include "core/ui/kit/theme/desktopcolorscheme.h"
 #include "core/ui/kit/theme/mexicanqttranslator.h"
-#include "core/ui/kit/widgets/wheelguard.h"
+#include "core/ui/kit/theme/wheelguard.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,4 +1,4 @@
-#include "core/ui/kit/widgets/wheelguard.h"
+#include "core/ui/kit/theme/wheelguard.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
