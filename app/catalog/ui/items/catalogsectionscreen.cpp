@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -120,6 +121,15 @@ CatalogSectionScreen::CatalogSectionScreen(std::shared_ptr<CatalogRepository> re
         top->addWidget(m_lowStockFilter);
     }
     layout->addLayout(top);
+    // A read of the list shows at once that it runs, as the other lists do.
+    auto *loading = new QProgressBar(this);
+    loading->setObjectName(u"sectionLoading"_s);
+    loading->setRange(0, 0);
+    loading->setTextVisible(false);
+    loading->setFixedHeight(3);
+    loading->hide();
+    connect(&m_loading, &Core::Ui::ScreenFlow::runningChanged, loading, &QWidget::setVisible);
+    layout->addWidget(loading);
 
     m_model = new CatalogRowsModel(this);
     auto *list = new SectionListView(this);

@@ -220,6 +220,21 @@ TEST_F(CatalogSectionScreenTest, TheProductDialogWaitsOpenForItsSave)
     EXPECT_TRUE(repository->writes[0].contains(u"\"precio\":27"_s)) << repository->writes[0].toStdString();
 }
 
+// A read of the list that waits shows its running line at once, and the line goes with the answer.
+TEST_F(CatalogSectionScreenTest, AWaitingReadShowsItsLine)
+{
+    auto *screen = open(Catalog::SectionId::Products);
+    EXPECT_FALSE(driver->isShown(u"sectionLoading"_s));
+    Core::Ui::Completion<bool> hold;
+    repository->rowReadHolds << hold;
+    const int loads = screen->loadsDone();
+    ASSERT_TRUE(driver->click(u"refreshButton"_s));
+    EXPECT_TRUE(driver->isShown(u"sectionLoading"_s));
+    hold.complete(true);
+    ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
+    EXPECT_FALSE(driver->isShown(u"sectionLoading"_s));
+}
+
 TEST_F(CatalogSectionScreenTest, EditTogglePhotoAndStockEntries)
 {
     auto *screen = open(Catalog::SectionId::Products);
