@@ -174,8 +174,11 @@ void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         // The scheme's secondary text colour: the palette's placeholder colour is a faded one that
         // small text cannot be read in.
         p->setPen(Core::Ui::currentScheme().onSurfaceVariant);
-        p->drawText(QRect(text.left(), y + 2, text.width(), QFontMetrics(small).lineSpacing()),
-                    Qt::AlignLeft | Qt::AlignVCenter, u"Existencia: "_s + decimalText(row->stock));
+        const QFontMetrics smallMetrics(small);
+        p->drawText(QRect(text.left(), y + 2, text.width(), smallMetrics.lineSpacing()),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    smallMetrics.elidedText(u"Existencia: "_s + decimalText(row->stock),
+                                            Qt::ElideRight, text.width()));
     }
     p->restore();
 }

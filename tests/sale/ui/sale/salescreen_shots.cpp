@@ -66,6 +66,20 @@ TEST_F(SaleScreenShots, Register)
             frame->resize(size);
             save(u"sale-wide-%1x%2"_s.arg(size.width()).arg(size.height()) + suffix);
         }
+        // A total over a thousand and a name that wraps, at the small wide window and at the
+        // narrowest window that still puts the ticket beside the catalog.
+        cart->editLine(2, [](Sale::CartLine &l) {
+            l.description = u"Corte de cabello con lavado, peinado y tratamiento de keratina"_s;
+            l.quantity = 10;
+        });
+        for (const QSize size : {QSize(720, 600), QSize(560, 500)}) {
+            frame->resize(size);
+            save(u"sale-wide-long-%1x%2"_s.arg(size.width()).arg(size.height()) + suffix);
+        }
+        cart->editLine(2, [](Sale::CartLine &l) {
+            l.description = u"Corte de cabello"_s;
+            l.quantity = 1;
+        });
         frame->resize(1200, 760);
 
         auto *menuButton = driver->find<QToolButton>(u"lineMenu2"_s);
