@@ -113,6 +113,11 @@ void SaleScreen::focusSearchField()
     m_pane->focusSearch();
 }
 
+Cart *SaleScreen::cart() const
+{
+    return m_cart.data();
+}
+
 bool SaleScreen::busy() const
 {
     return m_cart && m_cart->charging();

@@ -55,6 +55,8 @@ public:
     QCoro::Task<> setSaleDiscount();
     QCoro::Task<> charge();
 
+    // The shell's cart this screen sells from (nothing once the shell dropped it).
+    Cart *cart() const;
     // The shell's cart is being charged (by this screen or one shown before it).
     bool busy() const;
     void focusSearchField();

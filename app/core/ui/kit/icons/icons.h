@@ -80,6 +80,12 @@ enum class Icon {
     Remove,
     CheckCircleOutline, // an outlined circle with a tick
     MoreVert,
+    // the appointment book
+    ChevronLeft,
+    Schedule, // a clock face
+    Event,
+    PersonOff,
+    Cancel,
     WifiOff,
     Scan, // a bar code between the corners of a scanner's window; the last: IconCount follows it
 };
