@@ -241,7 +241,7 @@ void PromotionEditorDialog::relabel(Core::Ui::OutlinedField *&field, const QStri
     // editor.
     QWidget *editor = field->editor();
     auto *replacement = new Core::Ui::OutlinedField(label, editor, field->parentWidget());
-    field->parentWidget()->layout()->replaceWidget(field, replacement);
+    delete field->parentWidget()->layout()->replaceWidget(field, replacement); // the old item
     field->deleteLater();
     field = replacement;
 }
