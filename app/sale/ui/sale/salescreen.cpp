@@ -296,12 +296,17 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
     const SaleScreenServices services = m_services; // the reads live as long as this load
     if (!services.loadCatalogRows)
         co_return;
-    // The kept copy is on screen (and scannable) while the backend is asked, however long that
-    // takes.
-    if (services.loadKeptCatalogRows && !m_freshCatalogShown && catalog()->size() == 0)
-        showKeptCatalog();
     // The pane shows a read under way until the last one ends (see runningChanged).
     const Core::Ui::FlowRun flow = m_catalogLoads.start();
+    // The kept copy is on screen (and scannable) while the backend is asked, however long that
+    // takes. It is shown first: the copy it decoded then serves the sync as well, instead of a
+    // second decoding that the kept rows would wait behind.
+    if (services.loadKeptCatalogRows && !m_freshCatalogShown && catalog()->size() == 0) {
+        auto showing = showKeptCatalog();
+        co_await showing;
+        if (!flow.alive())
+            co_return;
+    }
     try {
         auto loading = services.loadCatalogRows();
         SaleCatalogRows rows = co_await loading;
