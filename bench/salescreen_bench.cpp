@@ -191,7 +191,7 @@ void BM_DecodeCatalog(benchmark::State &state)
 }
 
 // A screen whose catalog read hands over rows already decoded: for the figures of a loaded screen.
-Sale::SaleScreen *openScreen(Sale::Cart &cart, const Core::Clock &clock, int items)
+Sale::SaleScreen *openScreen(Sale::Cart &cart, int items)
 {
     auto prepared = std::make_shared<Sale::SaleCatalogRows>(catalogRows(items));
     Sale::SaleScreenServices services;
@@ -199,7 +199,7 @@ Sale::SaleScreen *openScreen(Sale::Cart &cart, const Core::Clock &clock, int ite
     Core::Json business = {{"tenant_id", kTenant}, {"rol", "admin"}};
     auto session =
         std::make_shared<Core::BusinessSession>(business, QStringLiteral("s1"), std::nullopt);
-    auto *screen = new Sale::SaleScreen(session, cart, {}, services, clock);
+    auto *screen = new Sale::SaleScreen(cart, session, services);
     screen->resize(1200, 800);
     screen->show();
     TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == items; },
@@ -213,7 +213,7 @@ void BM_ScanToPaintedTicket(benchmark::State &state)
     const int items = itemsOf(state);
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     Sale::Cart cart(clock);
-    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock, items));
+    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, items));
     auto *field = screen->catalogPane()->searchField();
     std::mt19937 random(11);
     std::vector<double> micros;
@@ -245,7 +245,7 @@ void BM_UnknownCodeEnter(benchmark::State &state)
     const int items = itemsOf(state);
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     Sale::Cart cart(clock);
-    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock, items));
+    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, items));
     Sale::SaleCatalogPane *pane = screen->catalogPane();
     QLineEdit *field = pane->searchField();
     std::vector<double> micros;
@@ -274,7 +274,7 @@ void BM_SearchKeystroke(benchmark::State &state)
 {
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     Sale::Cart cart(clock);
-    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock, itemsOf(state)));
+    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, itemsOf(state)));
     Sale::SaleCatalogPane *pane = screen->catalogPane();
     QLineEdit *field = pane->searchField();
     const QStringList texts = {QStringLiteral("a"),       QStringLiteral("ag"),
@@ -374,11 +374,11 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
         };
         Core::Json business = {{"tenant_id", kTenant}, {"rol", "admin"}};
         auto session = std::make_shared<Core::BusinessSession>(business, branch, std::nullopt);
+        services.photoStore = store.get();
         Sale::Cart cart(clock);
         QElapsedTimer timer;
         timer.start();
-        std::unique_ptr<Sale::SaleScreen> screen(
-            new Sale::SaleScreen(session, cart, {}, services, clock, store.get()));
+        std::unique_ptr<Sale::SaleScreen> screen(new Sale::SaleScreen(cart, session, services));
         screen->resize(1200, 800);
         screen->show();
         TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == items; },

@@ -24,12 +24,11 @@ using namespace Qt::StringLiterals;
 
 namespace Sale {
 
-SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart,
-                       Core::Ui::HomeShellActions actions, SaleScreenServices services,
-                       const Core::Clock &clock, const Core::LocalStore *store, QWidget *parent)
-    : QWidget(parent), m_session(std::move(session)), m_cart(&cart), m_actions(std::move(actions)),
-      m_services(std::move(services)), m_clock(clock), m_store(store),
-      m_pane(new SaleCatalogPane(store, this)), m_ticket(new TicketPanel(cart)),
+SaleScreen::SaleScreen(Cart &cart, Core::SharedBusinessSession session, SaleScreenServices services,
+                       QWidget *parent)
+    : QWidget(parent), m_session(std::move(session)), m_cart(&cart),
+      m_services(std::move(services)), m_clock(cart.clock()), m_store(m_services.photoStore),
+      m_pane(new SaleCatalogPane(m_store, this)), m_ticket(new TicketPanel(cart)),
       m_sheet(new TicketSheet(m_ticket, this))
 {
     setObjectName(u"saleScreen"_s);
@@ -481,7 +480,7 @@ QCoro::Task<> SaleScreen::charge()
         co_return;
     const auto checkout = m_services.checkout;
     auto host =
-        std::make_shared<SaleCheckoutHost>(this, m_cart.data(), m_actions.refreshPendingSales);
+        std::make_shared<SaleCheckoutHost>(this, m_cart.data(), m_services.refreshPendingSales);
     try {
         auto charging = checkout(host);
         co_await charging;

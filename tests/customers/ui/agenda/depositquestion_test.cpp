@@ -40,7 +40,7 @@ protected:
     {
         auto session = std::make_shared<Core::BusinessSession>(
             Core::Json{{"tenant_id", "t1"}, {"rol", "cajero"}}, u"s1"_s, std::nullopt);
-        navigator()->setHome(new Sale::SaleScreen(session, *cart, {}, services, clock));
+        navigator()->setHome(new Sale::SaleScreen(*cart, session, services));
     }
 
     TestSupport::FakeClock clock;

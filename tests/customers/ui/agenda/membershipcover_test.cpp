@@ -53,7 +53,7 @@ TEST_F(LineCover, TheCashierCoversAServiceLineWithTheMembershipInForce)
     line.description = u"Corte"_s;
     line.unitPrice = line.listPrice = 120;
     cart->addCartLine(line);
-    auto *screen = new Sale::SaleScreen(session, *cart, {}, services, clock);
+    auto *screen = new Sale::SaleScreen(*cart, session, services);
     navigator()->setHome(screen);
     screen->editCartLine(0, u"membresia"_s);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"choice0"_s); }, 5s));
