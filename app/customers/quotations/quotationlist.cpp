@@ -7,6 +7,9 @@
 #include "customers/quotations/quotationtexts.h"
 #include "sale/cart/cart.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -166,6 +169,11 @@ Core::Json catalogResults(const Core::Json &products, const Core::Json &services
                 row["tipo"] = kind;
                 out.push_back(std::move(row));
             }
+    QCollator collator(QLocale(QLocale::Spanish, QLocale::Mexico));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(out.begin(), out.end(), [&collator](const Core::Json &a, const Core::Json &b) {
+        return collator.compare(Core::text(a, "nombre"), Core::text(b, "nombre")) < 0;
+    });
     return out;
 }
 

@@ -46,7 +46,8 @@ QString quotationRowAmount(const Core::Json &row);
 // The name filter for a catalog search: the trimmed text without ",", "(", ")" and "%" (they
 // would break the backend's filter syntax).
 QString catalogSearchText(const QString &typed);
-// Products first, then services, each with its `tipo`.
+// Products and services together, each with its `tipo`, in name order (as a Spanish speaker
+// orders them: no case, "á" with "a"); equal names keep products first.
 Core::Json catalogResults(const Core::Json &products, const Core::Json &services);
 // The charge picker's filter: folio text, plain folio number and customer name contain `filter`
 // (trimmed and lower-cased here).

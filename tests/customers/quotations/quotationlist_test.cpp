@@ -128,11 +128,17 @@ TEST(QuotationPickers, SearchTextsAndChargeFilter)
     for (const auto &f : filters)
         EXPECT_EQ(matchesChargeFilter(seven, QString::fromUtf8(f.filter)), f.listed) << f.filter;
 
-    const Json results = catalogResults(Json::array({{{"id", "p1"}}}),
-                                        Json::array({{{"id", "s1"}}, {{"id", "s2"}}}));
-    ASSERT_EQ(results.size(), 3u);
+    // Products and services come in one name order, whatever case or accent a name starts with.
+    const Json results = catalogResults(
+        Json::array({{{"id", "p1"}, {"nombre", "tornillo"}}, {{"id", "p2"}, {"nombre", "Ácido"}}}),
+        Json::array({{{"id", "s1"}, {"nombre", "Corte"}}, {{"id", "s2"}, {"nombre", "Afilado"}}}));
+    ASSERT_EQ(results.size(), 4u);
+    std::vector<std::string> order;
+    for (const Json &r : results)
+        order.push_back(r["id"].get<std::string>());
+    EXPECT_EQ(order, (std::vector<std::string>{"p2", "s2", "s1", "p1"}));
     EXPECT_EQ(results[0]["tipo"], "producto");
-    EXPECT_EQ(results[2]["tipo"], "servicio");
+    EXPECT_EQ(results[1]["tipo"], "servicio");
 }
 
 TEST(QuotationCharge, DetailRowsBecomeCartLines)
