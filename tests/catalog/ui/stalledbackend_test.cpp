@@ -40,9 +40,11 @@ TEST_F(StalledBackendTest, ACatalogSectionEndsAtTheLimitWithItsRows)
     ASSERT_EQ(screen->rows().size(), 1u);
 
     reloadPastTheLimit([screen] { screen->loadCatalogSection(); });
+    EXPECT_TRUE(waitingShown);
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() == 2; }));
     EXPECT_EQ(notice(frame), timedOut);
     EXPECT_EQ(screen->rows().size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return !showsWaiting(); })); // the wait ends with the call
     frame.navigator()->setHome(new QWidget); // before the repository goes
 }
 
@@ -66,9 +68,11 @@ TEST_F(StalledBackendTest, StockPurchasesEndAtTheLimitWithTheirRows)
     ASSERT_EQ(screen->purchases().size(), 1u);
 
     reloadPastTheLimit([screen] { screen->loadStockPurchases(); });
+    EXPECT_TRUE(waitingShown);
     ASSERT_TRUE(waitUntil([&] { return !notice(frame).isEmpty(); }));
     EXPECT_EQ(notice(frame), timedOut);
     EXPECT_EQ(screen->purchases().size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return !showsWaiting(); })); // the wait ends with the call
 }
 
 } // namespace

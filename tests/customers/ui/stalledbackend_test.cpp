@@ -26,8 +26,10 @@ TEST_F(StalledBackendTest, CustomersEndAtTheLimitWithTheirRows)
     ASSERT_EQ(screen->customers().rowCount(), 1);
 
     reloadPastTheLimit([screen] { screen->loadCustomers(); });
+    EXPECT_TRUE(waitingShown);
     ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 2; }));
     EXPECT_EQ(screen->customers().rowCount(), 1);
+    EXPECT_TRUE(waitUntil([&] { return !showsWaiting(); })); // the wait ends with the call
 }
 
 // A list already shown stays, with the time-out told over it.
@@ -43,10 +45,12 @@ TEST_F(StalledBackendTest, QuotationsEndAtTheLimitWithTheTimeOutAndTheirRows)
     ASSERT_EQ(screen->shown().size(), 1u);
 
     reloadPastTheLimit([screen] { screen->loadQuotations(); });
+    EXPECT_TRUE(waitingShown);
     ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 2; }));
     EXPECT_EQ(frame.notices()->text(), timedOut);
     EXPECT_EQ(screen->shown().size(), 1u);
     EXPECT_TRUE(driver.isShown(u"quotationsList"_s));
+    EXPECT_TRUE(waitUntil([&] { return !showsWaiting(); })); // the wait ends with the call
     frame.navigator()->setHome(new QWidget); // before the cart goes
 }
 
