@@ -469,10 +469,12 @@ TEST_F(StalledRegister, TheShiftScreenEndsAtTheLimitAndKeepsItsSales)
     const std::size_t asked = server.requests().size();
     shift->loadOpenShift();
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() > asked; }));
+    EXPECT_TRUE(driver->isShown(u"shiftReading"_s)); // the wait shows at once
     clock.advance(callLimit);
     ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
     EXPECT_EQ(notice(), u"El servidor tardó demasiado en responder (más de 2 s)."_s);
     EXPECT_TRUE(driver->isShown(u"saleEntry"_s));
+    EXPECT_FALSE(driver->isShown(u"shiftReading"_s));
 }
 
 } // namespace
