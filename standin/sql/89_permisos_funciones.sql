@@ -18,7 +18,9 @@ GRANT EXECUTE ON FUNCTION
     public.abrir_turno(uuid, numeric),
     public.cerrar_turno(uuid, numeric),
     public.cancelar_venta(uuid, text),
-    public.ajustar_inventario(uuid, uuid, numeric, text, text, numeric)
+    public.ajustar_inventario(uuid, uuid, numeric, text, text, numeric),
+    public.cambiar_giro(uuid, text),
+    public.eliminar_negocio(uuid)
 TO authenticated, service_role;
 
 -- Called by policies and invoker triggers while a client's statement runs.
