@@ -1,5 +1,6 @@
 #include "business/settings/businessconfiguration.h"
 #include "business/settings/configexport.h"
+#include "business/settings/configexportread.h"
 #include "business/settings/configimport.h"
 #include "catalog/equipment/equipmentinventory.h"
 #include "catalog/social/sociallinksstore.h"
@@ -224,6 +225,55 @@ TEST_F(BusinessSettingsStandIn, ImportTwiceAddsNothingTheSecondTimeAndTouchesNoO
     const Catalog::SocialLinks social = links.loadSocialLinks(QString::fromLatin1(Tenant));
     EXPECT_EQ(social.keys(), QStringList{u"instagram"_s});
     EXPECT_TRUE(QFile::exists(outsideFile));
+}
+
+// The demo business exported and imported into a new business of another owner: the new one gets
+// every row of the file, under its own id, and exports the same lists.
+TEST_F(BusinessSettingsStandIn, ExportOfOneBusinessImportsIntoAnother)
+{
+    Core::SharedBusinessSession demo = world->signInAs("admin");
+    auto exporting = Business::readConfigExportData(backend(), *world->device.store, demo,
+                                                    QDateTime::currentDateTimeUtc());
+    const Json exported = runTask(std::move(exporting));
+    EXPECT_EQ(exported.begin().key(), "formato");
+    ASSERT_FALSE(exported["productos"].empty());
+    const QString text = Business::configExportText(exported);
+
+    world->device.signIn(u"otro.dueno@vendalia.local"_s, u"Equipo123456"_s);
+    runTask(
+        backend().rpc(u"crear_tenant"_s, Json{{"p_nombre", "Segundo negocio"}, {"p_giro", "spa"}}));
+    const Json businesses = runTask(backend().rpc(u"mis_negocios"_s));
+    ASSERT_EQ(businesses.size(), 1u);
+    Backend::Query branch(u"sucursales"_s);
+    branch.select(u"id"_s).eq(u"tenant_id"_s, businesses[0]["tenant_id"]).single();
+    const QString branchId = Core::text(runTask(backend().run(std::move(branch))), "id");
+    auto second = std::make_shared<Core::BusinessSession>(businesses[0], branchId, std::nullopt);
+
+    const Business::ParsedConfigExport parsed = Business::parseConfigExport(text);
+    ASSERT_TRUE(parsed.document) << str(parsed.error);
+    const Business::CheckedConfigImport checked = Business::checkConfigImport(*parsed.document);
+    ASSERT_TRUE(checked.plan);
+    const QString summary = runTask(
+        Business::importConfiguration(backend(), *world->device.store, second, *checked.plan));
+    EXPECT_TRUE(summary.contains(u"%1 productos"_s.arg(exported["productos"].size())))
+        << str(summary);
+
+    auto reexporting = Business::readConfigExportData(backend(), *world->device.store, second,
+                                                      QDateTime::currentDateTimeUtc());
+    const Json again = runTask(std::move(reexporting));
+    EXPECT_EQ(again["giro"], exported["giro"]);
+    EXPECT_EQ(again["configuracion"], exported["configuracion"]);
+    // A column the file leaves out (null in the first business) takes the new row's default.
+    Json products = exported["productos"];
+    for (Json &row : products) {
+        if (!row.contains("existencia_minima"))
+            row["existencia_minima"] = 0;
+        row = Business::pickPresentFields(row, Business::ExportProductKeys);
+    }
+    EXPECT_EQ(again["productos"], products);
+    EXPECT_EQ(again["servicios"], exported["servicios"]);
+    EXPECT_EQ(again["membresias"], exported["membresias"]);
+    EXPECT_EQ(again["recursos"], exported["recursos"]);
 }
 
 } // namespace
