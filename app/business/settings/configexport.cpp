@@ -2,6 +2,8 @@
 
 #include "core/format/dates.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 using namespace Qt::StringLiterals;
@@ -162,6 +164,24 @@ ParsedConfigExport parseConfigExport(const QString &text)
     if (version > 1)
         return {std::nullopt, u"El archivo es de una versión más nueva del POS."_s};
     return {document, {}};
+}
+
+ParsedConfigExport readConfigExportFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {std::nullopt, u"No se pudo abrir el archivo."_s};
+    if (info.size() > MaxConfigFileBytes)
+        return {std::nullopt,
+                u"El archivo pesa más de 20 MB: no es una configuración exportada por este POS."_s};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, u"No se pudo abrir el archivo."_s};
+    const QByteArray bytes = file.read(MaxConfigFileBytes + 1);
+    if (bytes.size() > MaxConfigFileBytes)
+        return {std::nullopt,
+                u"El archivo pesa más de 20 MB: no es una configuración exportada por este POS."_s};
+    return parseConfigExport(QString::fromUtf8(bytes));
 }
 
 } // namespace Business

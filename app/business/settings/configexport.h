@@ -63,4 +63,11 @@ struct ParsedConfigExport
 };
 ParsedConfigExport parseConfigExport(const QString &text);
 
+// The refused size of an opened file: a larger one is not read at all.
+inline constexpr qint64 MaxConfigFileBytes = 20 * 1024 * 1024;
+
+// The text of a file chosen in "Abrir archivo JSON", read as UTF-8, or the sentence that tells why
+// it was not read (a file over 20 MB is refused before it is opened).
+ParsedConfigExport readConfigExportFile(const QString &path);
+
 } // namespace Business

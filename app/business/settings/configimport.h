@@ -61,9 +61,6 @@ QList<Core::Json> inBatches(const Core::Json &rows, int size);
 
 inline constexpr int ImportBatchSize = 200;
 
-// The refused size of an opened file: more than this is not read.
-inline constexpr qint64 MaxConfigFileBytes = 20 * 1024 * 1024;
-
 // Imports the plan into the session's business, step after step: business type (when it differs),
 // configuration, categories, then the new products, services, memberships and resources (with
 // their hours), the social links and the local articles of this device. Yields the summary. A

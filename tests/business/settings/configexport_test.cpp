@@ -3,6 +3,7 @@
 #include "business/settings/configimport.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -235,6 +236,30 @@ TEST(DeleteBusiness, EmailMatchesTheSignedInUser)
     for (const auto &[typed, signedIn, matches] : cases)
         EXPECT_EQ(Business::deletionEmailMatches(QString::fromUtf8(typed), signedIn), matches)
             << typed;
+}
+
+TEST(ConfigImport, OpenedFiles)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(u"config.json"_s);
+    const QString huge = dir.filePath(u"grande.json"_s);
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"formato": "pos-config", "negocio": "Café"})");
+        QFile g(huge);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(R"({"formato": "pos-config", "x": ")");
+        ASSERT_TRUE(g.resize(30 * 1024 * 1024));
+    }
+    const Business::ParsedConfigExport read = Business::readConfigExportFile(good);
+    ASSERT_TRUE(read.document) << str(read.error);
+    EXPECT_EQ((*read.document)["negocio"], "Café");
+    const Business::ParsedConfigExport refused = Business::readConfigExportFile(huge);
+    EXPECT_FALSE(refused.document);
+    EXPECT_EQ(str(refused.error),
+              "El archivo pesa más de 20 MB: no es una configuración exportada por este POS.");
+    EXPECT_FALSE(Business::readConfigExportFile(dir.filePath(u"no_existe.json"_s)).document);
 }
 
 } // namespace
