@@ -5,6 +5,7 @@
 #include "core/session/passwordchangeflag.h"
 #include "core/store/localstore.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/platform/platformservices.h"
 
 #include "fakeclock.h"
 #include "support.h"
@@ -47,6 +48,8 @@ public:
         m_lock = std::make_unique<Core::InactivityLock>(m_clock);
         m_context.reset(new Core::Ui::AppContext{
             m_clock, *m_store, *m_backend, m_passwordChange, *m_lock, false, {}, {}});
+        m_platform.registerAll(Core::Ui::PlatformServices::desktop());
+        m_context->platform = &m_platform;
     }
 
     TestApp(const TestApp &) = delete;
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<Core::LocalStore> m_store;
     std::unique_ptr<Backend::BackendClient> m_backend;
     std::unique_ptr<Core::InactivityLock> m_lock;
+    Core::Ui::PlatformServices m_platform;
     std::unique_ptr<Core::Ui::AppContext> m_context;
     bool m_finished = false;
 };

@@ -3,7 +3,6 @@
 #include "catalog/equipment/equipmentinventory.h"
 #include "catalog/photos/catalogphotosync.h"
 #include "catalog/photos/connectivity.h"
-#include "catalog/social/addresslauncher.h"
 #include "catalog/ui/equipment/equipmentinventoryscreen.h"
 #include "catalog/ui/equipment/replacementpicker.h"
 #include "catalog/ui/items/catalogservices.h"
@@ -11,6 +10,7 @@
 #include "catalog/ui/promotions/promotionsscreen.h"
 #include "catalog/ui/social/publishdialog.h"
 #include "core/ui/app/appcontext.h"
+#include "core/ui/platform/platformservices.h"
 #include "sale/ui/checkout/checkout.h"
 #include "sale/ui/sale/salescreenservices.h"
 
@@ -25,7 +25,7 @@ CatalogServices catalogServices(Core::Ui::AppContext &app)
 {
     CatalogServices services;
     services.store = &app.store;
-    auto launcher = std::make_shared<DesktopLauncher>(); // lives as long as the tab factory
+    Core::Ui::UrlOpening *launcher = app.platform ? &app.platform->urlOpening() : nullptr;
     services.promotionsScreen = [&app, launcher](const Core::SharedBusinessSession &session,
                                                  QWidget *parent) {
         PromotionsServices promotions;
@@ -37,7 +37,7 @@ CatalogServices catalogServices(Core::Ui::AppContext &app)
                                    std::move(serviceNames));
         };
         promotions.publish.hasInternet = [] { return hasInternet(); };
-        promotions.publish.launcher = launcher.get();
+        promotions.publish.launcher = launcher;
         promotions.publish.chooseSavePath = &askPngSavePath;
         return new PromotionsScreen(PromotionsBackend(app.backend), SocialLinksStore(app.store),
                                     app.clock, session, std::move(promotions), parent);

@@ -1,6 +1,7 @@
 #include "customers/ui/customersmodule.h"
 
 #include "core/ui/app/appcontext.h"
+#include "core/ui/platform/platformservices.h"
 #include "customers/quotations/quotationbackend.h"
 #include "customers/ui/customers/customerpickerdialog.h"
 #include "customers/ui/customers/customersscreen.h"
@@ -46,8 +47,10 @@ void registerCustomersModule(Core::Ui::AppContext &app)
     app.tabs.add({{u"customers"_s, u"Clientes"_s, u"people"_s}, 50},
                  customersTabScreen(app.backend));
     app.tabs.add({{u"quotations"_s, u"Cotizaciones"_s, u"request_quote"_s}, 80},
-                 quotationsTabScreen(app.backend, app.clock,
-                                     quotationEditorServices(app.backend, app.clock)));
+                 quotationsTabScreen(
+                     app.backend, app.clock,
+                     quotationEditorServices(app.backend, app.clock,
+                                             app.platform ? &app.platform->printing() : nullptr)));
     lendToTheRegister(app);
 }
 

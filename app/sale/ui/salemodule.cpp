@@ -1,6 +1,7 @@
 #include "sale/ui/salemodule.h"
 
 #include "core/ui/app/appcontext.h"
+#include "core/ui/platform/platformservices.h"
 #include "sale/ui/checkout/checkoutsupport.h"
 #include "sale/ui/checkout/salereceiptprinting.h"
 #include "sale/ui/sale/saletabfactory.h"
@@ -16,9 +17,13 @@ namespace Sale::Ui {
 void registerSaleModule(Core::Ui::AppContext &app)
 {
     CheckoutServices checkoutServices = app.lent.obtain<CheckoutServices>();
-    checkoutServices.printReceipt = [](QWidget *context, Sale::SaleReceiptData receipt) {
-        return printSaleReceipt(QPointer<QWidget>(context), std::move(receipt));
-    };
+    if (app.platform) {
+        Core::Ui::Printing *printing = &app.platform->printing();
+        checkoutServices.printReceipt = [printing](QWidget *context,
+                                                   Sale::SaleReceiptData receipt) {
+            return printSaleReceipt(*printing, QPointer<QWidget>(context), std::move(receipt));
+        };
+    }
     std::shared_ptr<CheckoutSupport> checkout =
         CheckoutSupport::install(app, std::move(checkoutServices));
 

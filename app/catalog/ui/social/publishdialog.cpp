@@ -1,6 +1,5 @@
 #include "catalog/ui/social/publishdialog.h"
 
-#include "catalog/social/addresslauncher.h"
 #include "catalog/social/sociallinksstore.h"
 #include "catalog/ui/social/sociallinksdialog.h"
 #include "catalog/ui/social/statuscard.h"
@@ -12,6 +11,7 @@
 #include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/submitonenter.h"
+#include "core/ui/platform/urlopening.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -220,7 +220,7 @@ QCoro::Task<> PublishToStatusScreen::publishToSocialStatus(SocialNetwork network
     const QString description = m_description->toPlainText();
     QGuiApplication::clipboard()->setText(description);
     const ShareLinks links = socialShareLinks(network, m_links, description);
-    AddressLauncher *launcher = m_services.launcher;
+    Core::Ui::UrlOpening *launcher = m_services.launcher;
     bool appOpens = false;
     if ((network == SocialNetwork::Facebook || network == SocialNetwork::Instagram) && links.app &&
         launcher) {

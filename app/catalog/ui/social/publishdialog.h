@@ -16,9 +16,11 @@ class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace Catalog {
-class AddressLauncher;
 class SocialLinksStore;
 } // namespace Catalog
+namespace Core::Ui {
+class UrlOpening;
+}
 
 namespace Catalog::Ui {
 
@@ -29,7 +31,7 @@ class StatusCard;
 struct PublishServices
 {
     std::function<QCoro::Task<bool>()> hasInternet;
-    AddressLauncher *launcher = nullptr;
+    Core::Ui::UrlOpening *launcher = nullptr;
     // Asks where to save the card; the chosen path or nothing.
     std::function<std::optional<QString>(QWidget *context, QString suggestedName)> chooseSavePath;
 };

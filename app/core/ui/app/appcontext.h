@@ -24,6 +24,8 @@ class InactivityLock;
 
 namespace Core::Ui {
 
+class PlatformServices;
+
 // The whole-run objects of the program, built once at start-up and passed down (never behind an
 // instance() accessor). Reset at sign-out where their owners say so.
 struct AppContext
@@ -52,6 +54,9 @@ struct AppContext
     // struct of them, the modules that lend fill its members when they register, and the user
     // reads the struct when it builds its screens.
     Core::ObjectsByType lent = {};
+    // The run's native services (file dialogs, printing, opening addresses…), registered before
+    // the context exists; null only in tests that build a context without a run.
+    PlatformServices *platform = nullptr;
 };
 
 // Opens the business's home shell as a full page above `context`'s page and completes when the

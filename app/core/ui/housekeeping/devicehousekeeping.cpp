@@ -2,36 +2,15 @@
 
 #include "core/backend/backend.h"
 #include "core/session/inactivitylock.h"
-#include "core/ui/kit/dialogs/systemdialog.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/noticebar.h"
+#include "core/ui/platform/filedialogs.h"
+#include "core/ui/platform/platformservices.h"
 #include "core/ui/run/apprun.h"
-
-#include <QFileDialog>
-#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
 namespace Core::Ui {
-
-QCoro::Task<std::optional<QString>> chooseFolder(QString confirmLabel)
-{
-    MainFrame *frame = MainFrame::root();
-    QPointer<QFileDialog> dialog = new QFileDialog(frame ? frame->window() : nullptr);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setLabelText(QFileDialog::Accept, confirmLabel);
-    dialog->setWindowTitle(u"Elige una carpeta"_s);
-    auto answering = openSystemDialog(dialog);
-    const int result = co_await answering;
-    if (!dialog)
-        co_return std::nullopt;
-    const QStringList chosen = dialog->selectedFiles();
-    delete dialog.data();
-    if (result != QDialog::Accepted || chosen.isEmpty())
-        co_return std::nullopt;
-    co_return chosen.constFirst();
-}
 
 Core::LocalHousekeeping *deviceHousekeeping(AppRun &run)
 {
@@ -62,7 +41,11 @@ Core::LocalHousekeeping *deviceHousekeeping(AppRun &run)
         if (MainFrame *frame = MainFrame::root(); frame && frame->notices())
             frame->notices()->showNotice(text);
     };
-    services.chooseFolder = [](QString label) { return chooseFolder(std::move(label)); };
+    FileDialogs *files = &run.platform().fileDialogs();
+    services.chooseFolder = [files](QString label) {
+        MainFrame *frame = MainFrame::root();
+        return files->chooseFolder(frame, u"Elige una carpeta"_s, std::move(label));
+    };
     return new Core::LocalHousekeeping(app.store, app.clock, std::move(services), &run);
 }
 

@@ -18,6 +18,7 @@
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/platform/deeplinks.h"
 
 #if __has_include("core/ui/lockscreen.h")
 #include "core/ui/lock/lockscreenhost.h"
@@ -151,6 +152,8 @@ QCoro::Task<> AppRun::start(QWidget *host)
     QPointer<AppRun> self(this);
     QPointer<QWidget> hostGuard(host);
     installTheme(); // style, es_MX and the toolkit's Spanish texts
+    // The native services exist before any view is put into the host and before its first frame.
+    m_platform.registerAll(m_options.platform);
 
     m_host = host;
     m_store = std::make_unique<Core::LocalStore>(m_options.storePath,
@@ -204,8 +207,14 @@ QCoro::Task<> AppRun::start(QWidget *host)
     m_context.reset(new AppContext{
         *m_options.clock, *m_store, *m_backend, *m_passwordChange, *m_lock, false, {}, {}});
     m_context->operatorConsoleRequested = m_options.launch.operatorConsoleRequested;
-    if (!m_options.launch.ownLink.isEmpty())
-        Backend::SignInLink::take(m_backend->auth(), m_options.launch.ownLink); // runs on
+    m_context->platform = &m_platform;
+    // The backend client's sign-in link handling listens to the incoming links, from the launch's
+    // own on.
+    connect(&m_platform.deepLinks(), &DeepLinks::received, this, [this](const QString &link) {
+        if (m_backend)
+            Backend::SignInLink::take(m_backend->auth(), link); // runs on
+    });
+    m_platform.deepLinks().deliver(m_options.launch.ownLink);
     if (m_options.wireContext)
         m_options.wireContext(*m_context);
 
@@ -336,8 +345,7 @@ void AppRun::takeLaunch(const QStringList &arguments)
     if (launch.operatorConsoleRequested && m_context)
         m_context->operatorConsoleRequested = true;
     // Only a link of the program's own scheme is a sign-in callback; any other address is not.
-    if (!launch.ownLink.isEmpty() && m_backend)
-        Backend::SignInLink::take(m_backend->auth(), launch.ownLink); // runs on
+    m_platform.deepLinks().deliver(launch.ownLink);
     if (m_host) {
         QWidget *window = m_host->window();
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

@@ -5,6 +5,7 @@
 #include "core/ui/accounts/accountscontext.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/app/rootview.h"
+#include "core/ui/platform/platformservices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -84,6 +85,8 @@ public:
         QStringList forwardArguments;
         // Ends the program with an exit code (the event loop's end when not given).
         std::function<void(int)> end;
+        // The native services' registration entries.
+        PlatformServices::Entries platform = PlatformServices::desktop();
     };
 
     explicit AppRun(Options options, QObject *parent = nullptr);
@@ -95,6 +98,8 @@ public:
     bool started() const { return m_context != nullptr; }
     AppContext &context() { return *m_context; }
     AccountsContext &accounts() { return m_accounts; }
+    // Registered when start() begins, before anything is put into the host.
+    PlatformServices &platform() { return m_platform; }
     RootView *rootView() const { return m_root; }
     Core::LocalStore &store() { return *m_store; }
     Backend::BackendClient &backend() { return *m_backend; }
@@ -122,6 +127,7 @@ private:
     QCoro::Task<> tellRecovery();
 
     Options m_options;
+    PlatformServices m_platform;
     std::unique_ptr<Core::LocalStore> m_store;
     std::unique_ptr<Core::SingleInstance> m_instance;
     QPointer<QWidget> m_host;

@@ -17,6 +17,7 @@
 #include "core/ui/kit/widgets/errorline.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 #include "core/ui/kit/widgets/submitonenter.h"
+#include "core/ui/platform/printing.h"
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationcontrols.h"
 #include "customers/quotations/quotationtexts.h"
@@ -26,8 +27,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,7 +37,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -917,44 +915,41 @@ void QuotationTotals::showTotals(const QuotationForm &f)
     put(m_pesos, f.currency != QLatin1StringView(kPesos), Core::formatMoney(quotationTotal(f)));
 }
 
-QCoro::Task<> SaveDialogSharer::share(QByteArray pdf, QString fileName)
+QCoro::Task<> PrintingSharer::share(QByteArray pdf, QString fileName)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(m_context, u"Guardar PDF"_s,
-                                                      folder + u'/' + fileName, u"PDF (*.pdf)"_s);
-    if (path.isEmpty())
+    if (!m_printing)
         co_return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
-        throw std::runtime_error("the PDF could not be written");
-    co_return;
+    auto sharing = m_printing->sharePdf(m_context.data(), std::move(pdf), std::move(fileName));
+    co_await sharing; // a cancelled save is no news; a failure goes to the caller
 }
 
 QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
-                                  QWidget *screen, Core::SharedBusinessSession session,
-                                  std::optional<QString> id, Sale::Cart &cart,
-                                  Core::Ui::HomeShellActions actions)
+                                  Core::Ui::Printing *printing, QWidget *screen,
+                                  Core::SharedBusinessSession session, std::optional<QString> id,
+                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions)
 {
     Core::Ui::Navigator *navigator = Core::Ui::Navigator::of(screen);
     if (!navigator)
         co_return;
-    auto sharer = std::make_shared<SaveDialogSharer>(screen);
+    auto sharer = std::make_shared<PrintingSharer>(printing, screen);
     auto *editor = new QuotationEditor(backend, clock, std::move(session), std::move(id), cart,
                                        std::move(actions), *sharer);
     auto pushing = navigator->push(editor);
     co_await pushing;
 }
 
-QuotationServices quotationEditorServices(Backend::BackendClient &backend, Core::Clock &clock)
+QuotationServices quotationEditorServices(Backend::BackendClient &backend, Core::Clock &clock,
+                                          Core::Ui::Printing *printing)
 {
     Backend::BackendClient *client = &backend;
     Core::Clock *time = &clock;
     QuotationServices services;
-    services.openEditor = [client, time](QWidget *screen, Core::SharedBusinessSession session,
-                                         std::optional<QString> id, Sale::Cart &cart,
-                                         Core::Ui::HomeShellActions actions) {
-        return showQuotationEditor(*client, *time, screen, std::move(session), std::move(id), cart,
-                                   std::move(actions));
+    services.openEditor = [client, time, printing](QWidget *screen,
+                                                   Core::SharedBusinessSession session,
+                                                   std::optional<QString> id, Sale::Cart &cart,
+                                                   Core::Ui::HomeShellActions actions) {
+        return showQuotationEditor(*client, *time, printing, screen, std::move(session),
+                                   std::move(id), cart, std::move(actions));
     };
     return services;
 }

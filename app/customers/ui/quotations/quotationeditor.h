@@ -2,12 +2,13 @@
 
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
-#include "core/ui/kit/page/page.h"
 #include "core/ui/kit/frame/screenflow.h"
+#include "core/ui/kit/page/page.h"
 #include "customers/quotations/quotationform.h"
 #include "customers/quotations/quotationpdf.h"
 #include "customers/ui/quotations/quotationsscreen.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -24,6 +25,9 @@ class QVBoxLayout;
 
 namespace Backend {
 class BackendClient;
+}
+namespace Core::Ui {
+class Printing;
 }
 namespace Sale {
 class Cart;
@@ -117,24 +121,30 @@ private:
     Core::Ui::ScreenFlow m_deleting{this};
 };
 
-// Desktop sharing: a save dialog proposing the document's file name.
-class SaveDialogSharer final : public QuotationPdfSharer
+// Shares through the run's printing service (on the desktop a save dialog over `context` proposing
+// the document's file name). Without a printing service nothing is shared.
+class PrintingSharer final : public QuotationPdfSharer
 {
 public:
-    explicit SaveDialogSharer(QWidget *context) : m_context(context) {}
+    PrintingSharer(Core::Ui::Printing *printing, QWidget *context)
+        : m_printing(printing), m_context(context)
+    {
+    }
     QCoro::Task<> share(QByteArray pdf, QString fileName) override;
 
 private:
-    QWidget *m_context;
+    Core::Ui::Printing *m_printing;
+    QPointer<QWidget> m_context;
 };
 
 // Pushes the editor over `screen` and completes once it has been closed.
 QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
-                                  QWidget *screen, Core::SharedBusinessSession session,
-                                  std::optional<QString> id, Sale::Cart &cart,
-                                  Core::Ui::HomeShellActions actions);
+                                  Core::Ui::Printing *printing, QWidget *screen,
+                                  Core::SharedBusinessSession session, std::optional<QString> id,
+                                  Sale::Cart &cart, Core::Ui::HomeShellActions actions);
 
 // The quotations tab's services with the editor above: what the home shell wires.
-QuotationServices quotationEditorServices(Backend::BackendClient &backend, Core::Clock &clock);
+QuotationServices quotationEditorServices(Backend::BackendClient &backend, Core::Clock &clock,
+                                          Core::Ui::Printing *printing);
 
 } // namespace Customers::Ui

@@ -6,14 +6,15 @@
 
 namespace Sale::Ui {
 
-QCoro::Task<> printSaleReceipt(QPointer<QWidget> context, SaleReceiptData r)
+QCoro::Task<> printSaleReceipt(Core::Ui::Printing &printing, QPointer<QWidget> context,
+                               SaleReceiptData r)
 {
     ReceiptDocument document =
         buildReceiptPdf(r.customerName, r.printedAt, r.saleId, r.ticket, r.lines, r.businessName,
                         r.change, r.total, r.payments, r.offline, r.saleDiscount);
-    SystemReceiptPrinter printer(context.data());
-    auto printing = printReceipt(printer, std::move(document), r.saleId);
-    co_await printing; // a cancelled dialog is no news; a failure goes to the caller
+    SystemReceiptPrinter printer(&printing, context.data());
+    auto printed = printReceipt(printer, std::move(document), r.saleId);
+    co_await printed; // a cancelled dialog is no news; a failure goes to the caller
 }
 
 } // namespace Sale::Ui

@@ -10,6 +10,7 @@
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/platform/platformservices.h"
 #include "core/ui/shell/pendingsaleschip.h"
 #include "sale/receipt/receiptdocument.h"
 #include "sale/receipt/receiptprinter.h"
@@ -116,7 +117,8 @@ Sale::ReceiptPrinter &ShiftScreen::printer()
         if (Sale::ReceiptPrinter *given = m_services.receiptPrinter())
             return *given;
     if (!m_systemPrinter)
-        m_systemPrinter = std::make_unique<SystemReceiptPrinter>(this);
+        m_systemPrinter = std::make_unique<SystemReceiptPrinter>(
+            m_app.platform ? &m_app.platform->printing() : nullptr, this);
     return *m_systemPrinter;
 }
 

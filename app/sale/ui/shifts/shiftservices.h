@@ -21,7 +21,7 @@ struct ShiftServices
     std::function<int()> countPendingOfflineSales;
     // The weekly picture clean-up, started without waiting after a successful cash cut.
     std::function<void()> purgeOrphanPhotos;
-    // Where reprinted receipts go; when empty, the system print dialog.
+    // Where reprinted receipts go; when empty, the run's printing (the system print dialog).
     std::function<Sale::ReceiptPrinter *()> receiptPrinter;
     // The business-expense screens of the register tab's second tab for managers; when empty, that
     // tab shows its empty state.

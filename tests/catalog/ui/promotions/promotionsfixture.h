@@ -1,6 +1,5 @@
 #pragma once
 
-#include "catalog/social/addresslauncher.h"
 #include "catalog/ui/promotions/promotionsscreen.h"
 #include "core/backend/backend.h"
 #include "core/json/row.h"
@@ -8,6 +7,7 @@
 #include "core/store/localstore.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/noticebar.h"
+#include "core/ui/platform/urlopening.h"
 
 #include "fakeclock.h"
 #include "standinuitest.h"
@@ -32,7 +32,7 @@ using TestSupport::kDemoTenant;
 inline const char *const kDairyPromotion = "d0000000-0000-4000-8000-000000000401";
 
 // Records what would have been opened and answers whether an address can be.
-class FakeLauncher final : public Catalog::AddressLauncher
+class FakeLauncher final : public Core::Ui::UrlOpening
 {
 public:
     QCoro::Task<bool> canOpen(QUrl address) override

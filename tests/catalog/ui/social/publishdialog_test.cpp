@@ -1,9 +1,9 @@
-#include "catalog/social/addresslauncher.h"
 #include "catalog/social/sociallinksstore.h"
 #include "catalog/ui/social/publishdialog.h"
 #include "catalog/ui/social/statuscard.h"
 #include "core/store/localstore.h"
 #include "core/ui/kit/frame/dialoglayer.h"
+#include "core/ui/platform/urlopening.h"
 
 #include "dialoganswers.h"
 #include "support.h"
@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class RecordingLauncher final : public Catalog::AddressLauncher
+class RecordingLauncher final : public Core::Ui::UrlOpening
 {
 public:
     QCoro::Task<bool> canOpen(QUrl address) override

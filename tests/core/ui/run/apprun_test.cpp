@@ -37,10 +37,13 @@ protected:
         std::optional<int> ended;
     };
 
-    std::unique_ptr<Start> start(QStringList forwarded = {}, Core::Ui::LaunchOptions launch = {})
+    std::unique_ptr<Start>
+    start(QStringList forwarded = {}, Core::Ui::LaunchOptions launch = {},
+          Core::Ui::PlatformServices::Entries platform = Core::Ui::PlatformServices::desktop())
     {
         auto s = std::make_unique<Start>();
         AppRun::Options options;
+        options.platform = std::move(platform);
         options.launch = std::move(launch);
         options.storePath = storePath();
         options.settings = Backend::BackendSettings{endpoint, u"clave"_s};
@@ -86,6 +89,54 @@ protected:
     QTemporaryDir m_dir;
     QUrl endpoint = QUrl(u"http://127.0.0.1:9"_s);
 };
+
+// The native services are registered once each, in their fixed order, while the host is still
+// empty and before the event loop has run (so before its first frame); the screens find them in
+// the run's context.
+TEST_F(ProgramStarts, RegistersTheNativeServicesOnceEachInOrderBeforeTheFirstView)
+{
+    using Core::Ui::PlatformServices;
+    struct Registration
+    {
+        std::string name;
+        bool hostHadContent;
+    };
+    std::vector<Registration> registrations;
+    QWidget *host = nullptr;
+    const PlatformServices::Entries desktop = PlatformServices::desktop();
+    const auto recording = [&](std::string name, PlatformServices::Entry entry) {
+        return [&registrations, &host, name, entry](PlatformServices &services) {
+            registrations.push_back({name, host && !host->findChildren<QWidget *>().isEmpty()});
+            entry(services);
+        };
+    };
+    PlatformServices::Entries entries;
+    entries.urlOpening = recording("UrlOpenPlugin", desktop.urlOpening);
+    entries.printing = recording("PrintPlugin", desktop.printing);
+    entries.deepLinks = recording("DeepLinkPlugin", desktop.deepLinks);
+    entries.sharing = recording("SharePlugin", desktop.sharing);
+    entries.fileDialogs = recording("FileDialogPlugin", desktop.fileDialogs);
+
+    auto s = std::make_unique<Start>();
+    host = s->host.get();
+    AppRun::Options options;
+    options.storePath = storePath();
+    options.settings = Backend::BackendSettings{endpoint, u"clave"_s};
+    options.platform = entries;
+    s->run = std::make_unique<AppRun>(options);
+    s->run->start(host);
+    ASSERT_EQ(registrations.size(), 5u) << "registered after start() returned";
+    for (std::size_t i = 0; i < registrations.size(); ++i) {
+        EXPECT_EQ(registrations[i].name, PlatformServices::names[i]);
+        EXPECT_FALSE(registrations[i].hostHadContent) << registrations[i].name;
+    }
+
+    ASSERT_TRUE(waitUntil([&] { return s->run->rootView() != nullptr; }));
+    EXPECT_EQ(registrations.size(), 5u);
+    s->run->platform().registerAll(entries);
+    EXPECT_EQ(registrations.size(), 5u);
+    EXPECT_EQ(s->run->context().platform, &s->run->platform());
+}
 
 // Two copies on one store would each rewrite the whole file and drop the other's queued sales.
 // A second start hands its link to the running program and ends with 0 without opening the store;

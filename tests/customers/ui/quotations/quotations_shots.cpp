@@ -118,8 +118,9 @@ TEST_P(QuotationShots, Screens)
 {
     signInAs("admin");
     quotations();
-    auto *tab = show(new QuotationsScreen(Customers::QuotationBackend(*backend), clock, session,
-                                          cart, {}, quotationEditorServices(*backend, clock)));
+    auto *tab =
+        show(new QuotationsScreen(Customers::QuotationBackend(*backend), clock, session, cart, {},
+                                  quotationEditorServices(*backend, clock, nullptr)));
     ASSERT_TRUE(waitUntil([&] { return tab->finishedLoads() == 1; }));
     save(u"quotations-list-valid"_s);
     for (const char *status : {"cobrada", "vencida", "todas"}) {

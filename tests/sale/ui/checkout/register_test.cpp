@@ -4,6 +4,7 @@
 
 #include "../sale/salescreen_fixture.h"
 
+#include "core/ui/platform/platformservices.h"
 #include "sale/cart/sharedcart.h"
 #include "sale/ui/checkout/checkout.h"
 #include "sale/ui/checkout/checkoutsupport.h"
@@ -51,6 +52,8 @@ protected:
     {
         CheckoutUiTest::SetUp();
         frame->navigator()->popToFirst(); // the sale screen is the home page here
+        platform.registerAll(Core::Ui::PlatformServices::desktop());
+        app->platform = &platform;
     }
 
     // The "Vender" tab as the shell builds it each time it is shown: a new screen with its own
@@ -61,8 +64,9 @@ protected:
         if (!services.loadCatalogRows)
             services.loadCatalogRows = [] { return SaleScreenTests::answerRows(demoRows()); };
         Sale::Ui::CheckoutServices checkoutServices;
-        checkoutServices.printReceipt = [](QWidget *context, Sale::SaleReceiptData receipt) {
-            return Sale::Ui::printSaleReceipt(QPointer<QWidget>(context), std::move(receipt));
+        checkoutServices.printReceipt = [this](QWidget *context, Sale::SaleReceiptData receipt) {
+            return Sale::Ui::printSaleReceipt(platform.printing(), QPointer<QWidget>(context),
+                                              std::move(receipt));
         };
         services.checkout = Sale::Ui::Checkout(*app, *queue, businessSession(), checkoutServices);
         auto *sale = new Sale::SaleScreen(businessSession(), *cart, {}, std::move(services), clock,
@@ -72,6 +76,9 @@ protected:
         EXPECT_TRUE(waitUntil([this] { return !driver->isShown(u"catalogLoading"_s); }));
         return sale;
     }
+    // The program's own printing, as the run registers it.
+    Core::Ui::PlatformServices platform;
+
     // Another tab shown: the sale screen is gone.
     void leaveTab() { frame->navigator()->setHome(new QWidget); }
 

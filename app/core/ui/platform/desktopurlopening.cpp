@@ -1,4 +1,4 @@
-#include "catalog/social/addresslauncher.h"
+#include "core/ui/platform/desktopurlopening.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -12,9 +12,9 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-namespace Catalog {
+namespace Core::Ui {
 
-QCoro::Task<bool> DesktopLauncher::canOpen(QUrl address)
+QCoro::Task<bool> DesktopUrlOpening::canOpen(QUrl address)
 {
     const QString scheme = address.scheme().toLower();
     if (scheme == u"http"_s || scheme == u"https"_s)
@@ -39,9 +39,9 @@ QCoro::Task<bool> DesktopLauncher::canOpen(QUrl address)
         !process->readAllStandardOutput().trimmed().isEmpty();
 }
 
-bool DesktopLauncher::open(const QUrl &address)
+bool DesktopUrlOpening::open(const QUrl &address)
 {
     return QDesktopServices::openUrl(address);
 }
 
-} // namespace Catalog
+} // namespace Core::Ui
