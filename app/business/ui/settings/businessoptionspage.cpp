@@ -1,0 +1,263 @@
+#include "business/ui/settings/businessoptionspage.h"
+
+#include "business/settings/businessconfiguration.h"
+#include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/frame/screenflow.h"
+#include "sale/payment/paymentmethodsettings.h"
+#include "sale/ui/payment/paymentmethodsdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Business::Ui {
+
+namespace {
+
+const std::pair<const char *, const char *> ModuleLabels[] = {
+    {"menu", "Menú (platillos con tamaño y opciones)"},
+    {"venta_rapida", "Venta rápida"},
+    {"inventario", "Inventario"},
+    {"credito_clientes", "Crédito a clientes"},
+    {"agenda", "Agenda y citas"},
+    {"membresias", "Membresías y paquetes"},
+};
+
+QString paymentMethodsText(const Core::BusinessSession &session)
+{
+    QStringList labels;
+    for (const auto &[key, label] :
+         Sale::paymentMethodLabels(Sale::readPaymentMethodSettings(session)))
+        labels << label;
+    return labels.join(u", "_s);
+}
+
+QLabel *sectionTitle(const QString &text)
+{
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+BusinessOptionsPage::BusinessOptionsPage(Backend::BackendClient &backend,
+                                         Core::SharedBusinessSession session, QWidget *parent)
+    : SettingsPage(parent), m_backend(backend), m_session(std::move(session)),
+      m_draft(m_session ? Core::businessConfiguration(*m_session) : Core::Json::object())
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setSpacing(8);
+    scroll->setWidget(content);
+
+    // Payment methods
+    auto *payments = new QWidget;
+    auto *paymentsRow = new QHBoxLayout(payments);
+    paymentsRow->setContentsMargins(0, 0, 0, 0);
+    auto *paymentsText = new QVBoxLayout;
+    paymentsText->addWidget(sectionTitle(u"Formas de pago"_s));
+    m_paymentMethods = new QLabel;
+    m_paymentMethods->setObjectName(u"paymentMethodsSubtitle"_s);
+    paymentsText->addWidget(m_paymentMethods);
+    paymentsRow->addLayout(paymentsText, 1);
+    auto *configure = new QPushButton(u"Configurar"_s);
+    configure->setObjectName(u"configurePaymentMethods"_s);
+    configure->setAutoDefault(false);
+    paymentsRow->addWidget(configure);
+    layout->addWidget(payments);
+    connect(configure, &QPushButton::clicked, this, [this] { configurePaymentMethods(); });
+
+    // The team members panel goes here.
+    auto *team = new QWidget;
+    team->setObjectName(u"teamMembersPlace"_s);
+    layout->addWidget(team);
+
+    layout->addWidget(sectionTitle(u"Módulos"_s));
+    for (const auto &[key, label] : ModuleLabels)
+        m_modules.append({key, addSwitch(layout, u"module_"_s + QString::fromLatin1(key),
+                                         QString::fromUtf8(label))});
+    m_promotions =
+        addSwitch(layout, u"promotions"_s, u"Promociones"_s,
+                  u"Apagadas no se aplican en caja y se oculta su pestaña en Catálogo"_s);
+    m_reminders =
+        addSwitch(layout, u"reminders"_s, u"Recordatorios automáticos de citas"_s, u" "_s);
+
+    m_portalRow = new QWidget;
+    {
+        auto *rows = new QVBoxLayout(m_portalRow);
+        rows->setContentsMargins(0, 0, 0, 0);
+        m_portal = addSwitch(rows, u"portal"_s, u"Reservas en línea (portal público)"_s,
+                             u"Enlace: <dirección de la versión web>/?reservar="_s +
+                                 (m_session ? Core::tenantId(*m_session) : QString()));
+        if (auto *link = m_portalRow->findChild<QLabel *>(u"portalSubtitle"_s))
+            link->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    layout->addWidget(m_portalRow);
+    m_depositsRow = new QWidget;
+    {
+        auto *rows = new QVBoxLayout(m_depositsRow);
+        rows->setContentsMargins(0, 0, 0, 0);
+        m_deposits =
+            addSwitch(rows, u"deposits"_s, u"Anticipo al apartar una cita"_s,
+                      u"Al agendar se ofrece cobrar \"Cita apartada\"; el monto se elige en "
+                      "caja y se descuenta al cobrar la cita"_s);
+    }
+    layout->addWidget(m_depositsRow);
+
+    auto *lockRow = new QHBoxLayout;
+    auto *lockText = new QVBoxLayout;
+    lockText->addWidget(sectionTitle(u"Bloquear la caja sin uso"_s));
+    lockText->addWidget(
+        new QLabel(u"Después de este tiempo sin tocar la app se pide el PIN de caja"_s));
+    lockRow->addLayout(lockText, 1);
+    m_lock = new QComboBox;
+    m_lock->setObjectName(u"lockMinutes"_s);
+    for (int minutes : SettingsDraft::LockChoices)
+        m_lock->addItem(u"%1 min"_s.arg(minutes), minutes);
+    lockRow->addWidget(m_lock);
+    layout->addLayout(lockRow);
+    connect(m_lock, &QComboBox::activated, this, [this](int index) {
+        if (m_showing || index < 0)
+            return;
+        m_draft.chooseLockMinutes(m_lock->itemData(index).toInt());
+        edited();
+    });
+
+    m_negativeStock = addSwitch(layout, u"negativeStock"_s, u"Permitir vender sin existencia"_s);
+    layout->addStretch(1);
+
+    auto connectSwitch = [this](QCheckBox *box, std::function<void(bool)> set) {
+        connect(box, &QCheckBox::toggled, this, [this, set = std::move(set)](bool on) {
+            if (m_showing)
+                return;
+            set(on);
+            edited();
+        });
+    };
+    for (const auto &[key, box] : m_modules) {
+        const char *moduleKey = key;
+        connectSwitch(box, [this, moduleKey](bool on) { m_draft.setModule(moduleKey, on); });
+    }
+    connectSwitch(m_promotions, [this](bool on) { m_draft.setPromotions(on); });
+    connectSwitch(m_reminders, [this](bool on) { m_draft.setReminders(on); });
+    connectSwitch(m_portal, [this](bool on) { m_draft.setPortal(on); });
+    connectSwitch(m_deposits, [this](bool on) { m_draft.setDeposits(on); });
+    connectSwitch(m_negativeStock, [this](bool on) { m_draft.setNegativeStock(on); });
+    showDraft();
+}
+
+QCheckBox *BusinessOptionsPage::addSwitch(QVBoxLayout *layout, const QString &name,
+                                          const QString &text, const QString &subtitle)
+{
+    auto *box = new QCheckBox(text);
+    box->setObjectName(name);
+    layout->addWidget(box);
+    if (!subtitle.isEmpty()) {
+        auto *label = new QLabel(subtitle);
+        label->setObjectName(name + u"Subtitle"_s);
+        label->setWordWrap(true);
+        label->setContentsMargins(24, 0, 0, 0);
+        layout->addWidget(label);
+    }
+    return box;
+}
+
+QString BusinessOptionsPage::title() const
+{
+    return u"Negocio"_s;
+}
+
+QCoro::Task<> BusinessOptionsPage::load()
+{
+    discard();
+    co_return;
+}
+
+void BusinessOptionsPage::discard()
+{
+    m_draft =
+        SettingsDraft(m_session ? Core::businessConfiguration(*m_session) : Core::Json::object());
+    showDraft();
+    setHasChanges(false);
+}
+
+QCoro::Task<bool> BusinessOptionsPage::save()
+{
+    auto saving = saveDraft();
+    co_return co_await saving;
+}
+
+QCoro::Task<bool> BusinessOptionsPage::saveDraft()
+{
+    QPointer<BusinessOptionsPage> self(this);
+    const Core::Json document = m_draft.document();
+    auto write = storeBusinessConfiguration(m_backend, m_session, document);
+    const bool saved = co_await Core::Ui::runWithFeedback(
+        this, std::move(write),
+        u"Configuración guardada. Vuelve a entrar al negocio para ver los cambios en el menú."_s);
+    if (saved && self) {
+        if (m_draft.document() == document)
+            setHasChanges(false);
+        showDraft();
+    }
+    co_return saved;
+}
+
+QCoro::Task<> BusinessOptionsPage::configurePaymentMethods()
+{
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    const Core::Json cobro = m_draft.document().value("cobro", Core::Json::object());
+    auto asking = Sale::Ui::showPaymentMethodsDialog(this, Sale::PaymentMethodSettings(cobro));
+    const std::optional<Core::Json> chosen = co_await asking;
+    if (!chosen || !flow.shown())
+        co_return;
+    m_draft.setPaymentMethods(*chosen);
+    edited();
+    auto saving = saveDraft();
+    co_await saving;
+}
+
+void BusinessOptionsPage::edited()
+{
+    setHasChanges(true);
+    showDraft();
+}
+
+void BusinessOptionsPage::showDraft()
+{
+    m_showing = true;
+    if (m_session)
+        m_paymentMethods->setText(paymentMethodsText(*m_session));
+    for (const auto &[key, box] : m_modules)
+        box->setChecked(m_draft.moduleOn(key));
+    m_promotions->setChecked(m_draft.promotionsOn());
+    m_reminders->setChecked(m_draft.remindersOn());
+    if (auto *subtitle = findChild<QLabel *>(u"remindersSubtitle"_s))
+        subtitle->setText(m_draft.remindersSubtitle());
+    m_portalRow->setVisible(m_draft.agendaRowsShown());
+    m_depositsRow->setVisible(m_draft.agendaRowsShown());
+    m_portal->setChecked(m_draft.portalOn());
+    m_deposits->setChecked(m_draft.depositsOn());
+    const std::optional<int> lock = m_draft.lockChoiceIndex();
+    m_lock->setCurrentIndex(lock ? *lock : -1);
+    m_negativeStock->setChecked(m_draft.negativeStockAllowed());
+    m_showing = false;
+}
+
+} // namespace Business::Ui

@@ -1,0 +1,142 @@
+// The "Ajustes" tab's options page against the stand-in: switches change only the working copy,
+// "Guardar" stores the whole copy with the keys this program does not know, and a save the
+// backend refuses keeps the session's document and says so.
+#include "business/ui/settings/businessoptionspage.h"
+#include "business/ui/settings/businesssettingsscreen.h"
+
+#include "standinuitest.h"
+#include "widgetdriver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using Core::Json;
+using TestSupport::waitUntil;
+
+namespace {
+
+class BusinessSettingsScreenTest : public TestSupport::StandInUiTest
+{
+protected:
+    // The demo business with a configuration holding an unknown key and a lock time off the list.
+    void storeConfiguration(const char *json)
+    {
+        db->exec(std::string("UPDATE tenants SET configuracion = '") + json +
+                 "'::jsonb WHERE id = '" + TestSupport::kDemoTenant + "'");
+    }
+
+    Business::Ui::BusinessSettingsScreen *open()
+    {
+        auto *screen = new Business::Ui::BusinessSettingsScreen(*backend, session);
+        m_screen = screen;
+        navigator()->setHome(screen);
+        TestSupport::spin(10ms);
+        return screen;
+    }
+
+    Json stored() const
+    {
+        return Json::parse(
+            db->scalar(std::string("SELECT configuracion::text FROM tenants WHERE id = '") +
+                       TestSupport::kDemoTenant + "'"));
+    }
+
+    // Found shown or hidden.
+    QCheckBox *box(const char *name) const
+    {
+        auto *found = m_screen->findChild<QCheckBox *>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+
+    QPointer<QWidget> m_screen;
+};
+
+TEST_F(BusinessSettingsScreenTest, SwitchesEditTheCopyAndSaveStoresItWhole)
+{
+    storeConfiguration(R"({"zz_futuro": {"a": 1}, "bloqueo_inactividad_min": 12,
+                          "modulos": {"inventario": true}, "portal": {"activo": false, "tema": "x"},
+                          "recordatorios": {"horas_antes": [48]}})");
+    signInAs("admin");
+    const Json before = Core::businessConfiguration(*session);
+    Business::Ui::BusinessSettingsScreen *screen = open();
+
+    EXPECT_TRUE(box("module_inventario")->isChecked());
+    EXPECT_FALSE(box("portal")->isVisible()) << "the booking rows follow the agenda module";
+    EXPECT_EQ(driver->find<QComboBox>(u"lockMinutes"_s)->currentIndex(), -1)
+        << "12 is none of the choices";
+    EXPECT_EQ(driver->find<QLabel>(u"remindersSubtitle"_s)->text().toStdString(),
+              "Horas antes: 48 · canales: whatsapp, email");
+
+    box("module_agenda")->click();
+    EXPECT_TRUE(box("portal")->isVisible());
+    box("portal")->click();
+    box("reminders")->click();
+    EXPECT_EQ(Core::businessConfiguration(*session), before) << "nothing stored before Guardar";
+    EXPECT_EQ(stored()["modulos"], before["modulos"]);
+
+    driver->click(u"settingsSave"_s);
+    ASSERT_TRUE(waitUntil([&] { return !screen->optionsPage()->hasChanges(); }));
+    const Json now = stored();
+    EXPECT_EQ(now["zz_futuro"], before["zz_futuro"]);
+    EXPECT_EQ(now["bloqueo_inactividad_min"], 12) << "never written back unless chosen";
+    EXPECT_EQ(now["portal"].dump(), R"({"activo":true})");
+    EXPECT_EQ(now["recordatorios"]["activo"], false);
+    EXPECT_EQ(now["recordatorios"]["horas_antes"], Json::array({48}));
+    EXPECT_EQ(now["modulos"]["agenda"], true);
+    // The session holds the document as written (the database keeps its own key order).
+    EXPECT_EQ(Core::businessConfiguration(*session)["modulos"].dump(),
+              R"({"inventario":true,"agenda":true})");
+    EXPECT_EQ(Core::businessConfiguration(*session).begin().key(), before.begin().key())
+        << "in the order it was received";
+    EXPECT_TRUE(notice().startsWith(u"Configuración guardada."_s)) << notice().toStdString();
+
+    box("module_agenda")->click();
+    EXPECT_FALSE(box("portal")->isVisible());
+    driver->click(u"settingsDiscard"_s);
+    EXPECT_TRUE(box("module_agenda")->isChecked()) << "discarding shows the saved document again";
+}
+
+TEST_F(BusinessSettingsScreenTest, ARefusedSaveKeepsTheSessionsDocument)
+{
+    storeConfiguration(R"({"zz_futuro": 1})");
+    signInAs("cajero");
+    const Json before = Core::businessConfiguration(*session);
+    Business::Ui::BusinessSettingsScreen *screen = open();
+    box("module_menu")->click();
+    driver->click(u"settingsSave"_s);
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice().toStdString(),
+              "No se guardó la configuración: no tienes permiso para cambiarla en este negocio.");
+    EXPECT_TRUE(screen->optionsPage()->hasChanges());
+    EXPECT_EQ(Core::businessConfiguration(*session), before);
+    EXPECT_EQ(stored().dump(), R"({"zz_futuro":1})");
+}
+
+// "Configurar" opens the payment-methods dialog with a cancel action over the working copy; its
+// answer is stored at once together with the switches changed before, and row 2 follows the save.
+TEST_F(BusinessSettingsScreenTest, PaymentMethodsAreStoredWithTheWorkingCopy)
+{
+    storeConfiguration(R"({"zz_futuro": 1, "cobro": {"tarjeta": false}})");
+    signInAs("admin");
+    Business::Ui::BusinessSettingsScreen *screen = open();
+    EXPECT_FALSE(driver->text(u"paymentMethodsSubtitle"_s).contains(u"Tarjeta"_s));
+    box("module_membresias")->click();
+    driver->click(u"configurePaymentMethods"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"paymentMethodsSave"_s); }));
+    EXPECT_TRUE(driver->isShown(u"paymentMethodsCancel"_s));
+    driver->click(u"paymentMethodSwitch_tarjeta"_s);
+    driver->click(u"paymentMethodsSave"_s);
+    ASSERT_TRUE(waitUntil([&] { return !screen->optionsPage()->hasChanges(); }));
+    const Json now = stored();
+    EXPECT_EQ(now["cobro"]["tarjeta"], true);
+    EXPECT_EQ(now["modulos"]["membresias"], true);
+    EXPECT_EQ(now["zz_futuro"], 1);
+    EXPECT_TRUE(driver->text(u"paymentMethodsSubtitle"_s).contains(u"Tarjeta"_s));
+}
+
+} // namespace
