@@ -104,8 +104,7 @@ TEST_F(ProgramTabs, EachModuleRegistersItsTabsForTheirRolesAndModules)
     // The tabs whose screens are not built yet show their empty state.
     for (const Core::HomeTab &tab : all) {
         SCOPED_TRACE(tab.key.toStdString());
-        const bool empty =
-            tab.key == u"agenda"_s || tab.key == u"reports"_s || tab.key == u"settings"_s;
+        const bool empty = tab.key == u"agenda"_s || tab.key == u"reports"_s;
         EXPECT_EQ(world.context().tabs.screenFor(tab.key) == nullptr, empty);
     }
 }
