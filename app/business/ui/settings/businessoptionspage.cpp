@@ -1,6 +1,7 @@
 #include "business/ui/settings/businessoptionspage.h"
 
 #include "business/settings/businessconfiguration.h"
+#include "business/ui/settings/receiptsettingsdialog.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/frame/screenflow.h"
 #include "sale/payment/paymentmethodsettings.h"
@@ -82,6 +83,22 @@ BusinessOptionsPage::BusinessOptionsPage(Backend::BackendClient &backend,
     paymentsRow->addWidget(configure);
     layout->addWidget(payments);
     connect(configure, &QPushButton::clicked, this, [this] { configurePaymentMethods(); });
+
+    // Receipt
+    auto *receipt = new QWidget;
+    auto *receiptRow = new QHBoxLayout(receipt);
+    receiptRow->setContentsMargins(0, 0, 0, 0);
+    auto *receiptText = new QVBoxLayout;
+    receiptText->addWidget(sectionTitle(u"Ticket"_s));
+    receiptText->addWidget(new QLabel(
+        u"Nombre, encabezado, mensaje final, ancho del rollo y qué datos se imprimen"_s));
+    receiptRow->addLayout(receiptText, 1);
+    auto *editReceipt = new QPushButton(u"Editar"_s);
+    editReceipt->setObjectName(u"editReceipt"_s);
+    editReceipt->setAutoDefault(false);
+    receiptRow->addWidget(editReceipt);
+    layout->addWidget(receipt);
+    connect(editReceipt, &QPushButton::clicked, this, [this] { editReceiptSettings(); });
 
     // The team members panel goes here.
     auto *team = new QWidget;
@@ -228,6 +245,21 @@ QCoro::Task<> BusinessOptionsPage::configurePaymentMethods()
     if (!chosen || !flow.shown())
         co_return;
     m_draft.setPaymentMethods(*chosen);
+    edited();
+    auto saving = saveDraft();
+    co_await saving;
+}
+
+QCoro::Task<> BusinessOptionsPage::editReceiptSettings()
+{
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    const QString name = m_session ? Core::businessName(*m_session) : QString();
+    auto asking =
+        showReceiptSettingsDialog(this, name, m_draft.document().value("ticket", Core::Json()));
+    const std::optional<Core::Json> ticket = co_await asking;
+    if (!ticket || !flow.shown())
+        co_return;
+    m_draft.setReceipt(*ticket);
     edited();
     auto saving = saveDraft();
     co_await saving;

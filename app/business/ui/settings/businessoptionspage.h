@@ -19,10 +19,10 @@ class BackendClient;
 
 namespace Business::Ui {
 
-// The page of the "Ajustes" tab with the business's payment methods, modules and switches, over a
-// working copy of the configuration. The switches and the lock time change only the working copy;
-// "Guardar" stores the whole copy, and the payment methods are stored with it as soon as the
-// dialog returns them.
+// The page of the "Ajustes" tab with the business's payment methods, receipt, modules and switches,
+// over a working copy of the configuration. The switches and the lock time change only the working
+// copy; "Guardar" stores the whole copy, and the payment methods and the receipt are stored with it
+// as soon as their dialog returns them.
 class BusinessOptionsPage final : public Core::Ui::SettingsPage
 {
     Q_OBJECT
@@ -39,6 +39,7 @@ public:
 
 private:
     QCoro::Task<> configurePaymentMethods();
+    QCoro::Task<> editReceiptSettings();
     QCoro::Task<bool> saveDraft();
     QCheckBox *addSwitch(QVBoxLayout *layout, const QString &name, const QString &text,
                          const QString &subtitle = {});

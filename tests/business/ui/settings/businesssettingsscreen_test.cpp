@@ -10,7 +10,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -137,6 +140,54 @@ TEST_F(BusinessSettingsScreenTest, PaymentMethodsAreStoredWithTheWorkingCopy)
     EXPECT_EQ(now["modulos"]["membresias"], true);
     EXPECT_EQ(now["zz_futuro"], 1);
     EXPECT_TRUE(driver->text(u"paymentMethodsSubtitle"_s).contains(u"Tarjeta"_s));
+}
+
+// "Editar" opens the receipt settings over the working copy; the preview is the register's receipt
+// and changes with the letter size; "Guardar" stores the nine keys with the switches changed
+// before, "Cancelar" nothing.
+TEST_F(BusinessSettingsScreenTest, ReceiptSettingsWithTheirPreview)
+{
+    storeConfiguration(R"({"zz_futuro": 1, "ticket": {"ancho": "58", "extra": true, "pie": ""}})");
+    signInAs("admin");
+    Business::Ui::BusinessSettingsScreen *screen = open();
+
+    driver->click(u"editReceipt"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"receiptSave"_s); }));
+    driver->click(u"receiptCancel"_s);
+    ASSERT_TRUE(waitUntil([&] { return !driver->isShown(u"receiptSave"_s); }));
+    EXPECT_FALSE(screen->optionsPage()->hasChanges());
+    EXPECT_EQ(stored()["ticket"]["extra"], true) << "cancelling stores nothing";
+
+    box("module_agenda")->click();
+    driver->click(u"editReceipt"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"receiptSave"_s); }));
+    EXPECT_EQ(driver->text(u"receiptName"_s), Core::businessName(*session));
+    EXPECT_TRUE(driver->find<QPushButton>(u"receiptWidth_80"_s)->isChecked())
+        << "only the number 58 is 58 mm";
+    EXPECT_TRUE(driver->find<QPushButton>(u"receiptLetters_normal"_s)->isChecked());
+    EXPECT_TRUE(driver->find<QPlainTextEdit>(u"receiptFooter"_s)->toPlainText().isEmpty());
+
+    QWidget *preview = driver->find(u"receiptPreview"_s);
+    const QImage normal = preview->grab().toImage();
+    driver->click(u"receiptLetters_grande"_s);
+    TestSupport::spin(10ms);
+    EXPECT_NE(preview->grab().toImage(), normal) << "the preview follows the letter size";
+
+    driver->find<QLineEdit>(u"receiptName"_s)->setText(u"  Tienda Centro  "_s);
+    driver->find<QPlainTextEdit>(u"receiptHeader"_s)->setPlainText(u" Calle 5 "_s);
+    driver->click(u"receiptWidth_58"_s);
+    frame->findChild<QCheckBox *>(u"receiptShowFolio"_s)
+        ->click(); // may sit below the scrolled view
+    driver->click(u"receiptSave"_s);
+    ASSERT_TRUE(waitUntil([&] { return !screen->optionsPage()->hasChanges(); }));
+    const Json now = stored();
+    // Compared without key order: the database keeps its own.
+    EXPECT_EQ(
+        nlohmann::json::parse(now["ticket"].dump()),
+        nlohmann::json::parse(R"({"ancho": 58, "letra": "grande", "folio": false, "fecha": true,
+        "cliente": true, "formas_pago": true, "nombre": "Tienda Centro", "encabezado": "Calle 5", "pie": ""})"));
+    EXPECT_EQ(now["modulos"]["agenda"], true);
+    EXPECT_EQ(now["zz_futuro"], 1);
 }
 
 } // namespace
