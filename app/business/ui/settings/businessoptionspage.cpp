@@ -1,7 +1,13 @@
 #include "business/ui/settings/businessoptionspage.h"
 
+#include "business/settings/businessactions.h"
 #include "business/settings/businessconfiguration.h"
 #include "business/ui/settings/receiptsettingsdialog.h"
+#include "core/backend/backend.h"
+#include "core/errors/translate.h"
+#include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/dialogs/simpledialogs.h"
+#include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/frame/screenflow.h"
 #include "sale/payment/paymentmethodsettings.h"
@@ -49,6 +55,14 @@ QLabel *sectionTitle(const QString &text)
     return label;
 }
 
+QCoro::Task<> changeBusinessTypeTo(Backend::BackendClient &backend, QString tenant, QString giro)
+{
+    Core::Json params = Core::Json::object();
+    params["p_tenant_id"] = Core::toStd(tenant);
+    params["p_giro"] = Core::toStd(giro);
+    co_await backend.rpc(u"cambiar_giro"_s, std::move(params));
+}
+
 } // namespace
 
 BusinessOptionsPage::BusinessOptionsPage(Backend::BackendClient &backend,
@@ -66,6 +80,26 @@ BusinessOptionsPage::BusinessOptionsPage(Backend::BackendClient &backend,
     auto *layout = new QVBoxLayout(content);
     layout->setSpacing(8);
     scroll->setWidget(content);
+
+    // Business type
+    auto *type = new QWidget;
+    auto *typeRow = new QHBoxLayout(type);
+    typeRow->setContentsMargins(0, 0, 0, 0);
+    auto *typeText = new QVBoxLayout;
+    typeText->addWidget(sectionTitle(u"Giro del negocio"_s));
+    auto *typeSubtitle =
+        new QLabel(m_session ? Core::text(m_session->businessRow(), "giro_negocio") + u" · "_s +
+                                   Core::businessModel(*m_session)
+                             : QString());
+    typeSubtitle->setObjectName(u"businessTypeSubtitle"_s);
+    typeText->addWidget(typeSubtitle);
+    typeRow->addLayout(typeText, 1);
+    auto *changeType = new QPushButton(u"Cambiar giro"_s);
+    changeType->setObjectName(u"changeBusinessType"_s);
+    changeType->setAutoDefault(false);
+    typeRow->addWidget(changeType);
+    layout->addWidget(type);
+    connect(changeType, &QPushButton::clicked, this, [this] { changeBusinessType(); });
 
     // Payment methods
     auto *payments = new QWidget;
@@ -157,6 +191,14 @@ BusinessOptionsPage::BusinessOptionsPage(Backend::BackendClient &backend,
     });
 
     m_negativeStock = addSwitch(layout, u"negativeStock"_s, u"Permitir vender sin existencia"_s);
+
+    layout->addWidget(sectionTitle(u"Auditoría (últimos 50 cambios)"_s));
+    auto *audit = new QWidget;
+    audit->setObjectName(u"auditRows"_s);
+    m_auditRows = new QVBoxLayout(audit);
+    m_auditRows->setContentsMargins(0, 0, 0, 0);
+    m_auditRows->setSpacing(2);
+    layout->addWidget(audit);
     layout->addStretch(1);
 
     auto connectSwitch = [this](QCheckBox *box, std::function<void(bool)> set) {
@@ -203,7 +245,80 @@ QString BusinessOptionsPage::title() const
 QCoro::Task<> BusinessOptionsPage::load()
 {
     discard();
+    // The audit list fills in when its read answers; the page can be edited meanwhile.
+    loadAuditLog();
     co_return;
+}
+
+QCoro::Task<> BusinessOptionsPage::loadAuditLog()
+{
+    if (!m_session)
+        co_return;
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    Backend::Query query(u"auditoria"_s);
+    query.select(u"creado_en,tabla,operacion,datos"_s)
+        .eq(u"tenant_id"_s, Core::tenantId(*m_session))
+        .order(u"creado_en"_s, Backend::Order::Descending)
+        .limit(50);
+    Core::Json rows;
+    try {
+        rows = co_await m_backend.run(std::move(query));
+    } catch (const std::exception &failure) {
+        if (flow.shown())
+            Core::Ui::showNotice(this, Core::translateBackendError(failure));
+        co_return;
+    }
+    if (!flow.shown() || !rows.is_array())
+        co_return;
+    for (const Core::Json &entry : rows) {
+        auto *line = new QLabel(auditFirstLine(entry) + u"\n"_s + auditSecondLine(entry));
+        line->setObjectName(u"auditRow"_s);
+        m_auditRows->addWidget(line);
+    }
+}
+
+QCoro::Task<> BusinessOptionsPage::changeBusinessType()
+{
+    if (!m_session)
+        co_return;
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    const QString current = Core::text(m_session->businessRow(), "giro_negocio");
+    Backend::Query query(u"giros"_s);
+    query.select(u"codigo,nombre"_s).eq(u"activo"_s, true).order(u"nombre"_s);
+    Core::Json rows;
+    try {
+        rows = co_await m_backend.run(std::move(query));
+    } catch (const std::exception &) {
+        co_return; // a failed read ends the action without a message
+    }
+    if (!flow.shown())
+        co_return;
+    const BusinessTypeChoices choices = businessTypeChoices(rows, current);
+    QStringList names;
+    for (const auto &[name, code] : choices.namesAndCodes)
+        names << name;
+    Core::Ui::FormOptions options;
+    options.choices.insert(u"Giro"_s, names);
+    options.submitLabel = u"Cambiar"_s;
+    auto asking = Core::Ui::showFormDialog(this, u"Cambiar giro"_s,
+                                           {{u"Giro"_s, choices.currentName}}, options);
+    const std::optional<Core::Ui::FormResult> answer = co_await asking;
+    if (!answer || !flow.shown())
+        co_return;
+    const QString chosen = answer->value(u"Giro"_s);
+    const std::optional<QString> code = businessTypeToChange(choices, chosen, current);
+    if (!code)
+        co_return;
+    auto confirming = Core::Ui::confirm(this, businessTypeChangeQuestion(chosen));
+    if (!co_await confirming || !flow.shown())
+        co_return;
+    auto changing = changeBusinessTypeTo(m_backend, Core::tenantId(*m_session), *code);
+    auto feedback = Core::Ui::runWithFeedback(this, std::move(changing), u"Giro cambiado"_s);
+    const bool changed = co_await feedback;
+    if (!changed || !flow.shown())
+        co_return;
+    if (Core::Ui::Navigator *navigator = Core::Ui::Navigator::of(this))
+        navigator->popToFirst();
 }
 
 void BusinessOptionsPage::discard()

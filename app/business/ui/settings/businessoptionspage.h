@@ -19,10 +19,10 @@ class BackendClient;
 
 namespace Business::Ui {
 
-// The page of the "Ajustes" tab with the business's payment methods, receipt, modules and switches,
-// over a working copy of the configuration. The switches and the lock time change only the working
-// copy; "Guardar" stores the whole copy, and the payment methods and the receipt are stored with it
-// as soon as their dialog returns them.
+// The page of the "Ajustes" tab with the business type, payment methods, receipt, modules and
+// switches, over a working copy of the configuration. The switches and the lock time change only
+// the working copy; "Guardar" stores the whole copy, and the payment methods and the receipt are
+// stored with it as soon as their dialog returns them.
 class BusinessOptionsPage final : public Core::Ui::SettingsPage
 {
     Q_OBJECT
@@ -40,6 +40,8 @@ public:
 private:
     QCoro::Task<> configurePaymentMethods();
     QCoro::Task<> editReceiptSettings();
+    QCoro::Task<> changeBusinessType();
+    QCoro::Task<> loadAuditLog();
     QCoro::Task<bool> saveDraft();
     QCheckBox *addSwitch(QVBoxLayout *layout, const QString &name, const QString &text,
                          const QString &subtitle = {});
@@ -61,6 +63,7 @@ private:
     QWidget *m_depositsRow = nullptr;
     QComboBox *m_lock = nullptr;
     QCheckBox *m_negativeStock = nullptr;
+    QVBoxLayout *m_auditRows = nullptr;
 };
 
 } // namespace Business::Ui

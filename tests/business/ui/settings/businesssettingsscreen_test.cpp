@@ -4,6 +4,7 @@
 #include "business/ui/settings/businessoptionspage.h"
 #include "business/ui/settings/businesssettingsscreen.h"
 
+#include "dialoganswers.h"
 #include "standinuitest.h"
 #include "widgetdriver.h"
 
@@ -188,6 +189,63 @@ TEST_F(BusinessSettingsScreenTest, ReceiptSettingsWithTheirPreview)
         "cliente": true, "formas_pago": true, "nombre": "Tienda Centro", "encabezado": "Calle 5", "pie": ""})"));
     EXPECT_EQ(now["modulos"]["agenda"], true);
     EXPECT_EQ(now["zz_futuro"], 1);
+}
+
+// "Cambiar giro": choosing the current type asks nothing more and sends nothing; another type,
+// confirmed, is changed and the screens above the first close.
+TEST_F(BusinessSettingsScreenTest, BusinessTypeChange)
+{
+    signInAs("admin");
+    const std::string giro = "SELECT giro_negocio FROM tenants WHERE id = '" +
+                             std::string(TestSupport::kDemoTenant) + "'";
+    const std::string before = db->scalar(giro);
+    open();
+    {
+        TestSupport::DialogAnswers answers;
+        answers.submitForm({{u"Giro"_s, u"Abarrotes"_s}});
+        driver->click(u"changeBusinessType"_s);
+        ASSERT_TRUE(waitUntil([&] { return answers.pending() == 0; }));
+        TestSupport::spin(20ms);
+        EXPECT_EQ(answers.asked(), QStringList{u"form: Cambiar giro"_s});
+    }
+    EXPECT_EQ(db->scalar(giro), before);
+    {
+        TestSupport::DialogAnswers answers;
+        answers.submitForm({{u"Giro"_s, u"Spa"_s}}).confirmWith(false);
+        driver->click(u"changeBusinessType"_s);
+        ASSERT_TRUE(waitUntil([&] { return answers.pending() == 0; }));
+        TestSupport::spin(20ms);
+    }
+    EXPECT_EQ(db->scalar(giro), before) << "answering no sends nothing";
+    {
+        TestSupport::DialogAnswers answers;
+        answers.submitForm({{u"Giro"_s, u"Spa"_s}}).confirmWith(true);
+        driver->click(u"changeBusinessType"_s);
+        ASSERT_TRUE(waitUntil([&] { return db->scalar(giro) == "spa"; }));
+        EXPECT_EQ(
+            answers.asked().value(1).toStdString(),
+            "confirm: Se activarán los módulos de \"Spa\". Tus productos, servicios y ventas se "
+            "conservan. ¿Continuar?");
+    }
+}
+
+TEST_F(BusinessSettingsScreenTest, AuditRowsOfTheBusiness)
+{
+    db->exec(
+        std::string(
+            "INSERT INTO auditoria (tenant_id, tabla, operacion, datos, creado_en) VALUES ('") +
+        TestSupport::kDemoTenant +
+        "', 'productos', 'cambio', '{\"nombre\": \"Pan\"}', now() + interval '1 day'), ('" +
+        TestSupport::kDemoTenant + "', 'citas', 'alta', '{}', now() + interval '2 days')");
+    signInAs("admin");
+    open();
+    ASSERT_TRUE(
+        waitUntil([&] { return frame->findChildren<QLabel *>(u"auditRow"_s).size() >= 2; }));
+    const QList<QLabel *> rows = frame->findChildren<QLabel *>(u"auditRow"_s);
+    EXPECT_TRUE(rows[0]->text().startsWith(u"citas · alta · \n"_s))
+        << rows[0]->text().toStdString();
+    EXPECT_TRUE(rows[1]->text().startsWith(u"productos · cambio · Pan\n"_s))
+        << rows[1]->text().toStdString();
 }
 
 } // namespace
