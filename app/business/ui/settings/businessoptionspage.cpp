@@ -55,6 +55,26 @@ QLabel *sectionTitle(const QString &text)
     return label;
 }
 
+// A row with a bold title, its subtitle under it and a text button at its end; yields the button.
+QPushButton *actionRow(QVBoxLayout *into, const QString &title, QLabel *subtitle,
+                       const QString &action, const QString &name)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(sectionTitle(title));
+    subtitle->setWordWrap(true);
+    texts->addWidget(subtitle);
+    line->addLayout(texts, 1);
+    auto *button = new QPushButton(action);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    line->addWidget(button);
+    into->addWidget(row);
+    return button;
+}
+
 QCoro::Task<> changeBusinessTypeTo(Backend::BackendClient &backend, QString tenant, QString giro)
 {
     Core::Json params = Core::Json::object();
@@ -81,57 +101,23 @@ BusinessOptionsPage::BusinessOptionsPage(Backend::BackendClient &backend,
     layout->setSpacing(8);
     scroll->setWidget(content);
 
-    // Business type
-    auto *type = new QWidget;
-    auto *typeRow = new QHBoxLayout(type);
-    typeRow->setContentsMargins(0, 0, 0, 0);
-    auto *typeText = new QVBoxLayout;
-    typeText->addWidget(sectionTitle(u"Giro del negocio"_s));
+    m_paymentMethods = new QLabel;
+    m_paymentMethods->setObjectName(u"paymentMethodsSubtitle"_s);
     auto *typeSubtitle =
         new QLabel(m_session ? Core::text(m_session->businessRow(), "giro_negocio") + u" · "_s +
                                    Core::businessModel(*m_session)
                              : QString());
     typeSubtitle->setObjectName(u"businessTypeSubtitle"_s);
-    typeText->addWidget(typeSubtitle);
-    typeRow->addLayout(typeText, 1);
-    auto *changeType = new QPushButton(u"Cambiar giro"_s);
-    changeType->setObjectName(u"changeBusinessType"_s);
-    changeType->setAutoDefault(false);
-    typeRow->addWidget(changeType);
-    layout->addWidget(type);
+    auto *receiptSubtitle =
+        new QLabel(u"Nombre, encabezado, mensaje final, ancho del rollo y qué datos se imprimen"_s);
+    QPushButton *changeType = actionRow(layout, u"Giro del negocio"_s, typeSubtitle,
+                                        u"Cambiar giro"_s, u"changeBusinessType"_s);
     connect(changeType, &QPushButton::clicked, this, [this] { changeBusinessType(); });
-
-    // Payment methods
-    auto *payments = new QWidget;
-    auto *paymentsRow = new QHBoxLayout(payments);
-    paymentsRow->setContentsMargins(0, 0, 0, 0);
-    auto *paymentsText = new QVBoxLayout;
-    paymentsText->addWidget(sectionTitle(u"Formas de pago"_s));
-    m_paymentMethods = new QLabel;
-    m_paymentMethods->setObjectName(u"paymentMethodsSubtitle"_s);
-    paymentsText->addWidget(m_paymentMethods);
-    paymentsRow->addLayout(paymentsText, 1);
-    auto *configure = new QPushButton(u"Configurar"_s);
-    configure->setObjectName(u"configurePaymentMethods"_s);
-    configure->setAutoDefault(false);
-    paymentsRow->addWidget(configure);
-    layout->addWidget(payments);
+    QPushButton *configure = actionRow(layout, u"Formas de pago"_s, m_paymentMethods,
+                                       u"Configurar"_s, u"configurePaymentMethods"_s);
     connect(configure, &QPushButton::clicked, this, [this] { configurePaymentMethods(); });
-
-    // Receipt
-    auto *receipt = new QWidget;
-    auto *receiptRow = new QHBoxLayout(receipt);
-    receiptRow->setContentsMargins(0, 0, 0, 0);
-    auto *receiptText = new QVBoxLayout;
-    receiptText->addWidget(sectionTitle(u"Ticket"_s));
-    receiptText->addWidget(new QLabel(
-        u"Nombre, encabezado, mensaje final, ancho del rollo y qué datos se imprimen"_s));
-    receiptRow->addLayout(receiptText, 1);
-    auto *editReceipt = new QPushButton(u"Editar"_s);
-    editReceipt->setObjectName(u"editReceipt"_s);
-    editReceipt->setAutoDefault(false);
-    receiptRow->addWidget(editReceipt);
-    layout->addWidget(receipt);
+    QPushButton *editReceipt =
+        actionRow(layout, u"Ticket"_s, receiptSubtitle, u"Editar"_s, u"editReceipt"_s);
     connect(editReceipt, &QPushButton::clicked, this, [this] { editReceiptSettings(); });
 
     // The team members panel goes here.
