@@ -2,6 +2,7 @@
 
 #include "business/settings/businessactions.h"
 #include "business/settings/businessconfiguration.h"
+#include "business/ui/settings/deletebusinessdialog.h"
 #include "business/ui/settings/receiptsettingsdialog.h"
 #include "core/backend/backend.h"
 #include "core/errors/translate.h"
@@ -9,6 +10,8 @@
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/theme/colorscheme.h"
 #include "core/ui/kit/frame/screenflow.h"
 #include "sale/payment/paymentmethodsettings.h"
 #include "sale/ui/payment/paymentmethodsdialog.h"
@@ -73,6 +76,16 @@ QPushButton *actionRow(QVBoxLayout *into, const QString &title, QLabel *subtitle
     line->addWidget(button);
     into->addWidget(row);
     return button;
+}
+
+QCoro::Task<> signInAndDelete(Backend::BackendClient &backend, QString email, QString password,
+                              QString tenant)
+{
+    auto signingIn = backend.auth().signInWithPassword(std::move(email), std::move(password));
+    co_await signingIn;
+    Core::Json params = Core::Json::object();
+    params["p_tenant_id"] = Core::toStd(tenant);
+    co_await backend.rpc(u"eliminar_negocio"_s, std::move(params));
 }
 
 QCoro::Task<> changeBusinessTypeTo(Backend::BackendClient &backend, QString tenant, QString giro)
@@ -185,6 +198,18 @@ BusinessOptionsPage::BusinessOptionsPage(Backend::BackendClient &backend,
     m_auditRows->setContentsMargins(0, 0, 0, 0);
     m_auditRows->setSpacing(2);
     layout->addWidget(audit);
+
+    layout->addWidget(sectionTitle(u"Zona de peligro"_s));
+    auto *deletion = new QPushButton(
+        u"Eliminar este negocio\nDeja de aparecer para todos sus usuarios. Pide tu correo y "
+        "contraseña."_s);
+    deletion->setObjectName(u"deleteBusiness"_s);
+    deletion->setFlat(true);
+    deletion->setAutoDefault(false);
+    deletion->setIcon(Core::Ui::icon(Core::Ui::Icon::Delete, &Core::Ui::ColorScheme::error));
+    deletion->setStyleSheet(u"text-align: left;"_s);
+    layout->addWidget(deletion);
+    connect(deletion, &QPushButton::clicked, this, [this] { deleteBusiness(); });
     layout->addStretch(1);
 
     auto connectSwitch = [this](QCheckBox *box, std::function<void(bool)> set) {
@@ -364,6 +389,32 @@ QCoro::Task<> BusinessOptionsPage::editReceiptSettings()
     edited();
     auto saving = saveDraft();
     co_await saving;
+}
+
+QCoro::Task<> BusinessOptionsPage::deleteBusiness()
+{
+    if (!m_session)
+        co_return;
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    auto asking = askDeletionProof(this, Core::businessName(*m_session));
+    std::optional<DeletionProof> proof = co_await asking;
+    if (!proof || !flow.shown())
+        co_return;
+    const std::optional<Backend::AuthUser> user = m_backend.auth().currentUser();
+    if (!deletionEmailMatches(proof->email,
+                              user ? std::optional<QString>(user->email) : std::nullopt)) {
+        Core::Ui::showNotice(this, u"El correo no coincide con el de tu sesión."_s);
+        co_return;
+    }
+    auto deleting = signInAndDelete(m_backend, proof->email.toLower(), std::move(proof->password),
+                                    Core::tenantId(*m_session));
+    proof.reset();
+    auto feedback = Core::Ui::runWithFeedback(this, std::move(deleting), u"Negocio eliminado"_s);
+    const bool deleted = co_await feedback;
+    if (!deleted || !flow.shown())
+        co_return;
+    if (Core::Ui::Navigator *navigator = Core::Ui::Navigator::of(this))
+        navigator->popToFirst();
 }
 
 void BusinessOptionsPage::edited()

@@ -42,6 +42,7 @@ private:
     QCoro::Task<> editReceiptSettings();
     QCoro::Task<> changeBusinessType();
     QCoro::Task<> loadAuditLog();
+    QCoro::Task<> deleteBusiness();
     QCoro::Task<bool> saveDraft();
     QCheckBox *addSwitch(QVBoxLayout *layout, const QString &name, const QString &text,
                          const QString &subtitle = {});

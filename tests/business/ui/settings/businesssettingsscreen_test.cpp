@@ -248,4 +248,33 @@ TEST_F(BusinessSettingsScreenTest, AuditRowsOfTheBusiness)
         << rows[1]->text().toStdString();
 }
 
+// "Eliminar este negocio": the e-mail must be the session's (capitals and blanks aside), the
+// password is used exactly as typed, and only the owner's right password deletes the business.
+TEST_F(BusinessSettingsScreenTest, DeletionAfterTheOwnersPassword)
+{
+    signInAs("admin");
+    const std::string deleted = "SELECT eliminado_en IS NOT NULL FROM tenants WHERE id = '" +
+                                std::string(TestSupport::kDemoTenant) + "'";
+    open();
+    const auto attempt = [&](const QString &email, const QString &password) {
+        driver->click(u"deleteBusiness"_s);
+        EXPECT_TRUE(waitUntil([&] { return driver->isShown(u"deleteSubmit"_s); }));
+        driver->find<QLineEdit>(u"deleteEmail"_s)->setText(email);
+        driver->find<QLineEdit>(u"deletePassword"_s)->setText(password);
+        driver->click(u"deleteSubmit"_s);
+        EXPECT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+        const QString shown = notice();
+        frame->notices()->dismiss();
+        return shown.toStdString();
+    };
+    const QString password = QString::fromLatin1(TestSupport::kDemoOwnerPassword);
+    EXPECT_EQ(attempt(u"otro@vendalia.local"_s, password),
+              "El correo no coincide con el de tu sesión.");
+    EXPECT_EQ(attempt(u"  DEMO@vendalia.local "_s, u" "_s + password),
+              "Correo o contraseña incorrectos.");
+    EXPECT_EQ(db->scalar(deleted), "f");
+    EXPECT_EQ(attempt(u"  DEMO@vendalia.local "_s, password), "Negocio eliminado");
+    EXPECT_EQ(db->scalar(deleted), "t");
+}
+
 } // namespace
