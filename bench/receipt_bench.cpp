@@ -92,7 +92,9 @@ void BM_ShiftScreen2000Sales(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        Sale::Ui::ShiftScreen screen(*world.app, world.session("admin"), {});
+        Sale::Ui::ShiftScreen screen(
+            Sale::ShiftBook(world.app->backend, world.app->store, world.app->clock),
+            world.session("admin"), {});
         screen.resize(480, 800);
         screen.show();
         TestSupport::waitUntil([&] { return screen.loadsFinished() >= 1; },

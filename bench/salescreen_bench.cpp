@@ -29,6 +29,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -110,6 +111,14 @@ void percentiles(benchmark::State &state, std::vector<double> &micros, const cha
         micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
+// The CPU time the calling thread has used so far.
+double uiThreadCpuMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
 // Heap bytes in use now (what the program holds, whatever the allocator keeps for later).
 double heapInUseMb()
 {
@@ -182,7 +191,7 @@ void BM_DecodeCatalog(benchmark::State &state)
 }
 
 // A screen whose catalog read hands over rows already decoded: for the figures of a loaded screen.
-Sale::SaleScreen *openScreen(Sale::Cart &cart, const Core::Clock &clock, int items)
+Sale::SaleScreen *openScreen(Sale::Cart &cart, int items)
 {
     auto prepared = std::make_shared<Sale::SaleCatalogRows>(catalogRows(items));
     Sale::SaleScreenServices services;
@@ -190,7 +199,7 @@ Sale::SaleScreen *openScreen(Sale::Cart &cart, const Core::Clock &clock, int ite
     Core::Json business = {{"tenant_id", kTenant}, {"rol", "admin"}};
     auto session =
         std::make_shared<Core::BusinessSession>(business, QStringLiteral("s1"), std::nullopt);
-    auto *screen = new Sale::SaleScreen(session, cart, {}, services, clock);
+    auto *screen = new Sale::SaleScreen(cart, session, services);
     screen->resize(1200, 800);
     screen->show();
     TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == items; },
@@ -204,7 +213,7 @@ void BM_ScanToPaintedTicket(benchmark::State &state)
     const int items = itemsOf(state);
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     Sale::Cart cart(clock);
-    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock, items));
+    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, items));
     auto *field = screen->catalogPane()->searchField();
     std::mt19937 random(11);
     std::vector<double> micros;
@@ -236,7 +245,7 @@ void BM_UnknownCodeEnter(benchmark::State &state)
     const int items = itemsOf(state);
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     Sale::Cart cart(clock);
-    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock, items));
+    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, items));
     Sale::SaleCatalogPane *pane = screen->catalogPane();
     QLineEdit *field = pane->searchField();
     std::vector<double> micros;
@@ -265,7 +274,7 @@ void BM_SearchKeystroke(benchmark::State &state)
 {
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     Sale::Cart cart(clock);
-    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, clock, itemsOf(state)));
+    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, itemsOf(state)));
     Sale::SaleCatalogPane *pane = screen->catalogPane();
     QLineEdit *field = pane->searchField();
     const QStringList texts = {QStringLiteral("a"),       QStringLiteral("ag"),
@@ -273,27 +282,41 @@ void BM_SearchKeystroke(benchmark::State &state)
                                QStringLiteral("agua 12"), QString()};
     std::vector<double> blocked;
     std::vector<double> shown;
+    std::vector<double> shownCpu;
+    std::vector<double> clearBlocked;
+    std::vector<double> clearShownCpu;
     int i = 0;
     for (auto _ : state) {
         const QString text = texts[i++ % texts.size()];
         const quint64 before = pane->resultsShown();
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = uiThreadCpuMicros();
         field->setText(text);
         blocked.push_back(timer.nsecsElapsed() / 1000.0);
+        if (text.isEmpty())
+            clearBlocked.push_back(uiThreadCpuMicros() - cpuBefore);
         TestSupport::waitUntil([&] { return pane->resultsShown() > before; },
                                std::chrono::seconds(5));
         pane->grid()->viewport()->repaint();
         shown.push_back(timer.nsecsElapsed() / 1000.0);
+        (text.isEmpty() ? clearShownCpu : shownCpu).push_back(uiThreadCpuMicros() - cpuBefore);
     }
     percentiles(state, blocked, "ui_blocked");
     percentiles(state, shown, "result_shown");
+    // The UI thread's own CPU time, which the machine's other work does not stretch: the whole
+    // keystroke to the painted result (typing, and clearing the field), and the clearing keystroke
+    // itself.
+    percentiles(state, shownCpu, "ui_cpu");
+    percentiles(state, clearShownCpu, "clear_shown_cpu");
+    percentiles(state, clearBlocked, "clear_cpu");
 }
 
 // Opening the tab after the program started: the store is open and holds the kept copy of the
 // products (its last full load a minute ago), nothing of it is decoded yet; the backend answers
 // that nothing changed and the bucket lists 2,000 photos already on the device. To the first
-// painted grid showing every product, photos included.
+// painted grid showing every product (the kept copy's), and to the grid of the fresh read with its
+// photos.
 void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
 {
     const int items = itemsOf(state);
@@ -321,6 +344,7 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
                    QStringLiteral(".jpg"));
     const QString photoRoot = dir.filePath(QStringLiteral("fotos"));
     std::vector<double> millis;
+    std::vector<double> synced; // to the grid of the fresh read, with its photos
     // What the process holds with the tab open, above what it held before (the bench's own
     // bucket and the Qt libraries): the store with its kept copies, the decoded copy, the screen.
     const double residentBefore = residentMb();
@@ -339,6 +363,10 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
                                     branch] {
             return Sale::loadSaleCatalogRows(*client, *store, clock, tenant, branch);
         };
+        // As the program's sale tab: the kept copy is shown while the fresh read runs.
+        services.loadKeptCatalogRows = [store = store.get(), tenant, branch] {
+            return Sale::loadKeptSaleCatalogRows(*store, tenant, branch);
+        };
         services.loadCatalogPhotos = [&photos](QString tenantId, Core::IdTextMap products,
                                                Core::IdTextMap serviceNames) {
             return photos.loadCatalogPhotos(std::move(tenantId), std::move(products),
@@ -346,18 +374,23 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
         };
         Core::Json business = {{"tenant_id", kTenant}, {"rol", "admin"}};
         auto session = std::make_shared<Core::BusinessSession>(business, branch, std::nullopt);
+        services.photoStore = store.get();
         Sale::Cart cart(clock);
         QElapsedTimer timer;
         timer.start();
-        std::unique_ptr<Sale::SaleScreen> screen(
-            new Sale::SaleScreen(session, cart, {}, services, clock, store.get()));
+        std::unique_ptr<Sale::SaleScreen> screen(new Sale::SaleScreen(cart, session, services));
         screen->resize(1200, 800);
         screen->show();
         TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == items; },
                                std::chrono::seconds(120));
         screen->repaint();
+        const double firstGrid = timer.nsecsElapsed() / 1e6;
+        TestSupport::waitUntil([&] { return !screen->catalogPane()->isLoading(); },
+                               std::chrono::seconds(120));
+        screen->repaint();
         if (pass > 0) {
-            millis.push_back(timer.nsecsElapsed() / 1e6);
+            millis.push_back(firstGrid);
+            synced.push_back(timer.nsecsElapsed() / 1e6);
             QCoreApplication::processEvents();
             heldMb = std::max(heldMb, residentMb() - residentBefore);
             heapMb = std::max(heapMb, heapInUseMb() - heapBefore);
@@ -368,6 +401,8 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
     }
     std::sort(millis.begin(), millis.end());
     state.counters["first_grid_ms"] = millis.empty() ? 0 : millis[millis.size() / 2];
+    std::sort(synced.begin(), synced.end());
+    state.counters["synced_grid_ms"] = synced.empty() ? 0 : synced[synced.size() / 2];
     state.counters["open_rss_MB"] = heldMb;
     state.counters["open_heap_MB"] = heapMb;
 }

@@ -27,7 +27,39 @@ inline constexpr char fecha_inicio[] = "fecha_inicio";
 inline constexpr char servicios[] = "servicios";
 inline constexpr char cancelada[] = "cancelada";
 
+// citas, recursos, disponibilidad_recurso, servicios
+inline constexpr char citas[] = "citas";
+inline constexpr char recursos[] = "recursos";
+inline constexpr char disponibilidad_recurso[] = "disponibilidad_recurso";
+inline constexpr char sucursal_id[] = "sucursal_id";
+inline constexpr char recurso_id[] = "recurso_id";
+inline constexpr char servicio_id[] = "servicio_id";
+inline constexpr char notas[] = "notas";
+inline constexpr char tipo[] = "tipo";
+inline constexpr char dia_semana[] = "dia_semana";
+inline constexpr char hora_inicio[] = "hora_inicio";
+inline constexpr char hora_fin[] = "hora_fin";
+inline constexpr char precio[] = "precio";
+inline constexpr char categoria[] = "categoria";
+inline constexpr char duracion_minutos[] = "duracion_minutos";
+inline constexpr char servicios_cubiertos[] = "servicios_cubiertos";
+inline constexpr char clientes[] = "clientes";
+inline constexpr char importe[] = "importe";
+inline constexpr char pendiente[] = "pendiente";
+inline constexpr char confirmada[] = "confirmada";
+inline constexpr char en_curso[] = "en_curso";
+inline constexpr char completada[] = "completada";
+inline constexpr char no_show[] = "no_show";
+inline constexpr char activa[] = "activa";
+// disponibilidad's answer
+inline constexpr char inicio[] = "inicio";
+inline constexpr char fin[] = "fin";
+inline constexpr char recurso_nombre[] = "recurso_nombre";
+inline constexpr char p_servicio_id[] = "p_servicio_id";
+inline constexpr char p_fecha[] = "p_fecha";
 // the business's configuration
+inline constexpr char anticipo_citas[] = "anticipo_citas";
+inline constexpr char agenda[] = "agenda";
 inline constexpr char etiquetas[] = "etiquetas";
 inline constexpr char cliente[] = "cliente";
 

@@ -20,7 +20,12 @@ GRANT EXECUTE ON FUNCTION
     public.cancelar_venta(uuid, text),
     public.ajustar_inventario(uuid, uuid, numeric, text, text, numeric),
     public.cambiar_giro(uuid, text),
-    public.eliminar_negocio(uuid)
+    public.eliminar_negocio(uuid),
+    public.disponibilidad(uuid, date),
+    public.reporte_ventas(uuid, date, date),
+    public.reporte_promociones(uuid, date, date),
+    public.reporte_detalle(uuid, date, date),
+    public.registrar_exportacion(uuid, text, integer)
 TO authenticated, service_role;
 
 -- Called by policies and invoker triggers while a client's statement runs.

@@ -9,6 +9,7 @@
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/noticebar.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/shell/homeshellservices.h"
 #include "sale/cart/cart.h"
 #include "sale/checkout/saledocument.h"
 #include "sale/checkout/saleregistration.h"
@@ -150,6 +151,11 @@ protected:
     std::unique_ptr<Core::InactivityLock> lock;
     Core::PasswordChangeFlag passwordChange;
     std::unique_ptr<Core::Ui::AppContext> app;
+    // What the sale module lends the home shell.
+    Core::Ui::HomeShellServices &shellServices()
+    {
+        return app->lent.obtain<Core::Ui::HomeShellServices>();
+    }
     std::shared_ptr<Sale::Ui::CheckoutSupport> support;
     std::unique_ptr<Core::Ui::MainFrame> frame;
     QPointer<QWidget> screen;
@@ -196,20 +202,20 @@ TEST_F(CheckoutEndToEnd, SaleQueuedWhileDownArrivesOnce)
     EXPECT_EQ(driver->text(u"saleDoneTitle"_s), u"Venta guardada sin conexión"_s);
     driver->click(u"saleDoneOk"_s);
     ASSERT_TRUE(waitUntil([&] { return *finished; }));
-    ASSERT_EQ(app->pendingOfflineSales(), 1);
+    ASSERT_EQ(shellServices().pendingOfflineSales(), 1);
     const std::string id =
         Core::text(Sale::readJsonList(*store, QString::fromLatin1(Sale::PendingSalesKey)).at(0),
                    "id")
             .toStdString();
 
     startGateway();
-    runTask(app->deliverOfflineQueue(screen), 20s);
+    runTask(shellServices().deliverOfflineQueue(screen), 20s);
     EXPECT_EQ(rows(id), "1");
     EXPECT_EQ(db->scalar("SELECT origen FROM public.ventas WHERE id = '" + id + "'"), "offline");
-    EXPECT_EQ(app->pendingOfflineSales(), 0);
+    EXPECT_EQ(shellServices().pendingOfflineSales(), 0);
     EXPECT_EQ(notice(), u"1 venta(s) offline sincronizadas"_s);
 
-    runTask(app->deliverOfflineQueue(screen), 20s); // nothing left to send twice
+    runTask(shellServices().deliverOfflineQueue(screen), 20s); // nothing left to send twice
     EXPECT_EQ(rows(id), "1");
 }
 
@@ -264,7 +270,7 @@ TEST_F(CheckoutEndToEnd, RefusedQueuedSaleIsListedUntilAcknowledged)
     runTask(support->queue().enqueueOfflineSale(refused));
     runTask(support->queue().enqueueOfflineSale(fine));
 
-    runTask(app->deliverOfflineQueue(screen), 20s);
+    runTask(shellServices().deliverOfflineQueue(screen), 20s);
     EXPECT_EQ(notice(), u"2 venta(s) offline sincronizadas"_s);
     EXPECT_EQ(rows(Core::text(refused, "id").toStdString()), "0");
     EXPECT_EQ(rows(Core::text(fine, "id").toStdString()), "1");
@@ -289,7 +295,7 @@ TEST_F(CheckoutEndToEnd, AnotherBusinessesQueuedSaleWaitsForItsOwnUser)
     foreign["origen"] = "offline";
     runTask(support->queue().enqueueOfflineSale(foreign));
 
-    runTask(app->deliverOfflineQueue(screen), 20s);
+    runTask(shellServices().deliverOfflineQueue(screen), 20s);
     EXPECT_EQ(support->queue().countPendingOfflineSales(), 1);
     EXPECT_TRUE(support->queue().readRejectedSales().empty());
     EXPECT_EQ(rows(Core::text(foreign, "id").toStdString()), "0");

@@ -246,8 +246,10 @@ TEST_F(HostileTest, OversizedBodiesAreRefusedBeforeTheyAreRead)
 TEST_F(HostileTest, StalledAndIdleConnectionsAreClosedAndOneAddressIsCapped)
 {
     StandIn::HttpLimits l = gateway().httpLimits();
-    l.headerTimeoutMs = 300;
-    l.idleTimeoutMs = 300;
+    // Short limits: each wait below ends when the server closes the connection. The eight idle
+    // connections must outlast the ninth one's refusal, so they are not shorter still.
+    l.headerTimeoutMs = 200;
+    l.idleTimeoutMs = 200;
     l.perAddress = 8;
     const LimitsGuard guard(l);
     const QByteArray partial = "GET /rest/v1/productos HTTP/1.1\r\nHost: 127.0.0.1\r\n";
@@ -266,10 +268,14 @@ TEST_F(HostileTest, StalledAndIdleConnectionsAreClosedAndOneAddressIsCapped)
     // served
     int closed = 0;
     std::vector<std::unique_ptr<RawClient>> idle;
-    const RawResponse ninth = offThread([&] {
+    const int before = gateway().openConnections();
+    offThread([&] {
         for (int i = 0; i < 8; ++i)
             idle.push_back(std::make_unique<RawClient>(port(), "127.0.0.4"));
-        std::this_thread::sleep_for(50ms);
+        return 0;
+    });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return gateway().openConnections() >= before + 8; }));
+    const RawResponse ninth = offThread([&] {
         RawClient c(port(), "127.0.0.4");
         return c.read(3000);
     });
@@ -465,9 +471,9 @@ TEST_F(HostileTest, RealtimeBoundsChannelsAndKeepsTableChangesFromTheAnonymousRo
 TEST_F(HostileTest, PartialRequestsAreClosedAtTheHeaderTimeOutAfterAHostileRun)
 {
     StandIn::HttpLimits l = gateway().httpLimits();
-    l.headerTimeoutMs = 400;
-    l.idleTimeoutMs = 400;
-    l.lingerMs = 300;
+    l.headerTimeoutMs = 150;
+    l.idleTimeoutMs = 150;
+    l.lingerMs = 100;
     const LimitsGuard guard(l);
     const char *from = "127.0.0.1";
     static const char kGarbage[] = "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03 garbage\r\n\r\n";

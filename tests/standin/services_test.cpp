@@ -7,6 +7,8 @@
 #include <QUuid>
 #include <QWebSocket>
 
+#include <libpq-fe.h>
+
 using namespace StandInTests;
 using namespace std::chrono_literals;
 
@@ -247,9 +249,20 @@ TEST_F(ServicesTest, RegistrarVentaIsIdempotentOverHttp)
 // request's SQL runs on the connection pool, never on the event loop that serves the sockets.
 TEST_F(ServicesTest, ASlowRequestDoesNotHoldUpTheOthers)
 {
+    // The slow call waits for a lock this test holds, and ends when the test lets it go.
     db().exec("CREATE OR REPLACE FUNCTION public.espera_lenta() RETURNS integer LANGUAGE sql "
-              "AS $$ SELECT pg_sleep(2); SELECT 1 $$; "
+              "AS $$ SELECT pg_advisory_xact_lock(7301); SELECT 1 $$; "
               "GRANT EXECUTE ON FUNCTION public.espera_lenta() TO authenticated;");
+    const std::unique_ptr<PGconn, decltype(&PQfinish)> holder(
+        PQconnectdb(db().conninfo().c_str()), &PQfinish); // closing it also lets the lock go
+    ASSERT_EQ(PQstatus(holder.get()), CONNECTION_OK) << PQerrorMessage(holder.get());
+    const auto holderRuns = [&](const char *sql) {
+        PGresult *result = PQexec(holder.get(), sql);
+        const bool ran = PQresultStatus(result) == PGRES_TUPLES_OK;
+        PQclear(result);
+        return ran;
+    };
+    ASSERT_TRUE(holderRuns("SELECT pg_advisory_lock(7301)"));
     const QUrl base(gateway().baseUrl());
 
     QTcpSocket stalled;
@@ -274,6 +287,7 @@ TEST_F(ServicesTest, ASlowRequestDoesNotHoldUpTheOthers)
     EXPECT_EQ(fast.status, 200) << fast.body.toStdString();
     EXPECT_FALSE(slow->isFinished()) << "the quick read waited for the slow one";
 
+    ASSERT_TRUE(holderRuns("SELECT pg_advisory_unlock(7301)"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return slow->isFinished(); }, 10s));
     EXPECT_EQ(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
         << slow->readAll().toStdString();

@@ -391,7 +391,10 @@ QCoro::Task<CloudListing> CatalogPhotoSync::listCloudPhotos(QString tenantId)
                 }
             }
             m_lastListing.insert(tenantId, now);
-            co_await m_store.setText(listingKey(tenantId), stampsJson(listing.stamps));
+            // Each write of the store rewrites its file: an unchanged listing is not written.
+            QString listed = stampsJson(listing.stamps);
+            if (m_store.getText(listingKey(tenantId)) != listed)
+                co_await m_store.setText(listingKey(tenantId), std::move(listed));
             co_return listing;
         } catch (const std::exception &failure) {
             qWarning("Catalog photo listing failed: %s", failure.what());

@@ -86,7 +86,8 @@ void registerCatalogModule(Core::Ui::AppContext &app)
     app.tabs.add({{u"equipment"_s, u"Inventario"_s, u"chair"_s}, 40, Core::TabRole::ManagerOrAdmin},
                  [&app](const Core::SharedBusinessSession &session, Core::Ui::TabContext &,
                         Core::Ui::HomeShellActions) -> QWidget * {
-                     return new EquipmentInventoryScreen(app.store, session);
+                     return new EquipmentInventoryScreen(EquipmentBook(app.store, *session),
+                                                         session);
                  });
     lendToTheRegister(app);
 }

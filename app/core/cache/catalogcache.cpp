@@ -5,11 +5,13 @@
 #include "core/backend/fetchallpages.h"
 #include "core/cache/catalogcachecopy.h"
 #include "core/cache/catalogcachememory.h"
+#include "core/cache/keptcatalogfiles.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/store/localstore.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <unordered_map>
@@ -63,19 +65,19 @@ QString fullColumns(const CatalogSource &src)
     return q;
 }
 
-// What the worker thread makes of a load: the new kept copy, its text (when it is to be saved) and
-// the rows to yield, in name order.
+// What the worker thread makes of a load: the new kept copy, the store's reference to the file it
+// was written to (when it is to be saved) and the rows to yield, in name order.
 struct Prepared
 {
     detail::KeptCopyPtr copy;
     bool touched = false;
-    QString text;
+    QString reference;
     std::optional<std::string> newest; // of a full load's rows
     Json rows;
 };
 
-// Stores the new kept copy and the sync record (one write of the store for both) and keeps the
-// decoded copy for the next call.
+// Stores the reference to the new kept copy's file and the sync record (one write of the store for
+// both), keeps the decoded copy for the next call and deletes the file of the copy it replaced.
 QCoro::Task<> save(LocalStore &store, detail::CatalogMemory &memory, const Clock &clock,
                    QString key, Prepared prepared, bool full, std::optional<std::string> mark,
                    std::optional<SyncRecord> old)
@@ -88,11 +90,21 @@ QCoro::Task<> save(LocalStore &store, detail::CatalogMemory &memory, const Clock
     Json record = Json::object();
     record["hasta"] = mark.value_or(kEpochMark);
     record["completo"] = completo;
-    auto keptWritten = store.setText(u"cache:"_s + key, prepared.text);
+    auto keptWritten = store.setText(u"cache:"_s + key, prepared.reference);
     auto recordWritten = store.setText(u"sync:"_s + key, dumpJson(record));
-    memory.keep(key, prepared.text, prepared.copy);
+    memory.keep(key, prepared.reference, prepared.copy);
     co_await keptWritten;
     co_await recordWritten;
+    detail::KeptCatalogFiles(store).removeUnreferenced();
+}
+
+// Writes the copy to a new file of its own (on the worker thread) and gives the store's reference
+// to it.
+QString writeKeptFile(const detail::KeptCatalogFiles &files, const detail::KeptCopy &copy)
+{
+    const QString name = detail::KeptCatalogFiles::newFileName();
+    files.write(name, detail::encodeKeptCopyUtf8(copy));
+    return detail::KeptCatalogFiles::referenceTo(name);
 }
 
 QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store, const Clock &clock,
@@ -108,7 +120,8 @@ QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store,
     Json rows = co_await fetch;
 
     detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
-    std::function<Prepared()> job = [rows = std::move(rows)]() mutable {
+    std::function<Prepared()> job = [rows = std::move(rows),
+                                     files = detail::KeptCatalogFiles(store)]() mutable {
         Prepared p;
         if (rows.is_array())
             p.copy = detail::buildKeptCopy(std::move(rows.get_ref<Json::array_t &>()));
@@ -116,7 +129,7 @@ QCoro::Task<Json> fullLoad(::Backend::BackendClient &backend, LocalStore &store,
             p.copy = detail::buildKeptCopy({});
         rows = Json();
         p.touched = true;
-        p.text = detail::encodeKeptCopy(*p.copy);
+        p.reference = writeKeptFile(files, *p.copy);
         p.newest = detail::newestChange(*p.copy);
         p.rows = detail::rowsByName(*p.copy);
         return p;
@@ -204,13 +217,14 @@ QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, co
     const std::optional<std::string> newest = detail::newestChange(changed);
     detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
     std::function<Prepared()> job = [kept, deletedIds = std::move(deletedIds),
-                                     changed = std::move(changed)]() {
+                                     changed = std::move(changed),
+                                     files = detail::KeptCatalogFiles(store)]() {
         const detail::AppliedDelta applied = detail::applyDelta(kept, deletedIds, changed);
         Prepared p;
         p.copy = applied.copy;
         p.touched = applied.touched;
         if (applied.touched)
-            p.text = detail::encodeKeptCopy(*applied.copy);
+            p.reference = writeKeptFile(files, *applied.copy);
         p.rows = detail::rowsByName(*applied.copy);
         return p;
     };
@@ -226,16 +240,58 @@ QCoro::Task<Json> delta(::Backend::BackendClient &backend, LocalStore &store, co
     co_return sorted;
 }
 
+// Puts the reference to a kept copy's own file where the store held the whole copy.
+QCoro::Task<> referToFile(LocalStore &store, QString key, QString reference)
+{
+    try {
+        co_await store.setText(u"cache:"_s + key, std::move(reference));
+    } catch (const std::exception &error) {
+        qCWarning(lcCatalog) << "the kept copy of" << key << "stays in the store:" << error.what();
+    }
+}
+
 // The kept copy read at the start of a call: the one in memory when the store still holds the text
-// it came from, else decoded off the UI thread. Nothing when the text is not a JSON array.
+// it came from, else read from its file and decoded off the UI thread. A copy still held in the
+// store itself (as older versions kept it) is decoded and moved to a file of its own, the store
+// keeping only the reference to it. Nothing when there is no readable JSON array.
 QCoro::Task<detail::KeptCopyPtr> readKept(LocalStore &store, QString key, QString text)
 {
     detail::CatalogMemory &memory = detail::CatalogMemory::of(store);
     if (detail::KeptCopyPtr hit = memory.find(key, text))
         co_return hit;
-    std::function<detail::KeptCopyPtr()> job = [text] { return detail::decodeKeptCopy(text); };
-    detail::CatalogMemory::Run<detail::KeptCopyPtr> decode(memory, std::move(job));
-    detail::KeptCopyPtr copy = co_await decode;
+    struct Decoded
+    {
+        detail::KeptCopyPtr copy;
+        QString movedTo; // the reference to the file an old copy was moved to
+    };
+    const std::optional<QString> file = detail::KeptCatalogFiles::referencedFile(text);
+    std::function<Decoded()> job = [text, file, files = detail::KeptCatalogFiles(store)] {
+        Decoded decoded;
+        if (file) {
+            if (std::optional<QByteArray> bytes = files.read(*file))
+                decoded.copy = detail::decodeKeptCopyUtf8(std::move(*bytes));
+            return decoded;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        decoded.copy = detail::decodeKeptCopyUtf8(utf8);
+        if (decoded.copy) {
+            try {
+                const QString name = detail::KeptCatalogFiles::newFileName();
+                files.write(name, utf8.toStdString());
+                decoded.movedTo = detail::KeptCatalogFiles::referenceTo(name);
+            } catch (const std::exception &) {
+                // Not moved: the store goes on holding it.
+            }
+        }
+        return decoded;
+    };
+    detail::CatalogMemory::Run<Decoded> decode(memory, std::move(job));
+    Decoded decoded = co_await decode;
+    detail::KeptCopyPtr copy = std::move(decoded.copy);
+    if (copy && !decoded.movedTo.isEmpty() && store.getText(u"cache:"_s + key) == text) {
+        text = decoded.movedTo;
+        referToFile(store, key, decoded.movedTo);
+    }
     if (copy)
         detail::CatalogMemory::of(store).keep(key, text, copy);
     else
@@ -329,6 +385,10 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
 {
     co_await store.load();
     detail::CatalogMemory::of(store).sweep();
+    // The decoded copy serves the sync that follows a kept read; once synced, the screens hold
+    // what they built of the rows, and the next sync reads the copy's file again.
+    const auto forget = qScopeGuard(
+        [&store, key = source.cacheKey] { detail::CatalogMemory::of(store).forget(key); });
     const std::optional<QString> keptText = store.getText(u"cache:"_s + source.cacheKey);
     const std::optional<SyncRecord> record = readSyncRecord(store, source.cacheKey);
 

@@ -152,8 +152,12 @@ KeptCopyPtr buildKeptCopy(Json::array_t rows)
 
 KeptCopyPtr decodeKeptCopy(const QString &text)
 {
+    return decodeKeptCopyUtf8(text.toUtf8());
+}
+
+KeptCopyPtr decodeKeptCopyUtf8(QByteArray utf8)
+{
     // The fast parser reads a few bytes past the end of its text: room for them.
-    QByteArray utf8 = text.toUtf8();
     const size_t size = size_t(utf8.size());
     utf8.resize(qsizetype(size + simdjson::SIMDJSON_PADDING));
     simdjson::dom::parser parser;
@@ -185,6 +189,11 @@ KeptCopyPtr decodeKeptCopy(const QString &text)
 
 QString encodeKeptCopy(const KeptCopy &copy)
 {
+    return QString::fromStdString(encodeKeptCopyUtf8(copy));
+}
+
+std::string encodeKeptCopyUtf8(const KeptCopy &copy)
+{
     // What dumpJson() writes for an array: "[", the compact rows separated by ",", "]".
     std::string text;
     text.reserve(copy.rows.size() * 256 + 2);
@@ -198,7 +207,7 @@ QString encodeKeptCopy(const KeptCopy &copy)
         writer.dump(copy.rows[i]->row, false, false, 0);
     }
     text.push_back(']');
-    return QString::fromStdString(text);
+    return text;
 }
 
 Json rowsByName(const KeptCopy &copy)

@@ -2,6 +2,7 @@
 
 #include "core/json/row.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -40,8 +41,10 @@ QString sortKeyOf(const Json &row);
 KeptCopyPtr buildKeptCopy(Json::array_t rows);
 // The copy a kept text holds, or nothing when the text is not a JSON array.
 KeptCopyPtr decodeKeptCopy(const QString &text);
+KeptCopyPtr decodeKeptCopyUtf8(QByteArray utf8);
 // The same text as dumpJson() of the rows as one array.
 QString encodeKeptCopy(const KeptCopy &copy);
+std::string encodeKeptCopyUtf8(const KeptCopy &copy);
 // A deep copy of the rows in name order.
 Json rowsByName(const KeptCopy &copy);
 // Raises `newest` to the row's `actualizado_en` text, or that of one of its embedded `inventario`

@@ -79,6 +79,15 @@ void CatalogMemory::keep(const QString &key, const QString &text, KeptCopyPtr co
     }
 }
 
+void CatalogMemory::forget(const QString &key)
+{
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return;
+    letGo(std::move(*it));
+    m_entries.erase(it);
+}
+
 void CatalogMemory::sweep()
 {
     for (auto it = m_entries.begin(); it != m_entries.end();) {

@@ -38,6 +38,8 @@ public:
     void keep(const QString &key, const QString &text, KeptCopyPtr copy);
     // Lets go of the copies whose text the store no longer holds.
     void sweep();
+    // Lets go of the copy kept for `key`.
+    void forget(const QString &key);
     // How many copies are kept (for tests).
     int size() const { return int(m_entries.size()); }
 

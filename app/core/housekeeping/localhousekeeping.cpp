@@ -1,6 +1,7 @@
 #include "core/housekeeping/localhousekeeping.h"
 
 #include "core/async/withtimeout.h"
+#include "core/cache/keptcatalogfiles.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/format/dates.h"
@@ -151,6 +152,8 @@ QCoro::Task<> LocalHousekeeping::purgeForeignBusinessCaches()
         if (!self)
             co_return;
     }
+    if (!foreign.isEmpty())
+        detail::KeptCatalogFiles(m_store).removeUnreferenced();
 }
 
 QCoro::Task<> LocalHousekeeping::purgeOldRejectedSales()
@@ -374,6 +377,8 @@ QCoro::Task<> purgeCachedData(LocalStore &store)
 {
     try {
         co_await store.removeWithPrefix(u"cache:"_s);
+        // The kept catalog copies in their own files go with the keys that referred to them.
+        detail::KeptCatalogFiles(store).removeUnreferenced();
     } catch (const std::exception &error) {
         qWarning("purgeCachedData: %s", error.what());
     }

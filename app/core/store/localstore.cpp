@@ -15,8 +15,10 @@
 #include <QTimer>
 
 #include <chrono>
+#include <condition_variable>
 #include <coroutine>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcStore, "vendalia.store")
@@ -79,7 +81,8 @@ public:
     Private(LocalStore *store, QString filePath, Seams seams)
         : q(store), path(std::move(filePath)), files(std::move(seams.files)),
           pause((seams.clock ? *seams.clock : systemClock()).newTimer()),
-          answerLimit((seams.clock ? *seams.clock : systemClock()).newTimer())
+          answerLimit((seams.clock ? *seams.clock : systemClock()).newTimer()),
+          readPause((seams.clock ? *seams.clock : systemClock()).newTimer())
     {
         if (!files)
             files = std::make_shared<detail::StoreFiles>();
@@ -234,7 +237,7 @@ public:
         loading = true;
         LocalStore *store = q;
         const bool haveLock = lock != nullptr;
-        worker.post([filePath = path, fileLayer = files, haveLock, store] {
+        worker.post([this, filePath = path, fileLayer = files, haveLock, store] {
             auto result = std::make_shared<LoadResult>();
             if (const QString folderFailure =
                     fileLayer->makeFolder(QFileInfo(filePath).absolutePath());
@@ -248,10 +251,47 @@ public:
             }
             if (result->loaded.failure.isEmpty() &&
                 result->lockOutcome == detail::StoreLock::Outcome::Held)
-                result->loaded = detail::loadStoreFiles(*fileLayer, filePath);
+                result->loaded = detail::loadStoreFiles(
+                    *fileLayer, filePath,
+                    [this](std::chrono::milliseconds delay) { waitOnClock(delay); });
             QMetaObject::invokeMethod(
                 store, [store, result] { store->d->loadFinished(*result); }, Qt::QueuedConnection);
         });
+    }
+
+    // On the worker thread: waits `delay` on the store's clock, whose timers run on the store's
+    // thread. Returns at once once the store is closing, so closing never waits for a pause.
+    void waitOnClock(std::chrono::milliseconds delay)
+    {
+        std::unique_lock hold(readGate.mutex);
+        if (readGate.closing)
+            return;
+        readGate.over = false;
+        QMetaObject::invokeMethod(
+            q,
+            [this, delay] {
+                if (readGate.closing) // only this thread sets it
+                    return;
+                readPause->start(delay, [this] {
+                    {
+                        std::lock_guard over(readGate.mutex);
+                        readGate.over = true;
+                    }
+                    readGate.wake.notify_all();
+                });
+            },
+            Qt::QueuedConnection);
+        readGate.wake.wait(hold, [this] { return readGate.over || readGate.closing; });
+    }
+
+    void endReadPauses()
+    {
+        {
+            std::lock_guard hold(readGate.mutex);
+            readGate.closing = true;
+        }
+        readGate.wake.notify_all();
+        readPause->stop();
     }
 
     struct LoadResult
@@ -326,8 +366,16 @@ public:
     LocalStore *q;
     QString path;
     std::shared_ptr<detail::StoreFiles> files;
-    std::unique_ptr<Timer> pause;            // before the retry of changes whose write failed
-    std::unique_ptr<Timer> answerLimit;      // on the answer to the write in flight
+    std::unique_ptr<Timer> pause;       // before the retry of changes whose write failed
+    std::unique_ptr<Timer> answerLimit; // on the answer to the write in flight
+    std::unique_ptr<Timer> readPause;   // between tries to open a file the load could not
+    struct
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool over = false;    // the pause the worker waits for has passed
+        bool closing = false; // the store is going: the worker waits for no more pauses
+    } readGate;
     std::unique_ptr<detail::StoreLock> lock; // held from the load until the store goes
     StoreValues values;
     bool loaded = false;
@@ -376,6 +424,7 @@ void LocalStore::close()
     d->timer.stop();
     d->pause->stop();
     d->answerLimit->stop();
+    d->endReadPauses();
     d->worker.stop();
     // The result of a write or load that ended just now is still queued for this object.
     if (QCoreApplication::instance())

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -66,12 +65,13 @@ struct ReadFile
 };
 
 // A file that cannot be opened is tried again for about a second before it counts as unreadable.
-ReadFile readStoreFile(StoreFiles &files, const QString &path, QString *reason)
+ReadFile readStoreFile(StoreFiles &files, const QString &path, const ReadPause &pause,
+                       QString *reason)
 {
     StoreFiles::Read read = files.read(path);
     for (int attempt = 0; attempt < 10 && read.state == StoreFiles::Read::State::Unreadable;
          ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pause(std::chrono::milliseconds(100));
         read = files.read(path);
     }
     ReadFile result;
@@ -279,7 +279,7 @@ DecodedStore decodeStoreDocument(const QByteArray &bytes)
     return result;
 }
 
-LoadedStore loadStoreFiles(StoreFiles &files, const QString &path)
+LoadedStore loadStoreFiles(StoreFiles &files, const QString &path, const ReadPause &pause)
 {
     LoadedStore result;
     result.failure = files.makeFolder(folderOf(path));
@@ -290,7 +290,7 @@ LoadedStore loadStoreFiles(StoreFiles &files, const QString &path)
     // A file that cannot be opened is neither used nor replaced: starting from the backup would
     // drop the last write, and writing would overwrite a document that may be good.
     QString reason;
-    ReadFile main = readStoreFile(files, path, &reason);
+    ReadFile main = readStoreFile(files, path, pause, &reason);
     if (main.state == FileState::Unreadable) {
         result.failure = u"no se pudo abrir el archivo %1 (%2)"_s.arg(path, reason);
         return result;
@@ -302,7 +302,7 @@ LoadedStore loadStoreFiles(StoreFiles &files, const QString &path)
     }
 
     const QString backupPath = backupPathOf(path);
-    ReadFile backup = readStoreFile(files, backupPath, &reason);
+    ReadFile backup = readStoreFile(files, backupPath, pause, &reason);
     if (backup.state == FileState::Unreadable) {
         result.failure = u"no se pudo abrir el archivo %1 (%2)"_s.arg(backupPath, reason);
         return result;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <utility>
 #include <variant>
 
@@ -50,10 +52,14 @@ struct LoadedStore
     // A file was damaged (or the main one gone): what could still be read of both was kept.
     bool damaged = false;
 };
-// Reads the main file; when it is missing or bad, gives back what can still be read of it merged
+// Waits on the worker thread between two tries to open a file that could not be opened.
+using ReadPause = std::function<void(std::chrono::milliseconds)>;
+
+// Reads the main file (a file that cannot be opened is tried again, `pause` between tries); when
+// it is missing or bad, gives back what can still be read of it merged
 // with what the backup holds (storerecovery.h), moves bad files aside (never deletes them) and logs
 // a warning for each.
-LoadedStore loadStoreFiles(StoreFiles &files, const QString &path);
+LoadedStore loadStoreFiles(StoreFiles &files, const QString &path, const ReadPause &pause);
 
 // Writes the document as the new main file without ever leaving the main file or the backup
 // anything but a whole document: the new document is written over the spare file (the one before

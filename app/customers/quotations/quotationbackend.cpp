@@ -3,11 +3,11 @@
 #include "core/backend/backend.h"
 #include "core/backend/fetchallpages.h"
 #include "core/format/dates.h"
+#include "customers/customers/awaitall.h"
 #include "customers/quotations/quotationlist.h"
 #include "sale/cart/cart.h"
 
 #include <array>
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -42,25 +42,6 @@ Backend::Query catalogRead(const QString &table, const QString &columns, const Q
         .ilike(u"nombre"_s, u'%' + q + u'%')
         .limit(kCatalogLimit);
     return query;
-}
-
-// Waits for every task, then passes on the first failure.
-template <typename T, std::size_t N>
-QCoro::Task<std::array<T, N>> awaitAll(std::array<QCoro::Task<T>, N> tasks)
-{
-    std::array<T, N> results;
-    std::exception_ptr failure;
-    for (std::size_t i = 0; i < N; ++i) {
-        try {
-            results[i] = co_await tasks[i];
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return results;
 }
 
 } // namespace

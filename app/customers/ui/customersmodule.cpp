@@ -3,6 +3,9 @@
 #include "core/ui/app/appcontext.h"
 #include "core/ui/platform/platformservices.h"
 #include "customers/quotations/quotationbackend.h"
+#include "customers/ui/agenda/agendascreen.h"
+#include "customers/ui/agenda/depositquestion.h"
+#include "customers/ui/agenda/membershipcoveragedialog.h"
 #include "customers/ui/customers/customerpickerdialog.h"
 #include "customers/ui/customers/customersscreen.h"
 #include "customers/ui/quotations/quotationchargepicker.h"
@@ -32,6 +35,14 @@ void lendToTheRegister(Core::Ui::AppContext &app)
     sale.addQuotationToCart = [backend](QPointer<Sale::Cart> cart, Core::Json quotation) {
         return addQuotationToCart(*backend, std::move(cart), std::move(quotation));
     };
+    sale.findCoveringMembership = [backend, clock](QWidget *context, QString customerId,
+                                                   QString serviceId, double sessions) {
+        return findCoveringMembership(context, *backend, *clock, std::move(customerId),
+                                      std::move(serviceId), sessions);
+    };
+    sale.chargeAppointmentDeposit = [](QWidget *screen) {
+        return chargeAppointmentDeposit(screen);
+    };
     app.lent.obtain<Sale::Ui::CheckoutServices>().pickCustomer = sale.pickCustomer;
 }
 
@@ -39,11 +50,9 @@ void lendToTheRegister(Core::Ui::AppContext &app)
 
 void registerCustomersModule(Core::Ui::AppContext &app)
 {
-    // The appointment book is not built yet: the tab shows its empty state.
-    app.tabs.add({{u"agenda"_s, u"Agenda"_s, u"calendar_month"_s},
-                  20,
-                  Core::TabRole::Everyone,
-                  u"agenda"_s});
+    app.tabs.add(
+        {{u"agenda"_s, u"Agenda"_s, u"calendar_month"_s}, 20, Core::TabRole::Everyone, u"agenda"_s},
+        agendaTabScreen(app.backend, app.clock));
     app.tabs.add({{u"customers"_s, u"Clientes"_s, u"people"_s}, 50},
                  customersTabScreen(app.backend));
     app.tabs.add({{u"quotations"_s, u"Cotizaciones"_s, u"request_quote"_s}, 80},

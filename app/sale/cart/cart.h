@@ -29,6 +29,9 @@ class Cart final : public QObject
 public:
     explicit Cart(Core::Clock &clock, QObject *parent = nullptr);
 
+    // The time its promotions run by.
+    const Core::Clock &clock() const { return m_clock; }
+
     const std::vector<CartLine> &lines() const { return m_lines; }
     qsizetype lineCount() const { return qsizetype(m_lines.size()); }
     const CartLine &line(qsizetype index) const;

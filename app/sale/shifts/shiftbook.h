@@ -63,6 +63,9 @@ public:
     // The tenant's promotions by id through the kept copy; any failure gives none.
     QCoro::Task<QMap<QString, PromotionRecord>> promotions(QString tenantId);
 
+    // The device's store: the queued sales, the transfer proofs' pictures.
+    Core::LocalStore &store() const { return m_store; }
+
 private:
     Backend::BackendClient &m_backend;
     Core::LocalStore &m_store;

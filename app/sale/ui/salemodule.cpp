@@ -2,6 +2,7 @@
 
 #include "core/ui/app/appcontext.h"
 #include "core/ui/platform/platformservices.h"
+#include "core/ui/shell/homeshellservices.h"
 #include "sale/ui/checkout/checkoutsupport.h"
 #include "sale/ui/checkout/salereceiptprinting.h"
 #include "sale/ui/sale/saletabfactory.h"
@@ -42,7 +43,8 @@ void registerSaleModule(Core::Ui::AppContext &app)
                  [&app](const Core::SharedBusinessSession &session, Core::Ui::TabContext &tabs,
                         Core::Ui::HomeShellActions actions) {
                      ShiftServices shifts = app.lent.obtain<ShiftServices>();
-                     shifts.countPendingOfflineSales = app.pendingOfflineSales;
+                     shifts.countPendingOfflineSales =
+                         app.lent.obtain<Core::Ui::HomeShellServices>().pendingOfflineSales;
                      return registerTabFactory(app, std::move(shifts))(session, tabs,
                                                                        std::move(actions));
                  });

@@ -218,7 +218,7 @@ TEST(WithTimeout, PassesResultsAndFailuresThroughWithinTheLimit)
     auto quick = []() -> QCoro::Task<int> { co_return 7; }();
     EXPECT_EQ(runTask(withTimeout(std::move(quick), 100ms, clock)), 7);
     auto failing = []() -> QCoro::Task<int> {
-        co_await QCoro::sleepFor(1ms);
+        co_await QCoro::sleepFor(0ms); // ends on the next turn
         throw Core::NetworkError(u"x"_s);
     }();
     EXPECT_THROW(runTask(withTimeout(std::move(failing), 100ms, clock)), Core::NetworkError);

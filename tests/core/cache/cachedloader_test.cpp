@@ -31,7 +31,7 @@ struct Store
 Core::RowsLoader failingWith(std::function<void()> thrower)
 {
     return [thrower]() -> QCoro::Task<Core::Json> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // ends on the next turn
         thrower();
         co_return Core::Json::array();
     };

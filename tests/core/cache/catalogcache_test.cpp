@@ -1,8 +1,12 @@
 #include "core/cache/catalogcache.h"
+#include "core/cache/keptcatalogfiles.h"
 #include "core/errors/failures.h"
 #include "core/store/localstore.h"
 
 #include "clientfixture.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -127,9 +131,22 @@ struct CatalogFixture : ClientFixture
         const auto t = store.getText(u"sync:productos:t1:s1"_s);
         return t ? Core::parseJson(*t) : std::nullopt;
     }
-    std::optional<Json> kept() const
+    // The text of the kept copy: in its own file, which the store refers to (or, as older versions
+    // kept it, in the store itself).
+    std::optional<QString> keptText() const
     {
         const auto t = store.getText(u"cache:productos:t1:s1"_s);
+        if (!t)
+            return std::nullopt;
+        const auto file = Core::detail::KeptCatalogFiles::referencedFile(*t);
+        if (!file)
+            return t;
+        const auto bytes = Core::detail::KeptCatalogFiles(store).read(*file);
+        return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
+    }
+    std::optional<Json> kept() const
+    {
+        const auto t = keptText();
         return t ? Core::parseJson(*t) : std::nullopt;
     }
     void keep(const Json &rows, const std::string &hasta, const QDateTime &completo)
@@ -234,17 +251,78 @@ TEST(CatalogCache, DeltaAppliesChangesSwitchOffsDeletionsAndStockChanges)
     EXPECT_EQ(deletions[0]->queryValue(u"tenant_id"_s), u"eq.t1"_s);
 }
 
+// A kept copy held in the store itself (as older versions kept it) is read once and moved to a file
+// of its own: the store's document then holds only the reference, and nothing of the copy is lost.
+// Each new copy goes to a new file, and the file of the one it replaced goes.
+TEST(CatalogCache, AnOldKeptCopyMovesToItsOwnFileAndNewCopiesReplaceIt)
+{
+    using Core::detail::KeptCatalogFiles;
+    CatalogFixture f;
+    const Json kept = Json::array({product("1", "Arroz", "2026-02-01T00:00:00+00:00"),
+                                   product("2", "Maíz", "2026-02-01T00:00:00+00:00")});
+    f.keep(kept, "2026-03-01T00:00:00+00:00", f.clock.now().addSecs(-60));
+    const QString oldText = *f.keptText();
+    const std::vector<std::string> both{"Arroz", "Maíz"};
+    f.catalog.offline = true;
+
+    const std::optional<Json> shown =
+        runTask(Core::keptCatalogCache(f.store, u"productos:t1:s1"_s));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(CatalogFixture::names(*shown), both);
+    const std::optional<QString> file =
+        KeptCatalogFiles::referencedFile(*f.store.getText(u"cache:productos:t1:s1"_s));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*f.keptText(), oldText);
+    runTask(f.store.flush());
+    QFile document(f.store.filePath());
+    ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(document.readAll().contains("Arroz"));
+
+    // The moved copy serves while offline, and is not moved again.
+    EXPECT_EQ(CatalogFixture::names(f.sync()), both);
+    EXPECT_EQ(*f.store.getText(u"cache:productos:t1:s1"_s), KeptCatalogFiles::referenceTo(*file));
+
+    f.catalog.offline = false;
+    f.catalog.products = {kept[0], kept[1], product("3", "Sal", "2026-03-02T00:00:00+00:00")};
+    const std::vector<std::string> three{"Arroz", "Maíz", "Sal"};
+    EXPECT_EQ(CatalogFixture::names(f.sync()), three);
+    const std::optional<QString> newer =
+        KeptCatalogFiles::referencedFile(*f.store.getText(u"cache:productos:t1:s1"_s));
+    ASSERT_TRUE(newer);
+    EXPECT_NE(*newer, *file);
+    const KeptCatalogFiles files(f.store);
+    EXPECT_FALSE(files.read(*file));
+    EXPECT_EQ(QDir(files.folder()).entryList(QDir::Files), QStringList{*newer});
+    EXPECT_EQ(CatalogFixture::names(*f.kept()), three);
+}
+
+// A reference whose file is gone counts as no kept copy: the catalog loads in full.
+TEST(CatalogCache, AMissingKeptFileBringsAFullLoad)
+{
+    CatalogFixture f;
+    f.keep(Json::array({product("1", "Arroz", "2026-02-01T00:00:00+00:00")}),
+           "2026-03-01T00:00:00+00:00", f.clock.now().addSecs(-60));
+    runTask(f.store.setText(u"cache:productos:t1:s1"_s,
+                            Core::detail::KeptCatalogFiles::referenceTo(u"gone.json"_s)));
+    f.catalog.products = {product("1", "Arroz", "2026-02-01T00:00:00+00:00"),
+                          product("2", "Maíz", "2026-02-01T00:00:00+00:00")};
+    const std::vector<std::string> both{"Arroz", "Maíz"};
+    EXPECT_EQ(CatalogFixture::names(f.sync()), both);
+    ASSERT_TRUE(f.kept());
+    EXPECT_EQ(CatalogFixture::names(*f.kept()), both);
+}
+
 TEST(CatalogCache, DeltaWithoutChangesKeepsMarkAndCompleto)
 {
     CatalogFixture f;
     const Json kept = Json::array({product("1", "Arroz", "2026-02-01T00:00:00+00:00")});
     const QDateTime completo = f.clock.now().addSecs(-7200);
     f.keep(kept, "2026-03-01T00:00:00+00:00", completo);
-    const QString keptBefore = *f.store.getText(u"cache:productos:t1:s1"_s);
+    const QString keptBefore = *f.keptText();
     const QString recordBefore = *f.store.getText(u"sync:productos:t1:s1"_s);
     f.catalog.products = {product("1", "Arroz", "2026-02-01T00:00:00+00:00")};
     EXPECT_EQ(CatalogFixture::names(f.sync()), std::vector<std::string>{"Arroz"});
-    EXPECT_EQ(*f.store.getText(u"cache:productos:t1:s1"_s), keptBefore);
+    EXPECT_EQ(*f.keptText(), keptBefore);
     EXPECT_EQ(*f.store.getText(u"sync:productos:t1:s1"_s), recordBefore);
 }
 
@@ -431,13 +509,12 @@ TEST(CatalogCache, SuccessiveDeltasMatchAFreshDecodeOfTheStore)
         // A second store holding the same texts has nothing in memory: it decodes them.
         CatalogFixture fresh;
         fresh.catalog.offline = true;
-        runTask(fresh.store.setText(u"cache:productos:t1:s1"_s,
-                                    *f.store.getText(u"cache:productos:t1:s1"_s)));
+        runTask(fresh.store.setText(u"cache:productos:t1:s1"_s, *f.keptText()));
         runTask(fresh.store.setText(u"sync:productos:t1:s1"_s,
                                     *f.store.getText(u"sync:productos:t1:s1"_s)));
         EXPECT_EQ(rows, fresh.sync());
         // The kept text is the plain compact JSON of the rows.
-        EXPECT_EQ(*f.store.getText(u"cache:productos:t1:s1"_s), Core::dumpJson(*f.kept()));
+        EXPECT_EQ(*f.keptText(), Core::dumpJson(*f.kept()));
 
         Json active = Json::array();
         for (const Json &p : f.catalog.products)

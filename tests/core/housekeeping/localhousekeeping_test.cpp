@@ -1,5 +1,6 @@
 #include "core/housekeeping/localhousekeeping.h"
 
+#include "core/cache/keptcatalogfiles.h"
 #include "core/errors/failures.h"
 #include "core/store/localstore.h"
 #include "core/store/photostore.h"
@@ -197,6 +198,13 @@ TEST_F(HousekeepingTest, ForeignBusinessCachesGoOwnAndKeptOnesStay)
         runTask(m_store->removeWithPrefix(u""_s));
         for (const QString &key : keys)
             runTask(m_store->setText(key, u"[]"_s));
+        // The two catalogs are kept in files of their own, which the store refers to.
+        const Core::detail::KeptCatalogFiles files(*m_store);
+        const QString keptFile = u"kept.json"_s, leftFile = u"left.json"_s;
+        files.write(keptFile, "[]");
+        files.write(leftFile, "[]");
+        runTask(m_store->setText(keys[0], Core::detail::KeptCatalogFiles::referenceTo(keptFile)));
+        runTask(m_store->setText(keys[1], Core::detail::KeptCatalogFiles::referenceTo(leftFile)));
         m_user = c.signedIn ? std::optional<QString>(user) : std::nullopt;
         m_businessesFail = c.businessesFail;
 
@@ -204,7 +212,9 @@ TEST_F(HousekeepingTest, ForeignBusinessCachesGoOwnAndKeptOnesStay)
 
         const bool purges = c.signedIn && !c.businessesFail;
         EXPECT_TRUE(m_store->contains(keys[0]));
+        EXPECT_TRUE(files.read(keptFile));
         EXPECT_EQ(m_store->contains(keys[1]), !purges); // the first UUID decides
+        EXPECT_EQ(files.read(leftFile).has_value(), !purges);
         EXPECT_TRUE(m_store->contains(keys[2]));
         EXPECT_TRUE(m_store->contains(keys[3])); // an offline start needs the businesses list
         EXPECT_TRUE(m_store->contains(keys[4]));
@@ -381,8 +391,14 @@ TEST_F(HousekeepingTest, PurgeCachedDataKeepsSyncRecords)
 {
     runTask(m_store->setText(u"cache:negocios:"_s + user, u"[]"_s));
     runTask(m_store->setText(u"sync:productos:"_s + keptTenant, u"{}"_s));
+    // A kept catalog lives in a file of its own: it goes with the key that refers to it.
+    const Core::detail::KeptCatalogFiles files(*m_store);
+    files.write(u"catalog.json"_s, "[]");
+    runTask(m_store->setText(u"cache:productos:"_s + keptTenant,
+                             Core::detail::KeptCatalogFiles::referenceTo(u"catalog.json"_s)));
     runTask(Core::purgeCachedData(*m_store));
     EXPECT_EQ(m_store->keys(), QStringList{u"sync:productos:"_s + keptTenant});
+    EXPECT_FALSE(files.read(u"catalog.json"_s));
 }
 
 } // namespace

@@ -379,6 +379,24 @@ TEST_F(LocalStoreTest, AFailedWriteFailsTheAwaitingTaskAndALaterWriteRecovers)
     EXPECT_EQ(reopened->getText(u"b"_s), std::optional<QString>(u"2"_s));
 }
 
+// A load under way, and how it ended.
+struct NotedLoad
+{
+    QCoro::Task<> task;
+    bool done = false;
+    bool failed = false;
+};
+
+QCoro::Task<> noteLoad(LocalStore *store, NotedLoad *noted)
+{
+    try {
+        co_await store->load();
+    } catch (const Core::LocalError &) {
+        noted->failed = true;
+    }
+    noted->done = true;
+}
+
 // A main file that exists but cannot be opened (another program holds it) is not a bad file: it is
 // neither set aside nor replaced by the backup (that would drop the last write, maybe a queued
 // sale). Loading fails, nothing is written over it, and once it can be read it loads with the last
@@ -396,8 +414,21 @@ TEST_F(LocalStoreTest, AMainFileThatCannotBeOpenedIsNeitherSetAsideNorReplaced)
     ASSERT_TRUE(QDir().mkdir(path())); // there, and not a file that opens
 
     {
-        LocalStore store(path());
-        EXPECT_THROW(runTask(store.load()), Core::LocalError);
+        TestSupport::FakeClock clock;
+        LocalStore store(path(), {nullptr, &clock});
+        NotedLoad load;
+        load.task = noteLoad(&store, &load);
+        // The file is tried again for about a second of the store's clock before the load fails.
+        int pauses = 0;
+        while (!load.done) {
+            ASSERT_TRUE(waitUntil([&] { return load.done || clock.pendingTimers() > 0; }));
+            if (clock.pendingTimers() > 0) {
+                clock.advance(100ms);
+                ++pauses;
+            }
+        }
+        EXPECT_EQ(pauses, 10);
+        EXPECT_TRUE(load.failed);
         EXPECT_FALSE(store.isLoaded());
         store.setText(u"otra"_s, u"x"_s); // kept in memory only
     }

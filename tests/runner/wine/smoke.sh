@@ -33,16 +33,29 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 failures=0
+checks=0
 check() {  # check WHAT CONDITION...
   local what="$1"; shift
+  checks=$((checks + 1))
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
 }
 
+# Wine's reg tool now and then fails while the machine is busy: each value is tried a few times, and a
+# value that never took is a failed check rather than an ended script.
+reg_set() {  # reg_set KEY NAME VALUE
+  local try
+  for try in 1 2 3 4 5; do
+    "$wine" reg add "$1" /v "$2" /t REG_DWORD /d "$3" /f >/dev/null 2>&1 && return 0
+    wineserver -w >/dev/null 2>&1 || true
+    sleep 1
+  done
+  return 1
+}
 set_registry() {  # set_registry LIGHT DPI
-  "$wine" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' \
-    /v AppsUseLightTheme /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null 2>&1
-  wineserver -w
+  check "the registry takes AppsUseLightTheme=$1" \
+    reg_set 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' AppsUseLightTheme "$1"
+  check "the registry takes LogPixels=$2" reg_set 'HKCU\Control Panel\Desktop' LogPixels "$2"
+  wineserver -w >/dev/null 2>&1 || true
 }
 
 # run_case NAME EXE CWD: starts the program from CWD, lets the probe close its window; leaves
@@ -115,5 +128,5 @@ check "its version block names the product" in_exe "Vendalia POS"
 check "its version block says 1.0.12" in_exe "1.0.12"
 check "its version block names tillora.exe" in_exe "tillora.exe"
 
-echo "$((19 - failures)) passed, $failures failed"
+echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -3,7 +3,6 @@
 #include "catalog/ui/equipment/equipmentarticledelegate.h"
 #include "catalog/ui/equipment/equipmentarticledialog.h"
 #include "catalog/ui/equipment/equipmentlistmodel.h"
-#include "core/store/photostore.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
@@ -20,15 +19,15 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
-EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store,
+EquipmentInventoryScreen::EquipmentInventoryScreen(EquipmentBook book,
                                                    Core::SharedBusinessSession session,
                                                    QWidget *parent)
-    : Core::Ui::ListScreen(new EquipmentListModel, nullptr, parent), m_store(store),
+    : Core::Ui::ListScreen(new EquipmentListModel, nullptr, parent), m_book(std::move(book)),
       m_session(std::move(session))
 {
     setObjectName(u"equipmentInventoryScreen"_s);
     m_model = static_cast<EquipmentListModel *>(view()->model());
-    auto *delegate = new EquipmentArticleDelegate(view(), &m_store);
+    auto *delegate = new EquipmentArticleDelegate(view(), &m_book.store());
     view()->setItemDelegate(delegate);
     view()->setObjectName(u"equipmentList"_s);
     view()->setSelectionMode(QAbstractItemView::NoSelection);
@@ -63,7 +62,7 @@ EquipmentInventoryScreen::EquipmentInventoryScreen(Core::LocalStore &store,
                 const EquipmentArticle &article = m_model->article(index.row());
                 if (const std::optional<QString> picture = articlePicture(article))
                     Core::Ui::showPhotoDialog(this, *picture, Core::text(article, "nombre"),
-                                              &m_store);
+                                              &m_book.store());
             });
 
     m_add = new QPushButton(u"Nuevo artículo"_s);
@@ -82,7 +81,7 @@ QCoro::Task<> EquipmentInventoryScreen::load()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
     try {
-        auto loading = loadEquipmentInventory(m_store, *m_session);
+        auto loading = m_book.load();
         EquipmentList loaded = co_await loading;
         if (!flow.shown())
             co_return;
@@ -103,22 +102,19 @@ QCoro::Task<>
 EquipmentInventoryScreen::editEquipmentArticle(std::optional<EquipmentArticle> article)
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    auto editing = editArticleInDialog(this, std::move(article), QString(), &m_store);
+    auto editing = editArticleInDialog(this, std::move(article), QString(), &m_book.store());
     const std::optional<EquipmentArticle> saved = co_await editing;
     if (!flow.alive() || !saved)
         co_return;
     m_articles = withArticleStored(m_articles, *saved);
     redraw();
-    auto saving = saveEquipmentInventory(m_store, *m_session, m_articles);
+    auto saving = m_book.save(m_articles);
     co_await Core::Ui::runWithFeedback(this, std::move(saving));
 }
 
 QCoro::Task<> EquipmentInventoryScreen::removeEquipmentArticle(EquipmentArticle article)
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    // The run's store outlives the screen: the picture goes once the list without it is saved,
-    // also when the screen closed meanwhile.
-    Core::LocalStore *store = &m_store;
     const QString name = Core::text(article, "nombre");
     auto asking = Core::Ui::confirm(this, u"¿Quitar \""_s + name + u"\" del inventario?"_s);
     const bool yes = co_await asking;
@@ -127,10 +123,8 @@ QCoro::Task<> EquipmentInventoryScreen::removeEquipmentArticle(EquipmentArticle 
     const QString id = Core::text(article, "id");
     m_articles.removeIf([&](const EquipmentArticle &a) { return Core::text(a, "id") == id; });
     redraw();
-    auto saving = saveEquipmentInventory(*store, *m_session, m_articles);
-    const bool savedOk = co_await Core::Ui::runWithFeedback(this, std::move(saving));
-    if (savedOk)
-        Core::deleteLocalPhoto(articlePicture(article), store);
+    auto removing = m_book.remove(std::move(article), m_articles);
+    co_await Core::Ui::runWithFeedback(this, std::move(removing));
 }
 
 } // namespace Catalog::Ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/equipment/equipmentinventory.h"
+#include "catalog/equipment/equipmentbook.h"
 #include "core/session/businesssession.h"
 #include "core/ui/kit/page/listscreen.h"
 #include "core/ui/kit/frame/screenflow.h"
@@ -13,10 +13,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace Core {
-class LocalStore;
-}
-
 namespace Catalog::Ui {
 
 class EquipmentListModel;
@@ -28,7 +24,7 @@ class EquipmentInventoryScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT
 public:
-    EquipmentInventoryScreen(Core::LocalStore &store, Core::SharedBusinessSession session,
+    EquipmentInventoryScreen(EquipmentBook book, Core::SharedBusinessSession session,
                              QWidget *parent = nullptr);
 
     QCoro::Task<> load();
@@ -40,7 +36,7 @@ public:
 private:
     void redraw();
 
-    Core::LocalStore &m_store;
+    EquipmentBook m_book;
     Core::SharedBusinessSession m_session;
     EquipmentList m_articles;
     QString m_search;

@@ -3,8 +3,6 @@
 #include "core/ui/kit/widgets/submitonenter.h"
 
 #include "core/accounts/passwordrules.h"
-#include "core/async/withtimeout.h"
-#include "core/backend/backend.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
 #include "core/session/passwordchangeflag.h"
@@ -37,8 +35,9 @@ const QColor kRuleMet(76, 175, 80);
 
 } // namespace
 
-ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(AppContext &app, QWidget *parent)
-    : QWidget(parent), m_app(app)
+ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(Core::PasswordChange change, AppContext &app,
+                                                       QWidget *parent)
+    : QWidget(parent), m_change(change), m_app(app)
 {
     setObjectName(u"passwordChangeScreen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -204,9 +203,8 @@ QCoro::Task<> ForcedPasswordChangeScreen::saveNewPassword()
     clearError();
     std::optional<QString> failure;
     try {
-        auto updating = app.backend.auth().updatePassword(password);
-        auto limited = Backend::withTimeout(std::move(updating), m_limit, app.clock);
-        co_await limited;
+        auto saving = m_change.save(password, m_limit);
+        co_await saving;
     } catch (const Core::TimeoutError &) {
         failure = u"El servidor no respondió. Revisa tu internet e inténtalo de nuevo."_s;
     } catch (const std::exception &error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/accounts/passwordchange.h"
 #include "core/ui/kit/frame/screenflow.h"
 
 #include <QWidget>
@@ -27,7 +28,9 @@ class ForcedPasswordChangeScreen final : public QWidget
 public:
     static constexpr std::chrono::milliseconds kSaveLimit{20000};
 
-    explicit ForcedPasswordChangeScreen(AppContext &app, QWidget *parent = nullptr);
+    // `app` holds the password-change flag and serves "Salir".
+    ForcedPasswordChangeScreen(Core::PasswordChange change, AppContext &app,
+                               QWidget *parent = nullptr);
 
     QCoro::Task<> saveNewPassword();
     void showPasswordChangeError(const QString &message, bool focusRepeat = false);
@@ -39,6 +42,7 @@ private:
     void clearError();
     void togglePasswordShown();
 
+    Core::PasswordChange m_change;
     AppContext &m_app;
     QLineEdit *m_password = nullptr;
     QLineEdit *m_repeat = nullptr;

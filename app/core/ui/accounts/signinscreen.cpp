@@ -1,9 +1,6 @@
 #include "core/ui/accounts/signinscreen.h"
 
 #include "core/accounts/passwordrules.h"
-#include "core/backend/backend.h"
-#include "core/errors/failures.h"
-#include "core/session/passwordchangeflag.h"
 #include "core/ui/accounts/accountscontext.h"
 #include "core/ui/accounts/emailcodedialog.h"
 #include "core/ui/accounts/rememberemail.h"
@@ -37,8 +34,9 @@ constexpr int kColumnWidth = 380;
 
 } // namespace
 
-SignInScreen::SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *parent)
-    : QWidget(parent), m_app(app), m_accounts(accounts)
+SignInScreen::SignInScreen(Core::PasswordSignIn signIn, AppContext &app, AccountsContext &accounts,
+                           QWidget *parent)
+    : QWidget(parent), m_signInCalls(signIn), m_app(app), m_accounts(accounts)
 {
     setObjectName(u"signInScreen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -170,50 +168,22 @@ QCoro::Task<> SignInScreen::submitSignIn(bool signUp)
             co_return;
         }
     }
-    AppContext &app = m_app;
     AccountsContext &accounts = m_accounts;
     bool ok = false;
     if (signUp) {
-        auto action = signUpAction(email, password);
+        auto action = m_signInCalls.signUp(email, password);
         auto running = runWithFeedback(
             this, std::move(action),
             u"Si el correo es nuevo, te enviamos un mensaje para confirmar la cuenta."_s);
         ok = co_await running;
     } else {
-        auto action = signInAction(email, password);
+        noteEmailToRemember(m_app.store, accounts, email);
+        auto action = m_signInCalls.signIn(email, password);
         auto running = runWithFeedback(this, std::move(action));
         ok = co_await running;
     }
-    if (!ok) {
-        if (!signUp)
-            app.passwordChange.set(false);
+    if (!ok)
         accounts.pendingEmailToRemember.reset();
-    }
-}
-
-QCoro::Task<> SignInScreen::signInAction(QString email, QString password)
-{
-    AppContext &app = m_app;
-    noteEmailToRemember(app.store, m_accounts, email);
-    app.passwordChange.set(Core::checkPasswordRules(password).has_value());
-    auto signingIn = app.backend.auth().signInWithPassword(email, password);
-    co_await signingIn;
-}
-
-QCoro::Task<> SignInScreen::signUpAction(QString email, QString password)
-{
-    Backend::BackendClient &backend = m_app.backend;
-    std::optional<Core::AuthError> refusal;
-    try {
-        auto signingUp = backend.auth().signUp(email, password);
-        co_await signingUp;
-    } catch (const Core::AuthError &error) {
-        // An address that already has an account must not be revealed: it reads as a new one.
-        if (!error.message().toLower().contains(u"already"))
-            refusal = error;
-    }
-    if (refusal)
-        throw *refusal;
 }
 
 bool SignInScreen::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/accounts/passwordsignin.h"
 #include "core/ui/kit/frame/screenflow.h"
 
 #include <QStringList>
@@ -24,7 +25,9 @@ class SignInScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    SignInScreen(AppContext &app, AccountsContext &accounts, QWidget *parent = nullptr);
+    // `app` serves the e-mailed code dialog and the remembered addresses.
+    SignInScreen(Core::PasswordSignIn signIn, AppContext &app, AccountsContext &accounts,
+                 QWidget *parent = nullptr);
 
     // "Entrar" (false) and "Crear cuenta" (true).
     QCoro::Task<> submitSignIn(bool signUp);
@@ -35,12 +38,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<> signInAction(QString email, QString password);
-    QCoro::Task<> signUpAction(QString email, QString password);
     void togglePasswordShown();
     void updateSuggestions();
     void placeSuggestions();
 
+    Core::PasswordSignIn m_signInCalls;
     AppContext &m_app;
     AccountsContext &m_accounts;
     QLineEdit *m_email = nullptr;

@@ -40,16 +40,6 @@ struct AppContext
     bool operatorConsoleRequested = false;
     // The home shell's tabs, each registered by its module.
     HomeTabRegistry tabs;
-    // Delivers the offline sale queue (the shell calls it at opening and every 30 seconds, passing
-    // itself for the notices and dialogs of the run); empty until the queue exists.
-    std::function<QCoro::Task<>(QWidget *shell)> deliverOfflineQueue;
-    // How many sales wait in the offline queue; empty until the queue exists (the shell then counts
-    // the stored entries itself).
-    std::function<int()> pendingOfflineSales = {};
-    // After the shell's first frame: asks for the business's payment methods when it never chose
-    // them.
-    std::function<QCoro::Task<>(QWidget *shell, SharedBusinessSession session)>
-        promptPaymentMethods = {};
     // The services the modules lend each other, by type: the module that uses them declares a
     // struct of them, the modules that lend fill its members when they register, and the user
     // reads the struct when it builds its screens.

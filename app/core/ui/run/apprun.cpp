@@ -254,8 +254,13 @@ QCoro::Task<> AppRun::start(QWidget *host)
     pages.booking = [app, booking](const QString &tenant) -> QWidget * {
         return booking ? booking(*app, tenant) : nullptr;
     };
-    pages.signIn = [app, accounts] { return new SignInScreen(*app, *accounts); };
-    pages.passwordChange = [app] { return new ForcedPasswordChangeScreen(*app); };
+    pages.signIn = [app, accounts] {
+        return new SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange), *app,
+                                *accounts);
+    };
+    pages.passwordChange = [app] {
+        return new ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock), *app);
+    };
     pages.businesses = [app, accounts] {
         return new MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store), *app,
                                       *accounts);

@@ -5,6 +5,7 @@
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
+#include "core/ui/shell/homeshellservices.h"
 #include "core/ui/shell/navigationdrawer.h"
 #include "core/ui/shell/navigationrail.h"
 #include "core/ui/shell/pendingsaleschip.h"
@@ -105,8 +106,8 @@ HomeShell::HomeShell(AppContext &app, SharedBusinessSession session, QWidget *pa
 
     // Opening: the business's lock time-out, one delivery now and then one every 30 seconds.
     Core::applyInactivityTimeout(m_app.inactivityLock, *m_session);
-    m_pending = m_app.pendingOfflineSales ? m_app.pendingOfflineSales()
-                                          : pendingOfflineSaleCount(m_app.store);
+    const auto &countQueued = m_app.lent.obtain<HomeShellServices>().pendingOfflineSales;
+    m_pending = countQueued ? countQueued() : pendingOfflineSaleCount(m_app.store);
     redraw();
     m_deliveryTimer.setObjectName(u"deliveryTimer"_s);
     m_deliveryTimer.setInterval(DeliveryInterval);
@@ -218,8 +219,8 @@ void HomeShell::showScreenFor(const Core::HomeTab &tab)
 
 void HomeShell::refreshPendingCount()
 {
-    m_pending = m_app.pendingOfflineSales ? m_app.pendingOfflineSales()
-                                          : pendingOfflineSaleCount(m_app.store);
+    const auto &countQueued = m_app.lent.obtain<HomeShellServices>().pendingOfflineSales;
+    m_pending = countQueued ? countQueued() : pendingOfflineSaleCount(m_app.store);
     redraw();
 }
 
@@ -228,7 +229,8 @@ QCoro::Task<> HomeShell::deliverOfflineQueue()
     if (m_delivering.running())
         co_return;
     // A copy: the delivery's coroutine state lives in it until the run ends.
-    const std::function<QCoro::Task<>(QWidget *)> deliver = m_app.deliverOfflineQueue;
+    const std::function<QCoro::Task<>(QWidget *)> deliver =
+        m_app.lent.obtain<HomeShellServices>().deliverOfflineQueue;
     FlowRun flow = m_delivering.start();
     if (deliver) {
         try {
@@ -296,8 +298,9 @@ void HomeShell::promptPaymentMethodsOnFirstRun()
 {
     // Managers and the master account of a business without stored payment methods are asked to
     // choose them once the shell is drawn.
-    if (m_app.promptPaymentMethods)
-        m_app.promptPaymentMethods(this, m_session); // runs on; it guards the shell itself
+    const auto &prompt = m_app.lent.obtain<HomeShellServices>().promptPaymentMethods;
+    if (prompt)
+        prompt(this, m_session); // runs on; it guards the shell itself
 }
 
 QCoro::Task<> openHomeShell(AppContext &app, SharedBusinessSession session, QWidget *context)

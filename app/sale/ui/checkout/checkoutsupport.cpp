@@ -1,6 +1,7 @@
 #include "sale/ui/checkout/checkoutsupport.h"
 
 #include "core/ui/app/appcontext.h"
+#include "core/ui/shell/homeshellservices.h"
 #include "sale/outbox/offlinesalequeue.h"
 #include "sale/ui/outbox/rejectedsalesdialog.h"
 #include "sale/ui/payment/paymentsettingssave.h"
@@ -38,15 +39,16 @@ std::shared_ptr<CheckoutSupport> CheckoutSupport::install(Core::Ui::AppContext &
 {
     auto support = std::make_shared<CheckoutSupport>(app, std::move(services));
     std::weak_ptr<CheckoutSupport> weak = support;
-    app.deliverOfflineQueue = [support](QWidget *shell) {
+    Core::Ui::HomeShellServices &lent = app.lent.obtain<Core::Ui::HomeShellServices>();
+    lent.deliverOfflineQueue = [support](QWidget *shell) {
         return flushOfflineSales(shell, support->queue(), support->m_rejectedDialogOpen);
     };
-    app.pendingOfflineSales = [weak] {
+    lent.pendingOfflineSales = [weak] {
         const std::shared_ptr<CheckoutSupport> alive = weak.lock();
         return alive ? alive->queue().countPendingOfflineSales() : 0;
     };
     Backend::BackendClient *backend = &app.backend;
-    app.promptPaymentMethods = [backend](QWidget *shell, Core::SharedBusinessSession session) {
+    lent.promptPaymentMethods = [backend](QWidget *shell, Core::SharedBusinessSession session) {
         return promptPaymentMethodsOnFirstRun(shell, *backend, std::move(session));
     };
     return support;

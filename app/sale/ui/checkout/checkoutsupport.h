@@ -36,9 +36,9 @@ public:
     // Tells a screen (while it lives) each time the queue delivered sales.
     std::function<void(QObject *receiver, std::function<void()> delivered)> deliveryWatch();
 
-    // Fills the shell's hooks of `app` (delivery of the queue, its pending count, the first-run
-    // question about payment methods) with this run's queue; the hooks keep the returned object
-    // alive.
+    // Lends the home shell its services (delivery of the queue, its pending count, the first-run
+    // question about payment methods) over this run's queue; the delivery keeps the returned
+    // object alive.
     static std::shared_ptr<CheckoutSupport> install(Core::Ui::AppContext &app,
                                                     CheckoutServices services = {});
 

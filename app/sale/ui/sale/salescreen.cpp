@@ -24,12 +24,11 @@ using namespace Qt::StringLiterals;
 
 namespace Sale {
 
-SaleScreen::SaleScreen(Core::SharedBusinessSession session, Cart &cart,
-                       Core::Ui::HomeShellActions actions, SaleScreenServices services,
-                       const Core::Clock &clock, const Core::LocalStore *store, QWidget *parent)
-    : QWidget(parent), m_session(std::move(session)), m_cart(&cart), m_actions(std::move(actions)),
-      m_services(std::move(services)), m_clock(clock), m_store(store),
-      m_pane(new SaleCatalogPane(store, this)), m_ticket(new TicketPanel(cart)),
+SaleScreen::SaleScreen(Cart &cart, Core::SharedBusinessSession session, SaleScreenServices services,
+                       QWidget *parent)
+    : QWidget(parent), m_session(std::move(session)), m_cart(&cart),
+      m_services(std::move(services)), m_clock(cart.clock()), m_store(m_services.photoStore),
+      m_pane(new SaleCatalogPane(m_store, this)), m_ticket(new TicketPanel(cart)),
       m_sheet(new TicketSheet(m_ticket, this))
 {
     setObjectName(u"saleScreen"_s);
@@ -111,6 +110,11 @@ const SharedSellableCatalog &SaleScreen::catalog() const
 void SaleScreen::focusSearchField()
 {
     m_pane->focusSearch();
+}
+
+Cart *SaleScreen::cart() const
+{
+    return m_cart.data();
 }
 
 bool SaleScreen::busy() const
@@ -291,12 +295,17 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
     const SaleScreenServices services = m_services; // the reads live as long as this load
     if (!services.loadCatalogRows)
         co_return;
-    // The kept copy is on screen (and scannable) while the backend is asked, however long that
-    // takes.
-    if (services.loadKeptCatalogRows && !m_freshCatalogShown && catalog()->size() == 0)
-        showKeptCatalog();
     // The pane shows a read under way until the last one ends (see runningChanged).
     const Core::Ui::FlowRun flow = m_catalogLoads.start();
+    // The kept copy is on screen (and scannable) while the backend is asked, however long that
+    // takes. It is shown first: the copy it decoded then serves the sync as well, instead of a
+    // second decoding that the kept rows would wait behind.
+    if (services.loadKeptCatalogRows && !m_freshCatalogShown && catalog()->size() == 0) {
+        auto showing = showKeptCatalog();
+        co_await showing;
+        if (!flow.alive())
+            co_return;
+    }
     try {
         auto loading = services.loadCatalogRows();
         SaleCatalogRows rows = co_await loading;
@@ -470,7 +479,7 @@ QCoro::Task<> SaleScreen::charge()
         co_return;
     const auto checkout = m_services.checkout;
     auto host =
-        std::make_shared<SaleCheckoutHost>(this, m_cart.data(), m_actions.refreshPendingSales);
+        std::make_shared<SaleCheckoutHost>(this, m_cart.data(), m_services.refreshPendingSales);
     try {
         auto charging = checkout(host);
         co_await charging;

@@ -33,9 +33,9 @@ class SaleScreen final : public QWidget
     Q_OBJECT
 
 public:
-    SaleScreen(Core::SharedBusinessSession session, Cart &cart, Core::Ui::HomeShellActions actions,
-               SaleScreenServices services, const Core::Clock &clock,
-               const Core::LocalStore *store = nullptr, QWidget *parent = nullptr);
+    // The cart is the shell's; its clock times the promotions.
+    SaleScreen(Cart &cart, Core::SharedBusinessSession session, SaleScreenServices services,
+               QWidget *parent = nullptr);
     ~SaleScreen() override;
 
     // Loads what the register sells; the newest load that ends wins. Never fails outward.
@@ -55,6 +55,8 @@ public:
     QCoro::Task<> setSaleDiscount();
     QCoro::Task<> charge();
 
+    // The shell's cart this screen sells from (nothing once the shell dropped it).
+    Cart *cart() const;
     // The shell's cart is being charged (by this screen or one shown before it).
     bool busy() const;
     void focusSearchField();
@@ -84,7 +86,6 @@ private:
 
     Core::SharedBusinessSession m_session;
     QPointer<Cart> m_cart;
-    Core::Ui::HomeShellActions m_actions;
     SaleScreenServices m_services;
     const Core::Clock &m_clock;
     const Core::LocalStore *m_store;

@@ -68,6 +68,10 @@ struct SaleScreenServices
     // Asks and charges the deposit of an appointment the agenda put in the cart; run once after the
     // screen's first frame.
     std::function<QCoro::Task<>(QWidget *screen)> chargeAppointmentDeposit;
+    // The shell's count of queued sales, refreshed after a charge.
+    std::function<void()> refreshPendingSales;
+    // Where the catalog tiles' photos are read from; without it they show a placeholder.
+    const Core::LocalStore *photoStore = nullptr;
 };
 
 } // namespace Sale

@@ -31,8 +31,9 @@ Core::Ui::TabScreenFactory saleTabFactory(Core::Ui::AppContext &app,
             return backend->run(
                 backend->from(u"clientes"_s).select(u"puntos"_s).eq(u"id"_s, customerId).single());
         };
-        return new SaleScreen(session, cart, std::move(actions), std::move(services), app.clock,
-                              &app.store);
+        services.refreshPendingSales = actions.refreshPendingSales;
+        services.photoStore = &app.store;
+        return new SaleScreen(cart, session, std::move(services));
     };
 }
 

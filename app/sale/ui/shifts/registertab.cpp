@@ -1,5 +1,6 @@
 #include "sale/ui/shifts/registertab.h"
 
+#include "core/ui/platform/platformservices.h"
 #include "core/ui/shell/tabemptystate.h"
 #include "sale/ui/shifts/shiftscreen.h"
 
@@ -10,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace Sale::Ui {
 
-RegisterTab::RegisterTab(Core::Ui::AppContext &app, Core::SharedBusinessSession session,
+RegisterTab::RegisterTab(ShiftBook book, Core::SharedBusinessSession session,
                          ShiftServices services, QWidget *parent)
     : QWidget(parent)
 {
@@ -19,7 +20,7 @@ RegisterTab::RegisterTab(Core::Ui::AppContext &app, Core::SharedBusinessSession 
     column->setContentsMargins(0, 0, 0, 0);
     const bool manager = Core::isManagerOrAdmin(*session);
     const auto expenses = services.businessExpenses;
-    m_shifts = new ShiftScreen(app, session, std::move(services));
+    m_shifts = new ShiftScreen(std::move(book), session, std::move(services));
     if (!manager) {
         m_shifts->setParent(this);
         column->addWidget(m_shifts);
@@ -41,9 +42,12 @@ RegisterTab::RegisterTab(Core::Ui::AppContext &app, Core::SharedBusinessSession 
 Core::Ui::TabScreenFactory registerTabFactory(Core::Ui::AppContext &app, ShiftServices services)
 {
     Core::Ui::AppContext *context = &app;
+    if (context->platform)
+        services.printing = &context->platform->printing();
     return [context, services](const Core::SharedBusinessSession &session, Core::Ui::TabContext &,
                                Core::Ui::HomeShellActions) {
-        return static_cast<QWidget *>(new RegisterTab(*context, session, services));
+        return static_cast<QWidget *>(new RegisterTab(
+            ShiftBook(context->backend, context->store, context->clock), session, services));
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
+#include "sale/shifts/shiftbook.h"
 #include "sale/ui/shifts/shiftservices.h"
 
 #include <QWidget>
@@ -16,8 +17,8 @@ class RegisterTab final : public QWidget
 {
     Q_OBJECT
 public:
-    RegisterTab(Core::Ui::AppContext &app, Core::SharedBusinessSession session,
-                ShiftServices services, QWidget *parent = nullptr);
+    RegisterTab(ShiftBook book, Core::SharedBusinessSession session, ShiftServices services,
+                QWidget *parent = nullptr);
 
     ShiftScreen *shiftScreen() const { return m_shifts; }
 

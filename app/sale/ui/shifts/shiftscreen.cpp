@@ -60,10 +60,10 @@ QCoro::Task<> closeInto(ShiftBook &book, QString shiftId, double countedCash,
 
 } // namespace
 
-ShiftScreen::ShiftScreen(Core::Ui::AppContext &app, Core::SharedBusinessSession session,
+ShiftScreen::ShiftScreen(ShiftBook book, Core::SharedBusinessSession session,
                          ShiftServices services, QWidget *parent)
-    : QWidget(parent), m_app(app), m_session(std::move(session)), m_services(std::move(services)),
-      m_book(app.backend, app.store, app.clock)
+    : QWidget(parent), m_session(std::move(session)), m_services(std::move(services)),
+      m_book(std::move(book))
 {
     setObjectName(u"shiftScreen"_s);
     connect(&m_acting, &Core::Ui::ScreenFlow::runningChanged, this, &ShiftScreen::setBusy);
@@ -117,8 +117,7 @@ Sale::ReceiptPrinter &ShiftScreen::printer()
         if (Sale::ReceiptPrinter *given = m_services.receiptPrinter())
             return *given;
     if (!m_systemPrinter)
-        m_systemPrinter = std::make_unique<SystemReceiptPrinter>(
-            m_app.platform ? &m_app.platform->printing() : nullptr, this);
+        m_systemPrinter = std::make_unique<SystemReceiptPrinter>(m_services.printing, this);
     return *m_systemPrinter;
 }
 
@@ -188,7 +187,7 @@ QCoro::Task<> ShiftScreen::closeShift()
     const QString shiftId = Core::text(*m_state.openShift, Sale::Wire::id);
     const int pending = m_services.countPendingOfflineSales
                             ? m_services.countPendingOfflineSales()
-                            : Core::Ui::pendingOfflineSaleCount(m_app.store);
+                            : Core::Ui::pendingOfflineSaleCount(m_book.store());
     if (pending > 0) {
         auto asking = Core::Ui::confirm(this, pendingSalesQuestion(pending));
         const bool goOn = co_await asking;
@@ -346,7 +345,7 @@ QWidget *ShiftScreen::makeSaleEntry(const Core::Json &sale, QWidget *parent)
         const QString reference = *proof;
         connect(button, &QToolButton::clicked, this, [this, reference] {
             Core::Ui::showPhotoDialog(this, reference, u"Comprobante de transferencia"_s,
-                                      &m_app.store);
+                                      &m_book.store());
         });
         row->addWidget(button);
     }

@@ -16,10 +16,6 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace Core::Ui {
-struct AppContext;
-}
-
 namespace Sale::Ui {
 
 class SystemReceiptPrinter;
@@ -31,8 +27,8 @@ class ShiftScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    ShiftScreen(Core::Ui::AppContext &app, Core::SharedBusinessSession session,
-                ShiftServices services, QWidget *parent = nullptr);
+    ShiftScreen(ShiftBook book, Core::SharedBusinessSession session, ShiftServices services,
+                QWidget *parent = nullptr);
     ~ShiftScreen() override;
 
     QCoro::Task<> loadOpenShift();
@@ -57,7 +53,6 @@ private:
     const Core::Json *listedSale(const QString &saleId) const;
     Sale::ReceiptPrinter &printer();
 
-    Core::Ui::AppContext &m_app;
     Core::SharedBusinessSession m_session;
     ShiftServices m_services;
     ShiftBook m_book;

@@ -6,6 +6,9 @@
 
 class QWidget;
 
+namespace Core::Ui {
+class Printing;
+}
 namespace Sale {
 class ReceiptPrinter;
 }
@@ -23,6 +26,8 @@ struct ShiftServices
     std::function<void()> purgeOrphanPhotos;
     // Where reprinted receipts go; when empty, the run's printing (the system print dialog).
     std::function<Sale::ReceiptPrinter *()> receiptPrinter;
+    // The run's printing.
+    Core::Ui::Printing *printing = nullptr;
     // The business-expense screens of the register tab's second tab for managers; when empty, that
     // tab shows its empty state.
     std::function<QWidget *(const Core::SharedBusinessSession &)> businessExpenses;

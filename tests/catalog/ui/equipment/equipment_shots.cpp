@@ -65,7 +65,8 @@ TEST(EquipmentShots, WritesPictures)
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     TestSupport::WidgetDriver driver(&frame);
-    frame.navigator()->setHome(new Catalog::Ui::EquipmentInventoryScreen(store, session));
+    frame.navigator()->setHome(new Catalog::Ui::EquipmentInventoryScreen(
+        Catalog::EquipmentBook(store, *session), session));
     ASSERT_TRUE(waitUntil([&] {
         auto *list = frame.findChild<QListView *>(u"equipmentList"_s);
         return list && list->model()->rowCount() == 8;

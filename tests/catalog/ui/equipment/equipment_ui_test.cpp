@@ -121,7 +121,9 @@ protected:
     Catalog::Ui::EquipmentInventoryScreen *openBarberInventory(const EquipmentList &articles)
     {
         runTask(Catalog::saveEquipmentInventory(*store, tenant, articles));
-        auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session("barberia"));
+        const Core::SharedBusinessSession barber = session("barberia");
+        auto *screen = new Catalog::Ui::EquipmentInventoryScreen(
+            Catalog::EquipmentBook(*store, *barber), barber);
         navigator()->setHome(screen);
         EXPECT_TRUE(waitUntil([&] { return screen->articles().size() == articles.size(); }));
         return screen;
@@ -136,7 +138,9 @@ protected:
 // The count line counts every article whatever the search; the list follows the search.
 TEST_F(EquipmentUiTest, ScreenShowsTheSeededListAndSearchesNameAndBrand)
 {
-    navigator()->setHome(new Catalog::Ui::EquipmentInventoryScreen(*store, session()));
+    const Core::SharedBusinessSession shop = session();
+    navigator()->setHome(
+        new Catalog::Ui::EquipmentInventoryScreen(Catalog::EquipmentBook(*store, *shop), shop));
     const QString summary = u"8 artículos · valor $60,700.00 · guardado solo en este equipo"_s;
     ASSERT_TRUE(waitUntil([&] { return driver->text(u"equipmentSummary"_s) == summary; }));
     ASSERT_TRUE(waitUntil([&] { return listedArticles() == 8; }));
@@ -160,7 +164,9 @@ TEST_F(EquipmentUiTest, ScreenShowsTheSeededListAndSearchesNameAndBrand)
 // own test); a tap elsewhere on the line opens that article to edit.
 TEST_F(EquipmentUiTest, ALinesMarkRemovesAndTheRestOfTheLineEdits)
 {
-    auto *screen = new Catalog::Ui::EquipmentInventoryScreen(*store, session());
+    const Core::SharedBusinessSession shop = session();
+    auto *screen =
+        new Catalog::Ui::EquipmentInventoryScreen(Catalog::EquipmentBook(*store, *shop), shop);
     navigator()->setHome(screen);
     ASSERT_TRUE(waitUntil([&] { return listedArticles() == 8; }));
     const QString second = Core::text(screen->articles()[1], "nombre");

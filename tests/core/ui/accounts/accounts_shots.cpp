@@ -50,7 +50,8 @@ protected:
 TEST_P(AccountsScreenshots, AccountScreens)
 {
     runTask(store->setTextList(u"login:correos"_s, {u"ana@tienda.mx"_s, u"caja2@tienda.mx"_s}));
-    show(new Core::Ui::SignInScreen(*app, accounts));
+    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange), *app,
+                                    accounts));
     shoot(u"signin"_s);
     driver->find(u"signInEmail"_s)->setFocus();
     shoot(u"signin-suggestions"_s);
@@ -68,7 +69,8 @@ TEST_P(AccountsScreenshots, AccountScreens)
     shoot(u"emailcode-step2"_s);
     driver->click(u"emailCodeCancel"_s);
 
-    show(new Core::Ui::ForcedPasswordChangeScreen(*app));
+    show(new Core::Ui::ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock),
+                                                  *app));
     driver->type(u"newPassword"_s, u"Mostrador"_s);
     shoot(u"passwordchange"_s);
 
@@ -102,12 +104,14 @@ TEST_P(AccountsScreenshots, LargeAndSmallWindows)
     for (const QSize size : {QSize(1400, 900), QSize(720, 600)}) {
         const QString at = u"-%1x%2"_s.arg(size.width()).arg(size.height());
         frame->resize(size);
-        show(new Core::Ui::SignInScreen(*app, accounts));
+        show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange),
+                                        *app, accounts));
         driver->find(u"signInEmail"_s)->setFocus();
         driver->find(u"signInPassword"_s)->setFocus();
         shoot(u"signin-focus-moved"_s + at);
 
-        show(new Core::Ui::ForcedPasswordChangeScreen(*app));
+        show(new Core::Ui::ForcedPasswordChangeScreen(
+            Core::PasswordChange(app->backend, app->clock), *app));
         driver->type(u"newPassword"_s, u"Mostrador2024"_s);
         driver->type(u"repeatPassword"_s, u"Mostrador2025"_s);
         driver->click(u"passwordChangeSave"_s);

@@ -26,7 +26,8 @@ protected:
 
 TEST_F(AccountsPasswordChange, RuleRowsFollowTheTyping)
 {
-    show(new Core::Ui::ForcedPasswordChangeScreen(*app));
+    show(new Core::Ui::ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock),
+                                                  *app));
     EXPECT_EQ(rulesMet(), (std::vector<bool>{false, false, false}));
     driver->type(u"newPassword"_s, u"1234567890"_s);
     EXPECT_EQ(rulesMet(), (std::vector<bool>{true, false, true}));
@@ -45,7 +46,8 @@ TEST_F(AccountsPasswordChange, ASaveWithoutAnswerInTimeKeepsTheFlag)
     ScriptedReply slow = ScriptedReply::json(200, R"({"id":"u1","email":"ana@tienda.mx"})");
     slow.delay = std::chrono::milliseconds(300); // answers after the limit has run out
     server.enqueue(slow);
-    auto *screen = show(new Core::Ui::ForcedPasswordChangeScreen(*app));
+    auto *screen = show(new Core::Ui::ForcedPasswordChangeScreen(
+        Core::PasswordChange(app->backend, app->clock), *app));
     screen->setSaveLimit(std::chrono::milliseconds(100));
     driver->type(u"newPassword"_s, u"Mostrador2024"_s);
     driver->type(u"repeatPassword"_s, u"Mostrador2024"_s);
@@ -63,7 +65,8 @@ TEST_F(AccountsPasswordChange, ASaveWithoutAnswerInTimeKeepsTheFlag)
 
 TEST_F(AccountsPasswordChange, MismatchSelectsTheRepetitionAndSendsNothing)
 {
-    show(new Core::Ui::ForcedPasswordChangeScreen(*app));
+    show(new Core::Ui::ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock),
+                                                  *app));
     driver->type(u"newPassword"_s, u" Mostrador2024 "_s);
     driver->type(u"repeatPassword"_s, u"Mostrador2024"_s); // blanks count
     driver->click(u"passwordChangeSave"_s);
@@ -78,7 +81,8 @@ TEST_F(AccountsPasswordChange, MismatchSelectsTheRepetitionAndSendsNothing)
 // height.
 TEST_F(AccountsPasswordChange, AnErrorLineMovesNothing)
 {
-    auto *screen = show(new Core::Ui::ForcedPasswordChangeScreen(*app));
+    auto *screen = show(new Core::Ui::ForcedPasswordChangeScreen(
+        Core::PasswordChange(app->backend, app->clock), *app));
     QWidget *field = driver->find(u"newPassword"_s)->parentWidget();
     QWidget *save = driver->find(u"passwordChangeSave"_s);
     const auto place = [&](QWidget *w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };

@@ -91,9 +91,9 @@ TEST_F(AccountsBusinessesScreen, TheOperatorGetsTheConsoleButtonAndTheRequestOpe
     EXPECT_FALSE(app->operatorConsoleRequested);
     navigator()->pop();
     open(); // a second visit in the same run does not open it again
-    spin(std::chrono::milliseconds(100));
+    // The button shows once the visit's operator check has answered.
+    EXPECT_TRUE(waitUntil([&] { return driver->isShown(u"operatorConsoleButton"_s); }));
     EXPECT_EQ(consoles, 1);
-    EXPECT_TRUE(driver->isShown(u"operatorConsoleButton"_s));
 }
 
 // "Crear" with a blank name or without a type closes the dialog and sends nothing.
@@ -112,7 +112,6 @@ TEST_F(AccountsBusinessesScreen, CreateWithoutNameOrTypeSendsNothing)
         .submitForm({{u"Nombre del negocio"_s, u"Mi spa"_s}, {u"Giro"_s, u""_s}});
     runTask(screen->createBusiness());
     runTask(screen->createBusiness());
-    spin(std::chrono::milliseconds(100));
     EXPECT_EQ(requestsTo("/rest/v1/rpc/crear_tenant"), 0);
     EXPECT_EQ(notice(), QString());
 }

@@ -66,12 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
     , AccountsSchemeSwitch,
     ::testing::Values(SchemeCase{"SignInSubtitle",
                                  [](auto &app, auto &accounts) -> QWidget * {
-                                     return new Core::Ui::SignInScreen(app, accounts);
+                                     return new Core::Ui::SignInScreen(
+                                         Core::PasswordSignIn(app.backend, app.passwordChange), app,
+                                         accounts);
                                  },
                                  "signInSubtitle"},
                       SchemeCase{"PasswordChangeIcon",
                                  [](auto &app, auto &) -> QWidget * {
-                                     return new Core::Ui::ForcedPasswordChangeScreen(app);
+                                     return new Core::Ui::ForcedPasswordChangeScreen(
+                                         Core::PasswordChange(app.backend, app.clock), app);
                                  },
                                  "passwordChangeIcon"},
                       SchemeCase{"BusinessRowIcon",

@@ -4,6 +4,7 @@
 #include "core/ui/app/appcontext.h"
 #include "core/ui/app/rootview.h"
 #include "core/ui/run/apprun.h"
+#include "fakeclock.h"
 #include "scriptedserver.h"
 #include "support.h"
 
@@ -39,7 +40,8 @@ protected:
 
     std::unique_ptr<Start>
     start(QStringList forwarded = {}, Core::Ui::LaunchOptions launch = {},
-          Core::Ui::PlatformServices::Entries platform = Core::Ui::PlatformServices::desktop())
+          Core::Ui::PlatformServices::Entries platform = Core::Ui::PlatformServices::desktop(),
+          Core::Clock *clock = nullptr)
     {
         auto s = std::make_unique<Start>();
         AppRun::Options options;
@@ -48,6 +50,7 @@ protected:
         options.storePath = storePath();
         options.settings = Backend::BackendSettings{endpoint, u"clave"_s};
         options.forwardArguments = std::move(forwarded);
+        options.clock = clock;
         Start *raw = s.get();
         options.end = [raw](int code) { raw->ended = code; };
         s->host->resize(900, 600);
@@ -272,12 +275,18 @@ TEST_F(ProgramStarts, ADamagedStoreQueuesTheSalesOfBothFilesAndTellsTheUserOnce)
 TEST_F(ProgramStarts, AStoreThatCannotBeOpenedNamesItsFolder)
 {
     ASSERT_TRUE(QDir().mkpath(storePath())); // there, and not a file that opens
-    auto program = start();
+    TestSupport::FakeClock clock;
+    auto program = start({}, {}, Core::Ui::PlatformServices::desktop(), &clock);
     QLabel *failure = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        failure = program->host->findChild<QLabel *>(u"startFailure"_s);
-        return failure != nullptr;
-    }));
+    // The store tries the file again for a while of its clock before it gives up.
+    while (!failure) {
+        ASSERT_TRUE(waitUntil([&] {
+            failure = program->host->findChild<QLabel *>(u"startFailure"_s);
+            return failure != nullptr || clock.pendingTimers() > 0;
+        }));
+        if (!failure)
+            clock.advance(100ms);
+    }
     EXPECT_EQ(
         failure->text(),
         u"No se pudieron abrir los datos de este equipo: revisa los permisos de la carpeta "_s +

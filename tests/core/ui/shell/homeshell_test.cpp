@@ -1,5 +1,6 @@
 #include "homeshellfixture.h"
 
+#include "core/ui/shell/homeshellservices.h"
 #include "core/ui/shell/navigationrail.h"
 
 #include <QScrollArea>
@@ -249,7 +250,7 @@ TEST_F(HomeShellTest, ModuleSwitchedOffKeepsTheIndexAndNeverPointsPastTheLastTab
 TEST_F(HomeShellTest, DeliversTheQueueAtOpeningOneRunAtATimeAndShowsWhatWaits)
 {
     ScriptedDelivery delivery;
-    world.app->deliverOfflineQueue = delivery.function();
+    world.app->lent.obtain<Core::Ui::HomeShellServices>().deliverOfflineQueue = delivery.function();
     resizeWindow({1100, 760});
     HomeShell *shell = open("cajero", R"({"bloqueo_inactividad_min":7.9})");
     ASSERT_NE(shell, nullptr);
@@ -283,7 +284,7 @@ TEST_F(HomeShellTest, DeliversTheQueueAtOpeningOneRunAtATimeAndShowsWhatWaits)
 TEST_F(HomeShellTest, BackClosesTheShellAndALateDeliveryTouchesNothing)
 {
     ScriptedDelivery delivery;
-    world.app->deliverOfflineQueue = delivery.function();
+    world.app->lent.obtain<Core::Ui::HomeShellServices>().deliverOfflineQueue = delivery.function();
     resizeWindow({1100, 760});
     QPointer<HomeShell> shell = open("cajero");
     ASSERT_TRUE(shell);

@@ -7,6 +7,7 @@
 #include "sale/cart/cart.h"
 
 #include "../customers/customersfixture.h"
+#include "devicezone.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -41,28 +42,6 @@ public:
         co_return;
     }
     std::vector<std::pair<QString, QByteArray>> shared;
-};
-
-// The test runs in a zone with summer time; the zone of the machine comes back after it.
-class ZoneWithSummerTime
-{
-public:
-    ZoneWithSummerTime() : m_previous(qgetenv("TZ"))
-    {
-        qputenv("TZ", "America/New_York");
-        tzset();
-    }
-    ~ZoneWithSummerTime()
-    {
-        if (m_previous.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_previous);
-        tzset();
-    }
-
-private:
-    QByteArray m_previous;
 };
 
 class QuotationEditing : public CustomersStandIn
@@ -208,7 +187,7 @@ TEST_F(QuotationEditing, AStoredQuotationThatFailedToLoadStaysReadOnly)
 // whole days, also across a change to or from summer time (a day of 23 or 25 hours).
 TEST_F(QuotationEditing, TheValidityIsPickedAsCalendarDays)
 {
-    const ZoneWithSummerTime zone;
+    const TestSupport::DeviceZone zone("America/New_York"); // a zone with summer time
     struct Case
     {
         const char *createdUtc;

@@ -69,8 +69,8 @@ protected:
                                               std::move(receipt));
         };
         services.checkout = Sale::Ui::Checkout(*app, *queue, businessSession(), checkoutServices);
-        auto *sale = new Sale::SaleScreen(businessSession(), *cart, {}, std::move(services), clock,
-                                          store.get());
+        services.photoStore = store.get();
+        auto *sale = new Sale::SaleScreen(*cart, businessSession(), std::move(services));
         frame->navigator()->setHome(sale);
         EXPECT_TRUE(waitUntil([sale] { return sale->catalog()->size() > 0; }));
         EXPECT_TRUE(waitUntil([this] { return !driver->isShown(u"catalogLoading"_s); }));
@@ -353,7 +353,10 @@ TEST_F(Register, AReprintFromTheShiftIsToldWhenItFails)
                 "precio_unitario":18}],"venta_pagos":[{"metodo":"efectivo","monto":20}]}])");
         return ScriptedReply::json(200, "[]");
     });
-    frame->navigator()->setHome(new Sale::Ui::ShiftScreen(*app, businessSession(), {}));
+    Sale::Ui::ShiftServices services;
+    services.printing = &platform.printing();
+    frame->navigator()->setHome(new Sale::Ui::ShiftScreen(
+        Sale::ShiftBook(app->backend, app->store, app->clock), businessSession(), services));
     ASSERT_TRUE(waitFor(u"reprintButton"_s));
     const QString folder = dir.filePath(u"usb"_s);
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -389,7 +392,8 @@ TEST_F(StalledRegister, TheShiftScreenEndsAtTheLimitAndKeepsItsSales)
                 "total":18,"estado":"completada","venta_detalle":[{"descripcion":"Agua 1 L"}]}])");
         return ScriptedReply::json(200, "[]");
     });
-    auto *shift = new Sale::Ui::ShiftScreen(*app, businessSession(), {});
+    auto *shift = new Sale::Ui::ShiftScreen(Sale::ShiftBook(app->backend, app->store, app->clock),
+                                            businessSession(), {});
     frame->navigator()->setHome(shift);
     ASSERT_TRUE(waitFor(u"saleEntry"_s));
 

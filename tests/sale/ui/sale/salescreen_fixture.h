@@ -136,7 +136,7 @@ protected:
                 }
                 return answerCustomer(next);
             };
-        auto *screen = new Sale::SaleScreen(session(role), *cart, {}, services, clock);
+        auto *screen = new Sale::SaleScreen(*cart, session(role), services);
         navigator()->setHome(screen);
         screenPtr = screen;
         EXPECT_TRUE(TestSupport::waitUntil([screen] { return screen->catalog()->size() > 0; },

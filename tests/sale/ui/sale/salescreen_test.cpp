@@ -385,7 +385,7 @@ TEST_F(SaleScreenTest, OverlappingLoadsKeepTheNewestRows)
     };
     Sale::SaleCatalogRows older = rows;
     older.products = json(R"([{"id":"viejo","nombre":"Viejo","precio":1}])");
-    auto *screen = new Sale::SaleScreen(session(), *cart, {}, extra, clock);
+    auto *screen = new Sale::SaleScreen(*cart, session(), extra);
     navigator()->setHome(screen);
     screen->reloadCatalog();
     ASSERT_EQ(pending.size(), 2u);
@@ -401,7 +401,7 @@ TEST_F(SaleScreenTest, ClosingTheScreenWhileLoadingTouchesNothing)
 {
     Core::Ui::Completion<Sale::SaleCatalogRows> pending;
     extra.loadCatalogRows = [&pending] { return waitFor(pending); };
-    auto *screen = new Sale::SaleScreen(session(), *cart, {}, extra, clock);
+    auto *screen = new Sale::SaleScreen(*cart, session(), extra);
     navigator()->setHome(screen);
     navigator()->setHome(new QWidget); // the shell builds another tab's screen
     pending.complete(rows);

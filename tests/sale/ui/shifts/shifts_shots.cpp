@@ -17,7 +17,8 @@ namespace {
 
 void saveScreen(StandInShift &f, const QString &path)
 {
-    Sale::Ui::ShiftScreen screen(*f.app, f.session("admin"), {});
+    Sale::Ui::ShiftScreen screen(Sale::ShiftBook(f.app->backend, f.app->store, f.app->clock),
+                                 f.session("admin"), {});
     screen.resize(480, 640);
     screen.show();
     ASSERT_TRUE(waitUntil([&] { return screen.loadsFinished() >= 1; }));

@@ -26,8 +26,9 @@ struct ShownScreen
     ShownScreen(StandInShift &f, const char *role, Sale::Ui::ShiftServices services = {})
     {
         services.receiptPrinter = [this] { return &printer; };
-        screen =
-            std::make_unique<Sale::Ui::ShiftScreen>(*f.app, f.session(role), std::move(services));
+        screen = std::make_unique<Sale::Ui::ShiftScreen>(
+            Sale::ShiftBook(f.app->backend, f.app->store, f.app->clock), f.session(role),
+            std::move(services));
         screen->resize(480, 700);
         screen->show();
         EXPECT_TRUE(waitUntil([&] { return screen->loadsFinished() >= 1; }));
@@ -172,7 +173,8 @@ TEST(RegisterTabStandIn, ACashierSeesNeitherCancelNorExpenses)
     };
     for (const Case &c : {Case{"cajero", false}, Case{"gerente", true}, Case{"admin", true}}) {
         SCOPED_TRACE(c.role);
-        Sale::Ui::RegisterTab tab(*f.app, f.session(c.role), {});
+        Sale::Ui::RegisterTab tab(Sale::ShiftBook(f.app->backend, f.app->store, f.app->clock),
+                                  f.session(c.role), {});
         tab.show();
         ASSERT_TRUE(waitUntil([&] { return tab.shiftScreen()->loadsFinished() >= 1; }));
         auto *tabs = tab.findChild<QTabWidget *>(u"registerTabs"_s);
@@ -204,7 +206,7 @@ TEST(ShiftScreen, WithoutARegisterOnlySaysSoAndCallsNothing)
     Core::Ui::AppContext app{clock, store, backend, flag, lock, false, {}, {}};
     auto session =
         std::make_shared<Core::BusinessSession>(Core::Json{{"rol", "admin"}}, u"b"_s, std::nullopt);
-    Sale::Ui::ShiftScreen screen(app, session, {});
+    Sale::Ui::ShiftScreen screen(Sale::ShiftBook(app.backend, app.store, app.clock), session, {});
     screen.show();
     runTask(screen.loadOpenShift());
     TestSupport::WidgetDriver driver(&screen);

@@ -504,6 +504,31 @@ void paintIcon(QPainter &p, Icon kind, const QColor &color)
     case Icon::MoreVert:
         dots(p, color, {{12, 5.5}, {12, 12}, {12, 18.5}}, 1.9);
         break;
+    case Icon::ChevronLeft:
+        p.drawLine(QPointF(14.5, 6), QPointF(8.5, 12));
+        p.drawLine(QPointF(8.5, 12), QPointF(14.5, 18));
+        break;
+    case Icon::Schedule:
+        p.drawEllipse(QRectF(3, 3, 18, 18));
+        p.drawPolyline(QPolygonF({QPointF(12, 7), QPointF(12, 12), QPointF(15.5, 14)}));
+        break;
+    case Icon::Event:
+        // A calendar leaf with one day marked.
+        p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+        p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+        p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+        p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+        p.drawRect(QRectF(13, 13.5, 3.5, 3.5));
+        break;
+    case Icon::PersonOff:
+        personOutline(p, QPointF(12, 7.5));
+        p.drawLine(QPointF(4, 4), QPointF(20, 20));
+        break;
+    case Icon::Cancel:
+        p.drawEllipse(QRectF(3, 3, 18, 18));
+        p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
+        p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
+        break;
     case Icon::WifiOff:
         // The arcs of a wireless signal, struck through.
         p.drawArc(QRectF(2.5, 6, 19, 19), 45 * 16, 90 * 16);

@@ -80,6 +80,12 @@ enum class Icon {
     Remove,
     CheckCircleOutline, // an outlined circle with a tick
     MoreVert,
+    // the appointment book
+    ChevronLeft,
+    Schedule, // a clock face
+    Event,
+    PersonOff,
+    Cancel,
     WifiOff, // the last: IconCount follows it
 };
 inline constexpr int IconCount = int(Icon::WifiOff) + 1;

@@ -286,7 +286,7 @@ QCoro::Task<> succeed()
 
 QCoro::Task<> failWith(QString sentence)
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // ends on the next turn
     throw Core::PlainMessage(sentence);
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "catalog/equipment/equipmentinventory.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+namespace Core {
+class BusinessSession;
+class LocalStore;
+} // namespace Core
+
+namespace Catalog {
+
+// The equipment list of one business on this device: reading it, storing a changed list, and
+// taking an article off with its picture. Its tasks use the object only before their first wait,
+// so a screen may hold it and close while one runs.
+class EquipmentBook
+{
+public:
+    EquipmentBook(Core::LocalStore &store, const Core::BusinessSession &session);
+
+    // The stored list; the first read of a business stores and yields its starter list.
+    QCoro::Task<EquipmentList> load() const;
+    // Replaces the stored list with `articles`; completes when it is on disk.
+    QCoro::Task<> save(EquipmentList articles) const;
+    // Stores `remaining` (the list without `article`), then deletes the article's picture: a list
+    // that could not be saved keeps its picture.
+    QCoro::Task<> remove(EquipmentArticle article, EquipmentList remaining) const;
+
+    // Where the articles' pictures are read from.
+    Core::LocalStore &store() const { return m_store; }
+
+private:
+    Core::LocalStore &m_store;
+    QString m_tenantId;
+    QString m_businessType;
+};
+
+} // namespace Catalog

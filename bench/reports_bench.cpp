@@ -1,0 +1,206 @@
+// Speed figures of the reports: the three report functions for 30 days over 100,000 stored sales
+// (each call's time, and the p99 as a counter), the workbook of 9 sheets with 10,000 rows each
+// (and its size), and a report PDF of 10 pages. The database part needs the private PostgreSQL of
+// `./dev test` (PG* variables and the template database) and is skipped without it.
+#include "business/reports/reportpdf.h"
+#include "business/reports/reportworkbook.h"
+#include "testdatabase.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Business::Reports;
+
+namespace {
+
+const char *kTenant = "c0000000-0000-4000-8000-0000000000a1";
+const char *kOwner = "c0000000-0000-4000-8000-00000000000a";
+
+struct World
+{
+    std::unique_ptr<TestSupport::TestDatabase> db;
+    PGconn *conn = nullptr;
+};
+World *g_world = nullptr;
+
+bool setUpDatabase()
+{
+    if (g_world)
+        return g_world->conn != nullptr;
+    g_world = new World;
+    if (!TestSupport::databaseAvailable()) {
+        std::fprintf(
+            stderr,
+            "reports_bench: no PostgreSQL (PGHOST unset); the report functions are skipped\n");
+        return false;
+    }
+    g_world->db = std::make_unique<TestSupport::TestDatabase>();
+    const std::string t = kTenant, o = kOwner;
+    g_world->db->exec(
+        "INSERT INTO auth.users (id, email, encrypted_password) VALUES ('" + o +
+        "', 'dueno@prueba.test', 'x');"
+        "INSERT INTO tenants (id, nombre, giro_negocio, titular_id) VALUES ('" +
+        t + "', 'Banco', 'abarrotes', '" + o +
+        "');"
+        "INSERT INTO tenant_usuarios (tenant_id, usuario_id, rol, titular) VALUES ('" +
+        t + "', '" + o +
+        "', 'admin', true);"
+        "INSERT INTO sucursales (id, tenant_id, nombre) VALUES "
+        "('c0000000-0000-4000-8000-0000000000b1', '" +
+        t +
+        "', 'Centro');"
+        "INSERT INTO clientes (tenant_id, nombre, saldo_credito, limite_credito) SELECT '" +
+        t +
+        "', 'Cliente ' || i, i % 7 * 10, 500 FROM generate_series(1, 200) i;"
+        // 100,000 sales over the last 400 days, two lines and one payment each
+        "CREATE TEMP TABLE s AS SELECT gen_random_uuid() AS id, now() - (i * interval '345 "
+        "seconds') AS t, "
+        "(10 + i % 90)::numeric AS total, i FROM generate_series(1, 100000) i;"
+        "INSERT INTO ventas (id, tenant_id, sucursal_id, usuario_id, cliente_id, origen, "
+        "creado_en, subtotal, descuento, "
+        "total, pagado) SELECT s.id, '" +
+        t + "', 'c0000000-0000-4000-8000-0000000000b1', '" + o +
+        "', CASE WHEN s.i % 5 = 0 THEN (SELECT id FROM clientes ORDER BY nombre LIMIT 1 OFFSET s.i "
+        "% 200) END, "
+        "'online', s.t, s.total, 0, s.total, s.total FROM s;"
+        "INSERT INTO venta_detalle (venta_id, tenant_id, orden, descripcion, cantidad, "
+        "precio_unitario, importe, "
+        "costo_unitario) SELECT s.id, '" +
+        t +
+        "', k, 'Artículo ' || (s.i * k % 300), 1, s.total / 2, s.total / 2, "
+        "s.total / 4 FROM s, generate_series(1, 2) k;"
+        "INSERT INTO venta_pagos (venta_id, tenant_id, orden, metodo, monto) SELECT s.id, '" +
+        t +
+        "', 1, CASE WHEN s.i % 3 = 0 THEN 'tarjeta' ELSE 'efectivo' END, s.total FROM s;"
+        "ANALYZE;");
+    g_world->conn = PQconnectdb(g_world->db->conninfo().c_str());
+    const std::string claims = R"({"sub": ")" + o + R"(", "role": "authenticated"})";
+    PGresult *r =
+        PQexec(g_world->conn, ("SET ROLE authenticated; SELECT set_config('request.jwt.claims', '" +
+                               claims + "', false)")
+                                  .c_str());
+    PQclear(r);
+    return PQstatus(g_world->conn) == CONNECTION_OK;
+}
+
+void reportFunction(benchmark::State &state, const char *function)
+{
+    if (!setUpDatabase()) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    const std::string sql = std::string("SELECT length(") + function + "('" + kTenant +
+                            "', (now() AT TIME ZONE 'America/Mexico_City')::date - 29, "
+                            "(now() AT TIME ZONE 'America/Mexico_City')::date)::text)";
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        PGresult *r = PQexec(g_world->conn, sql.c_str());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            state.SkipWithError(PQresultErrorMessage(r));
+            PQclear(r);
+            return;
+        }
+        PQclear(r);
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty())
+        state.counters["p99_ms"] =
+            times[std::min(times.size() - 1, size_t(times.size() * 0.99))] * 1000;
+}
+BENCHMARK_CAPTURE(reportFunction, reporte_ventas, "reporte_ventas")
+    ->UseManualTime()
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reportFunction, reporte_promociones, "reporte_promociones")
+    ->UseManualTime()
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reportFunction, reporte_detalle, "reporte_detalle")
+    ->UseManualTime()
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+
+QList<XlsxSheet> nineSheets(int rows)
+{
+    QList<XlsxSheet> sheets;
+    for (int s = 0; s < 9; ++s) {
+        XlsxSheet sheet{
+            QStringLiteral("Hoja %1").arg(s + 1),
+            {{QStringLiteral("Día"), QStringLiteral("Tickets"), QStringLiteral("Total")}}};
+        for (int r = 0; r < rows; ++r)
+            sheet.rows.append(
+                {QStringLiteral("Producto %1 «especial»").arg(r), double(r % 97), r * 1.25});
+        sheets.append(sheet);
+    }
+    return sheets;
+}
+
+void workbookNineSheets(benchmark::State &state)
+{
+    const QList<XlsxSheet> sheets = nineSheets(10000);
+    qint64 size = 0;
+    for (auto _ : state) {
+        const QByteArray bytes = XlsxWorkbookWriter::write(sheets);
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    state.counters["bytes"] = double(size);
+}
+BENCHMARK(workbookNineSheets)->Unit(benchmark::kMillisecond);
+
+void reportPdfTenPages(benchmark::State &state)
+{
+    ReportData report;
+    report.sales = Json{{"total", 1000},
+                        {"tickets", 10},
+                        {"ganancia", 300},
+                        {"por_dia", Json::array()},
+                        {"por_metodo", Json{{"efectivo", 1000}}},
+                        {"top", Json::array()},
+                        {"promociones", Json::array()}};
+    for (int i = 0; i < 305; ++i) // ten A4 pages
+        report.sales["top"].push_back({{"descripcion", "Artículo " + std::to_string(i)},
+                                       {"cantidad", i % 9},
+                                       {"importe", i * 3.5}});
+    const QList<ReportPdf::Block> blocks =
+        ReportPdf::blocks(report, {QStringLiteral("Banco"), QStringLiteral("1 mar 2026"), false});
+    QByteArray pdf;
+    for (auto _ : state) {
+        pdf = ReportPdf::render(blocks);
+        benchmark::DoNotOptimize(pdf.constData());
+    }
+    state.counters["pages"] = double(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") +
+                                     pdf.count("/Type /Page/") + pdf.count("/Type /Page "));
+}
+BENCHMARK(reportPdfTenPages)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_world) {
+        if (g_world->conn)
+            PQfinish(g_world->conn);
+        g_world->db.reset();
+    }
+    return 0;
+}
