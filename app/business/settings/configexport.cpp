@@ -166,22 +166,30 @@ ParsedConfigExport parseConfigExport(const QString &text)
     return {document, {}};
 }
 
-ParsedConfigExport readConfigExportFile(const QString &path)
+ConfigFileText readConfigFileText(const QString &path)
 {
+    const QString tooLarge =
+        u"El archivo pesa más de 20 MB: no es una configuración exportada por este POS."_s;
     const QFileInfo info(path);
     if (!info.isFile())
         return {std::nullopt, u"No se pudo abrir el archivo."_s};
     if (info.size() > MaxConfigFileBytes)
-        return {std::nullopt,
-                u"El archivo pesa más de 20 MB: no es una configuración exportada por este POS."_s};
+        return {std::nullopt, tooLarge};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, u"No se pudo abrir el archivo."_s};
     const QByteArray bytes = file.read(MaxConfigFileBytes + 1);
     if (bytes.size() > MaxConfigFileBytes)
-        return {std::nullopt,
-                u"El archivo pesa más de 20 MB: no es una configuración exportada por este POS."_s};
-    return parseConfigExport(QString::fromUtf8(bytes));
+        return {std::nullopt, tooLarge};
+    return {QString::fromUtf8(bytes), {}};
+}
+
+ParsedConfigExport readConfigExportFile(const QString &path)
+{
+    const ConfigFileText read = readConfigFileText(path);
+    if (!read.text)
+        return {std::nullopt, read.error};
+    return parseConfigExport(*read.text);
 }
 
 } // namespace Business

@@ -69,5 +69,12 @@ inline constexpr qint64 MaxConfigFileBytes = 20 * 1024 * 1024;
 // The text of a file chosen in "Abrir archivo JSON", read as UTF-8, or the sentence that tells why
 // it was not read (a file over 20 MB is refused before it is opened).
 ParsedConfigExport readConfigExportFile(const QString &path);
+// The same read yielding the file's text (for the import dialog's field); `error` says why not.
+struct ConfigFileText
+{
+    std::optional<QString> text;
+    QString error;
+};
+ConfigFileText readConfigFileText(const QString &path);
 
 } // namespace Business

@@ -13,7 +13,7 @@ void registerBusinessModule(Core::Ui::AppContext &app)
     app.tabs.add({{u"reports"_s, u"Reportes"_s, u"insights"_s}, 70, Core::TabRole::ManagerOrAdmin},
                  reportsTabScreen(app));
     app.tabs.add({{u"settings"_s, u"Ajustes"_s, u"settings"_s}, 90, Core::TabRole::MasterAccount},
-                 businessSettingsTabScreen(app.backend));
+                 businessSettingsTabScreen(app));
 }
 
 } // namespace Business::Ui

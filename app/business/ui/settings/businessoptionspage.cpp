@@ -10,9 +10,9 @@
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/notices.h"
+#include "core/ui/kit/frame/screenflow.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/colorscheme.h"
-#include "core/ui/kit/frame/screenflow.h"
 #include "sale/payment/paymentmethodsettings.h"
 #include "sale/ui/payment/paymentmethodsdialog.h"
 
@@ -98,9 +98,10 @@ QCoro::Task<> changeBusinessTypeTo(Backend::BackendClient &backend, QString tena
 
 } // namespace
 
-BusinessOptionsPage::BusinessOptionsPage(Backend::BackendClient &backend,
+BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
                                          Core::SharedBusinessSession session, QWidget *parent)
-    : SettingsPage(parent), m_backend(backend), m_session(std::move(session)),
+    : SettingsPage(parent), m_services(services), m_backend(services.backend),
+      m_session(std::move(session)),
       m_draft(m_session ? Core::businessConfiguration(*m_session) : Core::Json::object())
 {
     auto *outer = new QVBoxLayout(this);
@@ -190,6 +191,17 @@ BusinessOptionsPage::BusinessOptionsPage(Backend::BackendClient &backend,
     });
 
     m_negativeStock = addSwitch(layout, u"negativeStock"_s, u"Permitir vender sin existencia"_s);
+
+    auto *transferRow = new QHBoxLayout;
+    transferRow->addStretch(1);
+    auto *transfer = new QPushButton(u"Exportar configuración"_s);
+    transfer->setObjectName(u"configTransfer"_s);
+    transfer->setIcon(Core::Ui::icon(Core::Ui::Icon::SwapHoriz, &Core::Ui::ColorScheme::primary));
+    transfer->setAutoDefault(false);
+    transferRow->addWidget(transfer);
+    layout->addLayout(transferRow);
+    connect(transfer, &QPushButton::clicked, this,
+            [this] { showConfigExportImport(this, m_services, m_session); });
 
     layout->addWidget(sectionTitle(u"Auditoría (últimos 50 cambios)"_s));
     auto *audit = new QWidget;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business/settings/settingsdraft.h"
+#include "business/ui/settings/configexportimport.h"
 #include "core/session/businesssession.h"
 #include "core/ui/kit/settings/settingspage.h"
 
@@ -27,7 +28,7 @@ class BusinessOptionsPage final : public Core::Ui::SettingsPage
 {
     Q_OBJECT
 public:
-    BusinessOptionsPage(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    BusinessOptionsPage(ConfigTransferServices services, Core::SharedBusinessSession session,
                         QWidget *parent = nullptr);
 
     QString title() const override;
@@ -49,6 +50,7 @@ private:
     void showDraft();
     void edited();
 
+    ConfigTransferServices m_services;
     Backend::BackendClient &m_backend;
     Core::SharedBusinessSession m_session;
     SettingsDraft m_draft;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "business/ui/settings/configexportimport.h"
 #include "core/session/businesssession.h"
 #include "core/ui/app/hometabregistry.h"
 #include "core/ui/kit/settings/settingshost.h"
 
-namespace Backend {
-class BackendClient;
+namespace Core::Ui {
+struct AppContext;
 }
 
 namespace Business::Ui {
@@ -17,7 +18,7 @@ class BusinessSettingsScreen final : public Core::Ui::SettingsHost
 {
     Q_OBJECT
 public:
-    BusinessSettingsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    BusinessSettingsScreen(ConfigTransferServices services, Core::SharedBusinessSession session,
                            QWidget *parent = nullptr);
 
     BusinessOptionsPage *optionsPage() const { return m_options; }
@@ -26,6 +27,6 @@ private:
     BusinessOptionsPage *m_options = nullptr;
 };
 
-Core::Ui::TabScreenFactory businessSettingsTabScreen(Backend::BackendClient &backend);
+Core::Ui::TabScreenFactory businessSettingsTabScreen(Core::Ui::AppContext &app);
 
 } // namespace Business::Ui

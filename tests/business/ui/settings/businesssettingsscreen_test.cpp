@@ -1,20 +1,27 @@
 // The "Ajustes" tab's options page against the stand-in: switches change only the working copy,
 // "Guardar" stores the whole copy with the keys this program does not know, and a save the
 // backend refuses keeps the session's document and says so.
+#include "business/settings/configexport.h"
 #include "business/ui/settings/businessoptionspage.h"
 #include "business/ui/settings/businesssettingsscreen.h"
+
+#include "core/ui/platform/filedialogs.h"
 
 #include "dialoganswers.h"
 #include "standinuitest.h"
 #include "widgetdriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -22,6 +29,30 @@ using Core::Json;
 using TestSupport::waitUntil;
 
 namespace {
+
+// Answers the save and open dialogs with the path a test sets (nothing: the user chose no place).
+class FakeFileDialogs final : public Core::Ui::FileDialogs
+{
+public:
+    QCoro::Task<std::optional<QString>> saveFile(QWidget *, QString, QString suggested,
+                                                 QString) override
+    {
+        suggestedName = suggested;
+        std::optional<QString> chosen = answer; // a returned member would be moved from
+        co_return chosen;
+    }
+    QCoro::Task<std::optional<QString>> openFile(QWidget *, QString, QString, StartFolder) override
+    {
+        std::optional<QString> chosen = answer;
+        co_return chosen;
+    }
+    QCoro::Task<std::optional<QString>> chooseFolder(QWidget *, QString, QString) override
+    {
+        co_return std::nullopt;
+    }
+    std::optional<QString> answer;
+    QString suggestedName;
+};
 
 class BusinessSettingsScreenTest : public TestSupport::StandInUiTest
 {
@@ -35,7 +66,8 @@ protected:
 
     Business::Ui::BusinessSettingsScreen *open()
     {
-        auto *screen = new Business::Ui::BusinessSettingsScreen(*backend, session);
+        auto *screen = new Business::Ui::BusinessSettingsScreen(
+            {*backend, *store, clock, &fileDialogs}, session);
         m_screen = screen;
         navigator()->setHome(screen);
         TestSupport::spin(10ms);
@@ -58,6 +90,7 @@ protected:
     }
 
     QPointer<QWidget> m_screen;
+    FakeFileDialogs fileDialogs;
 };
 
 TEST_F(BusinessSettingsScreenTest, SwitchesEditTheCopyAndSaveStoresItWhole)
@@ -275,6 +308,69 @@ TEST_F(BusinessSettingsScreenTest, DeletionAfterTheOwnersPassword)
     EXPECT_EQ(db->scalar(deleted), "f");
     EXPECT_EQ(attempt(u"  DEMO@vendalia.local "_s, password), "Negocio eliminado");
     EXPECT_EQ(db->scalar(deleted), "t");
+}
+
+// The export goes to the clipboard, and to a file when a place is chosen; the import dialog takes
+// a file or pasted text, refuses what is not an export and, after importing, leaves the business.
+TEST_F(BusinessSettingsScreenTest, ExportAndImportThroughTheirDialogs)
+{
+    storeConfiguration(R"({"zz_futuro": 1})");
+    signInAs("admin");
+    open();
+    QApplication::clipboard()->clear();
+    driver->click(u"configTransfer"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"configExport"_s); }));
+    driver->click(u"configExport"_s);
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice().toStdString(), "Configuración copiada al portapapeles.");
+    const QString copied = QApplication::clipboard()->text();
+    const Business::ParsedConfigExport parsed = Business::parseConfigExport(copied);
+    ASSERT_TRUE(parsed.document);
+    EXPECT_EQ((*parsed.document)["configuracion"]["zz_futuro"], 1);
+    EXPECT_TRUE(fileDialogs.suggestedName.startsWith(u"config-"_s));
+    frame->notices()->dismiss();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"config.json"_s);
+    fileDialogs.answer = path;
+    driver->click(u"configTransfer"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"configExport"_s); }));
+    driver->click(u"configExport"_s);
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), u"Exportado a "_s + path + u" (también quedó en el portapapeles)"_s);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), copied);
+    frame->notices()->dismiss();
+
+    // Pasted words are refused with the parser's sentence; the opened file is imported.
+    driver->click(u"configTransfer"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"configImport"_s); }));
+    driver->click(u"configImport"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"configImportSubmit"_s); }));
+    driver->find<QPlainTextEdit>(u"configImportText"_s)->setPlainText(u"hola"_s);
+    driver->click(u"configImportSubmit"_s);
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice().toStdString(), "El texto no es un JSON válido.");
+    frame->notices()->dismiss();
+
+    storeConfiguration(R"({"otra": 2})");
+    driver->click(u"configTransfer"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"configImport"_s); }));
+    driver->click(u"configImport"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"configImportOpen"_s); }));
+    ASSERT_TRUE(QFile::exists(path));
+    driver->click(u"configImportOpen"_s);
+    auto *field = driver->find<QPlainTextEdit>(u"configImportText"_s);
+    ASSERT_TRUE(waitUntil([&] { return !field->toPlainText().isEmpty(); }, 2s))
+        << notice().toStdString();
+    EXPECT_EQ(field->toPlainText(), copied);
+    driver->click(u"configImportSubmit"_s);
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_TRUE(notice().startsWith(u"Importado: "_s)) << notice().toStdString();
+    EXPECT_TRUE(notice().endsWith(u" Vuelve a entrar al negocio para ver los cambios."_s));
+    EXPECT_EQ(stored()["zz_futuro"], 1);
+    EXPECT_FALSE(stored().contains("otra"));
 }
 
 } // namespace
