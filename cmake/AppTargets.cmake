@@ -70,7 +70,7 @@ function(app_add_module name)
   endif()
   if(NOT sources)
     set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${empty} "// no sources yet\n")
+    file(CONFIGURE OUTPUT ${empty} CONTENT "// no sources yet\n") # written only when it changes
     set(sources ${empty})
   endif()
   add_library(${name} STATIC ${sources})

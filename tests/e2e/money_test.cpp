@@ -3,6 +3,7 @@
 #include "core/errors/failures.h"
 #include "core/format/money.h"
 #include "core/store/localstore.h"
+#include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationform.h"
 #include "sale/cart/cart.h"
 #include "sale/cart/cartline.h"
@@ -137,8 +138,8 @@ protected:
         return {sale, amounts};
     }
 
-    // Saves the form's lines as a quotation with IVA; yields the stored header.
-    Core::Json saveQuotation(const Customers::QuotationForm &form)
+    // Saves the form's lines as a quotation (with IVA when the form says so); yields its id.
+    QString storeQuotation(const Customers::QuotationForm &form)
     {
         const Core::Json datos = {{"cliente_nombre", "Obra Norte"}, {"con_iva", form.withIva}};
         const Core::Json id = runTask(backend->rest().rpc(
@@ -146,6 +147,13 @@ protected:
                                       {"p_id", nullptr},
                                       {"p_datos", datos},
                                       {"p_lineas", Customers::quotationLines(form)}}));
+        return Core::fromStd(id.get<std::string>());
+    }
+
+    // Saves the form's lines as a quotation with IVA; yields the stored header.
+    Core::Json saveQuotation(const Customers::QuotationForm &form)
+    {
+        const QString id = storeQuotation(form);
         return runTask(backend->rest().run(backend->rest()
                                                .from(u"cotizaciones"_s)
                                                .select(u"subtotal,descuento,iva,total"_s)
@@ -269,6 +277,47 @@ TEST_F(MoneyAgreement, SweepOverQuantitiesAndPricesShowsNoDifference)
         form.lines = {quotationLine(p.quantity(), p.price(), discount)};
         expectQuotationAgrees(form, saveQuotation(form));
     }
+}
+
+// A quotation with IVA of weighed lines, charged at the register (a cart without promotions),
+// charges the quoted total to the cent: the cart rounds each line where the quotation sums them
+// first, and its IVA line takes up that difference.
+TEST_F(MoneyAgreement, ChargedQuotationsChargeTheQuotedTotal)
+{
+    const std::vector<Pair> pairs = sweepPairs(240);
+    constexpr std::size_t perQuotation = 3;
+    int charged = 0, roundedApart = 0, differing = 0;
+    for (std::size_t first = 0; first + perQuotation <= pairs.size(); first += perQuotation) {
+        Customers::QuotationForm form;
+        form.withIva = true;
+        for (std::size_t i = first; i < first + perQuotation; ++i) {
+            const Pair &p = pairs[i];
+            const double discount =
+                i % 7 == 0 ? Core::roundToCents(p.quantity() * p.price() / 4) : 0;
+            form.lines.append(quotationLine(p.quantity(), p.price(), discount));
+        }
+        const QString id = storeQuotation(form);
+        const Core::Json header = runTask(backend->rest().run(
+            backend->rest()
+                .from(u"cotizaciones"_s)
+                .select(u"id,folio,cliente_id,con_iva,iva,subtotal,descuento,total"_s)
+                .eq(u"id"_s, id)
+                .single()));
+        Sale::Cart cart(world->clock);
+        runTask(Customers::addQuotationToCart(*backend, &cart, header));
+        ASSERT_EQ(cart.lineCount(), qsizetype(perQuotation + 1));
+        ++charged;
+        // The lines alone, as the cart rounds them, against the quotation's own sums.
+        const std::vector<Sale::CartLine> quoted(cart.lines().begin(), cart.lines().end() - 1);
+        if (Core::formatMoney(Sale::cartSubtotal(quoted)) !=
+            Core::formatMoney(Core::number(header, "subtotal") - Core::number(header, "descuento")))
+            ++roundedApart;
+        if (Core::formatMoney(cart.cartTotal()) != Core::formatMoney(Core::number(header, "total")))
+            ++differing;
+    }
+    EXPECT_GE(charged, 70);
+    EXPECT_GT(roundedApart, charged / 10); // the sweep is made of the cases that need the cent
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

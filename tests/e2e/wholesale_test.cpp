@@ -44,6 +44,9 @@ protected:
         const QString title = driver->text(u"saleDoneTitle"_s);
         driver->click(u"saleDoneOk"_s);
         EXPECT_TRUE(waitUntil([&] { return !driver->isShown(u"saleDoneDialog"_s); }));
+        // A stored sale reloads the register's catalog: that read ends before the test goes on,
+        // so no read is left waiting on the device's store when the program closes.
+        EXPECT_TRUE(waitUntil([&] { return !driver->isShown(u"catalogLoading"_s); }, 20s));
         return title;
     }
 

@@ -2,6 +2,8 @@
 // share.
 #include "entry/wiring.h"
 
+#include "business/ui/expenses/businessexpensestabs.h"
+#include "core/ui/accounts/accountscontext.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/icons/icons.h"
 #include "sale/cart/cart.h"
@@ -131,6 +133,27 @@ TEST_F(ProgramTabs, TheSaleScreenSellsTheCartTheQuotationsTabFilled)
     ASSERT_NE(otherBusiness.find<Sale::Cart>(), nullptr);
     EXPECT_NE(otherBusiness.find<Sale::Cart>(), cart);
     EXPECT_TRUE(otherBusiness.find<Sale::Cart>()->cartIsEmpty());
+}
+
+// The register tab holds the business expenses for the master account and a manager only, and the
+// businesses screen gets its "Usuarios y permisos" page from the business module.
+TEST_F(ProgramTabs, TheRegisterTabHoldsTheExpensesForManagers)
+{
+    for (const char *role : {"admin", "gerente", "cajero"}) {
+        SCOPED_TRACE(role);
+        session = sessionOf(businessRow(role));
+        Core::Ui::TabContext context;
+        std::unique_ptr<QWidget> registerTab(build(u"register"_s, context));
+        ASSERT_NE(registerTab, nullptr);
+        EXPECT_EQ(registerTab->findChild<Business::Ui::BusinessExpensesTabs *>() != nullptr,
+                  std::string(role) != "cajero");
+    }
+    const Core::Ui::AccountsContext *lent = world.context().lent.find<Core::Ui::AccountsContext>();
+    ASSERT_NE(lent, nullptr);
+    ASSERT_TRUE(lent->usersAndPermissions);
+    std::unique_ptr<QWidget> users(
+        lent->usersAndPermissions(Core::Json::parse(R"([{"tenant_id":"t1","nombre":"Tienda"}])")));
+    EXPECT_EQ(users->objectName(), u"usersAndPermissionsScreen"_s);
 }
 
 } // namespace

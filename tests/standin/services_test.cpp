@@ -193,8 +193,23 @@ TEST_F(ServicesTest, CodeSignInFlowAndItsRefusals)
         "Acción no válida.");
 }
 
+// Everything the stand-in writes to the log while a test runs.
+struct LogCapture
+{
+    static inline QStringList lines;
+    QtMessageHandler previous;
+    LogCapture()
+    {
+        lines.clear();
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { lines << text; });
+    }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+};
+
 TEST_F(ServicesTest, TeamAccountsOnlyByTheBusinessAdmin)
 {
+    LogCapture log;
     const Json body = {{"tenant_id", Ids::tenantA},
                        {"correo", "nueva.caja@prueba.test"},
                        {"password", "Caja123456"},
@@ -215,12 +230,39 @@ TEST_F(ServicesTest, TeamAccountsOnlyByTheBusinessAdmin)
     EXPECT_EQ(db().scalar("SELECT rol FROM tenant_usuarios WHERE usuario_id = '" +
                           ok.json()["usuario_id"].get<std::string>() + "'"),
               "cajero");
+    // The account is confirmed: it signs in at once with the password it was given.
+    const Reply signIn =
+        http().post(u"/auth/v1/token?grant_type=password"_qs,
+                    {{"email", "Nueva.Caja@prueba.test"}, {"password", "Caja123456"}});
+    EXPECT_EQ(signIn.status, 200) << signIn.body.toStdString();
+    // Another business's owner authorises it by the e-mail as typed.
+    const Reply authorised = http().post(u"/rest/v1/rpc/agregar_miembro"_qs,
+                                         {{"p_tenant_id", Ids::tenantB},
+                                          {"p_email", " NUEVA.caja@Prueba.test"},
+                                          {"p_rol", "gerente"}},
+                                         adminB());
+    EXPECT_LT(authorised.status, 300) << authorised.body.toStdString();
+    EXPECT_EQ(
+        db().scalar(
+            "SELECT string_agg(tenant_id || ':' || rol, ',' ORDER BY rol) FROM tenant_usuarios "
+            "WHERE usuario_id = '" +
+            ok.json()["usuario_id"].get<std::string>() + "'"),
+        std::string(Ids::tenantA) + ":cajero," + Ids::tenantB + ":gerente");
+    // ... but may not list or change A's team.
+    const Reply foreign =
+        http().post(u"/rest/v1/rpc/miembros"_qs, {{"p_tenant_id", Ids::tenantA}}, adminB());
+    EXPECT_EQ(foreign.status, 403) << foreign.body.toStdString();
+    EXPECT_EQ(foreign.json()["code"], "42501");
     EXPECT_EQ(
         http()
             .post(u"/functions/v1/usuarios"_qs, body,
                   signedToken({{"role", "authenticated"}}, "x-other-secret-x-other-secret-x-other"))
             .status,
         401);
+    for (const QString &line : LogCapture::lines) {
+        EXPECT_FALSE(line.contains(u"Caja123456"_qs)) << line.toStdString();
+        EXPECT_FALSE(line.contains(u"corta"_qs)) << line.toStdString();
+    }
 }
 
 TEST_F(ServicesTest, RegistrarVentaIsIdempotentOverHttp)

@@ -10,16 +10,18 @@ namespace TestSupport {
 
 // Screenshot programs (`./dev shots`) write their pictures into VENDALIA_SHOTS_DIR; without it they
 // skip. A picture is for people to look at, never compared by a test.
+// The folder, made when it does not exist yet ("" when VENDALIA_SHOTS_DIR is not set).
 inline QString shotsFolder()
 {
-    return qEnvironmentVariable("VENDALIA_SHOTS_DIR");
+    const QString folder = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
+    if (!folder.isEmpty())
+        EXPECT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
+    return folder;
 }
 
 inline void saveShot(QWidget &widget, const QString &name)
 {
-    const QString folder = shotsFolder();
-    QDir().mkpath(folder);
-    EXPECT_TRUE(widget.grab().save(folder + u'/' + name + QStringLiteral(".png")));
+    EXPECT_TRUE(widget.grab().save(shotsFolder() + u'/' + name + QStringLiteral(".png")));
 }
 
 } // namespace TestSupport

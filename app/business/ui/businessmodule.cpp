@@ -1,8 +1,12 @@
 #include "business/ui/businessmodule.h"
 
+#include "business/ui/expenses/businessexpensestabs.h"
 #include "business/ui/reports/reportsscreen.h"
 #include "business/ui/settings/businesssettingsscreen.h"
+#include "business/ui/team/usersandpermissionsscreen.h"
+#include "core/ui/accounts/accountscontext.h"
 #include "core/ui/app/appcontext.h"
+#include "sale/ui/shifts/shiftservices.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +18,18 @@ void registerBusinessModule(Core::Ui::AppContext &app)
                  reportsTabScreen(app));
     app.tabs.add({{u"settings"_s, u"Ajustes"_s, u"settings"_s}, 90, Core::TabRole::MasterAccount},
                  businessSettingsTabScreen(app));
+
+    // The register tab's "Gastos del negocio" and the businesses screen's "Usuarios".
+    Backend::BackendClient *backend = &app.backend;
+    const Core::Clock *clock = &app.clock;
+    app.lent.obtain<Sale::Ui::ShiftServices>().businessExpenses =
+        [backend, clock](const Core::SharedBusinessSession &session) -> QWidget * {
+        return new BusinessExpensesTabs(*backend, *clock, session);
+    };
+    app.lent.obtain<Core::Ui::AccountsContext>().usersAndPermissions =
+        [backend](const Core::Json &owned) -> QWidget * {
+        return new UsersAndPermissionsScreen(*backend, owned);
+    };
 }
 
 } // namespace Business::Ui

@@ -22,14 +22,25 @@ QCoro::Task<> EquipmentBook::save(EquipmentList articles) const
     return saveEquipmentInventory(m_store, m_tenantId, std::move(articles));
 }
 
-QCoro::Task<> EquipmentBook::remove(EquipmentArticle article, EquipmentList remaining) const
+QCoro::Task<EquipmentList>
+EquipmentBook::update(std::function<EquipmentList(EquipmentList)> change) const
+{
+    return updateEquipmentInventory(m_store, m_tenantId, m_businessType, std::move(change));
+}
+
+QCoro::Task<EquipmentList> EquipmentBook::remove(EquipmentArticle article) const
 {
     // The run's store outlives the screen: the picture goes once the list without it is saved,
     // also when the screen closed meanwhile.
     Core::LocalStore *store = &m_store;
-    auto saving = saveEquipmentInventory(*store, m_tenantId, std::move(remaining));
-    co_await saving;
+    const QString id = Core::text(article, "id");
+    auto saving = update([id](EquipmentList list) {
+        list.removeIf([&](const EquipmentArticle &a) { return Core::text(a, "id") == id; });
+        return list;
+    });
+    EquipmentList remaining = co_await saving;
     Core::deleteLocalPhoto(articlePicture(article), store);
+    co_return remaining;
 }
 
 } // namespace Catalog

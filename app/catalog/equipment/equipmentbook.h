@@ -25,9 +25,12 @@ public:
     QCoro::Task<EquipmentList> load() const;
     // Replaces the stored list with `articles`; completes when it is on disk.
     QCoro::Task<> save(EquipmentList articles) const;
-    // Stores `remaining` (the list without `article`), then deletes the article's picture: a list
-    // that could not be saved keeps its picture.
-    QCoro::Task<> remove(EquipmentArticle article, EquipmentList remaining) const;
+    // Stores what `change` makes of the list as it is stored now (see updateEquipmentInventory), so
+    // an article a supply purchase added meanwhile stays; yields the stored list.
+    QCoro::Task<EquipmentList> update(std::function<EquipmentList(EquipmentList)> change) const;
+    // Takes the article off the stored list, then deletes its picture: a list that could not be
+    // saved keeps its picture. Yields the stored list.
+    QCoro::Task<EquipmentList> remove(EquipmentArticle article) const;
 
     // Where the articles' pictures are read from.
     Core::LocalStore &store() const { return m_store; }

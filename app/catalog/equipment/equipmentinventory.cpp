@@ -147,22 +147,46 @@ QCoro::Task<EquipmentList> loadEquipmentInventory(Core::LocalStore &store,
                                   Core::text(session.businessRow(), "giro_negocio"));
 }
 
+namespace {
+
+// The stored list, read from memory; nothing when the business has none yet.
+std::optional<EquipmentList> storedEquipment(const Core::LocalStore &store, const QString &tenantId)
+{
+    const QString key = equipmentInventoryKey(tenantId);
+    const std::optional<QString> stored = store.getText(key);
+    if (!stored)
+        return std::nullopt;
+    const std::optional<Core::Json> parsed = Core::parseJson(*stored);
+    if (!parsed || !parsed->is_array())
+        throw Core::LocalError(u"Leer el inventario"_s, key, u"no es una lista"_s);
+    EquipmentList list;
+    for (const Core::Json &element : *parsed)
+        list.append(element.is_object() ? element : Core::Json::object());
+    return list;
+}
+
+} // namespace
+
 QCoro::Task<EquipmentList> loadEquipmentInventory(Core::LocalStore &store, QString tenantId,
                                                   QString businessType)
 {
-    const QString key = equipmentInventoryKey(tenantId);
-    if (const std::optional<QString> stored = store.getText(key)) {
-        const std::optional<Core::Json> parsed = Core::parseJson(*stored);
-        if (!parsed || !parsed->is_array())
-            throw Core::LocalError(u"Leer el inventario"_s, key, u"no es una lista"_s);
-        EquipmentList list;
-        for (const Core::Json &element : *parsed)
-            list.append(element.is_object() ? element : Core::Json::object());
-        co_return list;
-    }
+    if (std::optional<EquipmentList> stored = storedEquipment(store, tenantId))
+        co_return std::move(*stored);
     EquipmentList starter = starterEquipment(businessType);
     co_await saveEquipmentInventory(store, tenantId, starter);
     co_return starter;
+}
+
+QCoro::Task<EquipmentList>
+updateEquipmentInventory(Core::LocalStore &store, QString tenantId, QString businessType,
+                         std::function<EquipmentList(EquipmentList)> change)
+{
+    // Read, change and the in-memory write happen here, before anything is awaited.
+    std::optional<EquipmentList> stored = storedEquipment(store, tenantId);
+    EquipmentList changed = change(stored ? std::move(*stored) : starterEquipment(businessType));
+    auto saving = saveEquipmentInventory(store, tenantId, changed);
+    co_await saving;
+    co_return changed;
 }
 
 QCoro::Task<> saveEquipmentInventory(Core::LocalStore &store, const Core::BusinessSession &session,

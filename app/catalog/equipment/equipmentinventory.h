@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace Core {
 class BusinessSession;
 class LocalStore;
@@ -46,6 +48,14 @@ QCoro::Task<EquipmentList> loadEquipmentInventory(Core::LocalStore &store,
                                                   const Core::BusinessSession &session);
 QCoro::Task<EquipmentList> loadEquipmentInventory(Core::LocalStore &store, QString tenantId,
                                                   QString businessType);
+
+// Reads the stored list of the business (its starter list when there is none), gives it to `change`
+// and stores what `change` returns, all before the first suspension: two updates, from any screen,
+// never lose each other's change however their awaits interleave. Yields the stored list; fails as
+// loadEquipmentInventory does, and when the write fails (memory keeps the new list).
+QCoro::Task<EquipmentList>
+updateEquipmentInventory(Core::LocalStore &store, QString tenantId, QString businessType,
+                         std::function<EquipmentList(EquipmentList)> change);
 
 // Replaces the stored list with `articles`; completes when it is on disk.
 QCoro::Task<> saveEquipmentInventory(Core::LocalStore &store, const Core::BusinessSession &session,

@@ -195,60 +195,72 @@ bool isClockTime(QStringView text)
     return pattern.match(text.toString()).hasMatch();
 }
 
-QStringList validatePromotion(const PromotionEditorState &s)
+std::vector<PromotionProblem> promotionProblems(const PromotionEditorState &s)
 {
-    QStringList messages;
+    using P = PromotionPart;
+    std::vector<PromotionProblem> messages;
+    const auto fail = [&messages](PromotionPart part, QString message) {
+        messages.push_back({part, std::move(message)});
+    };
     const auto value = Core::parseAmount(s.value);
     const auto n = wholeNumber(s.countN);
     const auto m = wholeNumber(s.countM);
 
     if (s.name.trimmed().isEmpty())
-        messages.append(u"Escribe el nombre"_s);
+        fail(P::Name, u"Escribe el nombre"_s);
     if (!s.start)
-        messages.append(u"La fecha de inicio es obligatoria"_s);
+        fail(P::Dates, u"La fecha de inicio es obligatoria"_s);
     if (!s.end)
-        messages.append(u"La fecha de fin es obligatoria"_s);
+        fail(P::Dates, u"La fecha de fin es obligatoria"_s);
     if (s.start && s.end && *s.end < *s.start)
-        messages.append(u"La fecha de fin es antes del inicio"_s);
+        fail(P::Dates, u"La fecha de fin es antes del inicio"_s);
     switch (s.kind) {
     case PromotionKind::Percentage:
         if (!value || *value <= 0 || *value > 100)
-            messages.append(u"El porcentaje va de 1 a 100"_s);
+            fail(P::Value, u"El porcentaje va de 1 a 100"_s);
         break;
     case PromotionKind::SpecialPrice:
         if (!value || *value < 0)
-            messages.append(u"Escribe el precio especial"_s);
+            fail(P::Value, u"Escribe el precio especial"_s);
         break;
     case PromotionKind::Combo:
         if (!value || *value <= 0)
-            messages.append(u"Escribe el precio del combo"_s);
+            fail(P::Value, u"Escribe el precio del combo"_s);
         if (s.targets.size() < 2)
-            messages.append(u"Elige al menos 2 piezas del combo"_s);
+            fail(P::Targets, u"Elige al menos 2 piezas del combo"_s);
         break;
     case PromotionKind::TakeNPayM:
         if (!n || !m || *n < 2 || *m < 1 || *m >= *n)
-            messages.append(u"En \"lleva N paga M\", N debe ser mayor que M"_s);
+            fail(P::Counts, u"En \"lleva N paga M\", N debe ser mayor que M"_s);
         break;
     case PromotionKind::Loyalty:
         if (!n || *n < 1)
-            messages.append(u"Escribe cuántas visitas hacen falta"_s);
+            fail(P::Counts, u"Escribe cuántas visitas hacen falta"_s);
         break;
     case PromotionKind::Tiers: {
         const auto tiers = parseTiers(s.tiers);
         if (!tiers || tiers->empty())
-            messages.append(u"Escribe los escalones, p. ej. 12=9, 24=8"_s);
+            fail(P::Tiers, u"Escribe los escalones, p. ej. 12=9, 24=8"_s);
         break;
     }
     }
     if (s.kind != PromotionKind::Combo && s.scope != PromotionScope::All && s.targets.isEmpty())
-        messages.append(u"Elige a qué aplica"_s);
+        fail(P::Targets, u"Elige a qué aplica"_s);
     if (s.timeWindow) {
         if (!isClockTime(s.fromTime) || !isClockTime(s.toTime))
-            messages.append(u"Horario en formato HH:MM"_s);
+            fail(P::Times, u"Horario en formato HH:MM"_s);
         else if (!(s.fromTime < s.toTime))
-            messages.append(
-                u"La hora de fin debe ser después del inicio (no puede cruzar la medianoche)"_s);
+            fail(P::Times,
+                 u"La hora de fin debe ser después del inicio (no puede cruzar la medianoche)"_s);
     }
+    return messages;
+}
+
+QStringList validatePromotion(const PromotionEditorState &state)
+{
+    QStringList messages;
+    for (const PromotionProblem &problem : promotionProblems(state))
+        messages.append(problem.message);
     return messages;
 }
 

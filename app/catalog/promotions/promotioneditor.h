@@ -73,7 +73,19 @@ void choosePromotionKind(PromotionEditorState &state, Sale::PromotionKind kind);
 void choosePromotionScope(PromotionEditorState &state, Sale::PromotionScope scope);
 void toggleWeekday(PromotionEditorState &state, int weekday);
 
-// Every failing message, in the order of the checks; empty when the promotion may be saved.
+// The part of the editor a check is about, so its message can stand under it.
+enum class PromotionPart { Name, Dates, Value, Counts, Tiers, Targets, Times };
+
+struct PromotionProblem
+{
+    PromotionPart part;
+    QString message;
+};
+
+// Every failing check, in the order of the checks; empty when the promotion may be saved.
+std::vector<PromotionProblem> promotionProblems(const PromotionEditorState &state);
+
+// The messages of promotionProblems().
 QStringList validatePromotion(const PromotionEditorState &state);
 
 // "12=9, 24=8" -> (12, 9), (24, 8) in the order written; a blank text gives an empty list; nothing

@@ -2,6 +2,7 @@
 
 #include "core/backend/backend.h"
 #include "core/backend/fetchallpages.h"
+#include "core/errors/failures.h"
 #include "core/format/dates.h"
 #include "customers/customers/awaitall.h"
 #include "customers/quotations/quotationlist.h"
@@ -42,6 +43,13 @@ Backend::Query catalogRead(const QString &table, const QString &columns, const Q
         .ilike(u"nombre"_s, u'%' + q + u'%')
         .limit(kCatalogLimit);
     return query;
+}
+
+// A cart being charged takes nothing: the cashier is told, and nothing of the quotation goes in.
+void refuseWhileCharging(const Sale::Cart &cart)
+{
+    if (cart.charging())
+        throw Core::PlainMessage(Sale::waitForChargeText(u"agregar la cotización"_s));
 }
 
 } // namespace
@@ -176,6 +184,7 @@ QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale:
 {
     if (!cart)
         co_return;
+    refuseWhileCharging(*cart);
     const bool withCustomer =
         !Core::text(quotationRow, "cliente_id").isEmpty() && !cart->customer().has_value();
     QuotationBackend quotations(backend);
@@ -183,12 +192,13 @@ QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale:
     QuotationBackend::CartFill fill = co_await reading;
     if (!cart)
         co_return;
+    refuseWhileCharging(*cart); // a charge begun during the read
     if (fill.customer && !cart->customer())
         cart->setCustomer(std::move(fill.customer));
     cart->setQuotationId(Core::text(quotationRow, "id"));
     std::vector<Sale::CartLine> lines =
         quotationCartLines(fill.detailRows, qint64(Core::number(quotationRow, "folio")));
-    if (std::optional<Sale::CartLine> iva = quotationIvaLine(quotationRow))
+    if (std::optional<Sale::CartLine> iva = quotationIvaLine(quotationRow, lines))
         lines.push_back(std::move(*iva));
     cart->addCartLines(std::move(lines));
 }

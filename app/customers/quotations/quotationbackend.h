@@ -63,8 +63,9 @@ private:
 };
 
 // Puts a stored quotation (`id`, `folio`, `cliente_id`) into the cart: its lines, its customer when
-// the cart has none, and its id. Everything is read first, so a failure leaves the cart as it was;
-// a cart gone meanwhile is left alone.
+// the cart has none, its id and its IVA line. Everything is read first, so a failure leaves the
+// cart as it was; a cart gone meanwhile is left alone. A cart being charged (before or after the
+// read) takes none of it: that fails with a sentence asking to wait for the charge to end.
 QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale::Cart> cart,
                                  Core::Json quotationRow);
 

@@ -5,8 +5,13 @@
 #include "core/format/numbers.h"
 #include "core/format/uuid.h"
 #include "customers/quotations/quotationtexts.h"
+#include "sale/cart/cart.h"
+
+#include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -164,6 +169,11 @@ Core::Json catalogResults(const Core::Json &products, const Core::Json &services
                 row["tipo"] = kind;
                 out.push_back(std::move(row));
             }
+    QCollator collator(QLocale(QLocale::Spanish, QLocale::Mexico));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(out.begin(), out.end(), [&collator](const Core::Json &a, const Core::Json &b) {
+        return collator.compare(Core::text(a, "nombre"), Core::text(b, "nombre")) < 0;
+    });
     return out;
 }
 
@@ -209,11 +219,22 @@ std::vector<Sale::CartLine> quotationCartLines(const Core::Json &detailRows, qin
     return lines;
 }
 
-std::optional<Sale::CartLine> quotationIvaLine(const Core::Json &quotationRow)
+std::optional<Sale::CartLine> quotationIvaLine(const Core::Json &quotationRow,
+                                               const std::vector<Sale::CartLine> &quotedLines)
 {
-    const double iva = Core::maybeNumber(quotationRow, "iva").value_or(0.0);
+    double iva = Core::maybeNumber(quotationRow, "iva").value_or(0.0);
     if (!Core::flag(quotationRow, "con_iva") || !(iva > 0))
         return std::nullopt;
+    // The quotation sums its lines before rounding, the cart rounds each line: on fractional
+    // quantities the two are up to half a cent apart per line, and the total's own rounding adds
+    // another half. The IVA line takes up those cents, so the sale's total is the quoted total; a
+    // wider gap means the stored figures are not those of these lines, and the stored IVA stays.
+    if (const std::optional<double> total = Core::maybeNumber(quotationRow, "total")) {
+        const double fitted = Core::roundToCents(*total - Sale::cartSubtotal(quotedLines));
+        const double roundingSlack = 0.005 * double(quotedLines.size() + 1) + 0.0001;
+        if (fitted > 0 && std::abs(fitted - iva) <= roundingSlack)
+            iva = fitted;
+    }
     Sale::CartLine line;
     line.kind = Sale::LineKind::Concept;
     line.itemId = Core::newUuid();

@@ -46,7 +46,8 @@ QString quotationRowAmount(const Core::Json &row);
 // The name filter for a catalog search: the trimmed text without ",", "(", ")" and "%" (they
 // would break the backend's filter syntax).
 QString catalogSearchText(const QString &typed);
-// Products first, then services, each with its `tipo`.
+// Products and services together, each with its `tipo`, in name order (as a Spanish speaker
+// orders them: no case, "á" with "a"); equal names keep products first.
 Core::Json catalogResults(const Core::Json &products, const Core::Json &services);
 // The charge picker's filter: folio text, plain folio number and customer name contain `filter`
 // (trimmed and lower-cased here).
@@ -56,8 +57,12 @@ bool matchesChargeFilter(const Core::Json &row, const QString &filter);
 // catalog id and list price; a free concept gets a new id and the folio after its description.
 std::vector<Sale::CartLine> quotationCartLines(const Core::Json &detailRows, qint64 folio);
 // The quotation's IVA as its own concept line ("IVA 16 % · COT-0001", not discountable, no
-// promotion), so the sale charges what was quoted; none for a quotation without IVA.
-std::optional<Sale::CartLine> quotationIvaLine(const Core::Json &quotationRow);
+// promotion), so the sale charges what was quoted; none for a quotation without IVA. Its amount is
+// the stored IVA, or the stored `total` less what `quotedLines` (the quotation's cart lines, as
+// they go in) come to in the cart when that is only the cart's rounding of each line away from it
+// (half a cent per line and half for the total).
+std::optional<Sale::CartLine> quotationIvaLine(const Core::Json &quotationRow,
+                                               const std::vector<Sale::CartLine> &quotedLines);
 
 // A local date of a backend timestamp, "dd/MM/yyyy" ("" when there is none).
 QString quotationDate(const Core::Json &row, const char *key);

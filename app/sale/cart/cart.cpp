@@ -19,6 +19,11 @@ double cartSubtotal(const std::vector<CartLine> &lines)
     return Core::roundToCents(sum);
 }
 
+QString waitForChargeText(const QString &toDo)
+{
+    return QStringLiteral("Espera a que termine el cobro en curso para %1.").arg(toDo);
+}
+
 Cart::Cart(Core::Clock &clock, QObject *parent) : QObject(parent), m_clock(clock) {}
 
 bool Cart::validIndex(qsizetype index) const

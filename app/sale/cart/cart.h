@@ -102,4 +102,8 @@ private:
 // Sum of the line totals, rounded.
 double cartSubtotal(const std::vector<CartLine> &lines);
 
+// What the cashier is told when something would go into a cart being charged: "Espera a que
+// termine el cobro en curso para " + `toDo` (e.g. "agregar la cotización") + ".".
+QString waitForChargeText(const QString &toDo);
+
 } // namespace Sale

@@ -128,11 +128,17 @@ TEST(QuotationPickers, SearchTextsAndChargeFilter)
     for (const auto &f : filters)
         EXPECT_EQ(matchesChargeFilter(seven, QString::fromUtf8(f.filter)), f.listed) << f.filter;
 
-    const Json results = catalogResults(Json::array({{{"id", "p1"}}}),
-                                        Json::array({{{"id", "s1"}}, {{"id", "s2"}}}));
-    ASSERT_EQ(results.size(), 3u);
+    // Products and services come in one name order, whatever case or accent a name starts with.
+    const Json results = catalogResults(
+        Json::array({{{"id", "p1"}, {"nombre", "tornillo"}}, {{"id", "p2"}, {"nombre", "Ácido"}}}),
+        Json::array({{{"id", "s1"}, {"nombre", "Corte"}}, {{"id", "s2"}, {"nombre", "Afilado"}}}));
+    ASSERT_EQ(results.size(), 4u);
+    std::vector<std::string> order;
+    for (const Json &r : results)
+        order.push_back(r["id"].get<std::string>());
+    EXPECT_EQ(order, (std::vector<std::string>{"p2", "s2", "s1", "p1"}));
     EXPECT_EQ(results[0]["tipo"], "producto");
-    EXPECT_EQ(results[2]["tipo"], "servicio");
+    EXPECT_EQ(results[1]["tipo"], "servicio");
 }
 
 TEST(QuotationCharge, DetailRowsBecomeCartLines)
@@ -227,7 +233,7 @@ TEST(QuotationCharge, AQuotationWithIvaChargesItsQuotedTotal)
                                                                          {"precio_unitario", 700},
                                                                          {"descuento", 20}}}),
                                                            1);
-    const std::optional<Sale::CartLine> iva = quotationIvaLine(quotation);
+    const std::optional<Sale::CartLine> iva = quotationIvaLine(quotation, lines);
     ASSERT_TRUE(iva.has_value());
     lines.push_back(*iva);
     cart.addCartLines(lines);
@@ -253,7 +259,54 @@ TEST(QuotationCharge, AQuotationWithIvaChargesItsQuotedTotal)
     };
     for (const Case &c : without) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(quotationIvaLine(c.row).has_value());
+        EXPECT_FALSE(quotationIvaLine(c.row, {}).has_value());
+    }
+}
+
+// The quotation sums its lines unrounded, the cart rounds each one: the cents that can open
+// between them (half a cent a line at most) are taken up by the IVA line, so the cart charges the
+// stored total; a wider gap (figures that are not those of the lines) keeps the stored IVA.
+TEST(QuotationCharge, TheIvaLineTakesUpTheCartsRoundingCent)
+{
+    struct Case
+    {
+        const char *name;
+        double quantity, price;
+        int count;
+        double iva, total;
+        const char *ivaShown, *cartTotal;
+    };
+    const Case cases[] = {
+        // 2 × 0.5 × 1.13 = 1.13 quoted; the cart's lines are 0.56 each.
+        {"a cent below the quote", 0.5, 1.13, 2, 0.18, 1.31, "$0.19", "$1.31"},
+        // 2 × 1.005 × 3.5 = 7.035 quoted (7.04 when rounded once); the cart's lines are 3.52 each.
+        {"a cent above the quote", 1.005, 3.5, 2, 1.13, 8.16, "$1.12", "$8.16"},
+        // 3 × 1.75 × 8.54 = 44.835 quoted; the cart's lines are 14.94 each, two cents below.
+        {"two cents over three lines", 1.75, 8.54, 3, 7.17, 52.01, "$7.19", "$52.01"},
+        {"whole figures agree already", 2, 700, 1, 224, 1624, "$224.00", "$1,624.00"},
+        {"a total far from the lines", 1, 10, 1, 1.6, 50, "$1.60", "$11.60"},
+        {"no total stored", 0.5, 1.13, 2, 0.18, std::nan(""), "$0.18", "$1.30"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json detail = Json::array();
+        for (int i = 0; i < c.count; ++i)
+            detail.push_back({{"descripcion", "Granel " + std::to_string(i)},
+                              {"cantidad", c.quantity},
+                              {"precio_unitario", c.price},
+                              {"descuento", 0}});
+        Json quotation = {{"id", "q1"}, {"folio", 1}, {"con_iva", true}, {"iva", c.iva}};
+        if (!std::isnan(c.total))
+            quotation["total"] = c.total;
+        std::vector<Sale::CartLine> lines = quotationCartLines(detail, 1);
+        const std::optional<Sale::CartLine> iva = quotationIvaLine(quotation, lines);
+        ASSERT_TRUE(iva.has_value());
+        EXPECT_EQ(Core::formatMoney(iva->unitPrice), QString::fromUtf8(c.ivaShown));
+        lines.push_back(*iva);
+        TestSupport::FakeClock clock;
+        Sale::Cart cart(clock);
+        cart.addCartLines(lines);
+        EXPECT_EQ(Core::formatMoney(cart.cartTotal()), QString::fromUtf8(c.cartTotal));
     }
 }
 

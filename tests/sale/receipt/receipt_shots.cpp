@@ -4,6 +4,7 @@
 #include "sale/receipt/documentfonts.h"
 #include "sale/receipt/receiptdocument.h"
 
+#include "shots.h"
 #include "support.h"
 
 #include <QFile>
@@ -38,7 +39,7 @@ TEST(Screenshots, WhenAskedSavesTheReceipts)
 {
     if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
-    const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
+    const QString dir = TestSupport::shotsFolder();
     for (const auto &[name, settings] :
          {std::pair{"receipt-58.pdf",
                     R"({"ancho": 58, "encabezado": "Av. Juárez 12\nTel. 55 1234 5678"})"},

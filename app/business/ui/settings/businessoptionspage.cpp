@@ -4,6 +4,7 @@
 #include "business/settings/businessconfiguration.h"
 #include "business/ui/settings/deletebusinessdialog.h"
 #include "business/ui/settings/receiptsettingsdialog.h"
+#include "business/ui/team/teammemberspanel.h"
 #include "core/backend/backend.h"
 #include "core/errors/translate.h"
 #include "core/ui/kit/dialogs/formdialog.h"
@@ -134,10 +135,12 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
         actionRow(layout, u"Ticket"_s, receiptSubtitle, u"Editar"_s, u"editReceipt"_s);
     connect(editReceipt, &QPushButton::clicked, this, [this] { editReceiptSettings(); });
 
-    // The team members panel goes here.
-    auto *team = new QWidget;
-    team->setObjectName(u"teamMembersPlace"_s);
-    layout->addWidget(team);
+    if (m_session) {
+        auto *team =
+            new TeamMembersPanel(TeamBackend(m_backend, Core::tenantId(*m_session)), u"Equipo"_s);
+        team->setObjectName(u"teamMembers"_s);
+        layout->addWidget(team);
+    }
 
     layout->addWidget(sectionTitle(u"Módulos"_s));
     for (const auto &[key, label] : ModuleLabels)

@@ -12,13 +12,16 @@
 #include "core/ui/kit/widgets/outlinedfield.h"
 
 #include <QDoubleValidator>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,9 +118,21 @@ EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> artic
     const int line = m_notes->fontMetrics().lineSpacing();
     m_notes->setMinimumHeight(line * 3 + 16);
     m_notes->setMaximumHeight(line * 6 + 16);
-    connect(m_more, &QToolButton::toggled, this, [this](bool open) {
+    connect(m_more, &QToolButton::toggled, this, [this, scroll](bool open) {
         m_notes->setVisible(open);
         m_more->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        if (!open || !isVisible())
+            return;
+        // What opened is brought into view once it has its style and its height.
+        QMetaObject::invokeMethod(
+            scroll,
+            [scroll, notes = m_notes] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                // The whole box, not just its cursor's line.
+                const QPoint top = notes->mapTo(scroll->widget(), QPoint());
+                scroll->ensureVisible(top.x(), top.y() + notes->height(), 0, 8);
+            },
+            Qt::QueuedConnection);
     });
     m_more->setChecked(!notes.isEmpty());
     m_notes->setVisible(!notes.isEmpty());
@@ -138,7 +153,7 @@ EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> artic
     connect(m_pick, &QPushButton::clicked, this, [this] { choosePicture(); });
     connect(m_remove, &QPushButton::clicked, this, &EquipmentArticleForm::removePicture);
     showPicture();
-    QTimer::singleShot(0, m_name, [name = m_name] { name->setFocus(); });
+    m_name->setFocus(); // the dialog opens on it
 }
 
 EquipmentArticleForm::~EquipmentArticleForm()

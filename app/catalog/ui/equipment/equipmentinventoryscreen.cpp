@@ -19,6 +19,16 @@ using namespace Qt::StringLiterals;
 
 namespace Catalog::Ui {
 
+namespace {
+
+// The list a change stored, kept for the screen that asked for it.
+QCoro::Task<> keepWritten(QCoro::Task<EquipmentList> writing, std::optional<EquipmentList> &written)
+{
+    written = co_await writing;
+}
+
+} // namespace
+
 EquipmentInventoryScreen::EquipmentInventoryScreen(EquipmentBook book,
                                                    Core::SharedBusinessSession session,
                                                    QWidget *parent)
@@ -106,10 +116,18 @@ EquipmentInventoryScreen::editEquipmentArticle(std::optional<EquipmentArticle> a
     const std::optional<EquipmentArticle> saved = co_await editing;
     if (!flow.alive() || !saved)
         co_return;
-    m_articles = withArticleStored(m_articles, *saved);
-    redraw();
-    auto saving = m_book.save(m_articles);
+    // Stored into the list as it is now, so a purchase added to it meanwhile stays.
+    const EquipmentArticle stored = *saved;
+    std::optional<EquipmentList> written;
+    auto saving = keepWritten(m_book.update([stored](EquipmentList list) {
+        return withArticleStored(std::move(list), stored);
+    }),
+                              written);
     co_await Core::Ui::runWithFeedback(this, std::move(saving));
+    if (flow.shown() && written) {
+        m_articles = std::move(*written);
+        redraw();
+    }
 }
 
 QCoro::Task<> EquipmentInventoryScreen::removeEquipmentArticle(EquipmentArticle article)
@@ -120,11 +138,13 @@ QCoro::Task<> EquipmentInventoryScreen::removeEquipmentArticle(EquipmentArticle 
     const bool yes = co_await asking;
     if (!flow.alive() || !yes)
         co_return;
-    const QString id = Core::text(article, "id");
-    m_articles.removeIf([&](const EquipmentArticle &a) { return Core::text(a, "id") == id; });
-    redraw();
-    auto removing = m_book.remove(std::move(article), m_articles);
+    std::optional<EquipmentList> written;
+    auto removing = keepWritten(m_book.remove(std::move(article)), written);
     co_await Core::Ui::runWithFeedback(this, std::move(removing));
+    if (flow.shown() && written) {
+        m_articles = std::move(*written);
+        redraw();
+    }
 }
 
 } // namespace Catalog::Ui

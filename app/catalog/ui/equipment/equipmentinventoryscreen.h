@@ -2,8 +2,8 @@
 
 #include "catalog/equipment/equipmentbook.h"
 #include "core/session/businesssession.h"
-#include "core/ui/kit/page/listscreen.h"
 #include "core/ui/kit/frame/screenflow.h"
+#include "core/ui/kit/page/listscreen.h"
 
 #include <QCoroTask>
 
@@ -19,7 +19,7 @@ class EquipmentListModel;
 
 // The "Inventario" tab: the business's own articles on this device, with their count and value, a
 // search over name and brand, and adding, editing and removing articles. Loaded once when it opens;
-// every change is made to the shown list and then saved.
+// every change is made to the stored list, then shown.
 class EquipmentInventoryScreen final : public Core::Ui::ListScreen
 {
     Q_OBJECT

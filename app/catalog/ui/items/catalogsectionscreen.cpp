@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -120,6 +121,15 @@ CatalogSectionScreen::CatalogSectionScreen(std::shared_ptr<CatalogRepository> re
         top->addWidget(m_lowStockFilter);
     }
     layout->addLayout(top);
+    // A read of the list shows at once that it runs, as the other lists do.
+    auto *loading = new QProgressBar(this);
+    loading->setObjectName(u"sectionLoading"_s);
+    loading->setRange(0, 0);
+    loading->setTextVisible(false);
+    loading->setFixedHeight(3);
+    loading->hide();
+    connect(&m_loading, &Core::Ui::ScreenFlow::runningChanged, loading, &QWidget::setVisible);
+    layout->addWidget(loading);
 
     m_model = new CatalogRowsModel(this);
     auto *list = new SectionListView(this);
@@ -535,41 +545,56 @@ QCoro::Task<> CatalogSectionScreen::editCatalogItem(std::optional<Core::Json> ro
     if (row && m_photos.contains(Core::text(*row, "id")))
         currentPhoto = m_photos.value(Core::text(*row, "id"));
     options.photo = currentPhoto;
+    // The dialog stays open until its save has answered; a row inserted by a try whose photo
+    // step failed is updated, not inserted again, by the next try.
+    auto inserted = std::make_shared<QString>();
+    options.save = [this, row, currentPhoto, inserted](Core::Ui::FormResult form) {
+        return saveCatalogForm(std::move(form), row, currentPhoto, inserted);
+    };
 
     const std::optional<Core::Ui::FormResult> form =
         co_await Core::Ui::showFormDialog(this, title, fields, options);
-    if (!flow.alive() || !form)
-        co_return;
-    std::optional<QString> newPhoto;
-    if (const QString photo = form->value(Core::Ui::formPhotoKey()); !photo.isEmpty())
-        newPhoto = photo;
-
-    if (const std::optional<QString> message = catalogFormMessage(section, *form)) {
-        if (newPhoto != currentPhoto)
-            Core::deleteLocalPhoto(newPhoto);
-        Core::Ui::showNotice(this, *message);
-        co_return;
-    }
-    const Core::Json values = catalogValues(section, rowPtr, *form);
-    auto saving = saveCatalogItem(values, row, currentPhoto, newPhoto);
-    const bool saved = co_await Core::Ui::runWithFeedback(this, std::move(saving), u"Guardado"_s);
-    if (!saved && newPhoto != currentPhoto)
-        Core::deleteLocalPhoto(newPhoto);
-    if (!flow.alive())
+    if (!flow.alive() || (!form && inserted->isEmpty()))
         co_return;
     co_await loadCatalogSection();
+}
+
+QCoro::Task<bool> CatalogSectionScreen::saveCatalogForm(Core::Ui::FormResult form,
+                                                        std::optional<Core::Json> row,
+                                                        std::optional<QString> currentPhoto,
+                                                        std::shared_ptr<QString> inserted)
+{
+    const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    const CatalogSection section = m_section;
+    std::optional<QString> newPhoto;
+    if (const QString photo = form.value(Core::Ui::formPhotoKey()); !photo.isEmpty())
+        newPhoto = photo;
+    if (const std::optional<QString> message = catalogFormMessage(section, form)) {
+        Core::Ui::showNotice(this, *message);
+        co_return false;
+    }
+    std::optional<Core::Json> stored = row;
+    if (!stored && !inserted->isEmpty())
+        stored = Core::Json{{"id", Core::toStd(*inserted)}};
+    const Core::Json values = catalogValues(section, row ? &*row : nullptr, form);
+    auto saving = saveCatalogItem(values, stored, currentPhoto, newPhoto, inserted);
+    const bool saved = co_await Core::Ui::runWithFeedback(this, std::move(saving), u"Guardado"_s);
+    co_return saved && flow.alive();
 }
 
 QCoro::Task<> CatalogSectionScreen::saveCatalogItem(Core::Json values,
                                                     std::optional<Core::Json> row,
                                                     std::optional<QString> currentPhoto,
-                                                    std::optional<QString> newPhoto)
+                                                    std::optional<QString> newPhoto,
+                                                    std::shared_ptr<QString> inserted)
 {
     const Core::Ui::FlowRun flow = m_actions.start();
     const CatalogSection section = m_section;
     QString id;
     if (!row) {
         id = co_await m_repository->insert(section.table, catalogInsertRow(section, values));
+        if (inserted)
+            *inserted = id;
     } else {
         id = Core::text(*row, "id");
         co_await m_repository->update(section.table, id, values);

@@ -5,6 +5,7 @@
 #include "catalog/photos/photonames.h"
 #include "catalog/ui/items/catalogrowwidget.h"
 #include "catalog/ui/items/catalogservices.h"
+#include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/frame/screenflow.h"
 
 #include <QWidget>
@@ -77,9 +78,14 @@ private:
     void addPooledRow();
     CatalogRowWidget::Content rowContent(const Core::Json &row) const;
     void placeAddButton();
+    // The form's save: checks the texts (a refusal keeps the dialog open) and stores the item.
+    QCoro::Task<bool> saveCatalogForm(Core::Ui::FormResult form, std::optional<Core::Json> row,
+                                      std::optional<QString> currentPhoto,
+                                      std::shared_ptr<QString> inserted);
     QCoro::Task<> saveCatalogItem(Core::Json values, std::optional<Core::Json> row,
                                   std::optional<QString> currentPhoto,
-                                  std::optional<QString> newPhoto);
+                                  std::optional<QString> newPhoto,
+                                  std::shared_ptr<QString> inserted = {});
     QCoro::Task<> deactivateCatalogItem(Core::Json row, QString reason);
     QCoro::Task<> runUpdateItemPhoto(Core::Json row, std::optional<QString> newPhoto,
                                      QString successText);

@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,8 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +38,11 @@ QLineEdit *makeLine(const QString &name, const QString &text, QWidget *parent)
     auto *edit = new QLineEdit(text, parent);
     edit->setObjectName(name);
     return edit;
+}
+
+QString countLabel(PromotionKind kind)
+{
+    return kind == PromotionKind::Loyalty ? u"Visitas pagadas para ganar una gratis"_s : u"Lleva"_s;
 }
 
 QString valueLabel(PromotionKind kind)
@@ -63,6 +72,7 @@ PromotionEditorDialog::PromotionEditorDialog(Core::Json initial, PromotionTarget
         m_state.isExisting() ? u"Editar promoción"_s : u"Nueva promoción"_s, this));
 
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget(scroll);
@@ -78,6 +88,7 @@ PromotionEditorDialog::PromotionEditorDialog(Core::Json initial, PromotionTarget
     m_name = makeLine(u"promoName"_s, m_state.name, body);
     column->addWidget(
         new Core::Ui::OutlinedField(u"Nombre (p. ej. Promoción Mundial)"_s, m_name, body));
+    addProblemLine(PromotionPart::Name, u"promoNameProblem"_s, column);
 
     m_kind = new QComboBox(body);
     m_kind->setObjectName(u"promoKind"_s);
@@ -89,18 +100,21 @@ PromotionEditorDialog::PromotionEditorDialog(Core::Json initial, PromotionTarget
     m_value = makeLine(u"promoValue"_s, m_state.value, body);
     m_valueField = new Core::Ui::OutlinedField(valueLabel(m_state.kind), m_value, body);
     column->addWidget(m_valueField);
+    addProblemLine(PromotionPart::Value, u"promoValueProblem"_s, column);
     auto *counts = new QHBoxLayout;
     m_countN = makeLine(u"promoN"_s, m_state.countN, body);
     m_countM = makeLine(u"promoM"_s, m_state.countM, body);
-    m_countNField = new Core::Ui::OutlinedField(u"Lleva"_s, m_countN, body);
+    m_countNField = new Core::Ui::OutlinedField(countLabel(m_state.kind), m_countN, body);
     m_countMField = new Core::Ui::OutlinedField(u"Paga"_s, m_countM, body);
     counts->addWidget(m_countNField);
     counts->addWidget(m_countMField);
     column->addLayout(counts);
+    addProblemLine(PromotionPart::Counts, u"promoCountsProblem"_s, column);
     m_tiers = makeLine(u"promoTiers"_s, m_state.tiers, body);
     m_tiers->setPlaceholderText(u"12=9, 24=8"_s);
     m_tiersField = new Core::Ui::OutlinedField(u"Escalones: cantidad=precio c/u"_s, m_tiers, body);
     column->addWidget(m_tiersField);
+    addProblemLine(PromotionPart::Tiers, u"promoTiersProblem"_s, column);
     m_tiersHelp = new QLabel(u"Desde 12 piezas a $9, desde 24 a $8"_s, body);
     Core::Ui::setTextRole(m_tiersHelp, Core::Ui::TextRole::BodySmall);
     column->addWidget(m_tiersHelp);
@@ -115,6 +129,7 @@ PromotionEditorDialog::PromotionEditorDialog(Core::Json initial, PromotionTarget
     m_targets = new QPushButton(body);
     m_targets->setObjectName(u"promoTargets"_s);
     column->addWidget(m_targets);
+    addProblemLine(PromotionPart::Targets, u"promoTargetsProblem"_s, column);
 
     auto *validity = new QLabel(u"Vigencia (obligatoria, se imprime en el ticket)"_s, body);
     Core::Ui::setTextRole(validity, Core::Ui::TextRole::TitleSmall);
@@ -127,6 +142,7 @@ PromotionEditorDialog::PromotionEditorDialog(Core::Json initial, PromotionTarget
     dates->addWidget(m_start);
     dates->addWidget(m_end);
     column->addLayout(dates);
+    addProblemLine(PromotionPart::Dates, u"promoDatesProblem"_s, column);
 
     column->addWidget(new QLabel(u"Días (ninguno = todos)"_s, body));
     auto *days = new QHBoxLayout;
@@ -159,12 +175,7 @@ PromotionEditorDialog::PromotionEditorDialog(Core::Json initial, PromotionTarget
     times->addWidget(new Core::Ui::OutlinedField(u"Desde (HH:MM)"_s, m_from, m_windowRow));
     times->addWidget(new Core::Ui::OutlinedField(u"Hasta (HH:MM)"_s, m_to, m_windowRow));
     column->addWidget(m_windowRow);
-
-    m_messages = new QLabel(body);
-    m_messages->setObjectName(u"promoMessages"_s);
-    m_messages->setWordWrap(true);
-    m_messages->setProperty("role", u"error"_s);
-    column->addWidget(m_messages);
+    addProblemLine(PromotionPart::Times, u"promoTimesProblem"_s, column);
     column->addStretch();
 
     QHBoxLayout *row = Core::Ui::makeButtonRow();
@@ -208,19 +219,39 @@ PromotionEditorDialog::PromotionEditorDialog(Core::Json initial, PromotionTarget
     refresh();
 }
 
+void PromotionEditorDialog::addProblemLine(PromotionPart part, const QString &name,
+                                           QVBoxLayout *column)
+{
+    auto *line = new QLabel(column->parentWidget());
+    line->setObjectName(name);
+    line->setWordWrap(true);
+    line->setContentsMargins(16, 0, 16, 0);
+    Core::Ui::setTextRole(line, Core::Ui::TextRole::BodySmall);
+    Core::Ui::setTextTone(line, Core::Ui::TextTone::Error);
+    line->hide();
+    column->addWidget(line);
+    m_problemLines[part] = line;
+}
+
+void PromotionEditorDialog::relabel(Core::Ui::OutlinedField *&field, const QString &label)
+{
+    if (field->label() == label)
+        return;
+    // The outlined field paints its label once: a new label gets a new frame around the same
+    // editor.
+    QWidget *editor = field->editor();
+    auto *replacement = new Core::Ui::OutlinedField(label, editor, field->parentWidget());
+    delete field->parentWidget()->layout()->replaceWidget(field, replacement); // the old item
+    field->deleteLater();
+    field = replacement;
+}
+
 void PromotionEditorDialog::refresh()
 {
     const PromotionKind kind = m_state.kind;
     const bool combo = kind == PromotionKind::Combo;
-    if (m_valueField->label() != valueLabel(kind)) {
-        // The outlined field paints its label once: a new kind gets a new frame around the same
-        // editor.
-        auto *replacement =
-            new Core::Ui::OutlinedField(valueLabel(kind), m_value, m_valueField->parentWidget());
-        m_valueField->parentWidget()->layout()->replaceWidget(m_valueField, replacement);
-        m_valueField->deleteLater();
-        m_valueField = replacement;
-    }
+    relabel(m_valueField, valueLabel(kind));
+    relabel(m_countNField, countLabel(kind));
     m_valueField->setVisible(kind == PromotionKind::Percentage ||
                              kind == PromotionKind::SpecialPrice || combo);
     m_countNField->setVisible(kind == PromotionKind::TakeNPayM || kind == PromotionKind::Loyalty);
@@ -245,17 +276,41 @@ void PromotionEditorDialog::refresh()
     outline(m_start, !m_state.start);
     outline(m_end, !m_state.end);
     m_windowRow->setVisible(m_state.timeWindow);
-    const QStringList messages = m_state.saveAttempted ? validatePromotion(m_state) : QStringList();
-    m_messages->setText(messages.join(u'\n'));
-    m_messages->setVisible(!messages.isEmpty());
+    const std::vector<PromotionProblem> problems =
+        m_state.saveAttempted ? promotionProblems(m_state) : std::vector<PromotionProblem>();
+    for (const auto &[part, line] : m_problemLines) {
+        QStringList said;
+        for (const PromotionProblem &problem : problems)
+            if (problem.part == part)
+                said.append(problem.message);
+        line->setText(said.join(u'\n'));
+        line->setVisible(!said.isEmpty());
+    }
+    const auto marked = [&problems](PromotionPart part) {
+        return std::any_of(problems.begin(), problems.end(),
+                           [part](const PromotionProblem &p) { return p.part == part; });
+    };
+    m_tiersField->setError(marked(PromotionPart::Tiers));
 }
 
 void PromotionEditorDialog::save()
 {
     m_state.saveAttempted = true;
     refresh();
-    if (!validatePromotion(m_state).isEmpty())
+    const std::vector<PromotionProblem> problems = promotionProblems(m_state);
+    if (!problems.empty()) {
+        // The first message may sit outside the part of the form in view: it is brought into view
+        // with the field above it, once the lines that just appeared are laid out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QLabel *line = m_problemLines.at(problems.front().part);
+        QLayout *column = m_scroll->widget()->layout();
+        QRect wanted = line->geometry();
+        if (const int at = column->indexOf(line); at > 0)
+            wanted = wanted.united(column->itemAt(at - 1)->geometry());
+        m_scroll->ensureVisible(0, wanted.bottom(), 0, 8);
+        m_scroll->ensureVisible(0, wanted.top(), 0, 8);
         return;
+    }
     Core::Ui::closeDialogWith(this, Core::dumpJson(buildPromotionResult(m_state)));
 }
 

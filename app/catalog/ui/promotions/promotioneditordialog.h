@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 
+#include <map>
 #include <optional>
 
 class QCheckBox;
@@ -15,6 +16,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace Core::Ui {
 class OutlinedField;
@@ -43,6 +46,10 @@ public:
 
 private:
     void refresh();
+    // The line under a part of the form that shows what its checks say, in the error colour.
+    void addProblemLine(PromotionPart part, const QString &name, QVBoxLayout *column);
+    // The count field's label names what the kind counts.
+    void relabel(Core::Ui::OutlinedField *&field, const QString &label);
 
     PromotionEditorState m_state;
     PromotionTargetLists m_lists;
@@ -68,7 +75,8 @@ private:
     QWidget *m_windowRow = nullptr;
     QLineEdit *m_from = nullptr;
     QLineEdit *m_to = nullptr;
-    QLabel *m_messages = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    std::map<PromotionPart, QLabel *> m_problemLines;
     Core::Ui::ScreenFlow m_choosing{this};
 };
 

@@ -4,6 +4,7 @@
 #include "catalog/ui/social/sociallinksdialog.h"
 #include "catalog/ui/social/statuscard.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/dialogs/filedialog.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
@@ -16,7 +17,6 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -32,11 +32,12 @@ namespace Catalog::Ui {
 
 std::optional<QString> askPngSavePath(QWidget *context, QString suggestedName)
 {
-    const QString path =
-        QFileDialog::getSaveFileName(context, QString(), suggestedName, u"Imagen PNG (*.png)"_s);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    Core::Ui::FileChoice choice;
+    choice.filter = u"Imagen PNG (*.png)"_s;
+    choice.folder = Core::Ui::FileFolder::Documents;
+    choice.suggestedName = std::move(suggestedName);
+    choice.save = true;
+    return Core::Ui::chooseFileNow(context, choice);
 }
 
 QCoro::Task<> showNoInternetNotice(QWidget *context)

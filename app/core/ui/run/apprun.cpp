@@ -217,6 +217,10 @@ QCoro::Task<> AppRun::start(QWidget *host)
     m_platform.deepLinks().deliver(m_options.launch.ownLink);
     if (m_options.wireContext)
         m_options.wireContext(*m_context);
+    // The screens the modules lent the businesses screen.
+    const AccountsContext *lent = m_context->lent.find<AccountsContext>();
+    if (lent && lent->usersAndPermissions)
+        m_accounts.usersAndPermissions = lent->usersAndPermissions;
 
     // A required change outlives a restart of the program for the same signed-in session.
     if (const std::optional<Backend::AuthUser> user = m_backend->auth().currentUser()) {

@@ -7,6 +7,7 @@
 #include "core/format/numbers.h"
 #include "core/ui/kit/dialogs/datepicker.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
+#include "core/ui/kit/dialogs/filedialog.h"
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
 #include "core/ui/kit/frame/dialoglayer.h"
@@ -841,8 +842,12 @@ void QuotationEditor::refresh()
     m_delete->setVisible(c.deleteShown);
     m_save->setVisible(c.saveShown);
     m_save->setEnabled(c.saveEnabled);
-    m_save->setText(u"Guardar y descargar PDF · Total "_s +
-                    displayQuotationAmount(f, quotationTotal(f)));
+    // A save or a read that waits shows it at once: the line under the bar runs and the button
+    // says what it is doing.
+    setBusy(f.saving || f.loading);
+    m_save->setText(f.saving ? u"Guardando…"_s
+                             : u"Guardar y descargar PDF · Total "_s +
+                                   displayQuotationAmount(f, quotationTotal(f)));
     m_chargeBottom->setVisible(c.chargeBottomShown);
     m_bottomBar->setVisible(c.saveShown || c.chargeBottomShown);
     if (f.storedRow)

@@ -90,7 +90,7 @@ void QuotationListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setPen(muted);
     const QString subtitle = index.data(QuotationListModel::SubtitleRole).toString();
     painter->drawText(texts.adjusted(0, texts.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, texts.width()));
+                      fittedSubtitle(subtitle, QFontMetrics(small), texts.width()));
     painter->setFont(amountFont);
     painter->setPen(main);
     painter->drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()),
@@ -98,6 +98,19 @@ void QuotationListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setPen(colors.outlineVariant);
     painter->drawLine(option.rect.bottomLeft() + QPoint(56, 0), option.rect.bottomRight());
     painter->restore();
+}
+
+QString QuotationListDelegate::fittedSubtitle(const QString &subtitle,
+                                              const QFontMetrics &metrics, int width)
+{
+    const QString separator = u" · "_s;
+    QStringList parts = subtitle.split(separator);
+    const auto tooWide = [&] { return metrics.horizontalAdvance(parts.join(separator)) > width; };
+    if (parts.size() > 1 && tooWide())
+        parts.removeFirst(); // when it was made
+    while (parts.size() > 1 && tooWide())
+        parts.removeLast(); // what follows the status and its date
+    return metrics.elidedText(parts.join(separator), Qt::ElideRight, width);
 }
 
 QSize QuotationListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

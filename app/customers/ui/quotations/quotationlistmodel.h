@@ -36,6 +36,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The subtitle as it fits in `width`: whole, or without when it was made (and then without
+    // what follows the status) so the status and its date stay whole; elided only when even that
+    // is too long.
+    static QString fittedSubtitle(const QString &subtitle, const QFontMetrics &metrics, int width);
 };
 
 } // namespace Customers::Ui

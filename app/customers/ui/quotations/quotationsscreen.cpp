@@ -6,6 +6,7 @@
 #include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/ui/quotations/quotationlistmodel.h"
+#include "customers/ui/quotations/wrappingrow.h"
 #include "sale/cart/sharedcart.h"
 
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 
 #include <exception>
@@ -86,8 +86,9 @@ QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::Clock &clo
     addTool(m_sort);
     addToolSpacing(16);
 
+    // The status chips wrap onto a second line on a narrow window, each one whole.
     auto *chipsRow = new QWidget;
-    auto *chips = new QHBoxLayout(chipsRow);
+    auto *chips = new WrappingRow(0, chipsRow);
     chips->setContentsMargins(0, 0, 0, 0);
     for (const QuotationChoice &c : quotationStatusTabs()) {
         auto *chip = new QPushButton(chipsRow);
@@ -95,17 +96,10 @@ QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::Clock &clo
         chip->setCheckable(true);
         const QString key = QString::fromLatin1(c.key);
         connect(chip, &QPushButton::clicked, this, [this, key] { setStatusKey(key); });
-        chips->addWidget(chip);
+        chips->addPlace(chip, nullptr, 0);
         m_chips << chip;
     }
-    chips->addStretch(1);
-    auto *chipsScroll = new QScrollArea;
-    chipsScroll->setWidget(chipsRow);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setFixedHeight(chipsRow->sizeHint().height() + 4);
-    addHeader(chipsScroll);
+    addHeader(chipsRow);
 
     m_summary = new QLabel;
     m_summary->setObjectName(u"quotationsSummary"_s);
@@ -124,6 +118,7 @@ QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::Clock &clo
     // The manager's bar at the bottom of the tab.
     if (canCreate) {
         QPushButton *bottomNew = newQuotationButton(this, u"quotationsNew"_s);
+        m_bottomNew = bottomNew;
         addBottomWidget(bottomNew, 1);
         connect(bottomNew, &QPushButton::clicked, this,
                 [this] { openQuotationEditor(std::nullopt); });
@@ -228,7 +223,11 @@ void QuotationsScreen::redraw()
     setEmptyText(none                  ? u"Aún no hay cotizaciones."_s
                  : !m_search.isEmpty() ? u"Ninguna cotización coincide con la búsqueda."_s
                                        : u"No hay cotizaciones en esta lista."_s);
-    m_emptyNew->setVisible(none && Core::isManagerOrAdmin(*m_session) && m_services.openEditor);
+    // One "Nueva cotización" at a time: the empty list's own, or the bar's.
+    const bool emptyNew = none && Core::isManagerOrAdmin(*m_session) && m_services.openEditor;
+    m_emptyNew->setVisible(emptyNew);
+    if (m_bottomNew)
+        m_bottomNew->setVisible(!emptyNew);
 }
 
 Core::Ui::TabScreenFactory quotationsTabScreen(Backend::BackendClient &backend, Core::Clock &clock,

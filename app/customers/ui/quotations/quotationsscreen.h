@@ -82,6 +82,7 @@ private:
     QLabel *m_summary = nullptr;
     QuotationListModel *m_model = nullptr;
     QPushButton *m_emptyNew = nullptr;
+    QPushButton *m_bottomNew = nullptr; // hidden while the empty list offers its own
     Core::Ui::ScreenFlow m_loading{this};
     Core::Ui::ScreenFlow m_editing{this};
 };

@@ -118,7 +118,7 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings,
     for (const ForeignCurrency &c : ForeignCurrencies)
         m_currency->addItem(QString::fromUtf8(c.label), QString::fromLatin1(c.code));
     connect(m_currency, &QComboBox::activated, this, &PaymentDialog::chooseCurrency);
-    currencyLine->addWidget(m_currency);
+    currencyLine->addWidget(m_currency, 0, Qt::AlignBottom);
     m_rate = new QLineEdit(m_currencyRow);
     m_rate->setObjectName(u"paymentRate"_s);
     m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -132,7 +132,8 @@ PaymentDialog::PaymentDialog(Cart &cart, PaymentMethodSettings settings,
     rateColumn->setSpacing(2);
     m_rateLabel = new QLabel(m_currencyRow);
     m_rateLabel->setObjectName(u"paymentRateLabel"_s);
-    m_rateLabel->setWordWrap(true);
+    // One line: the field under it lines up with the drop-down beside it.
+    m_rateLabel->setWordWrap(false);
     Core::Ui::setTextRole(m_rateLabel, Core::Ui::TextRole::BodySmall);
     rateColumn->addWidget(m_rateLabel);
     rateColumn->addWidget(m_rate);
@@ -294,9 +295,11 @@ void PaymentDialog::redraw()
 
 void PaymentDialog::fitBody()
 {
-    // The dialog grows with the parts shown, up to a scrolling limit.
+    // The dialog grows with the parts shown, up to a scrolling limit, and keeps its height when a
+    // method with fewer parts is chosen: the buttons stay where the hand is.
     m_body->adjustSize();
-    m_scroll->setMinimumHeight(std::min(m_body->sizeHint().height(), 480));
+    m_scroll->setMinimumHeight(
+        std::max(m_scroll->minimumHeight(), std::min(m_body->sizeHint().height(), 480)));
 }
 
 QCoro::Task<> PaymentDialog::attachPaymentProof()

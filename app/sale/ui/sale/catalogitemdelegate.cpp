@@ -1,6 +1,7 @@
 #include "sale/ui/sale/catalogitemdelegate.h"
 
 #include "core/format/money.h"
+#include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
 #include "sale/selling/sellablecatalog.h"
 #include "sale/ui/sale/catalogitemmodel.h"
@@ -170,9 +171,14 @@ void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         else
             small.setPixelSize(std::max(1, int(option.font.pixelSize() * 0.85)));
         p->setFont(small);
-        p->setPen(option.palette.color(QPalette::PlaceholderText));
-        p->drawText(QRect(text.left(), y + 2, text.width(), QFontMetrics(small).lineSpacing()),
-                    Qt::AlignLeft | Qt::AlignVCenter, u"Existencia: "_s + decimalText(row->stock));
+        // The scheme's secondary text colour: the palette's placeholder colour is a faded one that
+        // small text cannot be read in.
+        p->setPen(Core::Ui::currentScheme().onSurfaceVariant);
+        const QFontMetrics smallMetrics(small);
+        p->drawText(QRect(text.left(), y + 2, text.width(), smallMetrics.lineSpacing()),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    smallMetrics.elidedText(u"Existencia: "_s + decimalText(row->stock),
+                                            Qt::ElideRight, text.width()));
     }
     p->restore();
 }

@@ -1,6 +1,8 @@
 #include "sale/ui/sale/salecatalogpane.h"
 
 #include "core/ui/kit/icons/icons.h"
+#include "core/ui/kit/widgets/outlinedfield.h"
+#include "core/ui/kit/widgets/searchicon.h"
 #include "sale/selling/salelayout.h"
 #include "sale/selling/scanrule.h"
 #include "sale/ui/sale/catalogitemdelegate.h"
@@ -29,7 +31,7 @@ SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
     m_field->setObjectName(u"saleSearchField"_s);
     m_field->setPlaceholderText(u"Escanea o busca producto, servicio o paquete"_s);
     m_field->setClearButtonEnabled(false);
-    m_field->setMinimumHeight(48);
+    Core::Ui::addSearchIcon(m_field, Core::Ui::Icon::Scan);
     m_reload->setObjectName(u"reloadCatalogButton"_s);
     m_reload->setToolTip(u"Recargar catálogo"_s);
     m_reload->setIcon(
@@ -61,7 +63,8 @@ SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
-    top->addWidget(m_field, 1);
+    // Outlined and rounded as the lists' search fields are.
+    top->addWidget(Core::Ui::outlinedFieldDecoration(QString(), m_field), 1);
     top->addWidget(m_reload);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 0);
@@ -126,6 +129,12 @@ bool SaleCatalogPane::isLoading() const
 void SaleCatalogPane::focusSearch()
 {
     m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void SaleCatalogPane::selectSearch()
+{
+    m_field->setFocus(Qt::OtherFocusReason);
+    m_field->selectAll();
 }
 
 int SaleCatalogPane::shownCount() const

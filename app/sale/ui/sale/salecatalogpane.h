@@ -41,6 +41,8 @@ public:
     // The field's trimmed text as last typed.
     const QString &searchText() const { return m_search; }
     void clearSearch();
+    // Focuses the field with its text selected, so the next scan replaces it.
+    void selectSearch();
     void focusSearch();
     // The small sign that a fresh read of the catalog is under way (the grid stays usable).
     void setLoading(bool loading);

@@ -352,6 +352,7 @@ QCoro::Task<> SaleScreen::submitScannedCode(QString code)
         co_return;
     case ScanOutcome::Action::NotFound:
         Core::Ui::showNotice(this, outcome.notice);
+        m_pane->selectSearch();
         co_return;
     case ScanOutcome::Action::Add:
         break;

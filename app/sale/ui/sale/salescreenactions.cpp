@@ -119,8 +119,12 @@ QCoro::Task<> SaleScreen::addReplacementLine()
     } catch (...) {
         co_return; // the equipment list could not be read: no picker, no line
     }
-    if (!article || !flow.shown() || !m_cart || busy())
+    if (!article || !flow.shown() || !m_cart)
         co_return;
+    if (busy()) { // a charge begun meanwhile, on another screen of this cart
+        Core::Ui::showNotice(this, waitForChargeText(u"agregar la reposición"_s));
+        co_return;
+    }
     CartLine line;
     line.kind = LineKind::Concept;
     line.itemId = Core::text(*article, "id");
@@ -143,7 +147,8 @@ QCoro::Task<> SaleScreen::chargeQuotation()
     const auto addQuotation = m_services.addQuotationToCart;
     auto picking = m_services.pickQuotationToCharge(this, m_session);
     const std::optional<Core::Json> quotation = co_await picking;
-    if (!quotation || !flow.shown() || busy())
+    // A charge begun meanwhile is told by the quotation's load, which then adds nothing.
+    if (!quotation || !flow.shown())
         co_return;
     auto adding = addQuotation(m_cart, *quotation);
     auto feedback = Core::Ui::runWithFeedback(this, std::move(adding));
@@ -163,8 +168,12 @@ QCoro::Task<> SaleScreen::applyPromotionFromList()
         entries.append({promotion.name(), promotionListSubtitle(promotion)});
     auto choosing = chooseFromList(this, u"Promociones"_s, entries, u"promotionListDialog"_s);
     const std::optional<int> chosen = co_await choosing;
-    if (!chosen || !flow.shown() || !m_cart || busy())
+    if (!chosen || !flow.shown() || !m_cart)
         co_return;
+    if (busy()) {
+        Core::Ui::showNotice(this, waitForChargeText(u"aplicar la promoción"_s));
+        co_return;
+    }
     const PromotionRecord &promotion = promotions.at(size_t(*chosen));
     const PromotionPick pick = pickPromotion(promotion, m_clock.now().toLocalTime(), *catalog());
     switch (pick.outcome) {

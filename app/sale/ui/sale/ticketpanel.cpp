@@ -184,12 +184,9 @@ TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
     Core::Ui::setButtonKind(m_charge, Core::Ui::ButtonKind::Filled);
     m_charge->setMinimumHeight(44);
 
-    auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(kSideMargin, 8, kSideMargin, 12);
-    footer->addWidget(m_total, 1);
-    footer->addWidget(m_more);
-    footer->addWidget(m_clear);
-    footer->addWidget(m_charge);
+    m_footer = new QGridLayout;
+    m_footer->setContentsMargins(kSideMargin, 8, kSideMargin, 12);
+    m_footer->setVerticalSpacing(4);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -203,7 +200,7 @@ TicketPanel::TicketPanel(Cart &cart, QWidget *parent)
     column->addWidget(m_scroll, 1);
     column->addWidget(m_actions);
     column->addWidget(divider(this));
-    column->addLayout(footer);
+    column->addLayout(m_footer);
 
     connect(m_customer, &QPushButton::clicked, this, &TicketPanel::customerTapped);
     connect(m_clearCustomer, &QToolButton::clicked, this, &TicketPanel::customerCleared);
@@ -280,6 +277,37 @@ void TicketPanel::redraw()
     m_clear->setEnabled(!m_state.busy);
     m_charge->setText(m_state.busy ? u"Cobrando…"_s : u"Cobrar"_s);
     m_charge->setEnabled(!cart.cartIsEmpty() && !m_state.busy);
+    placeFooter();
+}
+
+void TicketPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fillActions();
+    placeFooter();
+}
+
+void TicketPanel::placeFooter()
+{
+    const QMargins margins = m_footer->contentsMargins();
+    int needed = margins.left() + margins.right() + m_total->sizeHint().width();
+    for (QWidget *button : {static_cast<QWidget *>(m_more), static_cast<QWidget *>(m_clear),
+                            static_cast<QWidget *>(m_charge)})
+        if (!button->isHidden())
+            needed += m_footer->horizontalSpacing() + button->sizeHint().width();
+    const bool stacked = needed > width();
+    if (m_footerStacked == stacked)
+        return;
+    m_footerStacked = stacked;
+    for (QWidget *w : {static_cast<QWidget *>(m_total), static_cast<QWidget *>(m_more),
+                       static_cast<QWidget *>(m_clear), static_cast<QWidget *>(m_charge)})
+        m_footer->removeWidget(w);
+    const int buttons = stacked ? 1 : 0;
+    m_footer->addWidget(m_total, 0, 0, 1, stacked ? 4 : 1);
+    m_footer->addWidget(m_more, buttons, 1);
+    m_footer->addWidget(m_clear, buttons, 2);
+    m_footer->addWidget(m_charge, buttons, 3);
+    m_footer->setColumnStretch(0, 1);
 }
 
 TicketPanel::LineTile TicketPanel::makeLineTile(qsizetype index)
@@ -289,6 +317,8 @@ TicketPanel::LineTile TicketPanel::makeLineTile(qsizetype index)
     made.tile = new QPushButton(m_lines);
     made.tile->setObjectName(u"ticketLine"_s + suffix);
     made.tile->setFlat(true);
+    // The tile grows with its texts: a wrapped name keeps its detail under it.
+    made.tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto *row = new QHBoxLayout(made.tile);
     row->setContentsMargins(12, 4, 4, 4);
     auto *texts = new QVBoxLayout;
@@ -421,7 +451,17 @@ void TicketPanel::fillActions()
         discount->setToolTip(label);
     }
 
-    const std::pair<bool, unsigned> now{m_state.compact, mask};
+    // Two share a row only when both texts fit in half of it; the half depends on the width.
+    const int half = (width() - m_actionGrid->contentsMargins().left() -
+                      m_actionGrid->contentsMargins().right() - m_actionGrid->spacing()) /
+                     2;
+    const auto fitsHalf = [half](const QToolButton *button) {
+        return button->sizeHint().width() <= half;
+    };
+    unsigned narrow = 0;
+    for (size_t i = 0; i < std::size(kActions); ++i)
+        narrow |= fitsHalf(m_actionButtons[i]) ? 0u : 1u << i;
+    const std::pair<bool, unsigned> now{m_state.compact, mask | narrow << 8};
     const auto enable = qScopeGuard([this] { enableActions(); });
     if (m_actionsShown == now)
         return;
@@ -435,7 +475,8 @@ void TicketPanel::fillActions()
         m_actionGrid->removeWidget(button);
         button->hide();
     }
-    // Two to a row; one left alone on its row, and the sale's discount, take the whole row.
+    // Two to a row; one left alone on its row, one whose text needs more than half a row, and
+    // the sale's discount, take the whole row.
     std::vector<size_t> paired;
     for (size_t i = 0; i < std::size(kActions); ++i) {
         if (!shown[i])
@@ -453,13 +494,20 @@ void TicketPanel::fillActions()
     }
     if (!m_state.compact) {
         int row = 0;
-        for (size_t n = 0; n < paired.size(); ++n) {
+        for (size_t n = 0; n < paired.size();) {
             QToolButton *button = m_actionButtons[paired[n]];
-            const bool alone = n % 2 == 0 && n + 1 == paired.size();
-            m_actionGrid->addWidget(button, row, int(n % 2), 1, alone ? 2 : 1);
+            QToolButton *next = n + 1 < paired.size() ? m_actionButtons[paired[n + 1]] : nullptr;
+            if (next && fitsHalf(button) && fitsHalf(next)) {
+                m_actionGrid->addWidget(button, row, 0);
+                m_actionGrid->addWidget(next, row, 1);
+                next->show();
+                n += 2;
+            } else {
+                m_actionGrid->addWidget(button, row, 0, 1, 2);
+                n += 1;
+            }
             button->show();
-            if (n % 2 == 1 || alone)
-                ++row;
+            ++row;
         }
         if (shown[std::size(kActions) - 1]) {
             m_actionGrid->addWidget(discount, row, 0, 1, 2);

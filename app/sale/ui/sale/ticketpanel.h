@@ -62,6 +62,9 @@ signals:
     void clearRequested();
     void chargeRequested();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     // The widgets of the line at one position of the ticket; they stay with that position.
     struct LineTile
@@ -79,6 +82,8 @@ private:
     void updateEditor();
     void placeLineWidgets();
     void fillActions();
+    // The total beside the buttons when the row holds them all, else on a row of its own above.
+    void placeFooter();
     void enableActions();
 
     QPointer<Cart> m_cart;
@@ -106,6 +111,8 @@ private:
     QToolButton *m_more;
     QPushButton *m_clear;
     QPushButton *m_charge;
+    QGridLayout *m_footer = nullptr;
+    std::optional<bool> m_footerStacked;
 };
 
 } // namespace Sale

@@ -4,6 +4,7 @@
 #include "business/settings/configexport.h"
 #include "business/ui/settings/businessoptionspage.h"
 #include "business/ui/settings/businesssettingsscreen.h"
+#include "business/ui/team/teammemberspanel.h"
 
 #include "core/ui/platform/filedialogs.h"
 
@@ -101,6 +102,11 @@ TEST_F(BusinessSettingsScreenTest, SwitchesEditTheCopyAndSaveStoresItWhole)
     signInAs("admin");
     const Json before = Core::businessConfiguration(*session);
     Business::Ui::BusinessSettingsScreen *screen = open();
+
+    // The team panel sits on the page and lists the business's members.
+    auto *team = m_screen->findChild<Business::Ui::TeamMembersPanel *>(u"teamMembers"_s);
+    ASSERT_TRUE(team);
+    EXPECT_TRUE(waitUntil([&] { return team->finishedLoads() > 0 && !team->members().empty(); }));
 
     EXPECT_TRUE(box("module_inventario")->isChecked());
     EXPECT_FALSE(box("portal")->isVisible()) << "the booking rows follow the agenda module";

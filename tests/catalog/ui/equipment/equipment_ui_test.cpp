@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QListView>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -189,6 +190,25 @@ TEST_F(EquipmentUiTest, ALinesMarkRemovesAndTheRestOfTheLineEdits)
     driver->click(u"cancelArticle"_s);
 }
 
+// In a low window the dialog scrolls; opening "Más" brings the notes it shows into view.
+TEST_F(EquipmentUiTest, OpeningMoreBringsItsFieldsIntoView)
+{
+    frame->resize(720, 420);
+    auto pending = start(
+        Catalog::Ui::editArticleInDialog(frame.get(), std::nullopt, u"Silla"_s, store.get()));
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"moreSection"_s); }));
+    TestSupport::spin(std::chrono::milliseconds(20));
+    ASSERT_TRUE(driver->click(u"moreSection"_s));
+    QWidget *notes = driver->find(u"articleNotes"_s);
+    auto *area = qobject_cast<QScrollArea *>(notes->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(area, nullptr);
+    TestSupport::spin(std::chrono::milliseconds(20));
+    const QRect seen = area->viewport()->rect();
+    EXPECT_TRUE(seen.contains(QRect(notes->mapTo(area->viewport(), QPoint()), notes->size())));
+    driver->click(u"cancelArticle"_s);
+    ASSERT_TRUE(waitUntil([&] { return pending->done; }));
+}
+
 TEST_F(EquipmentUiTest, ArticleDialogStoresNumbersAsTheInventoryReadsThem)
 {
     struct Case
@@ -205,6 +225,10 @@ TEST_F(EquipmentUiTest, ArticleDialogStoresNumbersAsTheInventoryReadsThem)
             Catalog::Ui::editArticleInDialog(frame.get(), std::nullopt, u"Silla"_s, store.get()));
         ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"articleName"_s); }));
         EXPECT_EQ(driver->text(u"articleName"_s), u"Silla"_s);
+        // The dialog opens on the name, selected: typing replaces it.
+        auto *name = driver->find<QLineEdit>(u"articleName"_s);
+        EXPECT_TRUE(waitUntil([&] { return frame->focusWidget() == name; }));
+        EXPECT_EQ(name->selectedText(), u"Silla"_s);
         EXPECT_EQ(driver->text(u"articleQuantity"_s), u"1"_s);
         EXPECT_FALSE(driver->isShown(u"articleNotes"_s)); // "Más" starts closed without notes
         driver->type(u"articleCost"_s, QString::fromUtf8(c.cost));

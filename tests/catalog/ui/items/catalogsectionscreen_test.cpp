@@ -1,6 +1,7 @@
 #include "../../items/sessions.h"
 #include "catalog/ui/items/catalogsectionscreen.h"
 #include "catalog/ui/items/catalogtab.h"
+#include "core/errors/translate.h"
 #include "core/ui/kit/dialogs/photopicker.h"
 #include "core/ui/kit/frame/noticebar.h"
 #include "dialoganswers.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -181,6 +183,56 @@ TEST_F(CatalogSectionScreenTest, InvalidNumberIsRefusedWithoutSaving)
     EXPECT_EQ(notice(), u"\"12,5,0\" no es un número válido en Costo"_s);
     EXPECT_EQ(answers.asked(), QStringList{u"form: Editar Leche"_s});
     EXPECT_TRUE(repository->writes.isEmpty());
+}
+
+// A save that waits shows it on the pressed button and keeps the dialog open: the old price stays
+// neither silent nor behind a closed dialog. The time-out ends it with its sentence, the texts
+// still there to try again; the next answer closes the dialog and the list reloads.
+TEST_F(CatalogSectionScreenTest, TheProductDialogWaitsOpenForItsSave)
+{
+    auto *screen = open(Catalog::SectionId::Products);
+    repository->holdUpdate.emplace();
+    ASSERT_TRUE(chooseFromMenu(screen, u"Leche"_s, u"Editar"_s));
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"formDialog"_s); }));
+    ASSERT_TRUE(driver->type(u"field_Precio (por pieza, kilo, litro o metro)"_s, u"27"_s));
+    ASSERT_TRUE(driver->click(u"formSubmit"_s));
+    auto *submit = driver->find<QPushButton>(u"formSubmit"_s);
+    EXPECT_EQ(submit->text(), u"Guardando…"_s);
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_FALSE(driver->find(u"formCancel"_s)->isEnabled());
+    spin(std::chrono::milliseconds(30));
+    EXPECT_TRUE(driver->isShown(u"formDialog"_s));
+
+    repository->holdUpdate->complete(false); // the limit is reached
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), Core::translateBackendError(Core::TimeoutError(std::chrono::seconds(15))));
+    EXPECT_TRUE(driver->isShown(u"formDialog"_s));
+    EXPECT_EQ(submit->text(), u"Guardar"_s);
+    EXPECT_TRUE(submit->isEnabled());
+    EXPECT_EQ(driver->text(u"field_Precio (por pieza, kilo, litro o metro)"_s), u"27"_s);
+
+    repository->holdUpdate.reset();
+    const int loads = screen->loadsDone();
+    ASSERT_TRUE(driver->click(u"formSubmit"_s));
+    ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
+    EXPECT_FALSE(driver->isShown(u"formDialog"_s));
+    ASSERT_EQ(repository->writes.size(), 1);
+    EXPECT_TRUE(repository->writes[0].contains(u"\"precio\":27"_s)) << repository->writes[0].toStdString();
+}
+
+// A read of the list that waits shows its running line at once, and the line goes with the answer.
+TEST_F(CatalogSectionScreenTest, AWaitingReadShowsItsLine)
+{
+    auto *screen = open(Catalog::SectionId::Products);
+    EXPECT_FALSE(driver->isShown(u"sectionLoading"_s));
+    Core::Ui::Completion<bool> hold;
+    repository->rowReadHolds << hold;
+    const int loads = screen->loadsDone();
+    ASSERT_TRUE(driver->click(u"refreshButton"_s));
+    EXPECT_TRUE(driver->isShown(u"sectionLoading"_s));
+    hold.complete(true);
+    ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
+    EXPECT_FALSE(driver->isShown(u"sectionLoading"_s));
 }
 
 TEST_F(CatalogSectionScreenTest, EditTogglePhotoAndStockEntries)

@@ -62,8 +62,15 @@ public:
         writes << QStringLiteral("insert ") + table + QLatin1Char(' ') + Core::dumpJson(row);
         co_return QStringLiteral("99999999-0000-4000-8000-000000000099");
     }
+    // When set, an update waits for it; false ends the wait with the client's time-out.
+    std::optional<Core::Ui::Completion<bool>> holdUpdate;
     QCoro::Task<> update(QString table, QString id, Core::Json values) override
     {
+        if (holdUpdate) {
+            const Core::Ui::Completion<bool> hold = *holdUpdate;
+            if (!co_await hold)
+                throw Core::TimeoutError(std::chrono::seconds(15));
+        }
         writes << QStringLiteral("update ") + table + QLatin1Char(' ') + id + QLatin1Char(' ') +
                       Core::dumpJson(values);
         co_return;

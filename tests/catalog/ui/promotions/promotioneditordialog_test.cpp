@@ -1,11 +1,16 @@
 #include "catalog/ui/promotions/promotioneditordialog.h"
 #include "core/ui/kit/frame/dialoglayer.h"
+#include "core/ui/kit/theme/theme.h"
+#include "core/ui/kit/widgets/outlinedfield.h"
 
 #include "uitest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 using namespace TestSupport;
@@ -75,24 +80,96 @@ TEST_F(PromotionEditor, EachKindShowsItsOwnFields)
     }
 }
 
-// A blank save lists the four messages at once, outlines both dates and keeps the editor open; the
-// messages follow the typing from then on.
-TEST_F(PromotionEditor, BlankSaveListsEveryMessageAndStaysOpen)
+// A blank save puts each message under the part it is about, outlines both dates and keeps the
+// editor open; the messages follow the typing from then on.
+TEST_F(PromotionEditor, BlankSaveShowsEachMessageUnderItsPartAndStaysOpen)
 {
     open();
-    EXPECT_FALSE(widget(u"promoMessages"_s)->isVisible());
+    const QStringList lines = {u"promoNameProblem"_s, u"promoDatesProblem"_s,
+                               u"promoValueProblem"_s, u"promoTiersProblem"_s};
+    for (const QString &line : lines)
+        EXPECT_FALSE(widget(line)->isVisible()) << line.toStdString();
     ASSERT_TRUE(driver->click(u"promoSave"_s));
-    EXPECT_EQ(
-        driver->text(u"promoMessages"_s),
-        u"Escribe el nombre\nLa fecha de inicio es obligatoria\nLa fecha de fin es obligatoria\n"
-        "El porcentaje va de 1 a 100"_s);
+    EXPECT_EQ(driver->text(u"promoNameProblem"_s), u"Escribe el nombre"_s);
+    EXPECT_EQ(driver->text(u"promoDatesProblem"_s),
+              u"La fecha de inicio es obligatoria\nLa fecha de fin es obligatoria"_s);
+    EXPECT_EQ(driver->text(u"promoValueProblem"_s), u"El porcentaje va de 1 a 100"_s);
+    EXPECT_FALSE(widget(u"promoTiersProblem"_s)->isVisible());
     EXPECT_TRUE(driver->find(u"promoStart"_s)->property("missing").toBool());
     EXPECT_TRUE(driver->find(u"promoEnd"_s)->property("missing").toBool());
     ASSERT_TRUE(driver->type(u"promoName"_s, u"Verano"_s));
     ASSERT_TRUE(driver->type(u"promoValue"_s, u"10"_s));
-    EXPECT_EQ(driver->text(u"promoMessages"_s),
-              u"La fecha de inicio es obligatoria\nLa fecha de fin es obligatoria"_s);
+    EXPECT_FALSE(widget(u"promoNameProblem"_s)->isVisible());
+    EXPECT_FALSE(widget(u"promoValueProblem"_s)->isVisible());
+    EXPECT_TRUE(widget(u"promoDatesProblem"_s)->isVisible());
     EXPECT_FALSE(result.has_value());
+}
+
+// In a window too low for the whole form, the first message is brought into view with its field;
+// it is drawn in the error colour, and a refused tier list marks its field.
+TEST_F(PromotionEditor, FirstMessageComesIntoViewInTheErrorColour)
+{
+    frame->resize(720, 600);
+    open(*Core::parseJson(QByteArray(R"({"nombre":"Mayoreo","tipo":"mayoreo","escalones":[],
+        "fecha_inicio":"2025-06-01","fecha_fin":"2025-06-30","hora_inicio":"9","hora_fin":"10"})")));
+    auto *tiers = driver->find<QLineEdit>(u"promoTiers"_s);
+    ASSERT_TRUE(driver->type(u"promoTiers"_s, u"12"_s)); // no price: refused
+    auto *scroll = widget(u"promoTiersProblem"_s)->parentWidget()->parentWidget()->parentWidget();
+    auto *area = qobject_cast<QScrollArea *>(scroll);
+    ASSERT_NE(area, nullptr);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    ASSERT_TRUE(driver->click(u"promoSave"_s));
+    QWidget *line = widget(u"promoTiersProblem"_s);
+    EXPECT_EQ(driver->text(u"promoTiersProblem"_s), u"Escribe los escalones, p. ej. 12=9, 24=8"_s);
+    spin(std::chrono::milliseconds(20));
+    const QRect seen = area->viewport()->rect();
+    EXPECT_TRUE(seen.contains(QRect(line->mapTo(area->viewport(), QPoint()), line->size())));
+    EXPECT_TRUE(seen.contains(tiers->mapTo(area->viewport(), QPoint())));
+    auto *field = qobject_cast<Core::Ui::OutlinedField *>(tiers->parentWidget());
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->hasError());
+
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Core::Ui::setColorSchemeOverride(dark);
+        const QImage picture =
+            frame->grab(QRect(line->mapTo(frame.get(), QPoint()), line->size())).toImage();
+        const QColor behind = picture.pixelColor(0, 0);
+        // The pixel furthest from the background is the ink of the text.
+        QColor ink = behind;
+        int furthest = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                const int d = std::abs(c.red() - behind.red()) +
+                              std::abs(c.green() - behind.green()) +
+                              std::abs(c.blue() - behind.blue());
+                if (d > furthest) {
+                    furthest = d;
+                    ink = c;
+                }
+            }
+        const QColor error = Core::Ui::scheme(dark).error;
+        EXPECT_LT(std::abs(ink.red() - error.red()) + std::abs(ink.green() - error.green()) +
+                      std::abs(ink.blue() - error.blue()),
+                  60)
+            << ink.name().toStdString();
+    }
+    Core::Ui::setColorSchemeOverride(std::nullopt);
+}
+
+// The loyalty promotion's count says what it counts; the take-N kind keeps its own label.
+TEST_F(PromotionEditor, TheCountFieldNamesWhatEachKindCounts)
+{
+    open();
+    const auto label = [this] {
+        return qobject_cast<Core::Ui::OutlinedField *>(widget(u"promoN"_s)->parentWidget())
+            ->label();
+    };
+    chooseKind(Sale::PromotionKind::Loyalty);
+    EXPECT_EQ(label(), u"Visitas pagadas para ganar una gratis"_s);
+    chooseKind(Sale::PromotionKind::TakeNPayM);
+    EXPECT_EQ(label(), u"Lleva"_s);
 }
 
 // An edited row saves the whole row content; a cancelled editor yields nothing.
@@ -101,6 +178,10 @@ TEST_F(PromotionEditor, SavesTheRowOrNothing)
     open(*Core::parseJson(QByteArray(R"({"id":"p9","nombre":"2x1","tipo":"nxm","n":2,"m":1,
         "fecha_inicio":"2025-06-01","fecha_fin":"2025-06-30","dias":[5]})")));
     EXPECT_EQ(driver->text(u"promoStart"_s), u"Inicio 01/06/2025"_s);
+    // The name has the focus, selected: typing replaces it.
+    auto *name = driver->find<QLineEdit>(u"promoName"_s);
+    ASSERT_TRUE(waitUntil([&] { return frame->focusWidget() == name; }));
+    EXPECT_EQ(name->selectedText(), u"2x1"_s);
     EXPECT_TRUE(driver->find<QPushButton>(u"promoDay5"_s)->isChecked());
     driver->find<QPushButton>(u"promoDay1"_s)->click();
     ASSERT_TRUE(driver->click(u"promoSave"_s));

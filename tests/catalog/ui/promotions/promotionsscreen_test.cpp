@@ -74,7 +74,7 @@ TEST_F(PromotionsStandIn, ManagerCreatesFromATemplateEditsAndSwitchesOff)
 
     // Saving without dates lists both messages and keeps the editor open.
     ASSERT_TRUE(driver->click(u"promoSave"_s));
-    EXPECT_EQ(driver->text(u"promoMessages"_s),
+    EXPECT_EQ(driver->text(u"promoDatesProblem"_s),
               u"La fecha de inicio es obligatoria\nLa fecha de fin es obligatoria"_s);
     ASSERT_TRUE(dialogShown(u"promotionEditorDialog"_s));
     pickToday(*driver, u"promoStart"_s, *this);

@@ -14,6 +14,7 @@
 #include "shots.h"
 #include "support.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -66,6 +67,10 @@ QWidget *samplePage()
     auto *plain = new QLineEdit;
     plain->setPlaceholderText(u"Campo simple"_s);
     column->addWidget(plain);
+    auto *remember = new QCheckBox(u"Recordar mi correo"_s);
+    remember->setChecked(true);
+    column->addWidget(remember);
+    column->addWidget(new QCheckBox(u"Solo en un horario"_s));
     outer->addWidget(card, 0, Qt::AlignHCenter);
     outer->addStretch(1);
     return page;

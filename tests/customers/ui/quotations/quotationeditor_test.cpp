@@ -148,6 +148,49 @@ TEST_F(QuotationEditing, ACashierChargesAValidQuotationOnce)
     EXPECT_EQ(Core::text(*cart.customer(), "id"), QString::fromLatin1(kRosa));
 }
 
+// While the register's sale is being charged ("Cobrando…"), charging a quotation is refused with
+// a word to wait, whether the charge began before the press or while the quotation was read:
+// nothing of it goes into the cart and the editor stays open; once the charge ends it goes in.
+TEST_F(QuotationEditing, AQuotationIsNotChargedIntoACartBeingCharged)
+{
+    signInAs("admin");
+    const QString id = storedQuotation();
+    signInAs("cajero");
+    Sale::CartLine sold;
+    sold.kind = Sale::LineKind::Concept;
+    sold.itemId = u"agua"_s;
+    sold.description = u"Agua"_s;
+    sold.unitPrice = sold.listPrice = 12;
+    for (const bool duringTheRead : {false, true}) {
+        SCOPED_TRACE(duringTheRead ? "begun while the quotation is read" : "begun before");
+        cart.addCartLine(sold);
+        if (!duringTheRead)
+            ASSERT_TRUE(cart.startCharging());
+        open(id);
+        driver->find<QPushButton>(u"quotationChargeBottom"_s)->click();
+        if (duringTheRead)
+            ASSERT_TRUE(cart.startCharging());
+        ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+        EXPECT_EQ(notice(),
+                  u"Espera a que termine el cobro en curso para agregar la cotización."_s);
+        EXPECT_TRUE(editorOpen());
+        EXPECT_EQ(saleTabShown, 0);
+        ASSERT_EQ(cart.lineCount(), 1);
+        EXPECT_EQ(cart.line(0).itemId, u"agua"_s);
+        EXPECT_FALSE(cart.quotationId());
+        EXPECT_FALSE(cart.customer());
+
+        cart.finishCharging(true); // the sale was stored: the cart is empty again
+        driver->find<QPushButton>(u"quotationChargeBottom"_s)->click();
+        ASSERT_TRUE(waitUntil([&] { return saleTabShown == 1; }));
+        EXPECT_EQ(cart.quotationId(), id);
+        EXPECT_EQ(cart.lineCount(), 1);
+        cart.clearCart();
+        saleTabShown = 0;
+        frame->notices()->dismiss();
+    }
+}
+
 // Whether a quotation is still valid is decided by the program's clock, not the wall clock: a
 // year later by that clock it is offered for reactivation, no longer for charging.
 TEST_F(QuotationEditing, TheProgramsClockDecidesWhetherAQuotationIsStillValid)

@@ -1,4 +1,5 @@
 // The quotations tab and the charge picker against the stand-in, driven as a user would.
+#include "customers/ui/quotations/quotationlistmodel.h"
 #include "core/ui/kit/page/listrow.h"
 #include "customers/ui/quotations/cataloglinepicker.h"
 #include "customers/ui/quotations/quotationchargepicker.h"
@@ -96,8 +97,18 @@ TEST_F(QuotationScreens, ABusinessWithoutQuotations)
         EXPECT_EQ(driver->text(u"quotationsChip_vigente"_s), u"Vigentes (0)"_s);
         EXPECT_EQ(driver->text(u"quotationsChip_todas"_s), u"Historial completo (0)"_s);
         const bool manager = std::string(role) == "admin";
+        // One "Nueva cotización": the empty list's, not a second one in the bar under it.
         EXPECT_EQ(driver->isShown(u"quotationsEmptyNew"_s), manager);
-        EXPECT_EQ(driver->isShown(u"quotationsNew"_s), manager);
+        EXPECT_FALSE(driver->isShown(u"quotationsNew"_s));
+    }
+    // On a 480 window the status chips wrap, each whole and inside the window.
+    frame->resize(480, 600);
+    TestSupport::spin(std::chrono::milliseconds(30));
+    for (const char *key : {"vigente", "cobrada", "vencida", "todas"}) {
+        SCOPED_TRACE(key);
+        const QWidget *chip = driver->find(u"quotationsChip_"_s + QString::fromLatin1(key));
+        EXPECT_GE(chip->width(), chip->sizeHint().width());
+        EXPECT_TRUE(frame->rect().contains(QRect(chip->mapTo(frame.get(), QPoint()), chip->size())));
     }
 }
 
@@ -209,19 +220,18 @@ TEST_F(QuotationScreens, CatalogPickerLinesShowTheKindNoteAndPrice)
     ASSERT_TRUE(waitUntil([&] { return list->count() == 3; }));
 
     // The name over its note (blank parts left out, a service's minutes added), the price at the
-    // end; products first, then services.
-    auto lines = listLines(u"catalogLineList"_s);
-    std::sort(lines.begin(), lines.begin() + std::min<std::ptrdiff_t>(2, lines.size()));
+    // end; products and services in one name order.
+    const auto lines = listLines(u"catalogLineList"_s);
     const std::vector<std::array<QString, 3>> expected = {
         {u"Clavo Zeta"_s, QString(), u"$0.00"_s},
-        {u"Tornillo Zeta"_s, u"Ferretería · Galvanizado"_s, u"$2.50"_s},
         {u"Corte Zeta"_s, u"Corte · 30 min"_s, u"$150.00"_s},
+        {u"Tornillo Zeta"_s, u"Ferretería · Galvanizado"_s, u"$2.50"_s},
     };
     EXPECT_EQ(lines, expected);
     // A service and a product do not look alike.
     const auto image = [&](int row) { return list->item(row)->icon().pixmap(24).toImage(); };
-    EXPECT_EQ(image(0), image(1));
-    EXPECT_NE(image(1), image(2));
+    EXPECT_EQ(image(0), image(2));
+    EXPECT_NE(image(0), image(1));
 }
 
 TEST_F(QuotationScreens, ChargePickerLinesShowFolioCustomerExpiryAndTotal)
@@ -245,3 +255,23 @@ TEST_F(QuotationScreens, ChargePickerLinesShowFolioCustomerExpiryAndTotal)
 }
 
 } // namespace
+
+// On a narrow window a row keeps its status and date whole: when it was made goes first, then
+// what follows; only a width too small even for the status elides it.
+TEST(QuotationRow, ANarrowRowKeepsTheStatusAndItsDateWhole)
+{
+    const QFont font;
+    const QFontMetrics metrics(font);
+    const QString valid = u"Hecha el 20/05/2025 · vigente hasta 19/06/2025"_s;
+    const QString expired = u"Hecha el 20/05/2025 · venció el 19/06/2025 · se borra a los 7 días"_s;
+    const auto fitted = [&](const QString &text, const QString &part) {
+        return Customers::Ui::QuotationListDelegate::fittedSubtitle(
+            text, metrics, metrics.horizontalAdvance(part) + 2);
+    };
+    EXPECT_EQ(fitted(valid, valid), valid);
+    EXPECT_EQ(fitted(valid, u"vigente hasta 19/06/2025"_s), u"vigente hasta 19/06/2025"_s);
+    EXPECT_EQ(fitted(expired, u"venció el 19/06/2025 · se borra a los 7 días"_s),
+              u"venció el 19/06/2025 · se borra a los 7 días"_s);
+    EXPECT_EQ(fitted(expired, u"venció el 19/06/2025"_s), u"venció el 19/06/2025"_s);
+    EXPECT_TRUE(fitted(valid, u"vigente"_s).endsWith(u"…"_s));
+}

@@ -4,6 +4,7 @@
 
 #include "../sale/salescreen_fixture.h"
 
+#include "core/errors/failures.h"
 #include "core/ui/platform/platformservices.h"
 #include "sale/cart/sharedcart.h"
 #include "sale/ui/checkout/checkout.h"
@@ -252,6 +253,69 @@ TEST_F(Register, ACartBeingChargedIsChargedOnceAndTakesNothingMore)
     EXPECT_TRUE(cart->cartIsEmpty());
     EXPECT_EQ(salesSent().size(), 1u);
     EXPECT_EQ(driver->text(u"chargeButton"_s), u"Cobrar"_s);
+}
+
+// The customers module's load of a quotation: a cart being charged takes nothing and says why.
+QCoro::Task<> addQuotationUnlessCharging(QPointer<Sale::Cart> cart)
+{
+    if (cart && cart->charging())
+        throw Core::PlainMessage(
+            u"Espera a que termine el cobro en curso para agregar la cotización."_s);
+    co_return co_await addOneLine(cart, u"cotizado"_s);
+}
+
+// A picker answered after a charge of the same cart began (on another screen of it): the cashier
+// is told to wait for the charge, and the cart keeps only the sale being charged.
+TEST_F(Register, WhatIsPickedWhileTheCartIsChargedIsRefusedAndSaid)
+{
+    struct Case
+    {
+        const char *button;
+        bool fromList; // chosen in the screen's own list, not an outside picker
+        const char *told;
+    };
+    const Case cases[] = {
+        {"replacementButton", false,
+         "Espera a que termine el cobro en curso para agregar la reposición."},
+        {"promotionsButton", true,
+         "Espera a que termine el cobro en curso para aplicar la promoción."},
+        {"quotationButton", false,
+         "Espera a que termine el cobro en curso para agregar la cotización."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        Core::Ui::Completion<bool> picked;
+        extra.openReplacementPicker = [picked](QWidget *, Core::SharedBusinessSession) {
+            return answerLater(picked,
+                               Core::Json{{"id", "art"}, {"nombre", "Foco"}, {"precio", 30}});
+        };
+        extra.pickQuotationToCharge = [picked](QWidget *, Core::SharedBusinessSession) {
+            return answerLater(picked, Core::Json{{"id", "q1"}});
+        };
+        extra.addQuotationToCart = [](QPointer<Sale::Cart> into, Core::Json) {
+            return addQuotationUnlessCharging(into);
+        };
+        openScreen();
+        scanWater();
+        ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+        const double total = cart->cartTotal();
+        ASSERT_TRUE(driver->click(QString::fromLatin1(c.button)));
+        ASSERT_TRUE(cart->startCharging()); // "Cobrar" on another screen of this cart
+        if (c.fromList) {
+            ASSERT_TRUE(waitUntil([&] { return driver->tryFind(u"choice0"_s) != nullptr; }));
+            driver->click(u"choice0"_s);
+        } else {
+            picked.complete(true);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+        EXPECT_EQ(notice(), QString::fromUtf8(c.told));
+        EXPECT_EQ(cart->lineCount(), 1);
+        EXPECT_EQ(cart->cartTotal(), total);
+        EXPECT_FALSE(cart->quotationId());
+        cart->finishCharging(false);
+        cart->clearCart();
+        frame->notices()->dismiss();
+    }
 }
 
 // "Cotización" is one flow from the choice until the lines are in: pressed again meanwhile, it

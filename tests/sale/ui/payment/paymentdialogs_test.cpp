@@ -6,6 +6,7 @@
 #include "sale/ui/payment/paymentmethodsdialog.h"
 #include "sale/ui/payment/paymentsettingssave.h"
 
+#include <QLabel>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QImage>
@@ -107,6 +108,34 @@ TEST_F(PaymentDialogs, MethodsShapeTheForm)
     driver->click(u"paymentCancel"_s);
     ASSERT_TRUE(waitUntil([&] { return result->done; }));
     EXPECT_EQ(*result->value, std::nullopt);
+}
+
+// Choosing another method never makes the dialog shorter, so its buttons stay under the hand; the
+// exchange rate's label stands on one line above its field.
+TEST_F(PaymentDialogs, TheDialogKeepsItsHeightAcrossMethods)
+{
+    cart->addCartLine(SaleTest::product("p1", 250));
+    auto result = openPayment(R"({"divisas":true,"tipos_cambio":{"USD":17.5}})");
+    const auto panelHeight = [this] {
+        TestSupport::spin(std::chrono::milliseconds(20));
+        return driver->find(u"paymentConfirm"_s)->window()->findChild<Core::Ui::DialogLayer *>()
+            ->topPanel()->height();
+    };
+    int tallest = panelHeight();
+    for (const char *chip : {"divisas", "tarjeta", "transferencia", "credito", "efectivo"}) {
+        SCOPED_TRACE(chip);
+        driver->click(u"paymentChip_"_s + QString::fromLatin1(chip));
+        const int now = panelHeight();
+        EXPECT_GE(now, tallest);
+        tallest = std::max(tallest, now);
+        if (QByteArrayView(chip) == "divisas") {
+            const auto *label = driver->find<QLabel>(u"paymentRateLabel"_s);
+            EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing());
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        }
+    }
+    driver->click(u"paymentCancel"_s);
+    ASSERT_TRUE(waitUntil([&] { return result->done; }));
 }
 
 // A proof replaced, or left behind by paying another way, is deleted; one kept for a transfer

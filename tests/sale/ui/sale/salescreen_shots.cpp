@@ -61,11 +61,25 @@ TEST_F(SaleScreenShots, Register)
         Sale::SaleScreen *screen = open();
         fillTicket();
         save(u"sale-wide"_s + suffix);
+        const auto atSizes = [&](const QString &name, std::initializer_list<QSize> sizes) {
+            for (const QSize size : sizes) {
+                frame->resize(size);
+                save(name + u"-%1x%2"_s.arg(size.width()).arg(size.height()) + suffix);
+            }
+        };
         // The edges of the ticket at a large and a small window of the wide layout.
-        for (const QSize size : {QSize(1400, 900), QSize(720, 600)}) {
-            frame->resize(size);
-            save(u"sale-wide-%1x%2"_s.arg(size.width()).arg(size.height()) + suffix);
-        }
+        atSizes(u"sale-wide"_s, {QSize(1400, 900), QSize(720, 600)});
+        // A total over a thousand and a name that wraps, at the small wide window and at the
+        // narrowest window that still puts the ticket beside the catalog.
+        const auto describe = [this](const QString &name, double quantity) {
+            cart->editLine(2, [&](Sale::CartLine &l) {
+                l.description = name;
+                l.quantity = quantity;
+            });
+        };
+        describe(u"Corte de cabello con lavado, peinado y tratamiento de keratina"_s, 10);
+        atSizes(u"sale-wide-long"_s, {QSize(720, 600), QSize(560, 500)});
+        describe(u"Corte de cabello"_s, 1);
         frame->resize(1200, 760);
 
         auto *menuButton = driver->find<QToolButton>(u"lineMenu2"_s);

@@ -1,10 +1,12 @@
 #include "salescreen_fixture.h"
 
+#include "core/format/money.h"
 #include "sale/checkout/checkouthost.h"
 #include "sale/selling/lineedits.h"
 #include "sale/ui/sale/ticketsheet.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -130,6 +132,12 @@ TEST_F(SaleScreenTest, UnknownCodeShowsNotFound)
     ASSERT_TRUE(waitUntil([&] { return !noticeShown().isEmpty(); }));
     EXPECT_EQ(noticeShown(), u"No se encontró \"999\""_s);
     EXPECT_TRUE(cart->cartIsEmpty());
+    // The next scan replaces the code that was not found.
+    auto *field = driver->find<QLineEdit>(u"saleSearchField"_s);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->selectedText(), u"999"_s);
+    QTest::keyClicks(field, u"7501"_s);
+    EXPECT_EQ(field->text(), u"7501"_s);
 }
 
 TEST_F(SaleScreenTest, KiloProductAsksQuantityOrAmount)
@@ -269,6 +277,67 @@ TEST_F(SaleScreenTest, ALoneCartActionTakesItsWholeRow)
         EXPECT_GT(button->width(), actions->contentsRect().width() * 3 / 4);
     }
     EXPECT_NE(shown[0]->geometry().top(), shown[1]->geometry().top());
+}
+
+// At every size the register is used at, on both sides of each layout threshold, the ticket shows
+// whole what it holds: the total read back from the screen is the cart's, drawn in full and clear
+// of the buttons beside it; a line whose name wraps grows to hold its detail under it; no cart
+// action is cut.
+TEST_F(SaleScreenTest, TheTicketShowsItsTotalLinesAndActionsWholeAtEverySize)
+{
+    rows.products = json(
+        R"([{"id":"ref","nombre":"Refresco de cola sabor original en botella retornable de 2.5 litros","sku":"REF","precio":836.5}])");
+    extra.openReplacementPicker = [this](QWidget *, Core::SharedBusinessSession) {
+        return answerCustomer(std::nullopt);
+    };
+    extra.pickQuotationToCharge = extra.openReplacementPicker;
+    extra.addQuotationToCart = addNoQuotation;
+    Sale::SaleScreen *screen = open();
+    for (int i = 0; i < 2; ++i) {
+        driver->type(u"saleSearchField"_s, u"REF"_s);
+        driver->press(u"saleSearchField"_s, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil(
+            [&, i] { return cart->lineCount() == 1 && cart->lines().front().quantity == i + 1; }));
+    }
+    const QString expected = u"Total "_s + Core::formatMoney(cart->cartTotal());
+    ASSERT_EQ(expected, u"Total $1,673.00"_s);
+    const auto rectIn = [](const QWidget *w, const QWidget *in) {
+        return QRect(w->mapTo(in, QPoint()), w->size());
+    };
+    for (const QSize size : {QSize(720, 600), QSize(1400, 900), QSize(800, 900), QSize(799, 900),
+                             QSize(560, 500), QSize(600, 560), QSize(1000, 700)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        frame->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return screen->size().width() <= size.width(); }));
+        TestSupport::spin(std::chrono::milliseconds(50));
+        if (!screen->isWideLayout())
+            continue; // the sheet has its own test
+        const QWidget *panel = driver->find(u"ticketPanel"_s);
+        const auto *total = driver->find<QLabel>(u"ticketTotal"_s);
+        EXPECT_EQ(total->text(), expected);
+        const QRect shown = rectIn(total, panel);
+        EXPECT_GE(shown.width(), total->fontMetrics().horizontalAdvance(total->text()));
+        EXPECT_TRUE(panel->rect().contains(shown));
+        for (const char *beside : {"clearTicketButton", "chargeButton", "moreOptionsButton"}) {
+            const QWidget *button = driver->tryFind(QString::fromLatin1(beside));
+            if (button && button->isVisible())
+                EXPECT_FALSE(rectIn(button, panel).intersects(shown)) << beside;
+        }
+        const auto *title = driver->find<QLabel>(u"lineTitle0"_s);
+        const auto *subtitle = driver->find<QLabel>(u"lineSubtitle0"_s);
+        const QWidget *tile = driver->find(u"ticketLine0"_s);
+        EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+        EXPECT_LE(rectIn(title, tile).bottom(), rectIn(subtitle, tile).top());
+        EXPECT_LE(rectIn(subtitle, tile).bottom(), tile->rect().bottom());
+        const QWidget *actions = driver->find(u"cartActions"_s);
+        for (const QToolButton *button : actions->findChildren<QToolButton *>()) {
+            if (!button->isVisible())
+                continue;
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_GE(button->width(), button->sizeHint().width());
+            EXPECT_LE(button->geometry().right(), actions->contentsRect().right());
+        }
+    }
 }
 
 TEST_F(SaleScreenTest, LayoutFollowsTheWindowSize)

@@ -5,6 +5,7 @@
 #include "sale/ui/shifts/shiftscreen.h"
 
 #include "shiftfixture.h"
+#include "shots.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ void saveScreen(StandInShift &f, const QString &path)
     screen.resize(480, 640);
     screen.show();
     ASSERT_TRUE(waitUntil([&] { return screen.loadsFinished() >= 1; }));
-    screen.grab().save(path);
+    EXPECT_TRUE(screen.grab().save(path)) << path.toStdString();
 }
 
 TEST(Screenshots, WhenAskedSavesTheShiftScreen)
@@ -30,7 +31,7 @@ TEST(Screenshots, WhenAskedSavesTheShiftScreen)
     if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
     REQUIRE_DATABASE();
-    const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
+    const QString dir = TestSupport::shotsFolder();
     StandInShift f;
     f.sell(kAgua, 1, "efectivo", 12);
     saveScreen(f, dir + u"/shift-closed.png"_s);
@@ -55,7 +56,7 @@ TEST(Screenshots, WhenAskedSavesTheShiftScreen)
     std::unique_ptr<QWidget> summary(Sale::Ui::makeCashCutSummary(*answer));
     summary->resize(380, 360);
     summary->show();
-    summary->grab().save(dir + u"/cash-cut.png"_s);
+    EXPECT_TRUE(summary->grab().save(dir + u"/cash-cut.png"_s));
 }
 
 } // namespace

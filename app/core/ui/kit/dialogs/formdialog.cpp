@@ -205,6 +205,8 @@ public:
         row->setContentsMargins(0, 0, scroll->verticalScrollBar()->sizeHint().width(),
                                 0); // flush with the fields
         outer->addLayout(row);
+        m_cancel = cancel;
+        m_submit = submit;
         connect(cancel, &QPushButton::clicked, this, [this] { closeDialog(this); });
         connect(submit, &QPushButton::clicked, this, [this] { submitForm(); });
         submitOnEnter([this] { submitForm(); }, this);
@@ -378,6 +380,8 @@ private:
 
     void submitForm()
     {
+        if (m_saving)
+            return;
         QVariantMap result;
         for (const Field &field : std::as_const(m_fields)) {
             const QString text = field.edit ? field.edit->text() : field.choiceText;
@@ -385,10 +389,55 @@ private:
         }
         if (m_options.withPhoto)
             result.insert(formPhotoKey(), m_photo->current.value_or(QString()));
-        closeDialogWith(this, result);
+        if (m_options.save)
+            saveThenClose(result);
+        else
+            closeDialogWith(this, result);
+    }
+
+    // The dialog stays open while its save runs: the button says so and nothing can be sent
+    // twice; Escape waits for the answer too.
+    QCoro::Task<> saveThenClose(QVariantMap result)
+    {
+        QPointer<FormDialogContent> self(this);
+        m_saving = true;
+        const QString label = m_submit->text();
+        m_submit->setText(u"Guardando…"_s);
+        m_submit->setEnabled(false);
+        m_cancel->setEnabled(false);
+        FormResult texts;
+        for (auto it = result.cbegin(); it != result.cend(); ++it)
+            texts.insert(it.key(), it.value().toString());
+        bool saved = false;
+        try {
+            auto saving = m_options.save(texts);
+            saved = co_await saving;
+        } catch (...) {
+            saved = false; // the save tells its own failures; this one keeps the dialog open
+        }
+        if (!self)
+            co_return;
+        m_saving = false;
+        m_submit->setText(label);
+        m_submit->setEnabled(true);
+        m_cancel->setEnabled(true);
+        if (saved)
+            closeDialogWith(this, result);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_saving && event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
     FormOptions m_options;
+    QPushButton *m_submit = nullptr;
+    QPushButton *m_cancel = nullptr;
+    bool m_saving = false;
     std::shared_ptr<PhotoState> m_photo;
     QList<Field> m_fields;
     QLineEdit *m_firstText = nullptr;
@@ -404,8 +453,21 @@ QCoro::Task<std::optional<FormResult>> showFormDialog(QWidget *context, QString 
                                                       FormFields fields, FormOptions options)
 {
     if (DialogAnswerSource *answers = dialogAnswerSource()) {
-        if (std::optional<std::optional<FormResult>> answer = answers->formAnswer(title, fields))
+        if (std::optional<std::optional<FormResult>> answer = answers->formAnswer(title, fields)) {
+            // A queued answer is submitted as the dialog would submit it, save included.
+            if (*answer && options.save) {
+                bool saved = false;
+                try {
+                    auto saving = options.save(**answer);
+                    saved = co_await saving;
+                } catch (...) {
+                    saved = false;
+                }
+                if (!saved)
+                    co_return std::nullopt;
+            }
             co_return *answer;
+        }
     }
     auto photo = std::make_shared<PhotoState>();
     if (options.withPhoto && options.photo && !options.photo->isEmpty())

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -44,6 +45,10 @@ struct FormOptions
     bool withPhoto = false;
     std::optional<QString> photo;            // the picture the slot starts with
     const Core::LocalStore *store = nullptr; // shows "web:" pictures in the slot
+    // When set, the submit button hands the texts to `save` and the dialog stays open, the button
+    // reading "Guardando…", until the save answers: true closes the dialog with the texts, false
+    // keeps it open for another try (the save has said why).
+    std::function<QCoro::Task<bool>(FormResult)> save;
 };
 
 // The key of the picture in the result.

@@ -3,10 +3,10 @@
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
 #include "core/store/photostore.h"
+#include "core/ui/kit/dialogs/filedialog.h"
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/frame/noticebar.h"
 
-#include <QFileDialog>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -23,12 +23,12 @@ PhotoFileChooser &chooser()
 
 QCoro::Task<std::optional<QString>> systemChooser(QWidget *context)
 {
-    const QString path = QFileDialog::getOpenFileName(
-        context ? context->window() : nullptr, u"Elegir foto"_s, QString(),
-        u"Imágenes (*.jpg *.jpeg *.png *.gif *.webp *.bmp)"_s);
-    if (path.isEmpty())
-        co_return std::nullopt;
-    co_return path;
+    FileChoice choice;
+    choice.title = u"Elegir foto"_s;
+    choice.filter = u"Imágenes (*.jpg *.jpeg *.png *.gif *.webp *.bmp)"_s;
+    choice.folder = FileFolder::Pictures;
+    auto choosing = chooseFile(context, std::move(choice));
+    co_return co_await choosing;
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/theme/theme.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -47,6 +49,9 @@ public:
         m_panel->setAttribute(Qt::WA_StyledBackground);
         m_panel->setFocusPolicy(Qt::NoFocus);
         m_content = content;
+        // The field the content focused while it stood alone; moving it into the panel forgets
+        // that.
+        m_namedFocus = content->focusWidget();
         auto *panelLayout = new QVBoxLayout(m_panel);
         panelLayout->setContentsMargins(24, 24, 24, 20);
         panelLayout->addWidget(content);
@@ -58,6 +63,7 @@ public:
     QFrame *panel() const { return m_panel; }
     Completion<std::optional<QVariant>> &done() { return m_done; }
     QPointer<QWidget> previousFocus() const { return m_previousFocus; }
+    QPointer<QWidget> namedFocus() const { return m_namedFocus; }
 
     void dismiss()
     {
@@ -116,6 +122,7 @@ private:
     bool m_dismissible;
     Completion<std::optional<QVariant>> m_done;
     QPointer<QWidget> m_previousFocus;
+    QPointer<QWidget> m_namedFocus;
 };
 
 DialogLayer::DialogLayer(QWidget *parent) : QWidget(parent)
@@ -172,11 +179,21 @@ void DialogLayer::open(QWidget *content, const DialogOptions &options,
     scrim->setGeometry(rect());
     scrim->show();
     scrim->raise();
-    // The content may have focused one of its fields while it was shown; otherwise it takes the
-    // focus, so keys go to the dialog and not to the page below.
+    // The content may have focused one of its fields while it was shown, or named the field to
+    // focus before; otherwise it takes the focus, so keys go to the dialog and not to the page
+    // below.
+    QWidget *shown = scrim->content();
     QWidget *focus = window()->focusWidget();
-    if (!scrim->content()->isAncestorOf(focus) && focus != scrim->content())
-        scrim->content()->setFocus(Qt::PopupFocusReason);
+    if (!shown->isAncestorOf(focus) && focus != shown) {
+        QWidget *named = scrim->namedFocus();
+        focus = named && shown->isAncestorOf(named) && named->isVisible() ? named : shown;
+        focus->setFocus(Qt::PopupFocusReason);
+    }
+    // A field that opens filled in is selected: typing replaces what it holds.
+    if (auto *edit = qobject_cast<QLineEdit *>(focus); edit && !edit->isReadOnly())
+        edit->selectAll();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(focus))
+        spin->selectAll();
 }
 
 void DialogLayer::resizeEvent(QResizeEvent *event)

@@ -536,6 +536,15 @@ void paintIcon(QPainter &p, Icon kind, const QColor &color)
         dots(p, color, {{12, 18.5}}, 1.4);
         p.drawLine(QPointF(4, 4), QPointF(20, 20));
         break;
+    case Icon::Scan:
+        // The four corners of the scanner's window and the bars of a code inside it.
+        p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(3, 3), QPointF(8, 3)}));
+        p.drawPolyline(QPolygonF({QPointF(16, 3), QPointF(21, 3), QPointF(21, 8)}));
+        p.drawPolyline(QPolygonF({QPointF(3, 16), QPointF(3, 21), QPointF(8, 21)}));
+        p.drawPolyline(QPolygonF({QPointF(16, 21), QPointF(21, 21), QPointF(21, 16)}));
+        for (const double x : {7.5, 10.5, 12.5, 15.0, 16.5})
+            p.drawLine(QPointF(x, 7.5), QPointF(x, 16.5));
+        break;
     }
 }
 

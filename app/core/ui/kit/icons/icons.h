@@ -86,9 +86,10 @@ enum class Icon {
     Event,
     PersonOff,
     Cancel,
-    WifiOff, // the last: IconCount follows it
+    WifiOff,
+    Scan, // a bar code between the corners of a scanner's window; the last: IconCount follows it
 };
-inline constexpr int IconCount = int(Icon::WifiOff) + 1;
+inline constexpr int IconCount = int(Icon::Scan) + 1;
 
 // A colour of the scheme in use (`&ColorScheme::primary`).
 using ColorRole = QColor ColorScheme::*;

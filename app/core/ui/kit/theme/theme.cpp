@@ -1,6 +1,8 @@
 #include "core/ui/kit/theme/theme.h"
 
 #include "core/ui/kit/theme/desktopcolorscheme.h"
+#include "core/ui/kit/theme/mexicanqttranslator.h"
+#include "core/ui/kit/theme/wheelguard.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -65,7 +67,7 @@ void installSpanish()
         return;
     done = true;
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
-    auto *translator = new QTranslator(qApp);
+    auto *translator = new MexicanQtTranslator(qApp);
     const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                  QCoreApplication::applicationDirPath() + u"/translations"_s};
     for (const QString &folder : folders) {
@@ -130,16 +132,17 @@ bool platformPrefersDark()
 #endif
 }
 
-// Style sheets take pictures from files only: the drop-down chevron of each colour is drawn once
-// into the program's cache folder.
-QString chevronFile(const QColor &color)
+// Style sheets take pictures from files only: each mark (the drop-down chevron, the tick of a check
+// box) of each colour is drawn once into the program's cache folder.
+QString markFile(const QString &mark, const QPolygonF &line, const QColor &color)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
     folder += u"/ui"_s;
     QDir().mkpath(folder);
-    const QString path = folder + u"/chevron-"_s + color.name(QColor::HexArgb).mid(1) + u".png"_s;
+    const QString path =
+        folder + u'/' + mark + u'-' + color.name(QColor::HexArgb).mid(1) + u".png"_s;
     if (QFileInfo::exists(path))
         return path;
     constexpr int side = 24; // drawn at twice the shown size, sharp on high-density screens
@@ -148,10 +151,22 @@ QString chevronFile(const QColor &color)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(color, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(5, 9), QPointF(12, 16), QPointF(19, 9)}));
+    p.drawPolyline(line);
     p.end();
     image.save(path, "PNG");
     return path;
+}
+
+QString chevronFile(const QColor &color)
+{
+    return markFile(u"chevron"_s, QPolygonF({QPointF(5, 9), QPointF(12, 16), QPointF(19, 9)}),
+                    color);
+}
+
+QString tickFile(const QColor &color)
+{
+    return markFile(u"tick"_s, QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19, 7)}),
+                    color);
 }
 
 QString styleSheetFor(const ColorScheme &c)
@@ -194,9 +209,19 @@ QPushButton[buttonKind="text"] { border: 1px solid transparent; padding: 10px 12
 QPushButton[buttonKind="text"]:focus { border: 1px solid $outlineVariant$; }
 QPushButton[missing="true"], QPushButton[missing="true"]:focus { border: 1px solid $error$; }
 
+QCheckBox { spacing: 10px; }
+QCheckBox::indicator {
+    width: 14px; height: 14px; border: 2px solid $onSurfaceVariant$; border-radius: 2px; background: transparent;
+}
+QCheckBox::indicator:hover { border-color: $onSurface$; }
+QCheckBox::indicator:checked { background: $primary$; border-color: $primary$; image: url($tick$); }
+QCheckBox::indicator:disabled { border-color: $disabledText$; }
+QCheckBox::indicator:checked:disabled { background: $disabledText$; border-color: transparent; }
+
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; }
 QToolButton:hover { background: $onSurfaceHover$; }
 QToolButton:pressed { background: $onSurfacePressed$; }
+QToolButton::menu-indicator { image: none; width: 0px; height: 0px; }
 QWidget#outlinedField QToolButton { padding: 2px; border-radius: 14px; }
 QToolButton[floatingAction="true"] { background: $primary$; border: none; border-radius: 16px; }
 QToolButton[buttonKind="tonal"] { background: $secondaryContainer$; color: $onSecondaryContainer$; border-radius: 12px; padding: 8px 16px; }
@@ -296,6 +321,7 @@ QToolTip { background: $inverseSurface$; color: $inverseOnSurface$; border: none
     disabled.setAlphaF(0.38f);
     sheet.replace(u"$chevronDisabled$"_s, chevronFile(disabled));
     sheet.replace(u"$chevron$"_s, chevronFile(c.onSurfaceVariant));
+    sheet.replace(u"$tick$"_s, tickFile(c.onPrimary));
     return sheet;
 }
 
@@ -424,6 +450,7 @@ void installTheme()
         return;
     registerFonts();
     installSpanish();
+    WheelGuard::install();
 #ifndef Q_OS_WIN
     s.desktop = new DesktopColorScheme(QCoreApplication::instance());
 #endif

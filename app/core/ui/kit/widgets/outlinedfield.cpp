@@ -53,6 +53,14 @@ void OutlinedField::setTrailing(QWidget *widget)
     m_row->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
+void OutlinedField::setError(bool error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    update();
+}
+
 QFont OutlinedField::labelFont() const
 {
     QFont f = font();
@@ -111,6 +119,10 @@ void OutlinedField::paintEvent(QPaintEvent *)
     const bool hovered = underMouse();
     QColor line = focused ? c.primary : (hovered ? c.onSurface : c.outline);
     QColor labelColor = focused ? c.primary : c.onSurfaceVariant;
+    if (m_error) {
+        line = c.error;
+        labelColor = c.error;
+    }
     if (!isEnabled()) {
         line = c.onSurface;
         line.setAlphaF(0.12f);

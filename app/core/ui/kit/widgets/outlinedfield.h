@@ -19,6 +19,9 @@ public:
     QString label() const { return m_label; }
     // A widget at the end of the field, after the editor (a help button, a clear button).
     void setTrailing(QWidget *widget);
+    // A field whose content a check refused: outline and label in the error colour.
+    void setError(bool error);
+    bool hasError() const { return m_error; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -37,6 +40,7 @@ private:
     QWidget *m_editor;
     QHBoxLayout *m_row = nullptr;
     bool m_hovered = false;
+    bool m_error = false;
 };
 
 // Wraps `editor` in the outlined decoration with `label`.

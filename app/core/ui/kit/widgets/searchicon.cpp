@@ -7,9 +7,9 @@
 
 namespace Core::Ui {
 
-void addSearchIcon(QLineEdit *field)
+void addSearchIcon(QLineEdit *field, Icon kind)
 {
-    field->addAction(icon(Icon::Search, &ColorScheme::onSurfaceVariant),
+    field->addAction(icon(kind, &ColorScheme::onSurfaceVariant),
                      QLineEdit::LeadingPosition);
 }
 

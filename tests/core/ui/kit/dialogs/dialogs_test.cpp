@@ -6,6 +6,7 @@
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/theme/theme.h"
 #include "dialoganswers.h"
+#include "contrast.h"
 #include "uitest.h"
 
 #include <QCoroTimer>
@@ -242,20 +243,6 @@ TEST_F(Notices, ShowInTheWindowOfTheContextForFourSeconds)
     runTask(std::move(pushed));
 }
 
-double luminance(QColor c)
-{
-    auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(QColor a, QColor b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The action's label is read off the bar's own colour, in the light and in the dark scheme: the
 // strongest pixel of the drawn label against the bar behind it.
 TEST_F(Notices, TheActionIsReadableOnTheBarInBothSchemes)
@@ -269,11 +256,7 @@ TEST_F(Notices, TheActionIsReadableOnTheBarInBothSchemes)
         const QColor behind = image.pixelColor(4, image.height() / 2);
         // Inside the button's frame: its label only.
         const QRect action = driver->find(u"noticeAction"_s)->geometry().adjusted(8, 8, -8, -8);
-        double best = 1;
-        for (int y = action.top(); y <= action.bottom(); ++y)
-            for (int x = action.left(); x <= action.right(); ++x)
-                best = std::max(best, contrast(image.pixelColor(x, y), behind));
-        EXPECT_GE(best, 4.5);
+        EXPECT_GE(strongestContrast(image, action, behind), 4.5);
         bar()->dismiss();
     }
     Core::Ui::setColorSchemeOverride(std::nullopt);

@@ -57,6 +57,21 @@ TEST_F(FormDialog, FilledAndSubmittedWithEnterYieldsTrimmedTexts)
     EXPECT_FALSE(driver->isShown(u"formDialog"_s));
 }
 
+// A dialog that opens with its field filled in has that text selected: typing replaces it, with
+// no need to erase it first.
+TEST_F(FormDialog, AFilledInFieldOpensSelected)
+{
+    auto task = showFormDialog(frame.get(), u"Editar producto"_s,
+                               {{u"Nombre"_s, u"Agua 1 L"_s}, {u"Precio"_s, u"20"_s}}, {});
+    auto *name = driver->find<QLineEdit>(u"field_Nombre"_s);
+    ASSERT_TRUE(waitUntil([&] { return frame->focusWidget() == name; }));
+    EXPECT_EQ(name->selectedText(), u"Agua 1 L"_s);
+    QTest::keyClicks(name, u"Agua 2 L"_s);
+    EXPECT_EQ(name->text(), u"Agua 2 L"_s);
+    Core::Ui::closeDialog(frame.get());
+    EXPECT_FALSE(runTask(std::move(task)).has_value());
+}
+
 TEST_F(FormDialog, HiddenFieldsShowBullets)
 {
     FormOptions options;

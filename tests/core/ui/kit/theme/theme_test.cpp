@@ -1,10 +1,19 @@
 #include "core/ui/kit/theme/theme.h"
 
+#include "contrast.h"
 #include "support.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -24,3 +33,75 @@ TEST(Theme, TheStyleSheetOfEitherSchemeNamesNoUnknownColour)
 }
 
 } // namespace
+
+namespace {
+
+// A check box as a form shows it, painted on the page's background.
+QImage paintedCheckBox(bool checked, QRect *indicator)
+{
+    QWidget page;
+    page.setAttribute(Qt::WA_StyledBackground);
+    page.setObjectName(u"navigator"_s); // the page colour of the style sheet
+    auto *box = new QCheckBox(u"Solo en un horario"_s, &page);
+    box->setChecked(checked);
+    box->move(10, 10);
+    box->adjustSize();
+    page.resize(box->width() + 20, box->height() + 20);
+    page.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QStyleOptionButton option;
+    option.initFrom(box);
+    *indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                     .translated(box->pos());
+    return page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// The box of a check box is a control part: 3:1 against the page in both schemes, ticked or not,
+// and the tick 3:1 against the box's fill.
+TEST(Theme, CheckBoxesStandOutInBothSchemes)
+{
+    Core::Ui::installTheme();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Core::Ui::setColorSchemeOverride(dark);
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(checked ? "ticked" : "not ticked");
+            QRect indicator;
+            const QImage image = paintedCheckBox(checked, &indicator);
+            ASSERT_FALSE(indicator.isEmpty());
+            const QColor page = image.pixelColor(2, 2);
+            EXPECT_GE(TestSupport::strongestContrast(image, indicator, page), 3.0);
+            if (checked) {
+                // The fill is what most of the box shows; the tick is what stands out from it.
+                const QColor fill = image.pixelColor(indicator.left() + 2, indicator.top() + 2);
+                EXPECT_GE(TestSupport::strongestContrast(image, indicator, fill), 3.0);
+            }
+        }
+    }
+    Core::Ui::setColorSchemeOverride(std::nullopt);
+}
+
+// A button that opens a menu ("⋮") shows its own mark only: no drop-down arrow of the style under it.
+TEST(Theme, AMenuButtonDrawsNoArrowOfItsOwn)
+{
+    Core::Ui::installTheme();
+    const auto painted = [](bool withMenu) {
+        QWidget page;
+        auto *button = new QToolButton(&page);
+        button->setText(u"⋮"_s);
+        button->setFixedSize(40, 40);
+        QMenu menu;
+        menu.addAction(u"Cotización"_s);
+        if (withMenu) {
+            button->setPopupMode(QToolButton::InstantPopup);
+            button->setMenu(&menu);
+        }
+        page.resize(60, 60);
+        page.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        return button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(painted(true), painted(false));
+}
