@@ -152,9 +152,11 @@ TEST_F(BusinessSettingsScreenTest, ARefusedSaveKeepsTheSessionsDocument)
     Business::Ui::BusinessSettingsScreen *screen = open();
     box("module_menu")->click();
     driver->click(u"settingsSave"_s);
-    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
-    EXPECT_EQ(notice().toStdString(),
-              "No se guardó la configuración: no tienes permiso para cambiarla en este negocio.");
+    // (The team panel's own refusal to a cashier may show first.)
+    EXPECT_TRUE(waitUntil([&] {
+        return notice() ==
+               u"No se guardó la configuración: no tienes permiso para cambiarla en este negocio."_s;
+    })) << notice().toStdString();
     EXPECT_TRUE(screen->optionsPage()->hasChanges());
     EXPECT_EQ(Core::businessConfiguration(*session), before);
     EXPECT_EQ(stored().dump(), R"({"zz_futuro":1})");
