@@ -464,7 +464,8 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
     state.counters["synced_grid_ms"] = synced.empty() ? 0 : synced[synced.size() / 2];
     state.counters["open_rss_MB"] = heldMb;
     state.counters["open_heap_MB"] = heapMb;
-    // The whole process with the sale tab and the catalog tab's products section open.
+    // The whole process with the sale tab and the catalog tab's products section open (run this
+    // benchmark alone for it: the process also holds what earlier ones kept).
     state.counters["whole_rss_MB"] = wholeMb;
     state.counters["whole_heap_MB"] = wholeHeapMb;
     state.counters["catalog_tab_rss_MB"] = catalogMb;
