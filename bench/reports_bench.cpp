@@ -1,12 +1,21 @@
 // Speed figures of the reports: the three report functions for 30 days over 100,000 stored sales
 // (each call's time, and the p99 as a counter), the workbook of 9 sheets with 10,000 rows each
-// (and its size), and a report PDF of 10 pages. The database part needs the private PostgreSQL of
+// (and its size), a report PDF of 10 pages, and the tab from a 30-day report's answers to its
+// painted figures. The database part needs the private PostgreSQL of
 // `./dev test` (PG* variables and the template database) and is skipped without it.
 #include "business/reports/reportpdf.h"
 #include "business/reports/reportworkbook.h"
+#include "business/ui/reports/reportsscreen.h"
+#include "core/session/businesssession.h"
+#include "core/store/localstore.h"
+#include "fakeclock.h"
+#include "inprocessbackend.h"
+#include "support.h"
 #include "testdatabase.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -188,13 +197,112 @@ void reportPdfTenPages(benchmark::State &state)
 }
 BENCHMARK(reportPdfTenPages)->Unit(benchmark::kMillisecond);
 
+// The answers of a full 30-day report: a day's row each, four payment methods, the 20 best sellers,
+// 10 promotions, 24 hours, 5 cashiers, the 10 best customers, 20 customers owing and 50 products at
+// their minimum.
+QByteArray reportAnswer(const Backend::HttpRequest &request)
+{
+    const QString path = request.url.path();
+    Json answer = Json::array();
+    if (path.endsWith(QStringLiteral("/reporte_ventas"))) {
+        answer = Json{{"total", 123456.5},
+                      {"tickets", 1520},
+                      {"ganancia", 40321.25},
+                      {"descuento", 812.5},
+                      {"egresos", 5300},
+                      {"por_dia", Json::array()},
+                      {"por_metodo", Json{{"efectivo", 80000},
+                                          {"tarjeta", 30000},
+                                          {"transferencia", 10000},
+                                          {"credito", 3456.5}}},
+                      {"top", Json::array()}};
+        for (int d = 1; d <= 30; ++d)
+            answer["por_dia"].push_back(
+                {{"dia", "2026-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d)},
+                 {"total", 3000 + d * 37.5},
+                 {"tickets", 40 + d}});
+        for (int i = 0; i < 20; ++i)
+            answer["top"].push_back({{"descripcion", "Artículo de abarrotes " + std::to_string(i)},
+                                     {"cantidad", 200 - i},
+                                     {"importe", 4000 - i * 90.5}});
+    } else if (path.endsWith(QStringLiteral("/reporte_promociones"))) {
+        for (int i = 0; i < 10; ++i)
+            answer.push_back({{"nombre", "Promoción " + std::to_string(i)},
+                              {"ventas", 30 + i},
+                              {"descuento", 150.5 + i}});
+    } else if (path.endsWith(QStringLiteral("/reporte_detalle"))) {
+        answer = Json{{"por_hora", Json::array()},     {"por_cajero", Json::array()},
+                      {"clientes_top", Json::array()}, {"credito", Json::array()},
+                      {"credito_total", 8450},         {"inventario_valor", 250000}};
+        for (int h = 0; h < 24; ++h)
+            answer["por_hora"].push_back({{"hora", h}, {"total", 1000 + h * 12.5}});
+        for (int i = 0; i < 5; ++i)
+            answer["por_cajero"].push_back(
+                {{"cajero", "Cajero " + std::to_string(i)}, {"tickets", 300}, {"total", 24000}});
+        for (int i = 0; i < 10; ++i)
+            answer["clientes_top"].push_back({{"nombre", "Cliente " + std::to_string(i)},
+                                              {"compras", 12 - i},
+                                              {"total", 5000 - i * 100}});
+        for (int i = 0; i < 20; ++i)
+            answer["credito"].push_back({{"nombre", "Cliente con crédito " + std::to_string(i)},
+                                         {"telefono", "5512345678"},
+                                         {"saldo", 400 + i},
+                                         {"limite", 1000}});
+    } else if (path.endsWith(QStringLiteral("/inventario"))) {
+        for (int i = 0; i < 50; ++i)
+            answer.push_back({{"existencia", i % 3},
+                              {"productos",
+                               {{"nombre", "Producto escaso " + std::to_string(i)},
+                                {"existencia_minima", 5},
+                                {"activo", true},
+                                {"inventariable", true}}}});
+    }
+    return QByteArray::fromStdString(answer.dump());
+}
+
+// From choosing "30 días" to the tab painted with the answered report (the answers come from the
+// process, so the time is the screen's: decoding, building the cards, chart and lists, painting).
+void BM_LoadedReportToPaintedTab(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Core::LocalStore store(dir.filePath(QStringLiteral("store.db")));
+    TestSupport::runTask(store.load());
+    TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
+    auto backend = Bench::inProcessClient(store, clock, reportAnswer);
+    auto session = std::make_shared<Core::BusinessSession>(
+        Json{{"tenant_id", kTenant}, {"rol", "admin"}, {"nombre", "Abarrotes Luna"}},
+        QStringLiteral("c0000000-0000-4000-8000-0000000000b1"), std::nullopt);
+    Business::Ui::ReportsScreenServices services;
+    services.today = [] { return QDate(2026, 3, 2); };
+    Business::Ui::ReportsScreen screen(*backend, session, services);
+    screen.resize(1400, 900);
+    screen.show();
+    TestSupport::waitUntil([&] { return screen.loaded(); }, std::chrono::seconds(30));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        screen.choosePreset(29);
+        TestSupport::waitUntil([&] { return screen.loaded(); }, std::chrono::seconds(30));
+        screen.repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (!screen.loaded()) {
+            state.SkipWithError("the report did not arrive");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LoadedReportToPaintedTab)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (g_world) {

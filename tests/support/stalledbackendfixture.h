@@ -16,6 +16,8 @@
 #include "support.h"
 #include "widgetdriver.h"
 
+#include <QAbstractButton>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,10 +84,28 @@ protected:
         const std::size_t asked = server.requests().size();
         reload();
         ASSERT_TRUE(TestSupport::waitUntil([&] { return server.requests().size() > asked; }));
-        clock.advance(limit);
+        // A sign held back a moment (on the screen's clock) still counts when shown by 300 ms.
+        const std::chrono::milliseconds moment(300);
+        clock.advance(moment);
+        waitingShown = TestSupport::waitUntil([&] { return showsWaiting(); }, moment);
+        clock.advance(limit - moment);
+    }
+    // Whether the frame shows that something is under way: a running line or spinner, or a
+    // button telling what it does ("Guardando…").
+    bool showsWaiting() const
+    {
+        for (const QProgressBar *bar : frame.findChildren<QProgressBar *>())
+            if (bar->isVisible())
+                return true;
+        for (const QAbstractButton *button : frame.findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->text().endsWith(QChar(0x2026)))
+                return true;
+        return false;
     }
 
     const std::chrono::milliseconds limit = std::chrono::seconds(2);
+    // Set by reloadPastTheLimit: whether the wait showed within 300 ms of the hanging call.
+    bool waitingShown = false;
     const QString timedOut =
         QStringLiteral("El servidor tardó demasiado en responder (más de 2 s).");
     QTemporaryDir dir;

@@ -1,11 +1,12 @@
-// Every read has an end: with the gateway hanging (not down), the catalog's sections and its stock
-// purchases end their reload at the client's limit with the translated time-out, and keep their
-// rows.
+// Every read has an end: with the gateway hanging (not down), the catalog's sections, its stock
+// purchases and the promotions show their wait at once, end their reload at the client's limit
+// with the translated time-out, and keep their rows.
 #include "../items/sessions.h"
 #include "catalog/items/catalogrepository.h"
 #include "catalog/photos/catalogphotosync.h"
 #include "catalog/stock/stockmovement.h"
 #include "catalog/ui/items/catalogsectionscreen.h"
+#include "catalog/ui/promotions/promotionsscreen.h"
 #include "catalog/ui/stock/stockpurchasesscreen.h"
 #include "core/ui/kit/frame/noticebar.h"
 
@@ -40,10 +41,12 @@ TEST_F(StalledBackendTest, ACatalogSectionEndsAtTheLimitWithItsRows)
     ASSERT_EQ(screen->rows().size(), 1u);
 
     reloadPastTheLimit([screen] { screen->loadCatalogSection(); });
+    EXPECT_TRUE(waitingShown);
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() == 2; }));
     EXPECT_EQ(notice(frame), timedOut);
     EXPECT_EQ(screen->rows().size(), 1u);
-    frame.navigator()->setHome(new QWidget); // before the repository goes
+    EXPECT_TRUE(waitUntil([&] { return !showsWaiting(); })); // the wait ends with the call
+    frame.navigator()->setHome(new QWidget);                 // before the repository goes
 }
 
 TEST_F(StalledBackendTest, StockPurchasesEndAtTheLimitWithTheirRows)
@@ -66,9 +69,30 @@ TEST_F(StalledBackendTest, StockPurchasesEndAtTheLimitWithTheirRows)
     ASSERT_EQ(screen->purchases().size(), 1u);
 
     reloadPastTheLimit([screen] { screen->loadStockPurchases(); });
+    EXPECT_TRUE(waitingShown);
     ASSERT_TRUE(waitUntil([&] { return !notice(frame).isEmpty(); }));
     EXPECT_EQ(notice(frame), timedOut);
     EXPECT_EQ(screen->purchases().size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return !showsWaiting(); })); // the wait ends with the call
+}
+
+TEST_F(StalledBackendTest, PromotionsEndAtTheLimitWithTheirRows)
+{
+    answerThenStall("promociones", R"([{"id":"p1","nombre":"2x1 en refrescos","tipo":"nxm",
+        "activa":true,"parametros":{"lleva":2,"paga":1},"aplica_a":"todos"}])");
+    auto *screen = new Catalog::Ui::PromotionsScreen(
+        Catalog::PromotionsBackend(*backend), Catalog::SocialLinksStore(store), clock,
+        CatalogTest::session("papeleria", {{"promociones", true}}), {});
+    frame.navigator()->setHome(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 1; }));
+    ASSERT_EQ(screen->data().promotions.size(), 1u);
+
+    reloadPastTheLimit([screen] { screen->loadPromotions(); });
+    EXPECT_TRUE(waitingShown);
+    ASSERT_TRUE(waitUntil([&] { return screen->finishedLoads() == 2; }));
+    EXPECT_EQ(notice(frame), timedOut);
+    EXPECT_EQ(screen->data().promotions.size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return !showsWaiting(); })); // the wait ends with the call
 }
 
 } // namespace

@@ -31,6 +31,7 @@ PromotionsScreen::PromotionsScreen(PromotionsBackend promotions, SocialLinksStor
       m_session(std::move(session)), m_services(std::move(services))
 {
     setObjectName(u"promotionsScreen"_s);
+    connect(&m_loading, &Core::Ui::ScreenFlow::runningChanged, this, &ListScreen::setReading);
     m_model = static_cast<PromotionListModel *>(view()->model());
     auto *delegate = new PromotionRowDelegate(view(), mayManage());
     view()->setItemDelegate(delegate);

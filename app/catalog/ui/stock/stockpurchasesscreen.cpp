@@ -31,6 +31,7 @@ StockPurchasesScreen::StockPurchasesScreen(Reads reads, AdjustStock adjust,
     view()->setCursor(Qt::ArrowCursor); // the lines open nothing
     addRefresh(u"refreshButton"_s);
     connect(this, &ListScreen::refreshRequested, this, [this] { loadStockPurchases(); });
+    connect(&m_loading, &Core::Ui::ScreenFlow::runningChanged, this, &ListScreen::setReading);
     setEmptyText(u"Sin compras registradas."_s);
     emptyLabel()->setObjectName(u"purchasesEmpty"_s);
 

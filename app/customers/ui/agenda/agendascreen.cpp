@@ -87,6 +87,7 @@ AgendaScreen::AgendaScreen(Backend::BackendClient &backend, Core::SharedBusiness
       m_day(clock.now().toLocalTime().date())
 {
     setObjectName(u"agendaScreen"_s);
+    connect(&m_loading, &Core::Ui::ScreenFlow::runningChanged, this, &Page::setBusy);
     auto *content = new QWidget;
     auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(16, 12, 16, 12);

@@ -30,6 +30,7 @@ CustomersScreen::CustomersScreen(CustomerBackend customers, Core::SharedBusiness
     connect(this, &ListScreen::searchChanged, this,
             [this](const QString &text) { m_model->setFilter(text); });
     connect(this, &ListScreen::refreshRequested, this, [this] { loadCustomers(); });
+    connect(&m_loading, &Core::Ui::ScreenFlow::runningChanged, this, &ListScreen::setReading);
     connect(this, &ListScreen::rowActivated, this,
             [this](const QModelIndex &index) { openCustomer(index.row()); });
     connect(add, &QToolButton::clicked, this, [this] { addCustomer(); });

@@ -100,8 +100,8 @@ void QuotationListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->restore();
 }
 
-QString QuotationListDelegate::fittedSubtitle(const QString &subtitle,
-                                              const QFontMetrics &metrics, int width)
+QString QuotationListDelegate::fittedSubtitle(const QString &subtitle, const QFontMetrics &metrics,
+                                              int width)
 {
     const QString separator = u" · "_s;
     QStringList parts = subtitle.split(separator);
@@ -113,9 +113,11 @@ QString QuotationListDelegate::fittedSubtitle(const QString &subtitle,
     return metrics.elidedText(parts.join(separator), Qt::ElideRight, width);
 }
 
-QSize QuotationListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize QuotationListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {option.rect.width(), kRowHeight};
+    // No width of its own: the list gives each row the view's width, so a narrowed window never
+    // scrolls sideways and the amount stays at the right edge.
+    return {1, kRowHeight};
 }
 
 } // namespace Customers::Ui

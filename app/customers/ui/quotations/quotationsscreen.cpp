@@ -114,6 +114,7 @@ QuotationsScreen::QuotationsScreen(QuotationBackend quotations, Core::Clock &clo
     m_emptyNew = newQuotationButton(this, u"quotationsEmptyNew"_s);
     addEmptyAction(m_emptyNew);
     connect(m_emptyNew, &QPushButton::clicked, this, [this] { openQuotationEditor(std::nullopt); });
+    connect(&m_loading, &Core::Ui::ScreenFlow::runningChanged, this, &ListScreen::setReading);
 
     // The manager's bar at the bottom of the tab.
     if (canCreate) {

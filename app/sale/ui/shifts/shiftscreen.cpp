@@ -22,6 +22,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -78,6 +79,15 @@ ShiftScreen::ShiftScreen(ShiftBook book, Core::SharedBusinessSession session,
         column->addWidget(text);
         return;
     }
+    // A thin running line at the top while the shift is read.
+    auto *reading = new QProgressBar(this);
+    reading->setObjectName(u"shiftReading"_s);
+    reading->setRange(0, 0);
+    reading->setTextVisible(false);
+    reading->setMaximumHeight(4);
+    reading->hide();
+    column->addWidget(reading);
+    connect(&m_loading, &Core::Ui::ScreenFlow::runningChanged, reading, &QWidget::setVisible);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(u"shiftList"_s);
     m_scroll->setWidgetResizable(true);

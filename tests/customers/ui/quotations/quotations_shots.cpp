@@ -127,6 +127,10 @@ TEST_P(QuotationShots, Screens)
         tab->setStatusKey(QString::fromLatin1(status));
         save(u"quotations-list-"_s + QString::fromLatin1(status));
     }
+    // A narrow window: the chips wrap and each row keeps its expiry date and amount whole.
+    frame->resize(480, 600);
+    save(u"quotations-list-todas-480"_s);
+    frame->resize(900, 700);
     editor(u"quotation-editor-new"_s, std::nullopt);
     editor(u"quotation-editor-valid"_s, idOf(8));
     editor(u"quotation-editor-charged"_s, idOf(5));

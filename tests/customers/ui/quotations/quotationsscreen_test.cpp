@@ -1,8 +1,8 @@
 // The quotations tab and the charge picker against the stand-in, driven as a user would.
-#include "customers/ui/quotations/quotationlistmodel.h"
 #include "core/ui/kit/page/listrow.h"
 #include "customers/ui/quotations/cataloglinepicker.h"
 #include "customers/ui/quotations/quotationchargepicker.h"
+#include "customers/ui/quotations/quotationlistmodel.h"
 #include "customers/ui/quotations/quotationsscreen.h"
 #include "sale/cart/cart.h"
 
@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QListView>
 #include <QListWidget>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <array>
@@ -108,7 +109,8 @@ TEST_F(QuotationScreens, ABusinessWithoutQuotations)
         SCOPED_TRACE(key);
         const QWidget *chip = driver->find(u"quotationsChip_"_s + QString::fromLatin1(key));
         EXPECT_GE(chip->width(), chip->sizeHint().width());
-        EXPECT_TRUE(frame->rect().contains(QRect(chip->mapTo(frame.get(), QPoint()), chip->size())));
+        EXPECT_TRUE(
+            frame->rect().contains(QRect(chip->mapTo(frame.get(), QPoint()), chip->size())));
     }
 }
 
@@ -135,6 +137,17 @@ TEST_F(QuotationScreens, StatusTabsSearchSummaryAndOpening)
     EXPECT_EQ(driver->text(u"quotationsSummary"_s), u"2 cotizaciones · suman $1,400.00"_s);
     EXPECT_EQ(driver->text(u"quotationsChip_cobrada"_s), u"Cobradas (1)"_s);
     EXPECT_EQ(driver->text(u"quotationsChip_vencida"_s), u"Vencidas (1)"_s);
+
+    // Narrowed to 480 the rows take the list's width: nothing scrolls sideways, so each row's
+    // amount stays in sight.
+    const QSize wide = frame->size();
+    frame->resize(480, 600);
+    QListView *list = screen->view();
+    EXPECT_TRUE(waitUntil([&] {
+        return list->viewport()->width() < 480 && list->horizontalScrollBar()->maximum() == 0 &&
+               list->visualRect(list->model()->index(0, 0)).right() < list->viewport()->width();
+    }));
+    frame->resize(wide);
 
     ASSERT_TRUE(driver->click(u"quotationsChip_cobrada"_s));
     EXPECT_EQ(shownFolios(screen), (std::vector<int>{10}));

@@ -7,6 +7,7 @@
 #include "core/errors/failures.h"
 #include "core/ui/platform/platformservices.h"
 #include "sale/cart/sharedcart.h"
+#include "sale/checkout/saleregistration.h"
 #include "sale/ui/checkout/checkout.h"
 #include "sale/ui/checkout/checkoutsupport.h"
 #include "sale/ui/checkout/salereceiptprinting.h"
@@ -469,10 +470,31 @@ TEST_F(StalledRegister, TheShiftScreenEndsAtTheLimitAndKeepsItsSales)
     const std::size_t asked = server.requests().size();
     shift->loadOpenShift();
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() > asked; }));
+    EXPECT_TRUE(driver->isShown(u"shiftReading"_s)); // the wait shows at once
     clock.advance(callLimit);
     ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
     EXPECT_EQ(notice(), u"El servidor tardó demasiado en responder (más de 2 s)."_s);
     EXPECT_TRUE(driver->isShown(u"saleEntry"_s));
+    EXPECT_FALSE(driver->isShown(u"shiftReading"_s));
+}
+
+// "Cobrar" on a hanging gateway says "Cobrando…" until the sale's limit, then the charge ends.
+TEST_F(StalledRegister, ChargingEndsAtTheLimit)
+{
+    openScreen();
+    scanWater();
+    ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
+    server.setHandler([](const TestSupport::RecordedRequest &) {
+        ScriptedReply stalled = ScriptedReply::json(200, "[]");
+        stalled.delay = 1h;
+        return stalled;
+    });
+    const std::size_t asked = server.requests().size();
+    chargeInCash(u"20"_s);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() > asked; }));
+    EXPECT_EQ(driver->text(u"chargeButton"_s), u"Cobrando…"_s);
+    clock.advance(Sale::SaleCallLimit); // a sale's own limit
+    EXPECT_TRUE(waitUntil([&] { return driver->text(u"chargeButton"_s) == u"Cobrar"_s; }));
 }
 
 } // namespace

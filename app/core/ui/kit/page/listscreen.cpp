@@ -78,6 +78,14 @@ ListScreen::ListScreen(QAbstractItemModel *model, QAbstractItemDelegate *delegat
     m_emptyColumn->addStretch(1);
     m_listOrEmpty->insertWidget(Rows, m_view);
     m_listOrEmpty->insertWidget(Empty, m_empty);
+    // A thin running line over the rows while they are read again.
+    m_readingLine = new QProgressBar(content);
+    m_readingLine->setObjectName(u"listReading"_s);
+    m_readingLine->setRange(0, 0);
+    m_readingLine->setTextVisible(false);
+    m_readingLine->setMaximumHeight(4);
+    m_readingLine->hide();
+    m_column->addWidget(m_readingLine);
     m_column->addWidget(m_listOrEmpty, 1);
 
     m_pages->insertWidget(Loading, loading);
@@ -189,6 +197,11 @@ bool ListScreen::showsEmptyState() const
 void ListScreen::showLoading()
 {
     m_pages->setCurrentIndex(Loading);
+}
+
+void ListScreen::setReading(bool reading)
+{
+    m_readingLine->setVisible(reading);
 }
 
 void ListScreen::showFailure(const QString &sentence)

@@ -8,6 +8,7 @@ class QAbstractItemDelegate;
 class QAbstractItemModel;
 class QLineEdit;
 class QListView;
+class QProgressBar;
 class QModelIndex;
 class QStackedWidget;
 
@@ -53,6 +54,8 @@ public:
     void showLoading();
     void showFailure(const QString &sentence);
     void showRows();
+    // The running line over the rows while a read is under way (the rows stay usable).
+    void setReading(bool reading);
 
     // The floating action, with room under the last row so that it never covers it.
     QToolButton *setFloatingAction(Icon icon, const QString &tooltip,
@@ -74,6 +77,7 @@ private:
     int m_headerIndex = 1;
     QLineEdit *m_search = nullptr;
     QStackedWidget *m_listOrEmpty = nullptr;
+    QProgressBar *m_readingLine = nullptr;
     QListView *m_view = nullptr;
     QWidget *m_empty = nullptr;
     QVBoxLayout *m_emptyColumn = nullptr;
