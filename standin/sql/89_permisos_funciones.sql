@@ -19,6 +19,8 @@ GRANT EXECUTE ON FUNCTION
     public.cerrar_turno(uuid, numeric),
     public.cancelar_venta(uuid, text),
     public.ajustar_inventario(uuid, uuid, numeric, text, text, numeric),
+    public.cambiar_giro(uuid, text),
+    public.eliminar_negocio(uuid),
     public.disponibilidad(uuid, date),
     public.cambiar_gasto_mensual(uuid, text, numeric),
     public.quitar_gasto_mensual(uuid),

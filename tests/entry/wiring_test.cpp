@@ -103,11 +103,10 @@ TEST_F(ProgramTabs, EachModuleRegistersItsTabsForTheirRolesAndModules)
         {u"settings"_s, u"Ajustes"_s, u"settings"_s},
     };
     EXPECT_EQ(all, expected);
-    // The tabs whose screens are not built yet show their empty state.
+    // Every tab has its screen.
     for (const Core::HomeTab &tab : all) {
         SCOPED_TRACE(tab.key.toStdString());
-        const bool empty = tab.key == u"settings"_s;
-        EXPECT_EQ(world.context().tabs.screenFor(tab.key) == nullptr, empty);
+        EXPECT_NE(world.context().tabs.screenFor(tab.key), nullptr);
     }
 }
 
