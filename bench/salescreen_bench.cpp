@@ -4,6 +4,8 @@
 // the result), and opening the tab from the kept copy in the store to the first painted grid.
 
 #include "catalog/photos/catalogphotosync.h"
+#include "catalog/ui/items/catalogsectionscreen.h"
+#include "catalog/ui/items/catalogtab.h"
 #include "fakeclock.h"
 #include "inprocessbackend.h"
 #include "sale/cart/cart.h"
@@ -22,7 +24,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
 
@@ -352,10 +356,34 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
     double heldMb = 0;
     double heapMb = 0;
     // The first pass downloads the photos; the timed ones find them all on the device.
-    for (int pass = 0; pass == 0 || state.KeepRunningBatch(1); ++pass) {
+    // The catalog tab's products section reads every product page by page; the sale screen's sync
+    // is told nothing changed.
+    const auto answer = [items](const Backend::HttpRequest &request) {
+        const QUrlQuery query(request.url);
+        if (!request.url.path().endsWith(QStringLiteral("/productos")) ||
+            !query.hasQueryItem(QStringLiteral("offset")))
+            return QByteArray("[]");
+        const int first = query.queryItemValue(QStringLiteral("offset")).toInt();
+        const int count = query.queryItemValue(QStringLiteral("limit")).toInt();
+        Core::Json page = Core::Json::array();
+        for (int i = first; i < std::min(items, first + count); ++i) {
+            Core::Json row = productRow(i);
+            row["tenant_id"] = kTenant;
+            row["activo"] = true;
+            page.push_back(std::move(row));
+        }
+        return QByteArray::fromStdString(page.dump());
+    };
+    double wholeMb = 0;
+    double wholeHeapMb = 0;
+    double catalogMb = 0; // of which the catalog tab
+    double catalogHeapMb = 0;
+    // The timed passes, then one more that also opens the catalog tab's products section.
+    for (int pass = 0;; ++pass) {
+        const bool withCatalog = pass > 0 && !state.KeepRunningBatch(1);
         auto store = std::make_unique<Core::LocalStore>(storePath);
         TestSupport::runTask(store->load());
-        auto backend = Bench::inProcessClient(*store, clock);
+        auto backend = Bench::inProcessClient(*store, clock, answer);
         Catalog::CatalogPhotoSync photos(
             *store, bucket, clock, {photoRoot, []() -> QCoro::Task<bool> { co_return true; }});
         Sale::SaleScreenServices services;
@@ -372,7 +400,10 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
             return photos.loadCatalogPhotos(std::move(tenantId), std::move(products),
                                             std::move(serviceNames));
         };
-        Core::Json business = {{"tenant_id", kTenant}, {"rol", "admin"}};
+        Core::Json business = {{"tenant_id", kTenant},
+                               {"rol", "admin"},
+                               {"giro_negocio", "papeleria"},
+                               {"configuracion", {{"modulos", {{"inventario", true}}}}}};
         auto session = std::make_shared<Core::BusinessSession>(business, branch, std::nullopt);
         services.photoStore = store.get();
         Sale::Cart cart(clock);
@@ -388,6 +419,34 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
         TestSupport::waitUntil([&] { return !screen->catalogPane()->isLoading(); },
                                std::chrono::seconds(120));
         screen->repaint();
+        if (withCatalog) {
+            const double saleOnlyHeapMb = heapInUseMb();
+            const double saleOnlyMb = residentMb();
+            std::unique_ptr<QWidget> catalogTab(
+                Catalog::Ui::makeCatalogTab(*backend, clock, session, {}));
+            auto *tabs = static_cast<Catalog::Ui::CatalogTab *>(catalogTab.get())->tabs();
+            Catalog::Ui::CatalogSectionScreen *products = nullptr;
+            for (int t = 0; t < tabs->count() && !products; ++t)
+                products = qobject_cast<Catalog::Ui::CatalogSectionScreen *>(tabs->widget(t));
+            if (!products) {
+                state.SkipWithError("the catalog tab has no products section");
+                break;
+            }
+            tabs->setCurrentWidget(products);
+            catalogTab->resize(1200, 800);
+            catalogTab->show();
+            TestSupport::waitUntil([&] { return products->hasLoaded(); },
+                                   std::chrono::seconds(120));
+            catalogTab->repaint();
+            QCoreApplication::processEvents();
+            wholeMb = residentMb();
+            wholeHeapMb = heapInUseMb();
+            catalogHeapMb = wholeHeapMb - saleOnlyHeapMb;
+            catalogMb = wholeMb - saleOnlyMb;
+            catalogTab.reset();
+            screen.reset();
+            break;
+        }
         if (pass > 0) {
             millis.push_back(firstGrid);
             synced.push_back(timer.nsecsElapsed() / 1e6);
@@ -405,6 +464,12 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
     state.counters["synced_grid_ms"] = synced.empty() ? 0 : synced[synced.size() / 2];
     state.counters["open_rss_MB"] = heldMb;
     state.counters["open_heap_MB"] = heapMb;
+    // The whole process with the sale tab and the catalog tab's products section open (run this
+    // benchmark alone for it: the process also holds what earlier ones kept).
+    state.counters["whole_rss_MB"] = wholeMb;
+    state.counters["whole_heap_MB"] = wholeHeapMb;
+    state.counters["catalog_tab_rss_MB"] = catalogMb;
+    state.counters["catalog_tab_heap_MB"] = catalogHeapMb;
 }
 
 // The item counts every figure runs at.

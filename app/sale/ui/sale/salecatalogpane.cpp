@@ -6,6 +6,7 @@
 #include "sale/selling/salelayout.h"
 #include "sale/selling/scanrule.h"
 #include "sale/ui/sale/catalogitemdelegate.h"
+#include "sale/ui/sale/cataloggridview.h"
 #include "sale/ui/sale/catalogitemmodel.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ namespace Sale {
 
 SaleCatalogPane::SaleCatalogPane(const Core::LocalStore *store, QWidget *parent)
     : QWidget(parent), m_field(new QLineEdit(this)), m_reload(new QToolButton(this)),
-      m_loading(new QProgressBar(this)), m_grid(new QListView(this)),
+      m_loading(new QProgressBar(this)), m_grid(new CatalogGridView(this)),
       m_model(new CatalogItemModel(this))
 {
     setObjectName(u"saleCatalogPane"_s);
