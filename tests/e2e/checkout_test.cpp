@@ -101,7 +101,7 @@ protected:
         if (backend && backend->requestsInFlight() > 0) {
             EXPECT_TRUE(waitUntil([this] { return backend->requestsInFlight() == 0; }));
         }
-        TestSupport::spin(30ms);
+        TestSupport::settle();
         app.reset(); // the hooks hold the checkout's run part
         support.reset();
     }

@@ -60,11 +60,11 @@ protected:
         if (run && run->started() && run->backend().requestsInFlight() > 0) {
             EXPECT_TRUE(TestSupport::waitUntil(
                 [&] { return run->backend().requestsInFlight() == 0; }, 10s));
-            TestSupport::spin(20ms);
+            TestSupport::settle();
         }
         run.reset();
         host.reset();
-        TestSupport::spin(30ms);
+        TestSupport::settle();
     }
 
     void start(Core::Ui::LaunchOptions launch = {})
@@ -90,7 +90,7 @@ protected:
         driver.reset();
         run.reset();
         host.reset();
-        TestSupport::spin(30ms);
+        TestSupport::settle();
         start(launch);
     }
 

@@ -44,7 +44,7 @@ protected:
     T *show(T *page)
     {
         navigator()->setHome(page);
-        TestSupport::spin(std::chrono::milliseconds(10));
+        TestSupport::settle();
         return page;
     }
 

@@ -112,7 +112,7 @@ protected:
             EXPECT_TRUE(
                 TestSupport::waitUntil([this] { return backend->requestsInFlight() == 0; }));
         }
-        TestSupport::spin(30ms);
+        TestSupport::settle();
     }
 
     bool waitFor(const QString &name)

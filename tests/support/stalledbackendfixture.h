@@ -51,7 +51,7 @@ protected:
         server.close();
         if (backend->requestsInFlight() > 0)
             EXPECT_TRUE(TestSupport::waitUntil([&] { return backend->requestsInFlight() == 0; }));
-        TestSupport::spin(std::chrono::milliseconds(20));
+        TestSupport::settle();
     }
 
     Core::SharedBusinessSession session() const

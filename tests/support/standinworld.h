@@ -138,9 +138,10 @@ public:
     {
         if (!backend)
             return;
-        if (backend->requestsInFlight() > 0)
+        if (backend->requestsInFlight() > 0) {
             EXPECT_TRUE(waitUntil([this] { return backend->requestsInFlight() == 0; }));
-        spin(std::chrono::milliseconds(20)); // the late resumes run
+        }
+        settle(); // the late resumes run
         backend.reset();
         store.reset();
     }

@@ -106,7 +106,23 @@ inline bool waitUntil(const std::function<bool()> &condition,
     return true;
 }
 
-// Lets queued events run for a while (for "nothing happens afterwards" checks).
+// Delivers what is already queued (posted events, queued resumes, zero timers, deferred deletes)
+// and what that queues in turn, until a whole pass finds nothing more to do. It never waits for a
+// timer that is not due, nor for an answer from another thread or process: use waitUntil for those.
+inline void settle()
+{
+    QEventLoop loop;
+    int idlePasses = 0;
+    for (int pass = 0; pass < 1000 && idlePasses < 2; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const bool worked = loop.processEvents(QEventLoop::AllEvents);
+        idlePasses = worked ? 0 : idlePasses + 1;
+    }
+}
+
+// Lets queued events run for a while. Only for checks that an answer from another thread or
+// process does not arrive; everything in this process is delivered by settle().
 inline void spin(std::chrono::milliseconds duration)
 {
     waitUntil([] { return false; }, duration);

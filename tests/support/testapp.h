@@ -65,7 +65,7 @@ public:
         m_finished = true;
         if (m_backend && m_backend->requestsInFlight() > 0) {
             EXPECT_TRUE(waitUntil([this] { return m_backend->requestsInFlight() == 0; }));
-            spin(std::chrono::milliseconds(20));
+            settle(); // the resumes the last answers queued
         }
         m_context.reset();
         m_lock.reset();

@@ -44,7 +44,7 @@ protected:
     {
         driver.reset();
         frame.reset();
-        TestSupport::spin(std::chrono::milliseconds(20)); // queued resumes and deferred deletes run
+        TestSupport::settle(); // queued resumes and deferred deletes run
     }
 
     Core::Ui::Navigator *navigator() const { return frame->navigator(); }

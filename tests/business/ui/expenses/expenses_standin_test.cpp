@@ -36,7 +36,7 @@ protected:
     T *show(T *page)
     {
         navigator()->setHome(page);
-        TestSupport::spin(10ms);
+        TestSupport::settle();
         return page;
     }
     std::string sql(const std::string &query) const { return db->scalar(query); }

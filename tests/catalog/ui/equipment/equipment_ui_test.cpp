@@ -197,12 +197,12 @@ TEST_F(EquipmentUiTest, OpeningMoreBringsItsFieldsIntoView)
     auto pending = start(
         Catalog::Ui::editArticleInDialog(frame.get(), std::nullopt, u"Silla"_s, store.get()));
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"moreSection"_s); }));
-    TestSupport::spin(std::chrono::milliseconds(20));
+    TestSupport::settle();
     ASSERT_TRUE(driver->click(u"moreSection"_s));
     QWidget *notes = driver->find(u"articleNotes"_s);
     auto *area = qobject_cast<QScrollArea *>(notes->parentWidget()->parentWidget()->parentWidget());
     ASSERT_NE(area, nullptr);
-    TestSupport::spin(std::chrono::milliseconds(20));
+    TestSupport::settle();
     const QRect seen = area->viewport()->rect();
     EXPECT_TRUE(seen.contains(QRect(notes->mapTo(area->viewport(), QPoint()), notes->size())));
     driver->click(u"cancelArticle"_s);

@@ -84,7 +84,7 @@ protected:
     bool chooseFromMenu(Catalog::Ui::CatalogSectionScreen *screen, const QString &title,
                         const QString &entry)
     {
-        spin(std::chrono::milliseconds(10));
+        settle();
         for (QWidget *row : screen->findChildren<QWidget *>(u"catalogRow"_s)) {
             if (!row->isVisible() || row->findChild<QLabel *>(u"rowTitle"_s)->text() != title)
                 continue;
@@ -162,7 +162,7 @@ TEST_F(CatalogSectionScreenTest, AddingWaitsForTheLoadedList)
     EXPECT_FALSE(add->isEnabled());
     DialogAnswers answers;
     QTest::mouseClick(add, Qt::LeftButton); // pressed anyway
-    spin(std::chrono::milliseconds(30));
+    settle();
     EXPECT_TRUE(answers.asked().isEmpty());
     EXPECT_TRUE(repository->writes.isEmpty());
 
@@ -200,7 +200,7 @@ TEST_F(CatalogSectionScreenTest, TheProductDialogWaitsOpenForItsSave)
     EXPECT_EQ(submit->text(), u"Guardando…"_s);
     EXPECT_FALSE(submit->isEnabled());
     EXPECT_FALSE(driver->find(u"formCancel"_s)->isEnabled());
-    spin(std::chrono::milliseconds(30));
+    settle();
     EXPECT_TRUE(driver->isShown(u"formDialog"_s));
 
     repository->holdUpdate->complete(false); // the limit is reached
@@ -364,14 +364,14 @@ TEST_F(CatalogSectionScreenTest, AnOlderReadAnsweringLateDoesNotReplaceTheNewerR
 TEST_F(CatalogSectionScreenTest, CashierSeesOnlyPhotoEntries)
 {
     auto *screen = open(Catalog::SectionId::Products, "cajero");
-    spin(std::chrono::milliseconds(10));
+    settle();
     EXPECT_FALSE(driver->isShown(u"addItemButton"_s));
     EXPECT_EQ(screen->menuEntries(screen->rows()[0]), QStringList{u"Poner foto"_s});
     EXPECT_TRUE(driver->isShown(u"rowMenuButton"_s));
 
     open(Catalog::SectionId::Categories, "cajero",
          R"([{"id": "c1", "nombre": "Lácteos", "activo": true}])");
-    spin(std::chrono::milliseconds(10));
+    settle();
     EXPECT_TRUE(driver->isShown(u"catalogRow"_s));
     EXPECT_FALSE(driver->isShown(u"rowMenuButton"_s));
     EXPECT_FALSE(driver->isShown(u"addItemButton"_s));
@@ -415,7 +415,7 @@ TEST_F(CatalogSectionScreenTest, RowsLineUpAndTheLastOneClearsTheAddButton)
 {
     const std::string products = manyProductRows();
     auto *screen = open(Catalog::SectionId::Products, "admin", products.c_str());
-    spin(std::chrono::milliseconds(10));
+    settle();
     const auto shownTitles = [screen] {
         QList<QLabel *> titles;
         for (QWidget *row : screen->findChildren<QWidget *>(u"catalogRow"_s))
@@ -437,7 +437,7 @@ TEST_F(CatalogSectionScreenTest, RowsLineUpAndTheLastOneClearsTheAddButton)
 
     auto *list = screen->findChild<QAbstractItemView *>(u"itemList"_s);
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-    spin(std::chrono::milliseconds(10));
+    settle();
     QLabel *last = nullptr;
     for (QLabel *title : shownTitles())
         if (title->text() == u"Producto de muestra 16"_s)
@@ -496,11 +496,11 @@ TEST_F(CatalogSectionScreenTest, WhenAskedSavesTheSectionLooks)
                                      .arg(size.height())
                                      .arg(scheme);
             auto *screen = open(Catalog::SectionId::Products, "admin", products.c_str());
-            spin(std::chrono::milliseconds(100));
+            settle();
             frame->grab().save(name + u".png"_s);
             auto *list = screen->findChild<QAbstractItemView *>(u"itemList"_s);
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-            spin(std::chrono::milliseconds(100));
+            settle();
             frame->grab().save(name + u"-final.png"_s);
         }
         frame->resize(900, 700);
@@ -508,7 +508,7 @@ TEST_F(CatalogSectionScreenTest, WhenAskedSavesTheSectionLooks)
             Catalog::SectionId::Memberships, "admin",
             R"([{"id": "m1", "nombre": "Mensualidad", "tipo": "vigencia", "duracion_dias": 30, "precio": 450, "activo": true},
                  {"id": "m2", "nombre": "Paquete 10", "tipo": "sesiones", "sesiones_incluidas": 10, "precio": 900, "activo": false}])");
-        spin(std::chrono::milliseconds(100));
+        settle();
         frame->grab().save(u"%1/catalogo-membresias-%2.png"_s.arg(dir, scheme));
     }
     Core::Ui::setColorSchemeOverride(std::nullopt);

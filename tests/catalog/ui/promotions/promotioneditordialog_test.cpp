@@ -121,7 +121,7 @@ TEST_F(PromotionEditor, FirstMessageComesIntoViewInTheErrorColour)
     ASSERT_TRUE(driver->click(u"promoSave"_s));
     QWidget *line = widget(u"promoTiersProblem"_s);
     EXPECT_EQ(driver->text(u"promoTiersProblem"_s), u"Escribe los escalones, p. ej. 12=9, 24=8"_s);
-    spin(std::chrono::milliseconds(20));
+    settle();
     const QRect seen = area->viewport()->rect();
     EXPECT_TRUE(seen.contains(QRect(line->mapTo(area->viewport(), QPoint()), line->size())));
     EXPECT_TRUE(seen.contains(tiers->mapTo(area->viewport(), QPoint())));
@@ -190,7 +190,7 @@ TEST_F(PromotionEditor, SavesTheRowOrNothing)
     EXPECT_EQ((**result)["dias"], Core::Json::array({1, 5}));
     EXPECT_EQ((**result)["n"], 2);
     EXPECT_FALSE((**result).contains("id"));
-    spin(std::chrono::milliseconds(20));
+    settle();
 
     open();
     ASSERT_TRUE(driver->click(u"promoCancel"_s));

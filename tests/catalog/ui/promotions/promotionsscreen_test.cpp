@@ -49,8 +49,7 @@ void pickToday(TestSupport::WidgetDriver &driver, const QString &button, Promoti
     ASSERT_TRUE(test.waitForDialog(u"datePickerDialog"_s));
     ASSERT_TRUE(driver.click(u"datePickerAccept"_s));
     ASSERT_TRUE(test.waitForDialog(u"promotionEditorDialog"_s));
-    TestSupport::spin(
-        std::chrono::milliseconds(30)); // the picker's cover goes with the next deferred delete
+    TestSupport::settle(); // the picker's cover goes with the next deferred delete
 }
 
 } // namespace
@@ -245,6 +244,6 @@ TEST_F(PromotionsStandIn, SharingChecksTheConnectionAndPassesTheCatalogNames)
     EXPECT_TRUE(driver->isShown(u"publishConfigure"_s)); // no network configured yet
 
     screen->runMenuChoice(chips, u"desconocida"_s); // an unknown choice does nothing
-    TestSupport::spin(30ms);
+    TestSupport::settle();
     EXPECT_EQ(frame->dialogs()->count(), 1);
 }

@@ -134,7 +134,7 @@ TEST_F(PublishDialogTest, FacebookAsksWhereToOpenOnlyWhenTheAppCanOpen)
     ASSERT_EQ(launcher.asked.size(), 1);
     EXPECT_TRUE(launcher.asked[0].contains(u"href=https%3A%2F%2F"_s));
     frame->dialogs()->closeTop(std::nullopt);
-    TestSupport::spin(30ms);
+    TestSupport::settle();
     EXPECT_TRUE(launcher.opened.isEmpty());
     EXPECT_EQ(frame->dialogs()->count(), 1);
 

@@ -55,7 +55,7 @@ protected:
 TEST_F(StockPurchasesScreenTest, CashierSeesThePurchasesButRecordsNone)
 {
     open("cajero");
-    spin(std::chrono::milliseconds(10));
+    settle();
     auto *list = driver->find<QListView>(u"purchaseList"_s);
     ASSERT_TRUE(list);
     QAbstractItemModelTester tester(list->model(),
@@ -68,7 +68,7 @@ TEST_F(StockPurchasesScreenTest, CashierSeesThePurchasesButRecordsNone)
 
     purchases = Core::Json::array();
     open("admin");
-    spin(std::chrono::milliseconds(10));
+    settle();
     EXPECT_EQ(driver->text(u"purchasesEmpty"_s), u"Sin compras registradas."_s);
     EXPECT_TRUE(driver->isShown(u"registerPurchaseButton"_s));
 }

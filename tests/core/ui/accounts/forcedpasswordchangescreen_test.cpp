@@ -91,12 +91,12 @@ TEST_F(AccountsPasswordChange, AnErrorLineMovesNothing)
     driver->type(u"repeatPassword"_s, u"Mostrador2025"_s);
     driver->click(u"passwordChangeSave"_s);
     ASSERT_TRUE(driver->isShown(u"passwordChangeError"_s));
-    spin(std::chrono::milliseconds(20));
+    settle();
     EXPECT_EQ(place(field), fieldBefore);
     EXPECT_EQ(place(save), saveBefore);
     driver->typeMore(u"repeatPassword"_s, u"x"_s);
     ASSERT_FALSE(driver->isShown(u"passwordChangeError"_s));
-    spin(std::chrono::milliseconds(20));
+    settle();
     EXPECT_EQ(place(field), fieldBefore);
     EXPECT_EQ(place(save), saveBefore);
 }

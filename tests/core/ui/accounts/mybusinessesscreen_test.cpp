@@ -33,7 +33,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] {
             return screen->loadState() != Core::Ui::MyBusinessesScreen::LoadState::Pending;
         }));
-        spin(std::chrono::milliseconds(50));
+        settle();
         return screen;
     }
 };
@@ -173,7 +173,7 @@ TEST_F(AccountsBusinessesScreen, TheFailureShowsWholeAcrossTheScreen)
     for (const QSize size : {QSize(1400, 900), QSize(720, 600), QSize(400, 600)}) {
         SCOPED_TRACE(size.width());
         frame->resize(size);
-        spin(std::chrono::milliseconds(40));
+        settle();
         EXPECT_GE(text->width(),
                   text->parentWidget()->width() - 48); // the content's width, less margins
         EXPECT_GE(text->height(), text->heightForWidth(text->width())); // every line shows whole

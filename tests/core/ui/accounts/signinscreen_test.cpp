@@ -140,7 +140,7 @@ TEST_F(AccountsSignInScreen, TheRememberQuestionIsAsWideAsTheOtherAccountDialogs
     accounts.pendingEmailToRemember = u"ana@tienda.mx"_s;
     auto offer = Core::Ui::offerToRememberEmail(*store, accounts, context);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"rememberLater"_s); }));
-    spin(std::chrono::milliseconds(20));
+    settle();
     auto *content = frame->findChild<QWidget *>(u"rememberEmail"_s);
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->width(), codeWidth);

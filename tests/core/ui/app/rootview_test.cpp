@@ -104,7 +104,7 @@ TEST_F(RootGates, FollowsSignInFlagAndSignOutWithoutRebuildingOnRefresh)
 
     emit events.authEvent(); // a token refresh: same choice, same page
     emit events.authEvent();
-    spin(std::chrono::milliseconds(10));
+    settle();
     EXPECT_EQ(view->navigator()->home(), businesses.data());
     EXPECT_EQ(builds.count(u"businesses"_s), 1);
     EXPECT_EQ(signedInShownCount, 1);

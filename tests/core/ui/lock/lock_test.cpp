@@ -50,7 +50,7 @@ protected:
         navigator()->setHome(page);
         world.lock->setTimeoutMinutes(5);
         world.lock->setEnabled(true); // signed in
-        spin(10ms);
+        settle();
         field->setFocus();
     }
 
@@ -185,7 +185,7 @@ TEST_F(InactivityLockWindow, PasswordUnlockWithoutTheBackendReadsAsNoConnection)
     ASSERT_TRUE(lockShown());
     ASSERT_TRUE(waitUntil([&] { return host->screen()->mode().has_value(); }));
     ASSERT_EQ(host->screen()->mode(), Core::PinLockMode::Password);
-    spin(20ms);
+    settle();
     QWidget *submit = driver->find(u"lockSubmit"_s);
     QWidget *field = driver->find(u"lockPasswordInput"_s)->parentWidget();
     const auto place = [&](QWidget *w) { return QRect(w->mapTo(host, QPoint(0, 0)), w->size()); };
@@ -195,7 +195,7 @@ TEST_F(InactivityLockWindow, PasswordUnlockWithoutTheBackendReadsAsNoConnection)
     driver->press(u"lockPasswordInput"_s, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"lockError"_s); }, 5s));
     EXPECT_EQ(driver->text(u"lockError"_s), u"Sin conexión con el servidor. Revisa tu internet."_s);
-    spin(20ms);
+    settle();
     EXPECT_EQ(place(submit), submitBefore);
     EXPECT_EQ(place(field), fieldBefore);
     EXPECT_TRUE(lockShown());

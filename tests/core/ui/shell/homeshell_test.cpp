@@ -108,14 +108,14 @@ TEST_F(HomeShellTest, TheRailFitsAllDestinationsOnTheLowestWideWindow)
     auto *scroll = driver->find<QScrollArea>(u"navigationRailScroll"_s);
     const auto buttons = shell->findChildren<QAbstractButton *>(u"railDestination"_s);
     ASSERT_EQ(buttons.size(), 9);
-    spin(30ms);
+    settle();
     EXPECT_FALSE(driver->find<Core::Ui::NavigationRail>(u"navigationRail"_s)
                      ->isCompact()); // room from the start
     int heights[2] = {};
     for (const QSize size : {QSize(720, 600), QSize(1400, 900)}) {
         SCOPED_TRACE(u"%1x%2"_s.arg(size.width()).arg(size.height()).toStdString());
         resizeWindow(size);
-        spin(30ms);
+        settle();
         const QRect viewport = scroll->viewport()->rect();
         for (QAbstractButton *b : buttons)
             EXPECT_TRUE(
@@ -292,7 +292,7 @@ TEST_F(HomeShellTest, BackClosesTheShellAndALateDeliveryTouchesNothing)
     ASSERT_TRUE(driver->click(u"homeLeadingButton"_s));
     ASSERT_TRUE(waitUntil([&] { return *closed && shell.isNull(); }));
     delivery.releaseAll();
-    spin(30ms);
+    settle();
     EXPECT_EQ(delivery.runs, 1);
 }
 

@@ -67,7 +67,7 @@ protected:
     {
         frame->resize(size);
         waitUntil([&] { return frame->size() == size; }, 1s);
-        spin(10ms);
+        settle();
     }
 
     ShellWorld world;

@@ -72,7 +72,7 @@ TEST(UpdateBannerHidden, NoUpdateFolderMeansNoCheckAndNoSpace)
     QWidget window;
     auto *banner = new Core::Ui::UpdateBanner(std::move(o), &window);
     window.show();
-    TestSupport::spin(std::chrono::milliseconds(50));
+    TestSupport::settle();
     EXPECT_FALSE(banner->isVisible());
     EXPECT_FALSE(banner->checkTimer().isActive());
 }

@@ -66,7 +66,7 @@ TEST_F(DepositOnTheRegister, TheAmountIsAskedOnceAndCharged)
     // Shown again, the register asks nothing: the flag is gone.
     navigator()->setHome(new QWidget);
     openRegister();
-    TestSupport::spin(std::chrono::milliseconds(50));
+    TestSupport::settle();
     EXPECT_EQ(answers.asked().size(), 1);
 }
 

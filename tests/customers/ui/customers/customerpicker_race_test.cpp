@@ -68,11 +68,11 @@ protected:
     void TearDown() override
     {
         frame.navigator()->popToFirst();
-        TestSupport::spin(20ms);
+        TestSupport::settle();
         server.close();
         if (backend->requestsInFlight() > 0)
             EXPECT_TRUE(waitUntil([&] { return backend->requestsInFlight() == 0; }));
-        TestSupport::spin(20ms);
+        TestSupport::settle();
     }
 
     CustomerPickerDialog *picker() { return frame.findChild<CustomerPickerDialog *>(); }

@@ -63,7 +63,7 @@ protected:
     T *show(T *page)
     {
         navigator()->setHome(page);
-        TestSupport::spin(10ms);
+        TestSupport::settle();
         return page;
     }
 

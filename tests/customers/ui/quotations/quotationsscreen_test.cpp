@@ -104,7 +104,7 @@ TEST_F(QuotationScreens, ABusinessWithoutQuotations)
     }
     // On a 480 window the status chips wrap, each whole and inside the window.
     frame->resize(480, 600);
-    TestSupport::spin(std::chrono::milliseconds(30));
+    TestSupport::settle();
     for (const char *key : {"vigente", "cobrada", "vencida", "todas"}) {
         SCOPED_TRACE(key);
         const QWidget *chip = driver->find(u"quotationsChip_"_s + QString::fromLatin1(key));

@@ -244,7 +244,7 @@ TEST_F(Register, ACartBeingChargedIsChargedOnceAndTakesNothingMore)
     EXPECT_FALSE(charge->isEnabled());
     QTest::mouseClick(charge, Qt::LeftButton); // pressed anyway
     SaleScreenTests::clickTile(*driver, u"Corte de cabello"_s);
-    TestSupport::spin(50ms);
+    TestSupport::settle();
     EXPECT_FALSE(driver->isShown(u"paymentConfirm"_s));
     EXPECT_EQ(cart->lineCount(), 1);
 
@@ -339,7 +339,7 @@ TEST_F(Register, AQuotationBeingLoadedIsNotLoadedTwice)
     QTest::mouseClick(quotation, Qt::LeftButton);
     chosen.complete(true);
     ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
-    TestSupport::spin(50ms);
+    TestSupport::settle();
     EXPECT_EQ(loads, 1);
     EXPECT_TRUE(driver->find(u"quotationButton"_s)->isEnabled());
 }

@@ -117,7 +117,7 @@ TEST_F(PaymentDialogs, TheDialogKeepsItsHeightAcrossMethods)
     cart->addCartLine(SaleTest::product("p1", 250));
     auto result = openPayment(R"({"divisas":true,"tipos_cambio":{"USD":17.5}})");
     const auto panelHeight = [this] {
-        TestSupport::spin(std::chrono::milliseconds(20));
+        TestSupport::settle();
         return driver->find(u"paymentConfirm"_s)->window()->findChild<Core::Ui::DialogLayer *>()
             ->topPanel()->height();
     };

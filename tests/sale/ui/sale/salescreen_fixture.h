@@ -110,7 +110,7 @@ protected:
     {
         driver.reset();
         frame.reset();
-        TestSupport::spin(std::chrono::milliseconds(20));
+        TestSupport::settle();
         cart.reset();
     }
 

@@ -117,7 +117,7 @@ TEST_F(SaleScreenTest, EnterOnAnEmptyFieldAddsNothingEvenWithOneItem)
     open();
     driver->type(u"saleSearchField"_s, u"   "_s);
     driver->press(u"saleSearchField"_s, Qt::Key_Return);
-    TestSupport::spin(std::chrono::milliseconds(50));
+    TestSupport::settle();
     EXPECT_TRUE(cart->cartIsEmpty());
     EXPECT_TRUE(driver->isShown(u"ticketEmpty"_s));
     EXPECT_FALSE(driver->find(u"chargeButton"_s)->isEnabled());
@@ -242,7 +242,7 @@ TEST_F(SaleScreenTest, CartActionsShowTheirWholeTexts)
     answers.submitForm({{u"Monto"_s, u"15"_s}, {u"o porcentaje (%)"_s, QString()}});
     driver->click(u"saleDiscountButton"_s);
     ASSERT_TRUE(waitUntil([&] { return cart->saleDiscount() == 15; }));
-    TestSupport::spin(std::chrono::milliseconds(50));
+    TestSupport::settle();
     const QWidget *actions = driver->find(u"cartActions"_s);
     const QList<QToolButton *> buttons = actions->findChildren<QToolButton *>();
     ASSERT_EQ(buttons.size(), 4);
@@ -263,7 +263,7 @@ TEST_F(SaleScreenTest, ALoneCartActionTakesItsWholeRow)
     driver->type(u"saleSearchField"_s, u"corte"_s);
     driver->press(u"saleSearchField"_s, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return cart->lineCount() == 1; }));
-    TestSupport::spin(std::chrono::milliseconds(50));
+    TestSupport::settle();
     const QWidget *actions = driver->find(u"cartActions"_s);
     QList<QToolButton *> shown;
     for (QToolButton *button : actions->findChildren<QToolButton *>())
@@ -309,7 +309,7 @@ TEST_F(SaleScreenTest, TheTicketShowsItsTotalLinesAndActionsWholeAtEverySize)
         SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
         frame->resize(size);
         ASSERT_TRUE(waitUntil([&] { return screen->size().width() <= size.width(); }));
-        TestSupport::spin(std::chrono::milliseconds(50));
+        TestSupport::settle();
         if (!screen->isWideLayout())
             continue; // the sheet has its own test
         const QWidget *panel = driver->find(u"ticketPanel"_s);
@@ -354,7 +354,7 @@ TEST_F(SaleScreenTest, LayoutFollowsTheWindowSize)
             QStringLiteral("%1×%2").arg(c.window.width()).arg(c.window.height()).toStdString());
         frame->resize(c.window);
         ASSERT_TRUE(waitUntil([&] { return screen->isWideLayout() == c.wide; }));
-        TestSupport::spin(std::chrono::milliseconds(20));
+        TestSupport::settle();
         const QRect pane = screen->catalogPane()->geometry();
         const QRect ticket = screen->ticketSheet()->geometry();
         EXPECT_EQ(driver->isShown(u"agarradera-ticket"_s), !c.wide);
@@ -422,7 +422,7 @@ TEST_F(SaleScreenTest, PointsOfAnEarlierCustomerDoNotReplaceALaterOne)
     driver->click(u"customerTile"_s);
     ASSERT_TRUE(waitUntil([&] { return reads.count(u"B"_s) == 1; }));
     reads[u"A"_s].complete(json(R"({"puntos":40})"));
-    TestSupport::spin(std::chrono::milliseconds(30));
+    TestSupport::settle();
     EXPECT_EQ(driver->text(u"customerName"_s), u"Beto"_s);
     reads[u"B"_s].complete(json(R"({"puntos":7})"));
     ASSERT_TRUE(
@@ -461,7 +461,7 @@ TEST_F(SaleScreenTest, OverlappingLoadsKeepTheNewestRows)
     pending[1].complete(rows);
     ASSERT_TRUE(waitUntil([&] { return screen->catalog()->size() == 4; }));
     pending[0].complete(older);
-    TestSupport::spin(std::chrono::milliseconds(50));
+    TestSupport::settle();
     EXPECT_EQ(screen->catalog()->size(), 4);
     EXPECT_EQ(screen->catalog()->at(0).id, u"agua"_s);
 }
@@ -474,9 +474,8 @@ TEST_F(SaleScreenTest, ClosingTheScreenWhileLoadingTouchesNothing)
     navigator()->setHome(screen);
     navigator()->setHome(new QWidget); // the shell builds another tab's screen
     pending.complete(rows);
-    TestSupport::spin(std::chrono::milliseconds(50));
-    EXPECT_EQ(cart->promotions().size(),
-              1u); // the cart is the shell's: it still gets the promotions
+    // The cart is the shell's: it still gets the promotions.
+    EXPECT_TRUE(waitUntil([&] { return cart->promotions().size() == 1u; }));
 }
 
 TEST_F(SaleScreenTest, PromotionListAddsTheBuyCountOfTakeNPayM)
@@ -511,7 +510,7 @@ TEST_F(SaleScreenTest, QuestionsBeforeAddingAndWhatDismissingLeaves)
     clickTile(u"Torta"_s);
     ASSERT_TRUE(waitUntil([&] { return driver->tryFind(u"choice0"_s) != nullptr; }));
     navigator()->popToFirst();
-    TestSupport::spin(std::chrono::milliseconds(30));
+    TestSupport::settle();
     EXPECT_TRUE(cart->cartIsEmpty());
     clickTile(u"Torta"_s);
     ASSERT_TRUE(waitUntil([&] { return driver->tryFind(u"choice0"_s) != nullptr; }));
@@ -521,7 +520,7 @@ TEST_F(SaleScreenTest, QuestionsBeforeAddingAndWhatDismissingLeaves)
 
     // A membership with no customer asks for one; cancelling the picker adds nothing.
     clickTile(u"Plan mensual"_s);
-    TestSupport::spin(std::chrono::milliseconds(30));
+    TestSupport::settle();
     EXPECT_EQ(cart->lineCount(), 1);
     customers = {json(R"({"id":"c","nombre":"Ana"})")};
     clickTile(u"Plan mensual"_s);
@@ -577,7 +576,7 @@ TEST_F(SaleScreenTest, ChargeHandsTheCheckoutAHostThatOutlivesTheScreenSafely)
     EXPECT_TRUE(seen->stillShown());
     // Busy: a tile adds nothing while the sale is being charged.
     clickTile(u"Corte de cabello"_s);
-    TestSupport::spin(std::chrono::milliseconds(30));
+    TestSupport::settle();
     EXPECT_EQ(cart->lineCount(), 1);
 
     navigator()->setHome(new QWidget);
@@ -587,7 +586,7 @@ TEST_F(SaleScreenTest, ChargeHandsTheCheckoutAHostThatOutlivesTheScreenSafely)
     seen->focusScanField();
     cart->finishCharging(false);
     finish.complete(true);
-    TestSupport::spin(std::chrono::milliseconds(30));
+    TestSupport::settle();
 }
 
 TEST_F(SaleScreenTest, CompactWindowPutsTheCartActionsInTheMenu)

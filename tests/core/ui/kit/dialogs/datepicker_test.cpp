@@ -53,7 +53,7 @@ TEST_F(PickDate, OpensAtTheInitialDateWithinTheRangeAndYieldsTheChoice)
         ASSERT_TRUE(driver->click(u"datePickerAccept"_s));
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
         EXPECT_EQ(*result, c.shown);
-        spin(std::chrono::milliseconds(20));
+        settle();
     }
 }
 

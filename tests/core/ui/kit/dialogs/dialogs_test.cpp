@@ -68,7 +68,7 @@ TEST_F(UiTest, NonDismissibleDialogIgnoresEscapeAndOutsideTaps)
         Core::Ui::showDialog(frame.get(), content, {.dismissible = false, .name = u"busy"_s});
     driver->press(u"busy"_s, Qt::Key_Escape);
     QTest::mouseClick(driver->find(u"busyScrim"_s), Qt::LeftButton, {}, QPoint(3, 3));
-    spin(std::chrono::milliseconds(20));
+    settle();
     EXPECT_TRUE(driver->isShown(u"busy"_s));
     Core::Ui::closeDialogWith(frame.get(), 7);
     EXPECT_EQ(runTask(std::move(task)), std::optional<QVariant>(7));
@@ -251,7 +251,7 @@ TEST_F(Notices, TheActionIsReadableOnTheBarInBothSchemes)
         SCOPED_TRACE(dark ? "dark" : "light");
         Core::Ui::setColorSchemeOverride(dark);
         bar()->showNotice(u"Venta borrada"_s, std::chrono::seconds(10), u"Deshacer"_s, {});
-        spin(std::chrono::milliseconds(20));
+        settle();
         const QImage image = bar()->grab().toImage();
         const QColor behind = image.pixelColor(4, image.height() / 2);
         // Inside the button's frame: its label only.
@@ -334,7 +334,7 @@ TEST_F(UiTest, LockLayerCoversDialogsButNotTheUpdateBanner)
     auto dialog = Core::Ui::showDialog(frame.get(), new QLabel(u"Diálogo"_s));
     Core::Ui::showNotice(frame.get(), u"Aviso"_s);
     frame->setLockShown(true);
-    spin(std::chrono::milliseconds(10));
+    settle();
 
     const QPoint middle = frame->rect().center();
     QWidget *top = frame->childAt(middle);

@@ -167,7 +167,7 @@ TEST_F(ScreenFlowTest, TheButtonIsBusyForTheWholeFlowOnEveryPath)
         }
         frame->notices()->dismiss();
         navigator()->pop();
-        TestSupport::spin(std::chrono::milliseconds(10));
+        TestSupport::settle();
     }
 }
 

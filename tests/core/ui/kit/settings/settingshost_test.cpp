@@ -142,7 +142,7 @@ TEST_F(SettingsHostTest, ClosingWhileSavingTouchesNothing)
     ASSERT_TRUE(driver->click(u"settingsSave"_s));
     delete host;
     answer.complete(true);
-    spin(std::chrono::milliseconds(20));
+    settle();
     EXPECT_FALSE(alive);
 }
 

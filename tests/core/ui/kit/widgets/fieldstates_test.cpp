@@ -65,7 +65,7 @@ struct Form
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         QApplication::setActiveWindow(&window);
-        spin(std::chrono::milliseconds(20));
+        settle();
     }
 };
 
@@ -74,7 +74,7 @@ TEST(OutlinedFieldFocus, OnlyTheFocusedFieldShowsTheOutline)
 {
     Form form;
     form.window.setFocus();
-    spin(std::chrono::milliseconds(20));
+    settle();
     const QImage emailNever = grabbed(form.emailField);
     const QImage passwordNever = grabbed(form.passwordField);
 
@@ -85,7 +85,7 @@ TEST(OutlinedFieldFocus, OnlyTheFocusedFieldShowsTheOutline)
 
     form.password->setFocus();
     ASSERT_TRUE(waitUntil([&] { return form.password->hasFocus(); }));
-    spin(std::chrono::milliseconds(20));
+    settle();
     EXPECT_EQ(grabbed(form.emailField), emailNever); // the outline went with the focus
     EXPECT_NE(grabbed(form.passwordField), passwordNever);
 }
@@ -106,12 +106,12 @@ TEST(OutlinedFieldHeight, FieldsKeepTheirHeightAndPlaceAroundErrors)
         SCOPED_TRACE(text.toStdString());
         form.error->setText(text);
         form.error->show();
-        spin(std::chrono::milliseconds(20));
+        settle();
         EXPECT_EQ(form.emailField->geometry(), emailBefore);
         EXPECT_EQ(form.passwordField->geometry(), passwordBefore);
         EXPECT_EQ(form.error->geometry().top(), errorTop);
         form.error->hide();
-        spin(std::chrono::milliseconds(20));
+        settle();
         EXPECT_EQ(form.passwordField->geometry(), passwordBefore);
     }
 }
