@@ -2,6 +2,7 @@
 // detail's blocks only with a detail.
 #include "business/reports/reportpdf.h"
 
+#include "poppler.h"
 #include "reportsamples.h"
 
 #include <QFile>
@@ -16,35 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Poppler
-{
-    explicit Poppler(const QByteArray &pdf)
-    {
-        path = dir.filePath(u"reporte.pdf"_s);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pdf);
-    }
-    QString run(const QString &tool, QStringList arguments = {}) const
-    {
-        QProcess process;
-        arguments << path;
-        if (tool == u"pdftotext"_s)
-            arguments << u"-"_s;
-        process.start(tool, arguments);
-        EXPECT_TRUE(process.waitForFinished(20000)) << tool.toStdString();
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
-    // The text layer with every run of blanks (and the punctuation the generator maps to blanks) as
-    // one blank.
-    QString text() const
-    {
-        return run(u"pdftotext"_s).replace(QRegularExpression(u"[():\\s]+"_s), u" "_s);
-    }
-    QTemporaryDir dir;
-    QString path;
-};
+using TestSupport::Poppler;
 
 const ReportHeading kHeading{u"Tienda Lupita"_s, u"1 mar 2025 – 2 mar 2025"_s, true};
 

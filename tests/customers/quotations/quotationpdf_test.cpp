@@ -2,6 +2,7 @@
 // header repeated and the business header once, the fonts embedded, amounts in the quotation's
 // currency, and blank stored texts left out.
 #include "customers/quotations/quotationpdf.h"
+#include "poppler.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,48 +17,12 @@ using Core::Json;
 
 namespace {
 
-// Text as the PDF's text layer gives it back: the generator maps some of Manrope's punctuation
-// ("(", ")", ":") to blanks, so those count as blanks, and runs of blanks as one.
+using TestSupport::Poppler;
+
 QString plain(QString text)
 {
-    return text.replace(QRegularExpression(u"[():\\s]+"_s), u" "_s);
+    return Poppler::plain(std::move(text));
 }
-
-struct Poppler
-{
-    explicit Poppler(const QByteArray &pdf)
-    {
-        path = dir.filePath(u"cotizacion.pdf"_s);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pdf);
-    }
-    QString run(const QString &tool, QStringList arguments = {}) const
-    {
-        QProcess process;
-        arguments << path;
-        if (tool == u"pdftotext"_s)
-            arguments << u"-"_s;
-        process.start(tool, arguments);
-        EXPECT_TRUE(process.waitForFinished(20000)) << tool.toStdString();
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
-    // One page's text with runs of blanks made one.
-    QString page(int n) const
-    {
-        return plain(
-            run(u"pdftotext"_s, {u"-f"_s, QString::number(n), u"-l"_s, QString::number(n)}));
-    }
-    int pages() const
-    {
-        const QRegularExpressionMatch m =
-            QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(run(u"pdfinfo"_s));
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    }
-    QTemporaryDir dir;
-    QString path;
-};
 
 Json header(const char *currency = "MXN", double rate = 1)
 {

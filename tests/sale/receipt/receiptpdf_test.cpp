@@ -4,6 +4,7 @@
 #include "sale/receipt/receiptdocument.h"
 #include "sale/receipt/receiptprinter.h"
 
+#include "poppler.h"
 #include "support.h"
 
 #include <QFile>
@@ -18,29 +19,7 @@ using Core::Json;
 
 namespace {
 
-struct Poppler
-{
-    explicit Poppler(const QByteArray &pdf)
-    {
-        path = dir.filePath(u"ticket.pdf"_s);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pdf);
-    }
-    QString run(const QString &tool, QStringList arguments) const
-    {
-        QProcess process;
-        arguments << path;
-        if (tool == u"pdftotext"_s)
-            arguments << u"-"_s;
-        process.start(tool, arguments);
-        EXPECT_TRUE(process.waitForFinished(20000)) << tool.toStdString();
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
-    QTemporaryDir dir;
-    QString path;
-};
+using TestSupport::Poppler;
 
 Sale::ReceiptDocument saleReceipt(const char *settings, int lineCount = 3)
 {
