@@ -57,11 +57,10 @@ protected:
             delete run->rootView();
         if (server)
             server->stop();
-        if (run && run->started() && run->backend().requestsInFlight() > 0) {
+        if (run && run->started() && run->backend().requestsInFlight() > 0)
             EXPECT_TRUE(TestSupport::waitUntil(
                 [&] { return run->backend().requestsInFlight() == 0; }, 10s));
-            TestSupport::settle();
-        }
+        TestSupport::settle(); // what the last answers and the store's worker queued runs
         run.reset();
         host.reset();
         TestSupport::settle();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/cache/catalogcachememory.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -111,6 +113,10 @@ inline bool waitUntil(const std::function<bool()> &condition,
 // timer that is not due, nor for an answer from another thread or process: use waitUntil for those.
 inline void settle()
 {
+    // A decode of a kept catalog still running on a store's worker resumes its caller with a
+    // queued call: it ends first, or its caller would never resume once the store is closed.
+    waitUntil([] { return Core::detail::CatalogMemory::runsInFlight() == 0; },
+              std::chrono::seconds(10));
     QEventLoop loop;
     int idlePasses = 0;
     for (int pass = 0; pass < 1000 && idlePasses < 2; ++pass) {

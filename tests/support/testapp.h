@@ -63,10 +63,9 @@ public:
         if (m_finished)
             return;
         m_finished = true;
-        if (m_backend && m_backend->requestsInFlight() > 0) {
+        if (m_backend && m_backend->requestsInFlight() > 0)
             EXPECT_TRUE(waitUntil([this] { return m_backend->requestsInFlight() == 0; }));
-            settle(); // the resumes the last answers queued
-        }
+        settle(); // the resumes the last answers and the store's worker queued
         m_context.reset();
         m_lock.reset();
         m_backend.reset();

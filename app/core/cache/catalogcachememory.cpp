@@ -26,6 +26,8 @@ CatalogMemory::CatalogMemory(LocalStore &store) : QObject(&store), m_store(store
 CatalogMemory::~CatalogMemory()
 {
     m_worker.stop();
+    // The resumes still queued for this object are dropped with it.
+    s_runsInFlight.fetch_sub(m_pendingRuns.load());
 }
 
 CatalogMemory &CatalogMemory::of(LocalStore &store)

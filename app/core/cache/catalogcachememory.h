@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -42,6 +43,9 @@ public:
     void forget(const QString &key);
     // How many copies are kept (for tests).
     int size() const { return int(m_entries.size()); }
+    // How many runs on the worker threads of all stores have not resumed their caller yet (for
+    // tests, which let them end before they close a store).
+    static int runsInFlight() { return s_runsInFlight.load(); }
 
     // Drops a reference on the worker thread, so that freeing a large copy does not cost the UI
     // thread.
@@ -64,6 +68,8 @@ public:
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> handle)
         {
+            s_runsInFlight.fetch_add(1);
+            m_memory->m_pendingRuns.fetch_add(1);
             m_memory->m_worker.post([this, handle] {
                 {
                     // The job and its captures are gone before the UI thread resumes.
@@ -74,8 +80,15 @@ public:
                         m_error = std::current_exception();
                     }
                 }
+                CatalogMemory *memory = m_memory;
                 QMetaObject::invokeMethod(
-                    m_memory, [handle] { handle.resume(); }, Qt::QueuedConnection);
+                    memory,
+                    [memory, handle] {
+                        memory->m_pendingRuns.fetch_sub(1);
+                        s_runsInFlight.fetch_sub(1);
+                        handle.resume();
+                    },
+                    Qt::QueuedConnection);
             });
         }
         R await_resume()
@@ -97,6 +110,10 @@ protected:
 
 private:
     explicit CatalogMemory(LocalStore &store);
+
+    static inline std::atomic<int> s_runsInFlight{0};
+    // Runs of this store whose caller has not resumed yet; their resumes go with this object.
+    std::atomic<int> m_pendingRuns{0};
 
     struct Entry
     {
