@@ -57,10 +57,9 @@ protected:
             delete run->rootView();
         if (server)
             server->stop();
-        if (run && run->started() && run->backend().requestsInFlight() > 0)
-            EXPECT_TRUE(TestSupport::waitUntil(
-                [&] { return run->backend().requestsInFlight() == 0; }, 10s));
-        TestSupport::settle(); // what the last answers and the store's worker queued runs
+        // What the last answers and the store's worker queued runs, and what that starts in turn.
+        TestSupport::settleWhile(
+            [&] { return run && run->started() && run->backend().requestsInFlight() > 0; });
         run.reset();
         host.reset();
         TestSupport::settle();

@@ -108,11 +108,7 @@ protected:
         driver.reset();
         frame.reset();
         server.close();
-        if (backend && backend->requestsInFlight() > 0) {
-            EXPECT_TRUE(
-                TestSupport::waitUntil([this] { return backend->requestsInFlight() == 0; }));
-        }
-        TestSupport::settle();
+        TestSupport::settleWhile([this] { return backend && backend->requestsInFlight() > 0; });
     }
 
     bool waitFor(const QString &name)

@@ -49,9 +49,7 @@ protected:
     {
         frame.navigator()->setHome(new QWidget);
         server.close();
-        if (backend->requestsInFlight() > 0)
-            EXPECT_TRUE(TestSupport::waitUntil([&] { return backend->requestsInFlight() == 0; }));
-        TestSupport::settle();
+        TestSupport::settleWhile([&] { return backend->requestsInFlight() > 0; });
     }
 
     Core::SharedBusinessSession session() const

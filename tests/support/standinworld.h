@@ -138,10 +138,7 @@ public:
     {
         if (!backend)
             return;
-        if (backend->requestsInFlight() > 0) {
-            EXPECT_TRUE(waitUntil([this] { return backend->requestsInFlight() == 0; }));
-        }
-        settle(); // the late resumes run
+        settleWhile([this] { return backend->requestsInFlight() > 0; }); // the late resumes run
         backend.reset();
         store.reset();
     }

@@ -109,22 +109,32 @@ inline bool waitUntil(const std::function<bool()> &condition,
 }
 
 // Delivers what is already queued (posted events, queued resumes, zero timers, deferred deletes)
-// and what that queues in turn, until a whole pass finds nothing more to do. It never waits for a
-// timer that is not due, nor for an answer from another thread or process: use waitUntil for those.
+// and what that queues in turn, until a whole pass finds nothing more to do, and until nothing
+// `busy` names (requests of a backend, say) and no decode of a kept catalog on a store's worker is
+// still on its way: such a decode resumes its caller with a queued call, and the caller may send a
+// request or start another decode, so the two are waited for in turn. It never waits for a timer
+// that is not due.
+inline void settleWhile(const std::function<bool()> &busy)
+{
+    const auto working = [&] { return busy() || Core::detail::CatalogMemory::runsInFlight() > 0; };
+    for (int round = 0; round < 50; ++round) {
+        waitUntil([&] { return !working(); }, std::chrono::seconds(10));
+        QEventLoop loop;
+        int idlePasses = 0;
+        for (int pass = 0; pass < 1000 && idlePasses < 2; ++pass) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const bool worked = loop.processEvents(QEventLoop::AllEvents);
+            idlePasses = worked ? 0 : idlePasses + 1;
+        }
+        if (!working())
+            return;
+    }
+}
+
 inline void settle()
 {
-    // A decode of a kept catalog still running on a store's worker resumes its caller with a
-    // queued call: it ends first, or its caller would never resume once the store is closed.
-    waitUntil([] { return Core::detail::CatalogMemory::runsInFlight() == 0; },
-              std::chrono::seconds(10));
-    QEventLoop loop;
-    int idlePasses = 0;
-    for (int pass = 0; pass < 1000 && idlePasses < 2; ++pass) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const bool worked = loop.processEvents(QEventLoop::AllEvents);
-        idlePasses = worked ? 0 : idlePasses + 1;
-    }
+    settleWhile([] { return false; });
 }
 
 // Lets queued events run for a while. Only for checks that an answer from another thread or

@@ -63,9 +63,8 @@ public:
         if (m_finished)
             return;
         m_finished = true;
-        if (m_backend && m_backend->requestsInFlight() > 0)
-            EXPECT_TRUE(waitUntil([this] { return m_backend->requestsInFlight() == 0; }));
-        settle(); // the resumes the last answers and the store's worker queued
+        // The resumes the last answers and the store's worker queued, and what they start in turn.
+        settleWhile([this] { return m_backend && m_backend->requestsInFlight() > 0; });
         m_context.reset();
         m_lock.reset();
         m_backend.reset();
