@@ -26,15 +26,6 @@ namespace Business::Ui {
 
 namespace {
 
-QLineEdit *addLine(QVBoxLayout *column, const QString &label, const QString &name,
-                   const QString &value, QWidget *parent)
-{
-    auto *edit = new QLineEdit(value, parent);
-    edit->setObjectName(name);
-    column->addWidget(Core::Ui::outlinedFieldDecoration(label, edit));
-    return edit;
-}
-
 QPlainTextEdit *addText(QVBoxLayout *column, const QString &label, const QString &name,
                         const QString &value, int minLines, int maxLines, QWidget *parent)
 {
@@ -83,9 +74,10 @@ SupplyPurchaseDialog::SupplyPurchaseDialog(std::shared_ptr<SupplyPurchaseValues>
     QVBoxLayout *column = scroll->rows();
     column->setSpacing(12);
 
-    m_what = addLine(column, u"Qué se compró (gas, desechables, limpieza…)"_s, u"supplyWhat"_s,
-                     m_values->what, body);
-    m_amount = addLine(column, u"Monto pagado"_s, u"supplyAmount"_s, m_values->amount, body);
+    m_what = Core::Ui::addOutlinedLine(column, u"Qué se compró (gas, desechables, limpieza…)"_s,
+                                       u"supplyWhat"_s, m_values->what, body);
+    m_amount = Core::Ui::addOutlinedLine(column, u"Monto pagado"_s, u"supplyAmount"_s,
+                                         m_values->amount, body);
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setPlaceholderText(u"$"_s);
     m_comment = addText(column, u"Comentario (opcional)"_s, u"supplyComment"_s, m_values->comment,
@@ -113,10 +105,10 @@ SupplyPurchaseDialog::SupplyPurchaseDialog(std::shared_ptr<SupplyPurchaseValues>
     auto *articleColumn = new QVBoxLayout(m_articlePart);
     articleColumn->setContentsMargins(0, 0, 0, 0);
     articleColumn->setSpacing(12);
-    m_brand = addLine(articleColumn, u"Marca (opcional)"_s, u"supplyBrand"_s, m_values->brand,
-                      m_articlePart);
-    m_pieces = addLine(articleColumn, u"Cantidad (piezas)"_s, u"supplyPieces"_s, m_values->pieces,
-                       m_articlePart);
+    m_brand = Core::Ui::addOutlinedLine(articleColumn, u"Marca (opcional)"_s, u"supplyBrand"_s,
+                                        m_values->brand, m_articlePart);
+    m_pieces = Core::Ui::addOutlinedLine(articleColumn, u"Cantidad (piezas)"_s, u"supplyPieces"_s,
+                                         m_values->pieces, m_articlePart);
     m_pieces->setInputMethodHints(Qt::ImhDigitsOnly);
     m_unitCost = new QLabel(m_articlePart);
     m_unitCost->setObjectName(u"supplyUnitCost"_s);

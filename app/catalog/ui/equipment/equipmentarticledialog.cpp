@@ -11,8 +11,8 @@
 #include "core/ui/kit/widgets/itemphotothumbnail.h"
 #include "core/ui/kit/widgets/outlinedfield.h"
 
-#include <QDoubleValidator>
 #include <QCoreApplication>
+#include <QDoubleValidator>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -30,15 +30,6 @@ using namespace Qt::StringLiterals;
 namespace Catalog::Ui {
 
 namespace {
-
-QLineEdit *addLine(QVBoxLayout *column, const QString &label, const QString &name,
-                   const QString &value, QWidget *parent)
-{
-    auto *edit = new QLineEdit(value, parent);
-    edit->setObjectName(name);
-    column->addWidget(Core::Ui::outlinedFieldDecoration(label, edit));
-    return edit;
-}
 
 } // namespace
 
@@ -93,14 +84,15 @@ EquipmentArticleForm::EquipmentArticleForm(std::optional<EquipmentArticle> artic
 
     const EquipmentArticle none = Core::Json::object();
     const EquipmentArticle &a = m_article ? *m_article : none;
-    m_name = addLine(column, u"Nombre"_s, u"articleName"_s,
-                     m_article ? Core::text(a, "nombre") : initialName, body);
-    m_brand = addLine(column, u"Marca"_s, u"articleBrand"_s, Core::text(a, "marca"), body);
-    m_cost = addLine(column, u"Costo (se cobra si hay que reponerlo)"_s, u"articleCost"_s,
-                     costText(a), body);
+    m_name = Core::Ui::addOutlinedLine(column, u"Nombre"_s, u"articleName"_s,
+                                       m_article ? Core::text(a, "nombre") : initialName, body);
+    m_brand = Core::Ui::addOutlinedLine(column, u"Marca"_s, u"articleBrand"_s,
+                                        Core::text(a, "marca"), body);
+    m_cost = Core::Ui::addOutlinedLine(column, u"Costo (se cobra si hay que reponerlo)"_s,
+                                       u"articleCost"_s, costText(a), body);
     m_cost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_quantity = addLine(column, u"Cantidad"_s, u"articleQuantity"_s,
-                         m_article ? Core::text(a, "cantidad") : u"1"_s, body);
+    m_quantity = Core::Ui::addOutlinedLine(column, u"Cantidad"_s, u"articleQuantity"_s,
+                                           m_article ? Core::text(a, "cantidad") : u"1"_s, body);
     m_quantity->setInputMethodHints(Qt::ImhDigitsOnly);
     for (QLineEdit *edit : {m_name, m_brand, m_cost, m_quantity})
         connect(edit, &QLineEdit::returnPressed, this, &EquipmentArticleForm::save);

@@ -1,5 +1,9 @@
 #include "core/ui/kit/widgets/outlinedfield.h"
 
+#include <QVBoxLayout>
+
+#include <QLineEdit>
+
 #include "core/ui/kit/theme/theme.h"
 
 #include <QApplication>
@@ -163,6 +167,15 @@ void OutlinedField::paintEvent(QPaintEvent *)
 OutlinedField *outlinedFieldDecoration(const QString &label, QWidget *editor)
 {
     return new OutlinedField(label, editor);
+}
+
+QLineEdit *addOutlinedLine(QVBoxLayout *column, const QString &label, const QString &name,
+                           const QString &value, QWidget *parent)
+{
+    auto *edit = new QLineEdit(value, parent);
+    edit->setObjectName(name);
+    column->addWidget(outlinedFieldDecoration(label, edit));
+    return edit;
 }
 
 } // namespace Core::Ui

@@ -4,6 +4,9 @@
 
 class QHBoxLayout;
 
+class QLineEdit;
+class QVBoxLayout;
+
 namespace Core::Ui {
 
 // The outlined input of hand-made forms: a rounded outline (radius 28, 1 px; 2 px in the primary
@@ -45,5 +48,9 @@ private:
 
 // Wraps `editor` in the outlined decoration with `label`.
 OutlinedField *outlinedFieldDecoration(const QString &label, QWidget *editor);
+
+// A line edit named `name`, holding `value`, outlined with `label` at the end of `column`.
+QLineEdit *addOutlinedLine(QVBoxLayout *column, const QString &label, const QString &name,
+                           const QString &value, QWidget *parent);
 
 } // namespace Core::Ui
