@@ -109,12 +109,23 @@ void CatalogGridView::setModel(QAbstractItemModel *model)
                 &CatalogGridView::placeAfterCountChange);
 }
 
-// Tiles whose item changed are repainted; the list view's own handling would also lay every item
+// Tiles whose item changed are repainted. A range (a new result over the rows shown, photos for
+// every row) is not walked tile by tile, which costs a step per row changed: when it reaches the
+// tiles in view, the grid is painted again. The list view's own handling would also lay every item
 // out again on a later turn of the event loop and paint the whole grid a second time.
 void CatalogGridView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                   const QList<int> &roles)
 {
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    if (topLeft == bottomRight) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const int height = cell().height();
+    const int perLine = columns();
+    const int firstShown = verticalOffset() / height * perLine;
+    const int lastShown = ((verticalOffset() + viewport()->height()) / height + 1) * perLine - 1;
+    if (bottomRight.row() >= firstShown && topLeft.row() <= lastShown)
+        viewport()->update();
 }
 
 // Rows that come or go change the scroll range at once: the list view's own handling would lay
