@@ -7,6 +7,7 @@
 #include "catalog/ui/items/catalogsectionscreen.h"
 #include "catalog/ui/items/catalogtab.h"
 #include "fakeclock.h"
+#include "heapsettings.h"
 #include "inprocessbackend.h"
 #include "sale/cart/cart.h"
 #include "sale/selling/lineedits.h"
@@ -26,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
@@ -470,6 +472,7 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
                                std::chrono::seconds(120));
         screen->repaint();
         if (withCatalog) {
+            QThreadPool::globalInstance()->waitForDone();
             const double saleOnlyHeapMb = heapInUseMb();
             const double saleOnlyMb = residentMb();
             std::unique_ptr<QWidget> catalogTab(
@@ -489,6 +492,9 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
                                    std::chrono::seconds(120));
             catalogTab->repaint();
             QCoreApplication::processEvents();
+            // What the program holds once the work the openings left on pooled threads (freeing
+            // the rows read, as each screen lets them go after keeping its own form) has ended.
+            QThreadPool::globalInstance()->waitForDone();
             wholeMb = residentMb();
             wholeHeapMb = heapInUseMb();
             catalogHeapMb = wholeHeapMb - saleOnlyHeapMb;
@@ -555,6 +561,7 @@ BENCHMARK(BM_OpenSaleTabFromKeptCopy)
 
 int main(int argc, char **argv)
 {
+    HeapSettings::apply(); // as the program starts: its memory is one of the figures
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
