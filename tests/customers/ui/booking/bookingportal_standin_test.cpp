@@ -21,11 +21,11 @@ using TestSupport::waitUntil;
 
 namespace {
 
-const char kChair[] = "d0000000-0000-4000-8000-000000000781";
-const char kCut[] = "d0000000-0000-4000-8000-000000000791";
+using TestSupport::kPortalChair;
+using TestSupport::kPortalCut;
 
-// The demo business with its booking page and book on, one chair open every day 09:00-18:00 and
-// a 30-minute cut. The customer's device is not signed in; the device runs in the business's zone.
+// The demo business taking bookings. The customer's device is not signed in; the device runs in the
+// business's zone.
 class BookingPortalStandIn : public CustomersStandIn
 {
 protected:
@@ -34,23 +34,7 @@ protected:
         CustomersStandIn::SetUp();
         if (IsSkipped())
             return;
-        const std::string a = kDemoTenant;
-        db->exec("UPDATE public.tenants SET configuracion = jsonb_set(jsonb_set("
-                 "coalesce(configuracion, '{}'), '{modulos,agenda}', 'true'), '{portal}', "
-                 "'{\"activo\": true}') WHERE id = '" +
-                 a +
-                 "';"
-                 "INSERT INTO public.servicios (id, tenant_id, nombre, duracion_minutos, precio) "
-                 "VALUES ('" +
-                 kCut + "', '" + a +
-                 "', 'Corte', 30, 120);"
-                 "INSERT INTO public.recursos (id, tenant_id, sucursal_id, nombre) VALUES ('" +
-                 kChair + "', '" + a + "', '" + kDemoBranch +
-                 "', 'Silla 1');"
-                 "INSERT INTO public.disponibilidad_recurso (tenant_id, recurso_id, dia_semana, "
-                 "hora_inicio, hora_fin) SELECT '" +
-                 a + "'::uuid, '" + kChair +
-                 "'::uuid, d, '09:00', '18:00' FROM generate_series(0, 6) d;");
+        TestSupport::openDemoBookingPage(*db);
         m_zone.emplace("America/Mexico_City");
     }
     void TearDown() override
@@ -60,7 +44,7 @@ protected:
     }
 
     Customers::PortalBackend portal() { return Customers::PortalBackend(*backend, clock); }
-    BookingTests::PortalSteps steps() { return {*driver, page}; }
+    TestSupport::PortalSteps steps() { return {*driver, page}; }
 
     // The page of `tenant`, once its business has answered.
     void open(const QString &tenant = QString::fromLatin1(kDemoTenant))
@@ -71,11 +55,7 @@ protected:
     // Tomorrow's first free time chosen (today's may all be past) and the fields filled in.
     void chooseTomorrowsFirstTime()
     {
-        steps().chooseService(0);
-        steps().tapAndWaitForTimes(u"portalDayForward"_s);
-        ASSERT_TRUE(driver->isShown(u"portalSlot0"_s));
-        steps().chooseTime(0);
-        steps().fillIn(u"Lucia Perez"_s, u"55 9876 1234"_s, {});
+        steps().chooseTomorrowsFirstTime(u"Lucia Perez"_s, u"55 9876 1234"_s);
     }
     std::string count(const std::string &from) const
     {
@@ -132,7 +112,7 @@ TEST_F(BookingPortalStandIn, ACustomerBooksWithoutAnAccountAndTheBookSeesItLive)
     book.select(u"estado, origen, recurso_id"_s).eq(u"origen"_s, u"portal"_s);
     const Json rows = runTask(staff.backend->run(std::move(book)));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]["recurso_id"], kChair);
+    EXPECT_EQ(rows[0]["recurso_id"], kPortalChair);
     ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }));
     EXPECT_EQ(changes[0].eventType, u"INSERT"_s);
     EXPECT_EQ(changes[0].newRecord["origen"], "portal");
@@ -147,15 +127,15 @@ TEST_F(BookingPortalStandIn, ATimeTakenMeanwhileIsReadAgainAndTheFieldsStay)
 {
     open();
     chooseTomorrowsFirstTime();
-    const Json times = runTask(portal().loadSlots(QString::fromLatin1(kDemoTenant),
-                                                  QString::fromLatin1(kCut), page->chosenDay()));
+    const Json times = runTask(portal().loadSlots(
+        QString::fromLatin1(kDemoTenant), QString::fromLatin1(kPortalCut), page->chosenDay()));
     ASSERT_FALSE(times.empty());
     const std::string start = times[0]["inicio"].get<std::string>();
     const QString takenText = driver->text(u"portalSlot0"_s);
     db->exec("INSERT INTO citas (tenant_id, sucursal_id, recurso_id, servicio_id, fecha_inicio, "
              "fecha_fin, estado) VALUES ('" +
-             std::string(kDemoTenant) + "', '" + kDemoBranch + "', '" + kChair + "', '" + kCut +
-             "', '" + start + "', '" + start +
+             std::string(kDemoTenant) + "', '" + kDemoBranch + "', '" + kPortalChair + "', '" +
+             kPortalCut + "', '" + start + "', '" + start +
              "'::timestamptz + interval '30 minutes', 'confirmada')");
     const int loads = page->finishedSlotLoads();
     steps().book();

@@ -106,7 +106,7 @@ protected:
     std::unique_ptr<Backend::BackendClient> backend;
     std::map<QString, std::deque<ScriptedReply>> answers;
     std::vector<std::pair<QString, Json>> calls;
-    BookingTests::PortalSteps steps() { return {*driver, page}; }
+    TestSupport::PortalSteps steps() { return {*driver, page}; }
 
     TestSupport::DeviceZone zone{"America/Mexico_City"};
     BookingPortalPage *page = nullptr;

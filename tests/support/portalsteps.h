@@ -2,6 +2,8 @@
 
 #include "customers/ui/booking/bookingportalpage.h"
 
+#include "standinworld.h"
+
 #include "support.h"
 #include "widgetdriver.h"
 
@@ -9,11 +11,37 @@
 
 #include <gtest/gtest.h>
 
-namespace BookingTests {
+namespace TestSupport {
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using TestSupport::waitUntil;
+
+inline constexpr char kPortalChair[] = "d0000000-0000-4000-8000-000000000781";
+inline constexpr char kPortalCut[] = "d0000000-0000-4000-8000-000000000791";
+
+// The demo business with its booking page and book on, one chair open every day 09:00-18:00 and
+// a 30-minute cut (the stand-in's business zone is Mexico City's).
+inline void openDemoBookingPage(const TestDatabase &db)
+{
+    const std::string a = kDemoTenant;
+    db.exec("UPDATE public.tenants SET configuracion = jsonb_set(jsonb_set("
+            "coalesce(configuracion, '{}'), '{modulos,agenda}', 'true'), '{portal}', "
+            "'{\"activo\": true}') WHERE id = '" +
+            a +
+            "';"
+            "INSERT INTO public.servicios (id, tenant_id, nombre, duracion_minutos, precio) "
+            "VALUES ('" +
+            kPortalCut + "', '" + a +
+            "', 'Corte', 30, 120);"
+            "INSERT INTO public.recursos (id, tenant_id, sucursal_id, nombre) VALUES ('" +
+            kPortalChair + "', '" + a + "', '" + kDemoBranch +
+            "', 'Silla 1');"
+            "INSERT INTO public.disponibilidad_recurso (tenant_id, recurso_id, dia_semana, "
+            "hora_inicio, hora_fin) SELECT '" +
+            a + "'::uuid, '" + kPortalChair +
+            "'::uuid, d, '09:00', '18:00' FROM generate_series(0, 6) d;");
+}
 
 // A customer's steps on the booking page, each waiting for what the page reads after it.
 class PortalSteps
@@ -39,6 +67,15 @@ public:
     {
         ASSERT_TRUE(m_driver.click(u"portalSlot"_s + QString::number(index)));
     }
+    // Tomorrow's first free time (today's may all be past) with the fields filled in.
+    void chooseTomorrowsFirstTime(const QString &name, const QString &phone)
+    {
+        chooseService(0);
+        tapAndWaitForTimes(u"portalDayForward"_s);
+        ASSERT_TRUE(m_driver.isShown(u"portalSlot0"_s));
+        chooseTime(0);
+        fillIn(name, phone, {});
+    }
     void fillIn(const QString &name, const QString &phone, const QString &email)
     {
         m_driver.type(u"portalName"_s, name);
@@ -59,4 +96,4 @@ private:
     Customers::Ui::BookingPortalPage *m_page;
 };
 
-} // namespace BookingTests
+} // namespace TestSupport
