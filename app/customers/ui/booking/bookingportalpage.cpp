@@ -128,7 +128,10 @@ BookingPortalPage::BookingPortalPage(PortalBackend portal, QString tenantId, QWi
     centring->setContentsMargins(16, 16, 16, 16);
     auto *columnWidget = new QWidget(content);
     columnWidget->setMaximumWidth(kBodyWidth);
-    centring->addWidget(columnWidget, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // The column takes all the width up to its most; the two sides share what is left.
+    centring->addStretch(1);
+    centring->addWidget(columnWidget, 1000);
+    centring->addStretch(1);
     scroll->setWidget(content);
     auto *column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 0, 0, 0);
@@ -273,6 +276,10 @@ QCoro::Task<> BookingPortalPage::bookPortalSlot()
 {
     if (m_booking.running() || !m_service || !m_time)
         co_return;
+    // The busy button gives its focus to the page, not to the next chip up the scrolling column,
+    // so the page stays where the customer is looking.
+    if (m_bookButton->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     auto flow = m_booking.start(m_bookButton);
     PortalBookingRequest request{m_tenantId,      Core::text(*m_service, Wire::id),
                                  *m_time,         m_name->text(),

@@ -15,6 +15,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -229,10 +231,18 @@ TEST_F(BookingPortalScripted, TheButtonSaysVerificandoUntilTheConfirmationShows)
     steps().chooseService(0);
     steps().chooseTime(1);
     steps().fillIn(u"Ana"_s, u"5512345678"_s, {});
+    // On a phone the button is below the fold; the page must stay there while it works.
+    frame->resize(400, 500);
+    TestSupport::settle();
+    auto *scroll = driver->find<QScrollArea>(u"portalScroll"_s);
+    scroll->ensureWidgetVisible(driver->find(u"portalBook"_s));
+    const int scrolledTo = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolledTo, 0);
     ASSERT_TRUE(driver->click(u"portalBook"_s));
     ASSERT_TRUE(waitUntil([&] { return sentTo(u"portal_reto"_s).size() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return driver->text(u"portalBook"_s) == u"Verificando…"_s; }));
     EXPECT_FALSE(driver->find(u"portalBook"_s)->isEnabled());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolledTo);
     EXPECT_TRUE(sentTo(u"portal_reservar"_s).empty()) << "still solving";
 
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"portalConfirmation"_s); }));
