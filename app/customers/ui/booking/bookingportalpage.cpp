@@ -284,6 +284,8 @@ QCoro::Task<> BookingPortalPage::bookPortalSlot()
     PortalBookingRequest request{m_tenantId,      Core::text(*m_service, Wire::id),
                                  *m_time,         m_name->text(),
                                  m_phone->text(), m_email->text()};
+    // The confirmation names the service booked, whatever is tapped while it is sent.
+    const QString serviceName = Core::text(*m_service, Wire::nombre);
     bool taken = false;
     try {
         auto sending = m_portal.submitBooking(std::move(request));
@@ -291,6 +293,7 @@ QCoro::Task<> BookingPortalPage::bookPortalSlot()
         if (!flow.alive())
             co_return;
         m_booked = booked;
+        m_bookedService = serviceName;
     } catch (const std::exception &error) {
         if (!flow.alive())
             co_return;
@@ -328,8 +331,7 @@ void BookingPortalPage::showAll()
     const bool booked = !m_error && m_business && m_booked;
     m_confirmation->setVisible(booked);
     if (booked)
-        m_confirmationText->setText(portalConfirmationText(
-            m_service ? Core::text(*m_service, Wire::nombre) : QString(), *m_booked));
+        m_confirmationText->setText(portalConfirmationText(m_bookedService, *m_booked));
     m_steps->setVisible(!m_error && m_business && !m_booked);
 
     const Core::Json services = m_business ? servicesOf(*m_business) : Core::Json::array();

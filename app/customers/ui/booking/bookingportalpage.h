@@ -59,6 +59,7 @@ private:
     std::optional<Core::Json> m_slots;
     std::optional<Core::Json> m_time;
     std::optional<Core::Json> m_booked;
+    QString m_bookedService;
     int m_finishedSlotLoads = 0;
     int m_finishedBookings = 0;
 

@@ -265,3 +265,22 @@ TEST_F(BookingPortalScripted, ABusinessThatDoesNotAnswerShowsWhyInPlaceOfTheStep
     EXPECT_FALSE(driver->isShown(u"portalServices"_s));
     EXPECT_EQ(sentTo(u"portal_negocio"_s).at(0), (Json{{"p_tenant_id", "tenant-a"}}));
 }
+
+// Where the clocks change, 24 hours back from a midnight after the change is still the day
+// before it: stepping by hours would skip a day. The arrows step calendar days.
+TEST_F(BookingPortalScripted, TheDayArrowsStepCalendarDaysAcrossAChangeOfTheClocks)
+{
+    TestSupport::DeviceZone chicago("America/Chicago"); // clocks forward on 8 March 2026
+    clock.set(QDateTime(QDate(2026, 3, 7), QTime(18, 0), Qt::UTC));
+    open();
+    steps().chooseService(0);
+    for (const char *arrow :
+         {"portalDayForward", "portalDayForward", "portalDayBack", "portalDayBack"})
+        steps().tapAndWaitForTimes(QString::fromLatin1(arrow));
+    std::vector<std::string> days;
+    for (const Json &sent : sentTo(u"portal_disponibilidad"_s))
+        days.push_back(sent["p_fecha"].get<std::string>());
+    EXPECT_EQ(days, (std::vector<std::string>{"2026-03-07", "2026-03-08", "2026-03-09",
+                                              "2026-03-08", "2026-03-07"}));
+    EXPECT_FALSE(driver->find(u"portalDayBack"_s)->isEnabled());
+}
