@@ -7,6 +7,7 @@
 
 #include "clientfixture.h"
 #include "devicezone.h"
+#include "failuretext.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -52,16 +53,6 @@ Customers::PortalBookingRequest request()
             u" Ana López "_s,
             u"(55) 1234-5678"_s,
             QString()};
-}
-
-QString failureOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const std::exception &failure) {
-        return Core::translateBackendError(failure);
-    }
-    return u"(no failure)"_s;
 }
 
 } // namespace
@@ -125,7 +116,8 @@ TEST(PortalBooking, BooksWithoutAChallengeOnlyWhenTheBackendHasNoChallengeFuncti
         SCOPED_TRACE(c.name);
         PortalScript script;
         script.answers[u"portal_reto"_s] = c.challenge;
-        const QString shown = failureOf([&] { runTask(script.portal().submitBooking(request())); });
+        const QString shown =
+            BookingTests::failureText([&] { runTask(script.portal().submitBooking(request())); });
         if (c.shown) {
             EXPECT_EQ(shown, QString::fromUtf8(c.shown));
         }

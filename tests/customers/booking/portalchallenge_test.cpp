@@ -3,6 +3,7 @@
 
 #include "core/errors/failures.h"
 
+#include "failuretext.h"
 #include "fakeclock.h"
 #include "support.h"
 
@@ -39,16 +40,6 @@ private:
     int m_turns = 0;
     std::function<void(int)> m_onTurn;
 };
-
-QString failureText(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Core::Failure &failure) {
-        return failure.text();
-    }
-    return u"(no failure)"_s;
-}
 
 } // namespace
 
@@ -102,7 +93,7 @@ TEST(PortalChallenge, GivesUpOnTooHardAChallengeAndAfterItsTimeLimit)
     for (int difficulty : {9, 64, -1}) {
         SCOPED_TRACE(difficulty);
         LoopTurns loop;
-        EXPECT_EQ(failureText([&] {
+        EXPECT_EQ(BookingTests::failureText([&] {
                       runTask(Customers::solvePortalChallenge(u"abc"_s, difficulty, clock));
                   }),
                   unverifiable);
@@ -121,7 +112,7 @@ TEST(PortalChallenge, GivesUpOnTooHardAChallengeAndAfterItsTimeLimit)
             clock.advance(2s);
         }
     });
-    EXPECT_EQ(failureText([&] {
+    EXPECT_EQ(BookingTests::failureText([&] {
                   runTask(Customers::solvePortalChallenge(
                       QString::fromLatin1(kSeed), Customers::kHighestChallengeDifficulty, clock));
               }),

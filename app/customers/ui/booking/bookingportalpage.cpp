@@ -34,6 +34,17 @@ QLabel *stepTitle(const QString &text, QWidget *parent)
     return title;
 }
 
+// A step shown once the one before it is done: a gap of 16 above it, its title first.
+QVBoxLayout *laterStep(QWidget *step, const QString &objectName, const QString &title)
+{
+    step->setObjectName(objectName);
+    auto *column = new QVBoxLayout(step);
+    column->setContentsMargins(0, kStepGap, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(stepTitle(title, step));
+    return column;
+}
+
 QLabel *wrappedText(const QString &objectName, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -175,11 +186,7 @@ BookingPortalPage::BookingPortalPage(PortalBackend portal, QString tenantId, QWi
     steps->addWidget(m_serviceChips);
 
     m_dayStep = new QWidget(m_steps);
-    m_dayStep->setObjectName(u"portalDayStep"_s);
-    auto *day = new QVBoxLayout(m_dayStep);
-    day->setContentsMargins(0, kStepGap, 0, 0);
-    day->setSpacing(8);
-    day->addWidget(stepTitle(u"2. Elige día y hora"_s, m_dayStep));
+    auto *day = laterStep(m_dayStep, u"portalDayStep"_s, u"2. Elige día y hora"_s);
     auto *dayRow = new QHBoxLayout;
     m_dayBack =
         dayArrow(Core::Ui::Icon::ChevronLeft, u"Día anterior"_s, u"portalDayBack"_s, m_dayStep);
@@ -200,11 +207,7 @@ BookingPortalPage::BookingPortalPage(PortalBackend portal, QString tenantId, QWi
     connect(m_dayForward, &QToolButton::clicked, this, [this] { stepDay(1); });
 
     m_detailsStep = new QWidget(m_steps);
-    m_detailsStep->setObjectName(u"portalDetailsStep"_s);
-    auto *details = new QVBoxLayout(m_detailsStep);
-    details->setContentsMargins(0, kStepGap, 0, 0);
-    details->setSpacing(8);
-    details->addWidget(stepTitle(u"3. Tus datos"_s, m_detailsStep));
+    auto *details = laterStep(m_detailsStep, u"portalDetailsStep"_s, u"3. Tus datos"_s);
     m_name = addField(details, u"Nombre"_s, u"portalName"_s, Qt::ImhNone, m_detailsStep);
     m_phone = addField(details, u"Teléfono (10 dígitos)"_s, u"portalPhone"_s,
                        Qt::ImhDialableCharactersOnly, m_detailsStep);
