@@ -44,6 +44,9 @@ QCoro::Task<Core::Json> PortalBackend::loadSlots(QString tenantId, QString servi
 
 QCoro::Task<std::optional<Core::Json>> PortalBackend::fetchChallenge(QString tenantId)
 {
+    // The page that holds this object may close while the call runs: only the run's own client
+    // and clock are used after the first wait.
+    const Core::Clock &clock = m_clock;
     Core::Json challenge;
     try {
         auto calling =
@@ -55,7 +58,7 @@ QCoro::Task<std::optional<Core::Json>> PortalBackend::fetchChallenge(QString ten
         throw;
     }
     auto solving = solvePortalChallenge(Core::text(challenge, Wire::semilla),
-                                        int(Core::number(challenge, Wire::dificultad)), m_clock);
+                                        int(Core::number(challenge, Wire::dificultad)), clock);
     const qint64 solution = co_await solving;
     Core::Json params = Core::Json::object();
     params[Wire::p_reto] = member(challenge, Wire::id);
@@ -65,6 +68,7 @@ QCoro::Task<std::optional<Core::Json>> PortalBackend::fetchChallenge(QString ten
 
 QCoro::Task<Core::Json> PortalBackend::submitBooking(PortalBookingRequest request)
 {
+    Backend::BackendClient &backend = m_backend; // see fetchChallenge
     auto fetching = fetchChallenge(request.tenantId);
     const std::optional<Core::Json> challenge = co_await fetching;
     Core::Json params = {
@@ -78,7 +82,7 @@ QCoro::Task<Core::Json> PortalBackend::submitBooking(PortalBookingRequest reques
     };
     if (challenge)
         params.update(*challenge);
-    auto booking = m_backend.rpc(u"portal_reservar"_s, std::move(params));
+    auto booking = backend.rpc(u"portal_reservar"_s, std::move(params));
     co_return co_await booking;
 }
 

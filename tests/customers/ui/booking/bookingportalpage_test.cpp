@@ -284,3 +284,22 @@ TEST_F(BookingPortalScripted, TheDayArrowsStepCalendarDaysAcrossAChangeOfTheCloc
                                               "2026-03-08", "2026-03-07"}));
     EXPECT_FALSE(driver->find(u"portalDayBack"_s)->isEnabled());
 }
+
+// The page can close while the challenge is being solved; the search, the booking it sends and its
+// answer must not touch the page or its calls' object (ASan flags any late access).
+TEST_F(BookingPortalScripted, ClosingThePageWhileItVerifiesTouchesNothing)
+{
+    answers[u"portal_reto"_s] = {ScriptedReply::json(
+        200, R"({"id":"reto-4","semilla":"3f2a9c0d5e8b41f7a6c2d9e0b3f1a4c7","dificultad":4})")};
+    open();
+    steps().chooseService(0);
+    steps().chooseTime(0);
+    steps().fillIn(u"Ana"_s, u"5512345678"_s, {});
+    ASSERT_TRUE(driver->click(u"portalBook"_s));
+    ASSERT_TRUE(waitUntil([&] { return driver->text(u"portalBook"_s) == u"Verificando…"_s; }));
+    navigator()->setHome(new QWidget);
+    TestSupport::settle();
+    EXPECT_TRUE(waitUntil([&] {
+        return server.answered() == int(calls.size()) && sentTo(u"portal_reservar"_s).size() == 1;
+    }));
+}
