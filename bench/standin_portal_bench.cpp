@@ -102,8 +102,11 @@ bool setUp()
                "', d, '06:00', '22:00' FROM generate_series(0, 6) d;";
     g_world->db->exec(sql);
     g_world->dir = std::make_unique<QTemporaryDir>();
-    g_world->gateway = std::make_unique<StandIn::Gateway>(StandIn::GatewayOptions{
-        QString::fromStdString(g_world->db->conninfo()), g_world->dir->path(), 8});
+    StandIn::GatewayOptions options;
+    options.conninfo = QString::fromStdString(g_world->db->conninfo());
+    options.dataFolder = g_world->dir->path();
+    options.workers = 8;
+    g_world->gateway = std::make_unique<StandIn::Gateway>(options);
     g_world->gateway->listen();
     return true;
 }
