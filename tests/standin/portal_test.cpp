@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <future>
 #include <set>
 
 using namespace StandInTests;
@@ -285,6 +286,56 @@ TEST_F(PortalStandIn, StartsAreCheckedAgainWhateverOffsetTheyCarry)
     again["p_servicio_id"] = MassageA;
     again["p_inicio"] = localStart(8, "11:30");
     EXPECT_EQ(errorOf(book(again)), "23P01:Ese horario ya está ocupado para este recurso.");
+}
+
+TEST_F(PortalStandIn, OfEightConcurrentBookingsOfOneSlotOneIsKept)
+{
+    // Eight customers press "Reservar" on the same free slot at once: one gets it, the others are
+    // told it is taken (so their pages reload the day), and the book holds one appointment.
+    const std::string start = localStart(11, "13:00");
+    std::vector<QByteArray> requests;
+    for (int i = 0; i < 8; ++i) {
+        Json params = booking(start);
+        params["p_telefono"] = "55000002" + std::to_string(10 + i);
+        const Challenge c = solvedChallenge(Ids::tenantA);
+        params["p_reto"] = c.id;
+        params["p_solucion"] = c.answer;
+        const QByteArray body = QByteArray::fromStdString(params.dump());
+        requests.push_back(
+            "POST /rest/v1/rpc/portal_reservar HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
+            http().key().toUtf8() + "\r\nAuthorization: Bearer " + http().key().toUtf8() +
+            "\r\nContent-Type: application/json\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+    const quint16 port = quint16(QUrl(gateway().baseUrl()).port());
+    const std::vector<RawResponse> answers = offThread([&] {
+        std::vector<std::future<RawResponse>> sent;
+        for (const QByteArray &request : requests)
+            sent.push_back(std::async(std::launch::async, [&request, port] {
+                RawClient c(port);
+                c.send(request);
+                return c.read();
+            }));
+        std::vector<RawResponse> out;
+        for (auto &f : sent)
+            out.push_back(f.get());
+        return out;
+    });
+    int booked = 0;
+    for (const RawResponse &r : answers) {
+        if (r.status == 200) {
+            ++booked;
+            continue;
+        }
+        const Json j = Json::parse(r.body.toStdString(), nullptr, false);
+        EXPECT_EQ(r.status, 400) << r.body.toStdString();
+        EXPECT_EQ(j.value("code", ""), "23P01") << r.body.toStdString();
+        EXPECT_EQ(j.value("message", ""), "Ese horario ya está ocupado para este recurso.");
+    }
+    EXPECT_EQ(booked, 1);
+    EXPECT_EQ(db().scalar(std::string("SELECT count(*) FROM public.citas WHERE recurso_id = '") +
+                          ChairA + "' AND fecha_inicio = '" + start + "'"),
+              "1");
 }
 
 TEST_F(PortalStandIn, AFourthPendingBookingOfOnePhoneIsRefused)
