@@ -64,7 +64,7 @@ $$;
 
 -- A calendar date written "yyyy-MM-dd", or NULL.
 CREATE FUNCTION privado.fecha_o_nula(t text) RETURNS date
-LANGUAGE plpgsql IMMUTABLE AS $$
+LANGUAGE plpgsql STABLE AS $$
 BEGIN
     IF t !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' THEN
         RETURN NULL;
@@ -77,7 +77,7 @@ $$;
 
 -- An instant written in ISO 8601 with its offset ("Z" or ±hh[:mm]), or NULL.
 CREATE FUNCTION privado.instante_o_nulo(t text) RETURNS timestamptz
-LANGUAGE plpgsql IMMUTABLE AS $$
+LANGUAGE plpgsql STABLE AS $$
 BEGIN
     IF t !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}[T ][0-9]{2}:[0-9]{2}(:[0-9]{2}(\.[0-9]{1,6})?)?(Z|[+-][0-9]{2}(:?[0-9]{2})?)$' THEN
         RETURN NULL;
