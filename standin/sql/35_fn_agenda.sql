@@ -11,7 +11,10 @@
 -- by resource name. An inactive or unknown service has no slots.
 CREATE FUNCTION privado.horarios_libres(p_tenant uuid, p_servicio_id uuid, p_fecha date)
 RETURNS TABLE (inicio timestamptz, fin timestamptz, recurso_id uuid, recurso_nombre text)
-LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
+LANGUAGE plpgsql STABLE SET search_path = public, pg_temp AS $$
+BEGIN
+    -- one statement, so its plan is kept between calls
+    RETURN QUERY
     WITH servicio AS (
         SELECT make_interval(mins => coalesce(s.duracion_minutos, 30)) AS duracion
           FROM public.servicios s
@@ -45,7 +48,8 @@ LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
             WHERE ci.recurso_id = h.recurso_id
               AND ci.estado IN ('pendiente', 'confirmada', 'en_curso')
               AND tstzrange(ci.fecha_inicio, ci.fecha_fin, '[)') && tstzrange(h.inicio, h.fin, '[)'))
-     ORDER BY h.inicio, h.recurso_nombre, h.recurso_id
+     ORDER BY h.inicio, h.recurso_nombre, h.recurso_id;
+END
 $$;
 
 -- The book's free slots: any member of the service's business; another business's service is

@@ -64,7 +64,7 @@ $$;
 
 -- A calendar date written "yyyy-MM-dd", or NULL.
 CREATE FUNCTION privado.fecha_o_nula(t text) RETURNS date
-LANGUAGE plpgsql IMMUTABLE AS $$
+LANGUAGE plpgsql STABLE AS $$
 BEGIN
     IF t !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' THEN
         RETURN NULL;
@@ -77,7 +77,7 @@ $$;
 
 -- An instant written in ISO 8601 with its offset ("Z" or ±hh[:mm]), or NULL.
 CREATE FUNCTION privado.instante_o_nulo(t text) RETURNS timestamptz
-LANGUAGE plpgsql IMMUTABLE AS $$
+LANGUAGE plpgsql STABLE AS $$
 BEGIN
     IF t !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}[T ][0-9]{2}:[0-9]{2}(:[0-9]{2}(\.[0-9]{1,6})?)?(Z|[+-][0-9]{2}(:?[0-9]{2})?)$' THEN
         RETURN NULL;
@@ -85,6 +85,63 @@ BEGIN
     RETURN t::timestamptz;
 EXCEPTION WHEN others THEN
     RETURN NULL;
+END
+$$;
+
+-- Limits of the booking page's calls (settings of the stand-in): per function, at most `maximo`
+-- calls in a fixed window of `ventana` seconds for each client address, business, or phone within
+-- a business. Functions of one `grupo` share their counts.
+CREATE TABLE privado.portal_limites (
+    funcion text    NOT NULL,
+    por     text    NOT NULL CONSTRAINT portal_limites_por_valido CHECK (por IN ('direccion', 'negocio', 'telefono')),
+    grupo   text    NOT NULL,
+    maximo  integer NOT NULL,
+    ventana integer NOT NULL CONSTRAINT portal_limites_ventana_positiva CHECK (ventana > 0),
+    mensaje text    NOT NULL,
+    PRIMARY KEY (funcion, por)
+);
+ALTER TABLE privado.portal_limites ENABLE ROW LEVEL SECURITY;
+REVOKE ALL ON privado.portal_limites FROM PUBLIC;
+
+INSERT INTO privado.portal_limites (funcion, por, grupo, maximo, ventana, mensaje) VALUES
+    ('portal_negocio',        'direccion', 'portal_consulta', 120, 600,   'Demasiadas consultas; intenta en unos minutos.'),
+    ('portal_disponibilidad', 'direccion', 'portal_consulta', 120, 600,   'Demasiadas consultas; intenta en unos minutos.'),
+    ('portal_reto',           'direccion', 'portal_reto',     30,  600,   'Demasiadas reservas; intenta más tarde.'),
+    ('portal_reto',           'negocio',   'portal_reto',     300, 3600,  'Demasiadas reservas; intenta más tarde.'),
+    ('portal_reservar',       'direccion', 'portal_reservar', 10,  3600,  'Demasiadas reservas; intenta más tarde.'),
+    ('portal_reservar',       'telefono',  'portal_reservar', 5,   86400, 'Demasiadas reservas; intenta más tarde.'),
+    ('portal_reservar',       'negocio',   'portal_reservar', 200, 86400, 'Demasiadas reservas; intenta más tarde.');
+
+-- Counts one call of a booking page function (p_args: its parameters as sent) from the client
+-- address p_direccion against the limits above; over one, PT429 with the seconds to wait. A
+-- booking call also spends the challenge it presents. The gateway runs this in a transaction of
+-- its own and commits it before the call, so what the call does afterwards cannot undo the count.
+-- The business counts only when it exists, the phone only when it has 10 digits.
+CREATE FUNCTION privado.portal_intento(p_funcion text, p_args jsonb, p_direccion text) RETURNS void
+LANGUAGE plpgsql SET search_path = public, pg_temp AS $$
+DECLARE
+    v_tenant   uuid;
+    v_telefono text := privado.telefono_normal(p_args ->> 'p_telefono');
+    v_valor    text;
+    l          privado.portal_limites;
+BEGIN
+    SELECT t.id INTO v_tenant FROM public.tenants t WHERE t.id = privado.uuid_o_nulo(p_args ->> 'p_tenant_id');
+    IF v_telefono !~ '^[0-9]{10}$' THEN
+        v_telefono := NULL;
+    END IF;
+    FOR l IN SELECT * FROM privado.portal_limites WHERE funcion = p_funcion ORDER BY por LOOP
+        v_valor := CASE l.por
+                       WHEN 'direccion' THEN coalesce(nullif(p_direccion, ''), 'desconocida')
+                       WHEN 'negocio' THEN v_tenant::text
+                       WHEN 'telefono' THEN v_tenant || ':' || v_telefono
+                   END;
+        CONTINUE WHEN v_valor IS NULL;
+        PERFORM privado.limitar(l.grupo || ':' || l.por || ':' || v_valor, l.maximo, l.ventana, l.mensaje);
+    END LOOP;
+    IF p_funcion = 'portal_reservar' THEN
+        UPDATE privado.portal_retos SET presentaciones = presentaciones + 1
+         WHERE id = privado.uuid_o_nulo(p_args ->> 'p_reto');
+    END IF;
 END
 $$;
 
