@@ -20,8 +20,8 @@ using TestSupport::waitUntil;
 inline constexpr char kPortalChair[] = "d0000000-0000-4000-8000-000000000781";
 inline constexpr char kPortalCut[] = "d0000000-0000-4000-8000-000000000791";
 
-// The demo business with its booking page and book on, one chair open every day 09:00-18:00 and
-// a 30-minute cut (the stand-in's business zone is Mexico City's).
+// The demo business with its booking page and book on, and besides its own services and resources
+// a 30-minute cut and a chair open every day 09:00-18:00 (the business's zone is Mexico City's).
 inline void openDemoBookingPage(const TestDatabase &db)
 {
     const std::string a = kDemoTenant;
@@ -59,6 +59,14 @@ public:
         ASSERT_TRUE(m_driver.click(objectName));
         ASSERT_TRUE(waitUntil([&] { return m_page->finishedSlotLoads() == loads + 1; }));
     }
+    // The chip of the service named `name` (the services come in the backend's order).
+    void chooseServiceNamed(const QString &name)
+    {
+        for (int i = 0; m_driver.isShown(u"portalService"_s + QString::number(i)); ++i)
+            if (m_driver.text(u"portalService"_s + QString::number(i)).startsWith(name + u" · "_s))
+                return chooseService(i);
+        ADD_FAILURE() << "no service " << name.toStdString();
+    }
     void chooseService(int index)
     {
         tapAndWaitForTimes(u"portalService"_s + QString::number(index));
@@ -70,7 +78,7 @@ public:
     // Tomorrow's first free time (today's may all be past) with the fields filled in.
     void chooseTomorrowsFirstTime(const QString &name, const QString &phone)
     {
-        chooseService(0);
+        chooseServiceNamed(u"Corte"_s);
         tapAndWaitForTimes(u"portalDayForward"_s);
         ASSERT_TRUE(m_driver.isShown(u"portalSlot0"_s));
         chooseTime(0);

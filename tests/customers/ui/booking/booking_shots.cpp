@@ -39,7 +39,12 @@ protected:
                  "', 'Silla 2');"
                  "INSERT INTO public.disponibilidad_recurso (tenant_id, recurso_id, dia_semana, "
                  "hora_inicio, hora_fin) SELECT r.tenant_id, r.id, d, '10:00', '14:00' FROM "
-                 "public.recursos r, generate_series(0, 6) d WHERE r.nombre = 'Silla 2';");
+                 "public.recursos r, generate_series(0, 6) d WHERE r.nombre = 'Silla 2';"
+                 // a barber's shop rather than the demo's grocery
+                 "UPDATE public.tenants SET nombre = 'Barbería Don Beto';"
+                 "UPDATE public.servicios SET activo = false WHERE nombre NOT IN ('Corte', "
+                 "'Corte y barba', 'Tinte completo', 'Arreglo de barba');"
+                 "UPDATE public.recursos SET activo = false WHERE nombre NOT LIKE 'Silla %';");
     }
     void TearDown() override
     {

@@ -21,7 +21,6 @@ using TestSupport::waitUntil;
 
 namespace {
 
-using TestSupport::kPortalChair;
 using TestSupport::kPortalCut;
 
 // The demo business taking bookings. The customer's device is not signed in; the device runs in the
@@ -88,7 +87,6 @@ TEST_F(BookingPortalStandIn, ACustomerBooksWithoutAnAccountAndTheBookSeesItLive)
     EXPECT_EQ(page->title(),
               QString::fromStdString(db->scalar("SELECT nombre FROM tenants WHERE id = '" +
                                                 std::string(kDemoTenant) + "'")));
-    EXPECT_EQ(driver->text(u"portalService0"_s), u"Corte · 30 min · $120.00"_s);
     chooseTomorrowsFirstTime();
     const QString chosen = driver->text(u"portalSlot0"_s);
     steps().book();
@@ -112,7 +110,10 @@ TEST_F(BookingPortalStandIn, ACustomerBooksWithoutAnAccountAndTheBookSeesItLive)
     book.select(u"estado, origen, recurso_id"_s).eq(u"origen"_s, u"portal"_s);
     const Json rows = runTask(staff.backend->run(std::move(book)));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]["recurso_id"], kPortalChair);
+    EXPECT_EQ(QString::fromStdString(db->scalar("SELECT nombre FROM recursos WHERE id = '" +
+                                                rows[0]["recurso_id"].get<std::string>() + "'")),
+              chosen.section(u" · "_s, 1))
+        << "the resource of the chosen time";
     ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }));
     EXPECT_EQ(changes[0].eventType, u"INSERT"_s);
     EXPECT_EQ(changes[0].newRecord["origen"], "portal");
@@ -131,10 +132,11 @@ TEST_F(BookingPortalStandIn, ATimeTakenMeanwhileIsReadAgainAndTheFieldsStay)
         QString::fromLatin1(kDemoTenant), QString::fromLatin1(kPortalCut), page->chosenDay()));
     ASSERT_FALSE(times.empty());
     const std::string start = times[0]["inicio"].get<std::string>();
+    const std::string resource = times[0]["recurso_id"].get<std::string>();
     const QString takenText = driver->text(u"portalSlot0"_s);
     db->exec("INSERT INTO citas (tenant_id, sucursal_id, recurso_id, servicio_id, fecha_inicio, "
              "fecha_fin, estado) VALUES ('" +
-             std::string(kDemoTenant) + "', '" + kDemoBranch + "', '" + kPortalChair + "', '" +
+             std::string(kDemoTenant) + "', '" + kDemoBranch + "', '" + resource + "', '" +
              kPortalCut + "', '" + start + "', '" + start +
              "'::timestamptz + interval '30 minutes', 'confirmada')");
     const int loads = page->finishedSlotLoads();
