@@ -7,6 +7,8 @@
 #include "customers/booking/portalchallenge.h"
 #include "customers/wire.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace Customers {
@@ -17,6 +19,17 @@ namespace {
 Core::Json member(const Core::Json &record, const char *key)
 {
     return record.is_object() ? record.value(key, Core::Json()) : Core::Json();
+}
+
+// The challenge's difficulty when it is a whole number the search can take; -1 (refused by the
+// search) for anything else, so no number from outside is cut into an int unchecked.
+int difficultyOf(const Core::Json &challenge)
+{
+    const std::optional<double> difficulty = Core::maybeNumber(challenge, Wire::dificultad);
+    if (!difficulty || !(*difficulty >= 0 && *difficulty <= kHighestChallengeDifficulty) ||
+        *difficulty != std::floor(*difficulty))
+        return -1;
+    return int(*difficulty);
 }
 
 } // namespace
@@ -57,8 +70,8 @@ QCoro::Task<std::optional<Core::Json>> PortalBackend::fetchChallenge(QString ten
             co_return std::nullopt;
         throw;
     }
-    auto solving = solvePortalChallenge(Core::text(challenge, Wire::semilla),
-                                        int(Core::number(challenge, Wire::dificultad)), clock);
+    auto solving =
+        solvePortalChallenge(Core::text(challenge, Wire::semilla), difficultyOf(challenge), clock);
     const qint64 solution = co_await solving;
     Core::Json params = Core::Json::object();
     params[Wire::p_reto] = member(challenge, Wire::id);

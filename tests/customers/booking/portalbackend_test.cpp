@@ -110,6 +110,14 @@ TEST(PortalBooking, BooksWithoutAChallengeOnlyWhenTheBackendHasNoChallengeFuncti
         {"too hard to solve",
          ScriptedReply::json(200, R"({"id":"r","semilla":"abc","dificultad":9})"), false,
          "No se pudo verificar la reserva. Intenta de nuevo."},
+        {"difficulty far out of range",
+         ScriptedReply::json(200, R"({"id":"r","semilla":"abc","dificultad":1e300})"), false,
+         "No se pudo verificar la reserva. Intenta de nuevo."},
+        {"difficulty not a whole number",
+         ScriptedReply::json(200, R"({"id":"r","semilla":"abc","dificultad":2.5})"), false,
+         "No se pudo verificar la reserva. Intenta de nuevo."},
+        {"difficulty missing", ScriptedReply::json(200, R"({"id":"r","semilla":"abc"})"), false,
+         "No se pudo verificar la reserva. Intenta de nuevo."},
         {"server failing", ScriptedReply::json(503, R"({"message":"down"})"), false, nullptr},
     };
     for (const Case &c : cases) {
