@@ -39,8 +39,16 @@ ConsoleBusinessList::ConsoleBusinessList(OperatorBackend backend, Services servi
             [this](const QModelIndex &index, bool on) {
                 setBusinessActive(m_model->business(index), on);
             });
+}
 
-    // Nothing is awaited before the first drawing: the search shows over no rows meanwhile.
+void ConsoleBusinessList::showEvent(QShowEvent *event)
+{
+    ListScreen::showEvent(event);
+    if (m_loadStarted)
+        return;
+    // Nothing is awaited before the first drawing: the search shows over no rows meanwhile. Not
+    // before it is shown, so that an answer that comes at once is not taken for a late one.
+    m_loadStarted = true;
     reloadBusinessList();
 }
 

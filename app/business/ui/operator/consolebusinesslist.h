@@ -40,6 +40,9 @@ public:
     // How many reads of the list have finished, answered or failed.
     int completedLoads() const { return m_completedLoads; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void setLoadedRows(Core::Json rows);
 
@@ -47,6 +50,7 @@ private:
     Services m_services;
     ConsoleBusinessModel *m_model = nullptr;
     int m_completedLoads = 0;
+    bool m_loadStarted = false;
     Core::Ui::ScreenFlow m_loading{this};
     Core::Ui::ScreenFlow m_opening{this};
 };
