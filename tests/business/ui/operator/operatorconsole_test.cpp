@@ -249,6 +249,20 @@ TEST_F(OperatorConsoleReads, AnOlderAnswerArrivingLastIsDropped)
     EXPECT_EQ(list->model().index(0, 0).data().toString(), u"Nuevo · spa"_s);
 }
 
+// The console can close while its read is pending; the late answer must not touch the dead list.
+TEST_F(OperatorConsoleReads, ClosingTheConsoleWhileItReadsTouchesNothing)
+{
+    TestSupport::ScriptedReply slow = TestSupport::ScriptedReply::json(200, businessesNamed("Uno"));
+    slow.delay = 200ms;
+    server.enqueue(slow);
+    showList();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    navigator()->setHome(new QWidget); // the console goes
+    EXPECT_TRUE(waitUntil([&] { return server.answered() == 1; }));
+    TestSupport::settleWhile([&] { return world->backend().requestsInFlight() > 0; });
+    EXPECT_EQ(notice(), QString());
+}
+
 TEST_F(OperatorConsoleReads, AFailedReadSaysWhyAndKeepsTheRows)
 {
     server.enqueue(TestSupport::ScriptedReply::json(200, businessesNamed("Uno")));
