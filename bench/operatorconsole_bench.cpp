@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using TestSupport::runTask;
 
@@ -105,16 +107,19 @@ void ConsoleFilterKeystroke(benchmark::State &state)
     QCoreApplication::processEvents();
     const std::vector<Qt::Key> keys = {Qt::Key_1, Qt::Key_2, Qt::Key_Backspace, Qt::Key_Backspace};
     std::size_t next = 0;
+    double worst = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(search, keys[next]);
         console->businessList()->view()->viewport()->repaint();
         QCoreApplication::processEvents();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
         next = (next + 1) % keys.size();
     }
-    state.counters["listed"] = console->businessList()->model().rowCount();
+    state.counters["worst_ms"] = worst * 1e3;
 }
 BENCHMARK(ConsoleFilterKeystroke)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
