@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QTabWidget>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +59,48 @@ QPoint onButton(const QRect &rect)
 QPoint onTitle(const QRect &rect)
 {
     return rect.topLeft() + QPoint(rect.width() / 2, 24);
+}
+
+// How many pixels of `area` are within a few steps of `color`.
+int pixelsNear(const QImage &image, const QRect &area, const QColor &color)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            n += std::abs(p.red() - color.red()) + std::abs(p.green() - color.green()) +
+                     std::abs(p.blue() - color.blue()) <
+                 12;
+        }
+    return n;
+}
+
+// A business that is off shows its store icon grey and its switch off; one that is on, both in
+// the scheme's primary colour.
+TEST(ConsoleBusinessDelegate, AnInactiveBusinessIsPaintedGreyWithItsSwitchOff)
+{
+    Core::Ui::installTheme();
+    ConsoleBusinessModel model;
+    model.setRows(Json::parse(R"([{"nombre": "Uno", "giro_negocio": "spa", "activo": true},
+                                  {"nombre": "Dos", "giro_negocio": "spa", "activo": false},
+                                  {"nombre": "Tres", "giro_negocio": "spa", "activo": null}])"));
+    ConsoleBusinessDelegate delegate;
+    const QColor primary = Core::Ui::currentScheme().primary;
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 700, delegate.sizeHint(option, model.index(row, 0)).height());
+        QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(row, 0));
+        painter.end();
+        const QRect icon(16, 16, 28, 28);
+        const QRect track = ConsoleBusinessDelegate::switchRect(option.rect).adjusted(4, 4, -4, -4);
+        const bool on = row == 0;
+        EXPECT_EQ(pixelsNear(image, icon, primary) > 20, on);
+        EXPECT_EQ(pixelsNear(image, track, primary) > 100, on);
+    }
 }
 
 // The demo business and a second one, "Estética Rosy", owned by rosy@correo.mx; the console shown
