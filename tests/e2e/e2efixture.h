@@ -74,6 +74,7 @@ protected:
         options.settings = server->settings();
         options.launch = launch;
         options.bookingPage = bookingPage;
+        options.wireContext = wireContext;
         run = std::make_unique<Core::Ui::AppRun>(options);
         TestSupport::runTask(run->start(host.get()));
         ASSERT_NE(run->rootView(), nullptr);
@@ -146,6 +147,8 @@ protected:
         return m.hasMatch() ? m.captured(1) : QString();
     }
 
+    // Runs at start as the program's entry wires the modules (none when empty).
+    std::function<void(Core::Ui::AppContext &)> wireContext;
     QTemporaryDir dir;
     std::unique_ptr<TestSupport::StandInServer> server;
     TestSupport::TestDatabase *db = nullptr;
