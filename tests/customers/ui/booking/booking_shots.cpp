@@ -102,6 +102,28 @@ TEST_P(BookingShots, TheStepsTheConfirmationAndTheRefusals)
     save(u"refusal-phone"_s, true);
     frame->notices()->dismiss();
 
+    // The time taken by the shop meanwhile: the notice over the day read again.
+    steps().chooseServiceNamed(u"Corte"_s);
+    const Core::Json times = TestSupport::runTask(
+        Customers::PortalBackend(*backend, clock)
+            .loadSlots(QString::fromLatin1(kDemoTenant),
+                       QString::fromLatin1(TestSupport::kPortalCut), page->chosenDay()));
+    ASSERT_FALSE(times.empty());
+    const std::string start = times[0]["inicio"].get<std::string>();
+    steps().chooseTime(0);
+    steps().fillIn(u"Lucia Perez"_s, u"55 9876 1234"_s, u"lucia@correo.mx"_s);
+    db->exec("INSERT INTO citas (tenant_id, sucursal_id, recurso_id, servicio_id, fecha_inicio, "
+             "fecha_fin, estado) VALUES ('" +
+             std::string(kDemoTenant) + "', '" + kDemoBranch + "', '" +
+             times[0]["recurso_id"].get<std::string>() + "', '" + TestSupport::kPortalCut + "', '" +
+             start + "', '" + start + "'::timestamptz + interval '30 minutes', 'confirmada')");
+    const int loads = page->finishedSlotLoads();
+    steps().book();
+    ASSERT_TRUE(waitUntil([&] { return page->finishedSlotLoads() == loads + 1; }));
+    save(u"refusal-taken"_s);
+    frame->notices()->dismiss();
+    steps().chooseTime(2);
+
     // The button while the challenge is solved, caught between two slices of the search.
     steps().fillIn(u"Lucia Perez"_s, u"55 9876 1234"_s, u"lucia@correo.mx"_s);
     frame->resize(400, 800);
