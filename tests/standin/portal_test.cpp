@@ -620,7 +620,10 @@ TEST_F(PortalStandIn, RefusedCallsCountTowardsTheLimitsOfTheirAddress)
         int refusedByFunction = 0;
         Reply last;
         for (int i = 0; i < l.allowed + 40; ++i) {
-            last = call(l.function, l.params(i));
+            // an address the caller names in headers changes nothing
+            const QByteArray named = "10.0.0." + QByteArray::number(i % 250);
+            last = http().post(u"/rest/v1/rpc/"_qs + QString::fromLatin1(l.function), l.params(i),
+                               {}, {{"X-Forwarded-For", named}, {"X-Real-IP", named}});
             if (last.status == 400)
                 ++refusedByFunction;
             else
