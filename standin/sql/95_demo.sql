@@ -126,3 +126,13 @@ SELECT ('d0000000-0000-4000-8000-00000000027' || d)::uuid, 'd0000000-0000-4000-8
        CASE WHEN d = 0 THEN time '14:00' ELSE time '19:00' END
   FROM generate_series(0, 6) AS d
 ON CONFLICT DO NOTHING;
+
+-- The service operator of local runs: operador@vendalia.local with the demo password and no
+-- business of its own; it opens the console ("Administración del SaaS") from "Mis negocios".
+INSERT INTO auth.users (id, email, encrypted_password, raw_user_meta_data, email_confirmed_at)
+VALUES ('d0000000-0000-4000-8000-000000000002', 'operador@vendalia.local',
+        crypt(:'demo_password', gen_salt('bf', 8)), '{"nombre": "Operación"}', now())
+ON CONFLICT DO NOTHING;
+INSERT INTO privado.operadores_saas (usuario_id)
+VALUES ('d0000000-0000-4000-8000-000000000002')
+ON CONFLICT DO NOTHING;
