@@ -111,6 +111,26 @@ protected:
     {
         return http().post(u"/rest/v1/rpc/"_qs + QString::fromLatin1(function), params);
     }
+    // The bytes of a call with the public key, for a client of a chosen address.
+    static QByteArray rawCall(const char *function, const Json &params)
+    {
+        const QByteArray body = QByteArray::fromStdString(params.dump());
+        const QByteArray key = http().key().toUtf8();
+        return "POST /rest/v1/rpc/" + QByteArray(function) +
+               " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + key + "\r\nAuthorization: Bearer " +
+               key + "\r\nContent-Type: application/json\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+    static quint16 port() { return quint16(QUrl(gateway().baseUrl()).port()); }
+    static RawResponse callFrom(const char *address, const char *function, const Json &params)
+    {
+        const QByteArray request = rawCall(function, params);
+        return offThread([&] {
+            RawClient c(port(), address);
+            c.send(request);
+            return c.read();
+        });
+    }
 
     // An instant of a business date `days` from today at a local time, as the backend writes it.
     static std::string localStart(int days, const char *time)
@@ -300,19 +320,13 @@ TEST_F(PortalStandIn, OfEightConcurrentBookingsOfOneSlotOneIsKept)
         const Challenge c = solvedChallenge(Ids::tenantA);
         params["p_reto"] = c.id;
         params["p_solucion"] = c.answer;
-        const QByteArray body = QByteArray::fromStdString(params.dump());
-        requests.push_back(
-            "POST /rest/v1/rpc/portal_reservar HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
-            http().key().toUtf8() + "\r\nAuthorization: Bearer " + http().key().toUtf8() +
-            "\r\nContent-Type: application/json\r\nContent-Length: " +
-            QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        requests.push_back(rawCall("portal_reservar", params));
     }
-    const quint16 port = quint16(QUrl(gateway().baseUrl()).port());
     const std::vector<RawResponse> answers = offThread([&] {
         std::vector<std::future<RawResponse>> sent;
         for (const QByteArray &request : requests)
-            sent.push_back(std::async(std::launch::async, [&request, port] {
-                RawClient c(port);
+            sent.push_back(std::async(std::launch::async, [&request] {
+                RawClient c(port());
                 c.send(request);
                 return c.read();
             }));
@@ -606,7 +620,10 @@ TEST_F(PortalStandIn, RefusedCallsCountTowardsTheLimitsOfTheirAddress)
         int refusedByFunction = 0;
         Reply last;
         for (int i = 0; i < l.allowed + 40; ++i) {
-            last = call(l.function, l.params(i));
+            // an address the caller names in headers changes nothing
+            const QByteArray named = "10.0.0." + QByteArray::number(i % 250);
+            last = http().post(u"/rest/v1/rpc/"_qs + QString::fromLatin1(l.function), l.params(i),
+                               {}, {{"X-Forwarded-For", named}, {"X-Real-IP", named}});
             if (last.status == 400)
                 ++refusedByFunction;
             else
@@ -620,19 +637,7 @@ TEST_F(PortalStandIn, RefusedCallsCountTowardsTheLimitsOfTheirAddress)
         EXPECT_GE(wait, 1) << last.body.toStdString();
         EXPECT_LE(wait, 3600) << last.body.toStdString();
 
-        const QByteArray body = QByteArray::fromStdString(l.params(0).dump());
-        const QByteArray request =
-            "POST /rest/v1/rpc/" + QByteArray(l.function) +
-            " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + http().key().toUtf8() +
-            "\r\nAuthorization: Bearer " + http().key().toUtf8() +
-            "\r\nContent-Type: application/json\r\nContent-Length: " +
-            QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        const quint16 port = quint16(QUrl(gateway().baseUrl()).port());
-        const RawResponse other = offThread([&] {
-            RawClient c(port, "127.0.0.2");
-            c.send(request);
-            return c.read();
-        });
+        const RawResponse other = callFrom("127.0.0.2", l.function, l.params(0));
         EXPECT_EQ(other.status, 400) << other.body.toStdString();
     }
 }
@@ -654,6 +659,27 @@ TEST_F(PortalStandIn, OnePhoneIsLimitedWithinABusinessWhateverItsBookingsSay)
     p["p_telefono"] = "5598765432";
     p["p_tenant_id"] = Ids::tenantB;
     EXPECT_EQ(call("portal_reservar", p).status, 400);
+}
+
+TEST_F(PortalStandIn, ABusinessIsLimitedAcrossAddresses)
+{
+    // With a limit of four challenges an hour per business (a setting), two addresses use it up
+    // between them; the business's next challenge is refused from any address, another's served.
+    const char *const limit =
+        "UPDATE privado.portal_limites SET maximo = %1 WHERE funcion = 'portal_reto' AND por = "
+        "'negocio'";
+    db().exec(QString::fromLatin1(limit).arg(4).toStdString());
+    struct Restore
+    {
+        const char *sql;
+        ~Restore() { db().exec(QString::fromLatin1(sql).arg(300).toStdString()); }
+    } restore{limit};
+    const Json a = {{"p_tenant_id", Ids::tenantA}};
+    for (const char *address : {"127.0.0.1", "127.0.0.2", "127.0.0.1", "127.0.0.2"})
+        EXPECT_EQ(callFrom(address, "portal_reto", a).status, 200) << address;
+    const RawResponse refused = callFrom("127.0.0.3", "portal_reto", a);
+    EXPECT_EQ(refused.status, 429) << refused.body.toStdString();
+    EXPECT_EQ(callFrom("127.0.0.3", "portal_reto", {{"p_tenant_id", Ids::tenantB}}).status, 200);
 }
 
 } // namespace

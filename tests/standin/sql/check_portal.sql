@@ -24,13 +24,17 @@ BEGIN
     END LOOP;
 
     UPDATE tenants SET configuracion = configuracion || '{"portal": {"activo": true}}' WHERE id = b;
-    -- Hours every day, so each day of the horizon has slots; one appointment taken on the day after tomorrow.
+    -- Hours every day, so each day of the horizon has slots. On the day after tomorrow three
+    -- appointments: at noon, late in the evening (the next day already in UTC) and one that began
+    -- the night before.
     INSERT INTO disponibilidad_recurso (tenant_id, recurso_id, dia_semana, hora_inicio, hora_fin)
     SELECT b, prueba.id('b', 91), d, '08:00', '20:00' FROM generate_series(0, 6) d WHERE d <> 1;
     v_hoy := (now() AT TIME ZONE 'America/Mexico_City')::date;
     INSERT INTO citas (tenant_id, sucursal_id, recurso_id, servicio_id, fecha_inicio, fecha_fin)
-    SELECT b, prueba.id('b', 11), prueba.id('b', 91), prueba.id('b', 41), x, x + interval '20 minutes'
-      FROM (SELECT ((v_hoy + 2 + time '12:10') AT TIME ZONE 'America/Mexico_City') AS x) s;
+    SELECT b, prueba.id('b', 11), prueba.id('b', 91), prueba.id('b', 41),
+           (v_hoy + 2 + desde) AT TIME ZONE 'America/Mexico_City', (v_hoy + 2 + hasta) AT TIME ZONE 'America/Mexico_City'
+      FROM (VALUES (interval '12:10', interval '12:30'), (interval '19:10', interval '19:30'),
+                   (interval '-1 hour', interval '08:15')) AS x (desde, hasta);
 
     FOR k IN SELECT * FROM (VALUES (-1, false), (0, true), (1, true), (2, true), (60, true), (61, false)) AS x (dias, ofrece)
     LOOP
@@ -51,13 +55,13 @@ BEGIN
             f := f || prueba.revisar(format('day %s: the page offers nothing', k.dias), v_portal, '');
         END IF;
     END LOOP;
-    f := f || prueba.revisar('the taken hour is left out',
-        prueba.valor(NULL, format($q$SELECT count(*) FROM jsonb_array_elements(portal_disponibilidad(%L, %L, %L)) s
-                                   WHERE (s ->> 'inicio')::timestamptz BETWEEN %L AND %L$q$,
-            b, prueba.id('b', 42), v_hoy + 2,
-            (v_hoy + 2 + time '11:50') AT TIME ZONE 'America/Mexico_City',
-            (v_hoy + 2 + time '12:20') AT TIME ZONE 'America/Mexico_City')),
-        '0');
+    f := f || prueba.revisar('the taken hours are left out, the free ones around them kept',
+        prueba.valor(NULL, format($q$SELECT string_agg(to_char((s ->> 'inicio')::timestamptz AT TIME ZONE 'America/Mexico_City', 'HH24:MI'), ' ')
+                                   FROM jsonb_array_elements(portal_disponibilidad(%L, %L, %L)) s
+                                  WHERE to_char((s ->> 'inicio')::timestamptz AT TIME ZONE 'America/Mexico_City', 'HH24:MI')
+                                        IN ('08:00', '08:30', '11:30', '12:00', '12:30', '18:30', '19:00', '19:30')$q$,
+            b, prueba.id('b', 42), v_hoy + 2)),
+        '08:30 11:30 12:30 18:30 19:30');
 
     f := array_remove(f, NULL);
     IF cardinality(f) > 0 THEN
