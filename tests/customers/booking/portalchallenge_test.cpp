@@ -1,7 +1,6 @@
 // The booking page's proof of work, checked against digests computed by another SHA-256.
 #include "customers/booking/portalchallenge.h"
 
-
 #include "failuretext.h"
 #include "fakeclock.h"
 #include "support.h"
