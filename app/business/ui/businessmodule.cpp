@@ -1,6 +1,8 @@
 #include "business/ui/businessmodule.h"
 
 #include "business/ui/expenses/businessexpensestabs.h"
+#include "business/ui/panels/businessesbalancepanel.h"
+#include "business/ui/panels/monthlynetpanel.h"
 #include "business/ui/reports/reportsscreen.h"
 #include "business/ui/settings/businesssettingsscreen.h"
 #include "business/ui/team/usersandpermissionsscreen.h"
@@ -29,6 +31,16 @@ void registerBusinessModule(Core::Ui::AppContext &app)
     app.lent.obtain<Core::Ui::AccountsContext>().usersAndPermissions =
         [backend](const Core::Json &owned) -> QWidget * {
         return new UsersAndPermissionsScreen(*backend, owned);
+    };
+
+    // The money panels at the top of the businesses screen's list.
+    auto &accounts = app.lent.obtain<Core::Ui::AccountsContext>();
+    accounts.balancePanel = [backend, clock](const Core::Json &, const QString &) -> QWidget * {
+        return new BusinessesBalancePanel(Panels::MoneyPanelsBackend(*backend), *clock);
+    };
+    accounts.monthlyNetPanel = [backend, clock](const Core::Json &managed,
+                                                const QString &) -> QWidget * {
+        return new MonthlyNetPanel(Panels::MoneyPanelsBackend(*backend), *clock, managed);
     };
 }
 
