@@ -10,6 +10,8 @@
 #include "core/ui/app/appcontext.h"
 #include "sale/ui/shifts/shiftservices.h"
 
+#include <QVBoxLayout>
+
 using namespace Qt::StringLiterals;
 
 namespace Business::Ui {
@@ -40,7 +42,13 @@ void registerBusinessModule(Core::Ui::AppContext &app)
     };
     accounts.monthlyNetPanel = [backend, clock](const Core::Json &managed,
                                                 const QString &) -> QWidget * {
-        return new MonthlyNetPanel(Panels::MoneyPanelsBackend(*backend), *clock, managed);
+        // In line with the balance cards, which keep a margin inside their panel.
+        auto *holder = new QWidget;
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(12, 0, 12, 0);
+        layout->addWidget(
+            new MonthlyNetPanel(Panels::MoneyPanelsBackend(*backend), *clock, managed, holder));
+        return holder;
     };
 }
 
