@@ -40,4 +40,9 @@ bool MoneyPanelFeed::reloadPending() const
     return m_timer->isActive();
 }
 
+bool MoneyPanelFeed::joined() const
+{
+    return m_channel->state() == Backend::RealtimeChannel::State::Joined;
+}
+
 } // namespace Business::Panels

@@ -36,6 +36,8 @@ public:
     // One change was reported: the reload waits for three quiet seconds from now.
     void noteChange();
     bool reloadPending() const;
+    // The channel is joined: changes reach it from now on.
+    bool joined() const;
 
 private:
     std::function<void()> m_reload;
