@@ -2,17 +2,15 @@
 // (all businesses, and one) for an owner of 10 businesses with 100,000 stored sales over the last
 // 400 days and each business's expenses, each call's time and the p99 as a counter. Needs the
 // private PostgreSQL of `./dev test` (PG* variables and the template database); skipped without it.
+#include "sqltiming.h"
 #include "testdatabase.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -68,14 +66,8 @@ bool setUpDatabase()
         "INSERT INTO gastos_mensuales (tenant_id, concepto, monto, desde) SELECT n.tenant, c, 900, "
         "(now() - interval '400 days')::date FROM n, unnest(ARRAY['Renta', 'Luz']) c;"
         "ANALYZE;");
-    g_world->conn = PQconnectdb(g_world->db->conninfo().c_str());
-    const std::string claims = R"({"sub": ")" + o + R"(", "role": "authenticated"})";
-    PGresult *r =
-        PQexec(g_world->conn, ("SET ROLE authenticated; SELECT set_config('request.jwt.claims', '" +
-                               claims + "', false)")
-                                  .c_str());
-    PQclear(r);
-    return PQstatus(g_world->conn) == CONNECTION_OK;
+    g_world->conn = Bench::connectAs(g_world->db->conninfo(), o);
+    return g_world->conn != nullptr;
 }
 
 void panelFunction(benchmark::State &state, const std::string &sql, size_t rows)
@@ -84,26 +76,8 @@ void panelFunction(benchmark::State &state, const std::string &sql, size_t rows)
         state.SkipWithError("no PostgreSQL");
         return;
     }
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        PGresult *r = PQexec(g_world->conn, sql.c_str());
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (PQresultStatus(r) != PGRES_TUPLES_OK || size_t(PQntuples(r)) != rows) {
-            state.SkipWithError(PQresultStatus(r) == PGRES_TUPLES_OK ? "unexpected rows"
-                                                                     : PQresultErrorMessage(r));
-            PQclear(r);
-            return;
-        }
-        PQclear(r);
-        times.push_back(seconds);
-        state.SetIterationTime(seconds);
-    }
-    std::sort(times.begin(), times.end());
-    if (!times.empty())
-        state.counters["p99_ms"] =
-            times[std::min(times.size() - 1, size_t(times.size() * 0.99))] * 1000;
+    Bench::timeStatement(state, g_world->conn, sql,
+                         [rows](PGresult *r) { return size_t(PQntuples(r)) == rows; });
 }
 
 const std::string kYear = "extract(year FROM now() AT TIME ZONE 'America/Mexico_City')::integer";

@@ -463,7 +463,7 @@ TEST_F(ServicesTest, RealtimeMoneyChannelsHearOnlyTheirOwnBusiness)
          "descuento, total, pagado) VALUES ('" +
              sale + "', '" + b + "', '" + Ids::branchB + "', '" + Ids::adminB +
              "', 'online', now(), 10, 0, 10, 10)",
-         "UPDATE ventas SET pagado = 20 WHERE id = '" + sale + "'"},
+         "DELETE FROM ventas WHERE id = '" + sale + "'"},
         {"movimientos_inventario",
          "INSERT INTO movimientos_inventario (id, tenant_id, sucursal_id, producto_id, tipo, "
          "cantidad, costo_unitario) VALUES ('e0000000-0000-4000-8000-0000000000d2', '" +
@@ -517,7 +517,6 @@ TEST_F(ServicesTest, RealtimeMoneyChannelsHearOnlyTheirOwnBusiness)
         TestSupport::spin(50ms);
         delete a;
         delete owner;
-        db().exec("DELETE FROM ventas WHERE id = '" + sale + "'");
     }
 }
 
