@@ -131,6 +131,37 @@ TEST(MoneyPanelsStandIn, MonthsOfAYearAddUpAndTheFutureIsZero)
     EXPECT_EQ(now[size_t(thisMonth() - 1)]["neto"], -1139.5);
     if (thisMonth() < 12)
         EXPECT_EQ(now[size_t(thisMonth())]["egresos"], 0);
+
+    // A call without a year is refused as a business rule, not answered with empty months.
+    const QString refusal = failureCode([&] {
+        runTask(world.device.backend->rpc(u"neto_mensual"_s,
+                                          Json{{"p_anio", nullptr}, {"p_tenant", nullptr}}));
+    });
+    EXPECT_EQ(refusal, u"P0001"_s);
+}
+
+// Changes made while the connection was lost are not replayed: once the channel joins again the
+// panel reads its figures anew.
+TEST(MoneyPanelsStandIn, AfterALostConnectionThePanelReadsAgain)
+{
+    REQUIRE_DATABASE();
+    StandInWorld world;
+    world.device.signIn();
+    int reloads = 0;
+    MoneyPanelFeed feed(*world.device.backend, world.clock, u"balance"_s, [&] { ++reloads; });
+    ASSERT_TRUE(waitUntil([&] { return feed.joined(); }, 10s));
+    EXPECT_EQ(reloads, 0) << "the panel's own first read needs no second one";
+
+    world.server.stop();
+    ASSERT_TRUE(waitUntil([&] { return !feed.joined(); }, 10s));
+    world.server.start();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            world.clock.advance(1s); // the client's pauses before it connects again
+            return feed.joined();
+        },
+        20s));
+    EXPECT_EQ(reloads, 1);
 }
 
 // Two owners watch their panels; a sale or an expense of one business reaches its owner's channel

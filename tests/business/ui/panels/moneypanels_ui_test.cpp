@@ -225,6 +225,32 @@ TEST_F(MoneyPanelsTest, ABurstOfChangesGivesOneReloadThreeSecondsAfterTheLast)
     EXPECT_EQ(calls("balance_negocios"), 2);
 }
 
+// The businesses screen rebuilds its list (and so its panels) while their reads are still out; a
+// late answer must find nothing of the closed panel to touch (ASan flags any access).
+TEST_F(MoneyPanelsTest, AReadThatEndsAfterThePanelClosedTouchesNothing)
+{
+    client->server.setHandler([](const RecordedRequest &) {
+        ScriptedReply slow = ScriptedReply::json(200, twoBusinesses);
+        slow.delay = 150ms;
+        return slow;
+    });
+    const std::vector<std::function<QWidget *()>> panels = {
+        [&] { return new BusinessesBalancePanel(backend(), client->clock); },
+        [&] {
+            return new MonthlyNetPanel(backend(), client->clock,
+                                       Json::array({{{"tenant_id", "t1"}, {"nombre", "Centro"}}}));
+        }};
+    for (const auto &make : panels) {
+        QWidget *panel = show(make());
+        const int before = client->server.answered();
+        delete panel;
+        ASSERT_TRUE(waitUntil([&] {
+            return client->server.answered() > before && client->backend->requestsInFlight() == 0;
+        }));
+        TestSupport::settle();
+    }
+}
+
 const Json managedTwo =
     Json::array({{{"tenant_id", "t1"}, {"nombre", "Centro"}, {"rol", "admin"}},
                  {{"tenant_id", "t2"}, {"nombre", "Norte"}, {"rol", "gerente"}}});
@@ -296,9 +322,8 @@ TEST_F(MoneyPanelsTest, ALateAnswerForAYearLeftBehindIsDropped)
     driver->click(u"previousYear"_s);
     ASSERT_TRUE(waitUntil([&] { return panel->state().rows().has_value(); }));
     // Both answers are in, the slow one for the year left behind last.
-    ASSERT_TRUE(waitUntil([&] {
-        return calls("neto_mensual") == 2 && client->backend->requestsInFlight() == 0;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return calls("neto_mensual") == 2 && client->backend->requestsInFlight() == 0; }));
     TestSupport::settle();
     EXPECT_EQ(panel->state().year(), 2025);
     EXPECT_DOUBLE_EQ(panel->state().yearTotal(), 70);
