@@ -70,6 +70,12 @@ TEST_P(MoneyPanelShots, WhenAskedSavesTheBusinessesWithTheirMoney)
         saveShot(*host, u"businesses-money-%1-months%2"_s.arg(size.width()).arg(scheme));
         list->verticalScrollBar()->setValue(0);
     }
+    // The year before, every month of it past.
+    host->resize(1400, 900);
+    driver->click(u"previousYear"_s);
+    TestSupport::spin(600ms);
+    saveShot(*host,
+             u"businesses-money-1400-year-before%1"_s.arg(GetParam() ? u"-dark"_s : u"-light"_s));
 }
 
 INSTANTIATE_TEST_SUITE_P(, MoneyPanelShots, ::testing::Values(false, true),

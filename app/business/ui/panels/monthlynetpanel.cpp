@@ -13,6 +13,7 @@
 #include "core/ui/kit/icons/iconview.h"
 #include "core/ui/kit/theme/theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -52,25 +53,33 @@ MonthlyNetPanel::MonthlyNetPanel(Panels::MoneyPanelsBackend backend, const Core:
     layout->setContentsMargins(16, 12, 16, 16);
     layout->setSpacing(8);
 
+    // The title and the year stepper keep to one line; the year's total goes under them when the
+    // line is narrow.
     auto *header = new QWidget(this);
     auto *headerLine = new WrapLayout(header, 8);
-    headerLine->addWidget(new Core::Ui::IconView(
-        Core::Ui::icon(Icon::CalendarMonth, &ColorScheme::primary, 22), 22, header));
-    auto *title = new QLabel(u"Dinero neto por mes"_s, header);
+    auto *stepper = new QWidget(header);
+    auto *stepperLine = new QHBoxLayout(stepper);
+    stepperLine->setContentsMargins(0, 0, 0, 0);
+    stepperLine->setSpacing(6);
+    stepperLine->addWidget(new Core::Ui::IconView(
+        Core::Ui::icon(Icon::CalendarMonth, &ColorScheme::primary, 22), 22, stepper));
+    auto *title = new QLabel(u"Dinero neto por mes"_s, stepper);
     title->setObjectName(u"monthlyNetTitle"_s);
     Core::Ui::setTextRole(title, Core::Ui::TextRole::TitleSmall);
-    headerLine->addWidget(title);
-    auto *previous = stepButton(Icon::ChevronLeft, u"Año anterior"_s, u"previousYear"_s, header);
-    headerLine->addWidget(previous);
-    m_year = new QLabel(header);
+    stepperLine->addWidget(title);
+    auto *previous = stepButton(Icon::ChevronLeft, u"Año anterior"_s, u"previousYear"_s, stepper);
+    stepperLine->addWidget(previous);
+    m_year = new QLabel(stepper);
     m_year->setObjectName(u"monthlyNetYear"_s);
     Core::Ui::setTextRole(m_year, Core::Ui::TextRole::TitleSmall);
-    headerLine->addWidget(m_year);
-    m_next = stepButton(Icon::ChevronRight, u"Año siguiente"_s, u"nextYear"_s, header);
-    headerLine->addWidget(m_next);
+    stepperLine->addWidget(m_year);
+    m_next = stepButton(Icon::ChevronRight, u"Año siguiente"_s, u"nextYear"_s, stepper);
+    stepperLine->addWidget(m_next);
+    headerLine->addWidget(stepper);
     m_total = new QLabel(header);
     m_total->setObjectName(u"monthlyNetTotal"_s);
     m_total->setTextFormat(Qt::RichText);
+    m_total->setMinimumHeight(stepper->sizeHint().height());
     headerLine->addWidget(m_total);
     layout->addWidget(header);
     connect(previous, &QToolButton::clicked, this,
