@@ -95,6 +95,16 @@ VALUES ('d0000000-0000-4000-8000-000000000401', 'd0000000-0000-4000-8000-0000000
         ARRAY['d0000000-0000-4000-8000-000000000101'], current_date - 1, current_date + 365)
 ON CONFLICT DO NOTHING;
 
+-- The service operator of local runs: operador@vendalia.local with the demo password and no
+-- business of its own; it opens the console ("Administración del SaaS") from "Mis negocios".
+INSERT INTO auth.users (id, email, encrypted_password, raw_user_meta_data, email_confirmed_at)
+VALUES ('d0000000-0000-4000-8000-000000000002', 'operador@vendalia.local',
+        crypt(:'demo_password', gen_salt('bf', 8)), '{"nombre": "Operación"}', now())
+ON CONFLICT DO NOTHING;
+INSERT INTO privado.operadores_saas (usuario_id)
+VALUES ('d0000000-0000-4000-8000-000000000002')
+ON CONFLICT DO NOTHING;
+
 -- For `./dev run` only (the scripts set demo_second_business there; the tests' template keeps the
 -- demo account with its one store): a second business of the demo account, a stationery shop,
 -- with sales and expenses of this month and the months before it, so the businesses screen's money

@@ -146,7 +146,7 @@ protected:
         return m.hasMatch() ? m.captured(1) : QString();
     }
 
-    // The modules' wiring of the program, when a test sets it before start().
+    // Runs at start as the program's entry wires the modules (none when empty).
     std::function<void(Core::Ui::AppContext &)> wireContext;
     QTemporaryDir dir;
     std::unique_ptr<TestSupport::StandInServer> server;

@@ -225,6 +225,8 @@ QCoro::Task<> AppRun::start(QWidget *host)
         m_accounts.monthlyNetPanel = lent->monthlyNetPanel;
     if (lent && lent->usersAndPermissions)
         m_accounts.usersAndPermissions = lent->usersAndPermissions;
+    if (lent && lent->operatorConsole)
+        m_accounts.operatorConsole = lent->operatorConsole;
 
     // A required change outlives a restart of the program for the same signed-in session.
     if (const std::optional<Backend::AuthUser> user = m_backend->auth().currentUser()) {
