@@ -29,7 +29,10 @@ GRANT EXECUTE ON FUNCTION
     public.reporte_ventas(uuid, date, date),
     public.reporte_promociones(uuid, date, date),
     public.reporte_detalle(uuid, date, date),
-    public.registrar_exportacion(uuid, text, integer)
+    public.registrar_exportacion(uuid, text, integer),
+    -- over the caller's own memberships as admin or gerente
+    public.balance_negocios(),
+    public.neto_mensual(integer, uuid)
 TO authenticated, service_role;
 
 -- The public booking page: anyone, with or without an account.
