@@ -190,7 +190,7 @@ TEST_F(PromotionsStandIn, CashierSeesTheListButCannotChangeIt)
     // Neither the line nor the place of the manager's switch opens or changes anything.
     clickLine(*screen, 0, &Catalog::Ui::PromotionRowDelegate::switchRect);
     clickLine(*screen, 0, nullptr);
-    TestSupport::spin(50ms);
+    device->settle();
     EXPECT_EQ(frame->dialogs()->count(), 0);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM promociones WHERE activa"), activeBefore);
 

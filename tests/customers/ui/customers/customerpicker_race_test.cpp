@@ -150,7 +150,7 @@ TEST_F(PickerAnswers, ARepeatedPickClosesOnlyThePicker)
     const Json rosa = shown->found().shownRow(0);
     shown->choose(rosa);
     shown->choose(rosa);
-    TestSupport::spin(20ms);
+    TestSupport::settle();
     EXPECT_EQ(frame.dialogs()->count(), 1);
     EXPECT_TRUE(driver.isShown(u"dialogUnder"_s));
 }

@@ -138,7 +138,7 @@ TEST_F(QuotationEditing, ACashierChargesAValidQuotationOnce)
     charge->click();
     charge->click();
     ASSERT_TRUE(waitUntil([&] { return saleTabShown == 1; }));
-    TestSupport::spin(std::chrono::milliseconds(100));
+    device->settle();
     EXPECT_EQ(saleTabShown, 1);
     EXPECT_FALSE(editorOpen());
     ASSERT_EQ(cart.lineCount(), 1);

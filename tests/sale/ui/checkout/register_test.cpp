@@ -188,7 +188,7 @@ TEST_F(Register, PrintingTheTicketEndsAndTheNextSaleCanBeCharged)
             break;
         }
         case PrintCase::Answer::Cancel:
-            TestSupport::spin(50ms);
+            TestSupport::settle();
             EXPECT_FALSE(QFileInfo::exists(pdf));
             EXPECT_EQ(notice(), QString());
             break;

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 using namespace SaleScreenTests;
@@ -400,7 +401,10 @@ TEST_F(SaleScreenTest, SheetHandleTapOpensAndDragFollows)
     EXPECT_GT(sheet->geometry().top(), top);
     TestSupport::spin(std::chrono::milliseconds(150)); // a pause before letting go is no fling
     send(QEvent::MouseButtonRelease, start + QPoint(0, 70), Qt::NoButton);
-    TestSupport::spin(std::chrono::milliseconds(250));
+    TestSupport::settle();
+    auto *slide = sheet->findChild<QVariantAnimation *>();
+    ASSERT_TRUE(slide);
+    EXPECT_NE(slide->state(), QAbstractAnimation::Running) << "the sheet stays where it was let go";
     EXPECT_NEAR(sheet->fraction(), expected, 1e-9);
 
     QTest::mouseClick(handle, Qt::LeftButton, {}, handle->rect().center());
