@@ -10,7 +10,9 @@ SignInServices signInServices(AppContext &app)
 {
     SignInServices services;
     services.openEmailCode = [&app](QWidget *context, QString startEmail) {
-        return showEmailCodeDialog(app, context, std::move(startEmail));
+        return showEmailCodeDialog(
+            Core::EmailCodeSignIn(app.backend, app.store, app.passwordChange), context,
+            std::move(startEmail));
     };
     services.rememberedAddresses = &app.store;
     return services;

@@ -58,7 +58,7 @@ TEST_P(AccountsScreenshots, AccountScreens)
     shoot(u"signin-suggestions"_s);
 
     auto *context = show(new QWidget);
-    auto dialog = Core::Ui::showEmailCodeDialog(*app, context, u"ana@tienda.mx"_s);
+    auto dialog = Core::Ui::showEmailCodeDialog(emailCodeCalls(), context, u"ana@tienda.mx"_s);
     shoot(u"emailcode"_s);
     server.enqueue(ScriptedReply::json(200, R"({"ok":true})"));
     driver->click(u"emailCodeSubmit"_s);
@@ -141,7 +141,7 @@ TEST_P(AccountsScreenshots, LargeAndSmallWindows)
         runTask(std::move(offer));
 
         auto *context = show(new QWidget);
-        auto dialog = Core::Ui::showEmailCodeDialog(*app, context, u"ana@tienda.mx"_s);
+        auto dialog = Core::Ui::showEmailCodeDialog(emailCodeCalls(), context, u"ana@tienda.mx"_s);
         server.setHandler(
             [](const RecordedRequest &) { return ScriptedReply::json(200, R"({"ok":true})"); });
         driver->click(u"emailCodeSubmit"_s);

@@ -130,7 +130,7 @@ TEST_F(AccountsSignInScreen, AnUnreachableBackendReadsAsNoConnection)
 TEST_F(AccountsSignInScreen, TheRememberQuestionIsAsWideAsTheOtherAccountDialogs)
 {
     auto *context = show(new QWidget);
-    auto code = Core::Ui::showEmailCodeDialog(*app, context, u"ana@tienda.mx"_s);
+    auto code = Core::Ui::showEmailCodeDialog(emailCodeCalls(), context, u"ana@tienda.mx"_s);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"emailCodeEmail"_s); }));
     auto *codeContent = frame->findChild<QWidget *>(u"emailCode"_s);
     ASSERT_NE(codeContent, nullptr);
