@@ -326,7 +326,7 @@ QCoro::Task<> AgendaScreen::bookAppointment(std::optional<Core::Json> moved)
     Backend::BackendClient *backend = &m_backend;
     const Core::SharedBusinessSession session = m_session;
     inputs.pickCustomer = [backend, session](QWidget *context) {
-        return pickCustomer(context, *backend, session);
+        return pickCustomer(context, CustomerBackend(*backend), session);
     };
     auto asking = showAppointmentDialog(this, m_agenda, std::move(inputs));
     const std::optional<AppointmentChoice> choice = co_await asking;

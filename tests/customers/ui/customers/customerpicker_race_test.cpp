@@ -61,7 +61,7 @@ protected:
         auto session = std::make_shared<Core::BusinessSession>(
             Json{{"tenant_id", "t1"}, {"nombre", "Tienda"}, {"rol", "cajero"}}, u"b1"_s,
             std::nullopt);
-        pickCustomer(page, *backend, session);
+        pickCustomer(page, Customers::CustomerBackend(*backend), session);
         ASSERT_TRUE(waitUntil([&] { return picker() && picker()->finishedSearches() == 1; }));
     }
 

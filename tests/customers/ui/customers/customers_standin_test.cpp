@@ -43,7 +43,7 @@ protected:
     {
         auto out = std::make_shared<Picked>();
         auto *page = show(new QWidget);
-        keepPick(pickCustomer(page, *backend, session), out);
+        keepPick(pickCustomer(page, Customers::CustomerBackend(*backend), session), out);
         EXPECT_TRUE(waitUntil([&] { return picker() && picker()->finishedSearches() == 1; }));
         return out;
     }

@@ -61,8 +61,8 @@ protected:
     {
         Core::Ui::HomeShellActions actions;
         actions.showSaleTab = [this] { ++saleTabShown; };
-        auto *editor =
-            new QuotationEditor(*backend, clock, session, std::move(id), cart, actions, sharer);
+        auto *editor = new QuotationEditor(QuotationBackend(*backend), CustomerBackend(*backend),
+                                           clock, session, std::move(id), cart, actions, sharer);
         show(new QWidget);
         pushed = std::make_unique<QCoro::Task<std::optional<QVariant>>>(navigator()->push(editor));
         EXPECT_TRUE(waitUntil([&] { return !editor->form().loading; }));
