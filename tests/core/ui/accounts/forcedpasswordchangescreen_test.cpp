@@ -23,6 +23,16 @@ protected:
             met.push_back(driver->find(u"passwordRuleIcon%1"_s.arg(i))->property("met").toBool());
         return met;
     }
+
+    // Ana is signed in with a password that no longer meets the rules: the flag is up.
+    void signInWithAnOldPassword()
+    {
+        server.enqueue(ScriptedReply::json(
+            200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,)"
+                 R"("token_type":"bearer","user":{"id":"u1","email":"ana@tienda.mx"}})"));
+        runTask(backend->auth().signInWithPassword(u"ana@tienda.mx"_s, u"corta"_s));
+        flag().set(true);
+    }
 };
 
 TEST_F(AccountsPasswordChange, RuleRowsFollowTheTyping)
@@ -39,11 +49,7 @@ TEST_F(AccountsPasswordChange, RuleRowsFollowTheTyping)
 // A backend that does not answer in time leaves the user here with the flag still set.
 TEST_F(AccountsPasswordChange, ASaveWithoutAnswerInTimeKeepsTheFlag)
 {
-    server.enqueue(ScriptedReply::json(
-        200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,)"
-             R"("token_type":"bearer","user":{"id":"u1","email":"ana@tienda.mx"}})"));
-    runTask(backend->auth().signInWithPassword(u"ana@tienda.mx"_s, u"corta"_s));
-    flag().set(true);
+    signInWithAnOldPassword();
     ScriptedReply slow = ScriptedReply::json(200, R"({"id":"u1","email":"ana@tienda.mx"})");
     slow.delay = std::chrono::milliseconds(300); // answers after the limit has run out
     server.enqueue(slow);
@@ -67,11 +73,7 @@ TEST_F(AccountsPasswordChange, ASaveWithoutAnswerInTimeKeepsTheFlag)
 // "Salir" signs out on this device while the new password is still to be chosen.
 TEST_F(AccountsPasswordChange, SalirSignsOutOnThisDevice)
 {
-    server.enqueue(ScriptedReply::json(
-        200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,)"
-             R"("token_type":"bearer","user":{"id":"u1","email":"ana@tienda.mx"}})"));
-    runTask(backend->auth().signInWithPassword(u"ana@tienda.mx"_s, u"corta"_s));
-    flag().set(true);
+    signInWithAnOldPassword();
     server.enqueue(ScriptedReply::json(204, ""));
     show(new Core::Ui::ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock),
                                                   Core::Ui::passwordChangeServices(*app)));
