@@ -38,8 +38,8 @@ void lendToTheRegister(Core::Ui::AppContext &app)
     };
     sale.findCoveringMembership = [backend, clock](QWidget *context, QString customerId,
                                                    QString serviceId, double sessions) {
-        return findCoveringMembership(context, *backend, *clock, std::move(customerId),
-                                      std::move(serviceId), sessions);
+        return findCoveringMembership(context, AgendaBackend(*backend), *clock,
+                                      std::move(customerId), std::move(serviceId), sessions);
     };
     sale.chargeAppointmentDeposit = [](QWidget *screen) {
         return chargeAppointmentDeposit(screen);

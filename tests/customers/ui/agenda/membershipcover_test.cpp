@@ -43,8 +43,8 @@ TEST_F(LineCover, TheCashierCoversAServiceLineWithTheMembershipInForce)
     Sale::SaleScreenServices services;
     services.findCoveringMembership = [this](QWidget *context, QString customer, QString service,
                                              double sessions) {
-        return findCoveringMembership(context, *backend, clock, std::move(customer),
-                                      std::move(service), sessions);
+        return findCoveringMembership(context, Customers::AgendaBackend(*backend), clock,
+                                      std::move(customer), std::move(service), sessions);
     };
     cart->setCustomer(Core::Json{{"id", kRosa}, {"nombre", "Rosa Martínez"}});
     Sale::CartLine line;
