@@ -8,6 +8,7 @@
 
 #include "dialoganswers.h"
 #include "promotionsfixture.h"
+#include "tablelock.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -176,6 +177,23 @@ TEST_F(PromotionsStandIn, DeletingAPromotionUsedInSalesSwitchesItOff)
                            u"confirm: ¿Eliminar la promoción \"Papas 3x2\"?"_s,
                            u"confirm: ¿Eliminar la promoción \""_s +
                                screen->data().promotions.front().name() + u"\"?"_s}));
+}
+
+// The screen can close while it reads the promotions; the read's later steps (the products,
+// services and categories to aim at) must not use what went with the screen.
+TEST_F(PromotionsStandIn, ClosingTheScreenWhileItReadsTouchesNothing)
+{
+    signInAs("admin");
+    TestSupport::TableLock lock(*db, "public.promociones", "ACCESS EXCLUSIVE");
+    navigator()->setHome(new Catalog::Ui::PromotionsScreen(Catalog::PromotionsBackend(*backend),
+                                                           Catalog::SocialLinksStore(*store), clock,
+                                                           session, {}));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return lock.holdsARequest(); }));
+    navigator()->setHome(new QWidget);
+    TestSupport::settle();
+    lock.release();
+    device->settle();
+    EXPECT_EQ(backend->requestsInFlight(), 0);
 }
 
 // A cashier sees the list but no way to change it, and row security refuses the writes anyway.

@@ -1,7 +1,6 @@
 // The appointment book against the stand-in, driven as a user would.
 #include "agendafixture.h"
-
-#include <libpq-fe.h>
+#include "tablelock.h"
 
 using namespace AgendaTests;
 
@@ -135,29 +134,15 @@ TEST_F(AgendaBook, HoursSavedWhileTheBookClosesAreStored)
     openBook("admin");
     ASSERT_TRUE(waitUntil([&] { return frame->findChildren<ResourceColumn *>().size() == 1; }));
     // The save's first step (clearing the chair's hours) waits for this lock.
-    const std::unique_ptr<PGconn, decltype(&PQfinish)> holder(PQconnectdb(db->conninfo().c_str()),
-                                                              &PQfinish);
-    ASSERT_EQ(PQstatus(holder.get()), CONNECTION_OK) << PQerrorMessage(holder.get());
-    const auto holderRuns = [&](const char *sql) {
-        PGresult *result = PQexec(holder.get(), sql);
-        const bool ran = PQresultStatus(result) == PGRES_COMMAND_OK;
-        PQclear(result);
-        return ran;
-    };
-    ASSERT_TRUE(holderRuns("BEGIN"));
-    ASSERT_TRUE(holderRuns("LOCK TABLE public.disponibilidad_recurso IN SHARE MODE"));
-
+    TestSupport::TableLock lock(*db, "public.disponibilidad_recurso", "SHARE");
     ASSERT_TRUE(driver->click(u"resourceScheduleButton"_s));
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"day1"_s); }));
     ASSERT_TRUE(driver->click(u"day1"_s)); // Monday closed
     ASSERT_TRUE(driver->click(u"saveButton"_s));
-    ASSERT_TRUE(waitUntil([&] {
-        return db->scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
-                          "AND query LIKE '%DELETE%disponibilidad_recurso%'") != "0";
-    }));
+    ASSERT_TRUE(waitUntil([&] { return lock.holdsARequest(); }));
     navigator()->setHome(new QWidget);
     TestSupport::settle();
-    ASSERT_TRUE(holderRuns("COMMIT"));
+    lock.release();
     device->settle();
     EXPECT_EQ(db->scalar("SELECT string_agg(dia_semana::text, ',' ORDER BY dia_semana) FROM "
                          "public.disponibilidad_recurso WHERE recurso_id = '" +
