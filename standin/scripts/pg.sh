@@ -47,6 +47,8 @@ pg_stop() {
 # The demo account's password for `./dev run` and the tests: a setting, not part of the SQL.
 standin_demo_email() { echo "${VENDALIA_DEMO_EMAIL:-demo@vendalia.local}"; }
 standin_demo_password() { echo "${VENDALIA_DEMO_PASSWORD:-Demo12345678}"; }
+# The demo business, as 95_demo.sql seeds it (its booking page is on).
+standin_demo_tenant() { echo "d0000000-0000-4000-8000-0000000000a1"; }
 
 # standin_apply_sql DB SQLDIR: applies the numbered SQL files in order.
 standin_apply_sql() {

@@ -94,3 +94,45 @@ VALUES ('d0000000-0000-4000-8000-000000000401', 'd0000000-0000-4000-8000-0000000
         '[{"desde": 6, "precio": 16}, {"desde": 12, "precio": 15}]', 'producto',
         ARRAY['d0000000-0000-4000-8000-000000000101'], current_date - 1, current_date + 365)
 ON CONFLICT DO NOTHING;
+
+-- The demo business's public booking page (./dev run prints its launch address): the page and the
+-- appointment book switched on, two services with a duration and the counter's weekly hours.
+UPDATE public.tenants t
+   SET configuracion = t.configuracion
+       || jsonb_build_object('modulos', coalesce(t.configuracion -> 'modulos', '{}'::jsonb) || '{"agenda": true}'::jsonb,
+                             'portal', '{"activo": true}'::jsonb)
+ WHERE t.id = 'd0000000-0000-4000-8000-0000000000a1';
+-- Seed data, not a change anyone made: it stays out of the business's audit log.
+DELETE FROM public.auditoria
+ WHERE tenant_id = 'd0000000-0000-4000-8000-0000000000a1' AND tabla = 'tenants' AND operacion = 'cambio';
+
+INSERT INTO public.servicios (id, tenant_id, nombre, categoria, duracion_minutos, precio, atributos)
+VALUES ('d0000000-0000-4000-8000-000000000251', 'd0000000-0000-4000-8000-0000000000a1',
+        'Pedido para recoger', 'Pedidos', 30, 0, '{"en_caja": false}'),
+       ('d0000000-0000-4000-8000-000000000252', 'd0000000-0000-4000-8000-0000000000a1',
+        'Armado de despensa', 'Pedidos', 60, 50, '{"en_caja": false}')
+ON CONFLICT DO NOTHING;
+
+INSERT INTO public.recursos (id, tenant_id, sucursal_id, nombre)
+VALUES ('d0000000-0000-4000-8000-000000000261', 'd0000000-0000-4000-8000-0000000000a1',
+        'd0000000-0000-4000-8000-0000000000b1', 'Mostrador')
+ON CONFLICT DO NOTHING;
+
+-- Monday to Saturday 09:00-19:00, Sunday 10:00-14:00.
+INSERT INTO public.disponibilidad_recurso (id, tenant_id, recurso_id, dia_semana, hora_inicio, hora_fin)
+SELECT ('d0000000-0000-4000-8000-00000000027' || d)::uuid, 'd0000000-0000-4000-8000-0000000000a1',
+       'd0000000-0000-4000-8000-000000000261', d,
+       CASE WHEN d = 0 THEN time '10:00' ELSE time '09:00' END,
+       CASE WHEN d = 0 THEN time '14:00' ELSE time '19:00' END
+  FROM generate_series(0, 6) AS d
+ON CONFLICT DO NOTHING;
+
+-- The service operator of local runs: operador@vendalia.local with the demo password and no
+-- business of its own; it opens the console ("Administración del SaaS") from "Mis negocios".
+INSERT INTO auth.users (id, email, encrypted_password, raw_user_meta_data, email_confirmed_at)
+VALUES ('d0000000-0000-4000-8000-000000000002', 'operador@vendalia.local',
+        crypt(:'demo_password', gen_salt('bf', 8)), '{"nombre": "Operación"}', now())
+ON CONFLICT DO NOTHING;
+INSERT INTO privado.operadores_saas (usuario_id)
+VALUES ('d0000000-0000-4000-8000-000000000002')
+ON CONFLICT DO NOTHING;
