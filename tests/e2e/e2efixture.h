@@ -58,11 +58,18 @@ protected:
         if (server)
             server->stop();
         // What the last answers and the store's worker queued runs, and what that starts in turn.
-        TestSupport::settleWhile(
-            [&] { return run && run->started() && run->backend().requestsInFlight() > 0; });
+        settleRequests();
         run.reset();
         host.reset();
         TestSupport::settle();
+    }
+
+    // Delivers what the program queued and waits for each request it sent meanwhile to be answered
+    // and its caller resumed, in turn until nothing is left.
+    void settleRequests()
+    {
+        TestSupport::settleWhile(
+            [&] { return run && run->started() && run->backend().requestsInFlight() > 0; });
     }
 
     void start(Core::Ui::LaunchOptions launch = {})

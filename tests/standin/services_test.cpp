@@ -9,6 +9,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 using namespace StandInTests;
 using namespace std::chrono_literals;
 
@@ -437,10 +439,17 @@ TEST_F(ServicesTest, RealtimeDeliversChangesOnlyToMembers)
                                                                 : ev[4]["data"]["record"];
             EXPECT_EQ(row["id"], expense);
         }
-    for (QWebSocket *ws : {a, b, cashier})
+    const std::vector<QWebSocket *> sockets{a, b, cashier};
+    for (QWebSocket *ws : sockets)
         ws->close();
-    TestSupport::spin(50ms);
-    for (QWebSocket *ws : {a, b, cashier})
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return std::all_of(sockets.begin(), sockets.end(), [](QWebSocket *ws) {
+                return ws->state() == QAbstractSocket::UnconnectedState;
+            });
+        },
+        5s));
+    for (QWebSocket *ws : sockets)
         delete ws;
 }
 
@@ -525,7 +534,9 @@ TEST_F(ServicesTest, RealtimeRefusesMissingKeysAndExpiredTokens)
     QWebSocket ws;
     ws.open(QUrl(gateway().baseUrl().replace(u"http"_qs, u"ws"_qs) +
                  u"/realtime/v1/websocket?vsn=2.0.0"_qs));
-    TestSupport::spin(300ms);
+    bool ended = false;
+    QObject::connect(&ws, &QWebSocket::disconnected, &ws, [&] { ended = true; });
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return ended; }, 5s));
     EXPECT_NE(ws.state(), QAbstractSocket::ConnectedState);
     std::vector<QString> inbox;
     QWebSocket ok;
@@ -547,7 +558,8 @@ TEST_F(ServicesTest, RealtimeRefusesMissingKeysAndExpiredTokens)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !inbox.empty(); }, 5s));
     EXPECT_EQ(Json::parse(inbox[0].toStdString())[4]["status"], "error");
     ok.close();
-    TestSupport::spin(50ms);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return ok.state() == QAbstractSocket::UnconnectedState; }, 5s));
 }
 
 } // namespace

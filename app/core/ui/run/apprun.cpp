@@ -19,6 +19,7 @@
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/platform/deeplinks.h"
+#include "core/ui/run/accountscreenservices.h"
 
 #if __has_include("core/ui/lockscreen.h")
 #include "core/ui/lock/lockscreenhost.h"
@@ -265,11 +266,12 @@ QCoro::Task<> AppRun::start(QWidget *host)
         return booking ? booking(*app, tenant) : nullptr;
     };
     pages.signIn = [app, accounts] {
-        return new SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange), *app,
-                                *accounts);
+        return new SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange), *accounts,
+                                signInServices(*app));
     };
     pages.passwordChange = [app] {
-        return new ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock), *app);
+        return new ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock),
+                                              passwordChangeServices(*app));
     };
     pages.businesses = [app, accounts] {
         return new MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store), *app,

@@ -71,7 +71,7 @@ protected:
             {*backend, *store, clock, &fileDialogs}, session);
         m_screen = screen;
         navigator()->setHome(screen);
-        TestSupport::spin(10ms);
+        device->settle();
         return screen;
     }
 
@@ -212,7 +212,7 @@ TEST_F(BusinessSettingsScreenTest, ReceiptSettingsWithTheirPreview)
     QWidget *preview = driver->find(u"receiptPreview"_s);
     const QImage normal = preview->grab().toImage();
     driver->click(u"receiptLetters_grande"_s);
-    TestSupport::spin(10ms);
+    TestSupport::settle();
     EXPECT_NE(preview->grab().toImage(), normal) << "the preview follows the letter size";
 
     driver->find<QLineEdit>(u"receiptName"_s)->setText(u"  Tienda Centro  "_s);
@@ -246,7 +246,7 @@ TEST_F(BusinessSettingsScreenTest, BusinessTypeChange)
         answers.submitForm({{u"Giro"_s, u"Abarrotes"_s}});
         driver->click(u"changeBusinessType"_s);
         ASSERT_TRUE(waitUntil([&] { return answers.pending() == 0; }));
-        TestSupport::spin(20ms);
+        device->settle();
         EXPECT_EQ(answers.asked(), QStringList{u"form: Cambiar giro"_s});
     }
     EXPECT_EQ(db->scalar(giro), before);
@@ -255,7 +255,7 @@ TEST_F(BusinessSettingsScreenTest, BusinessTypeChange)
         answers.submitForm({{u"Giro"_s, u"Spa"_s}}).confirmWith(false);
         driver->click(u"changeBusinessType"_s);
         ASSERT_TRUE(waitUntil([&] { return answers.pending() == 0; }));
-        TestSupport::spin(20ms);
+        device->settle();
     }
     EXPECT_EQ(db->scalar(giro), before) << "answering no sends nothing";
     {

@@ -10,9 +10,9 @@
 
 #include <QAbstractButton>
 #include <QMenu>
-#include <QUuid>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -57,7 +57,9 @@ protected:
         cart = std::make_unique<Sale::Cart>(clock);
         Core::Ui::HomeShellActions actions;
         actions.showSaleTab = [this] { ++saleTabShown; };
-        book = show(new AgendaScreen(*backend, session, *cart, actions, clock));
+        book = show(new AgendaScreen(Customers::AgendaBackend(*backend),
+                                     Customers::CustomerBackend(*backend), session, *cart, actions,
+                                     clock));
         frame->resize(1400, 900);
         ASSERT_TRUE(waitUntil([&] { return !book->dayData().services.empty(); }));
     }
