@@ -12,9 +12,12 @@
 #include "support.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using Core::Json;
@@ -144,6 +147,61 @@ TEST_F(BusinessSettingsStandIn, DeletionNeedsTheRightPassword)
     runTask(backend().auth().signInWithPassword(
         email, QString::fromLatin1(TestSupport::kDemoOwnerPassword)));
     runTask(backend().rpc(u"eliminar_negocio"_s, Json{{"p_tenant_id", Tenant}}));
+    EXPECT_EQ(runTask(backend().rpc(u"mis_negocios"_s)).size(), 0u);
+}
+
+// Deleting asks for the owner's password right before: a session signed in some minutes ago (its
+// refreshed token keeps the moment it was signed in) and a sign-in by an e-mailed code are refused
+// with the sentence shown, and the business stays; a fresh password sign-in deletes it.
+TEST_F(BusinessSettingsStandIn, DeletionNeedsAPasswordSignInOfTheLastMinutes)
+{
+    const QString email = QString::fromLatin1(TestSupport::kDemoOwnerEmail);
+    const QString password = QString::fromLatin1(TestSupport::kDemoOwnerPassword);
+    const Json tenant = Json{{"p_tenant_id", Tenant}};
+    const auto shownFor = [&](auto task) {
+        try {
+            runTask(std::move(task));
+        } catch (const std::exception &e) {
+            return str(Core::translateBackendError(e));
+        }
+        return std::string("deleted");
+    };
+    const auto signInByEmailedCode = [&] {
+        Json ask = {{"correo", str(email)}, {"dispositivo", "equipo-ajustes"}, {"nombre", "caja"}};
+        ask["accion"] = "olvido";
+        runTask(backend().functions().invoke(u"codigo-verificacion"_s, ask));
+        const QString code = QRegularExpression(u"(\\d{6})"_s)
+                                 .match(world->server.gateway().lastMailBody(email))
+                                 .captured(1);
+        ask["accion"] = "entrar";
+        ask["codigo"] = str(code);
+        const Json answer =
+            runTask(backend().functions().invoke(u"codigo-verificacion"_s, ask)).body;
+        runTask(backend().auth().verifyTokenHash(QString::fromStdString(answer["token_hash"])));
+    };
+    const auto signInSixMinutesAgo = [&] {
+        runTask(backend().auth().signInWithPassword(email, password));
+        world->server.db().exec(
+            "UPDATE auth.sessions SET amr = jsonb_build_array(jsonb_build_object('method', "
+            "'password', 'timestamp', floor(extract(epoch FROM now())) - 360))");
+        ASSERT_TRUE(runTask(backend().auth().refreshSession()));
+    };
+    const std::string again = "Vuelve a escribir tu contraseña para eliminar el negocio.";
+    struct Case
+    {
+        const char *name;
+        std::function<void()> signIn;
+    };
+    for (const Case &c : {Case{"a password sign-in six minutes ago", signInSixMinutesAgo},
+                          Case{"an e-mailed code", signInByEmailedCode}}) {
+        SCOPED_TRACE(c.name);
+        c.signIn();
+        EXPECT_EQ(shownFor(backend().rpc(u"eliminar_negocio"_s, tenant)), again);
+        EXPECT_EQ(runTask(backend().rpc(u"mis_negocios"_s)).size(), 1u);
+    }
+
+    runTask(backend().auth().signInWithPassword(email, password));
+    EXPECT_EQ(shownFor(backend().rpc(u"eliminar_negocio"_s, tenant)), "deleted");
     EXPECT_EQ(runTask(backend().rpc(u"mis_negocios"_s)).size(), 0u);
 }
 
