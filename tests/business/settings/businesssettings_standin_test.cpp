@@ -285,6 +285,65 @@ TEST_F(BusinessSettingsStandIn, ImportTwiceAddsNothingTheSecondTimeAndTouchesNoO
     EXPECT_TRUE(QFile::exists(outsideFile));
 }
 
+// The import tells how far it has come after each step and each batch of 200, and ends with all
+// of the file done. A batch the backend refuses stops it there: the progress heard last is what
+// was written, and importing the file again adds only the rest.
+TEST_F(BusinessSettingsStandIn, ImportProgressReachesTheEndAndAFailureSaysHowFarItCame)
+{
+    Core::SharedBusinessSession session = world->signInAs("admin");
+    const auto planOf = [](const char *prefix, int products, int refusedAt) {
+        Business::ConfigImportPlan plan;
+        plan.configuration = Json{{"modulos", {{"inventario", true}}}};
+        for (int i = 0; i < products; ++i) {
+            Json row = {{"nombre", std::string(prefix) + std::to_string(i)}, {"precio", 5}};
+            if (i == refusedAt)
+                row["precio"] = "mucho";
+            plan.products.push_back(row);
+        }
+        return plan;
+    };
+    const auto doneSteps = [](const QList<Business::ImportProgress> &heard) {
+        std::vector<int> done;
+        for (const Business::ImportProgress &p : heard)
+            done.push_back(p.done);
+        return done;
+    };
+
+    Business::ConfigImportPlan whole = planOf("Progreso ", 450, -1);
+    whole.categoryNames = {u"Progreso A"_s, u"Progreso B"_s};
+    whole.services.push_back(Json{{"nombre", "Servicio de progreso"}, {"precio", 50}});
+    whole.memberships.push_back(
+        Json{{"nombre", "Membresía de progreso"}, {"servicios", Json::array()}});
+    whole.resources.push_back(Json{{"nombre", "Silla de progreso"}, {"horario", Json::array()}});
+    whole.localArticles.push_back(Json{{"nombre", "Artículo de progreso"}});
+    QList<Business::ImportProgress> heard;
+    runTask(Business::importConfiguration(backend(), *world->device.store, session, whole,
+                                          [&](Business::ImportProgress p) { heard.append(p); }));
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.first().total, 457);
+    EXPECT_EQ(doneSteps(heard), (std::vector<int>{0, 1, 3, 203, 403, 453, 454, 455, 456, 457}));
+    EXPECT_EQ(str(Business::importProgressText(heard.last())), "Importando: 457 de 457");
+
+    // The 300th product is refused: the first batch of 200 stays written.
+    heard.clear();
+    QString shown;
+    try {
+        runTask(Business::importConfiguration(
+            backend(), *world->device.store, session, planOf("Falla ", 450, 299),
+            [&](Business::ImportProgress p) { heard.append(p); }));
+    } catch (const std::exception &) {
+        shown = Business::importStoppedNote(heard.last());
+    }
+    EXPECT_EQ(str(shown), "Se avanzó 201 de 451 antes de la falla: lo importado se queda y, si "
+                          "importas de nuevo, solo se agrega lo que falta.");
+    Backend::Query written(u"productos"_s);
+    written.select(u"id"_s).like(u"nombre"_s, u"Falla *"_s);
+    EXPECT_EQ(runTask(backend().run(std::move(written))).size(), 200u);
+    const QString again = runTask(Business::importConfiguration(
+        backend(), *world->device.store, session, planOf("Falla ", 450, -1)));
+    EXPECT_TRUE(again.contains(u" 250 productos"_s)) << str(again);
+}
+
 // The demo business exported and imported into a new business of another owner: the new one gets
 // every row of the file, under its own id, and exports the same lists.
 TEST_F(BusinessSettingsStandIn, ExportOfOneBusinessImportsIntoAnother)

@@ -4,8 +4,10 @@
 #include "business/settings/configexport.h"
 #include "business/settings/configexportread.h"
 #include "business/settings/configimport.h"
+#include "business/ui/settings/importprogressview.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
+#include "core/errors/translate.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/navigator.h"
@@ -51,12 +53,28 @@ QCoro::Task<> writeText(QString path, QByteArray bytes)
     co_return;
 }
 
+// The import, telling `progress` how far it came. A failure after something was written says how
+// far it came, after the failure's own sentence.
 QCoro::Task<> importChecked(ConfigTransferServices services, Core::SharedBusinessSession session,
-                            ConfigImportPlan plan, std::shared_ptr<QString> summary)
+                            ConfigImportPlan plan, std::shared_ptr<QString> summary,
+                            QPointer<ImportProgressView> progress)
 {
-    auto importing =
-        importConfiguration(services.backend, services.store, std::move(session), std::move(plan));
-    *summary = co_await importing;
+    auto reached = std::make_shared<ImportProgress>();
+    ImportProgressSink sink = [reached, progress](ImportProgress now) {
+        *reached = now;
+        if (progress)
+            progress->showProgress(now);
+    };
+    try {
+        auto importing = importConfiguration(services.backend, services.store, std::move(session),
+                                             std::move(plan), std::move(sink));
+        *summary = co_await importing;
+    } catch (const std::exception &failure) {
+        const QString note = importStoppedNote(*reached);
+        if (note.isEmpty())
+            throw;
+        throw Core::PlainMessage(Core::translateBackendError(failure) + u" "_s + note);
+    }
 }
 
 // "Abrir archivo JSON": the chosen file's text replaces the field's.
@@ -204,10 +222,20 @@ QCoro::Task<> startConfigImport(QWidget *context, ConfigTransferServices service
         Core::Ui::showNotice(flow.screen(), checked.error);
         co_return;
     }
+    // The import may take a while (a big catalog goes in batches): a dialog that can't be
+    // dismissed shows how far it has come until it ends.
+    auto *progress = new ImportProgressView;
+    auto progressShown = Core::Ui::showDialog(
+        flow.screen(), progress, {.dismissible = false, .name = u"configImportProgress"_s});
     auto summary = std::make_shared<QString>();
     auto importing = Core::Ui::runWithFeedback(
-        flow.screen(), importChecked(services, session, std::move(*checked.plan), summary));
-    if (!co_await importing || !flow.shown())
+        flow.screen(), importChecked(services, session, std::move(*checked.plan), summary,
+                                     QPointer<ImportProgressView>(progress)));
+    const bool imported = co_await importing;
+    if (QPointer<ImportProgressView> open(progress); open)
+        Core::Ui::closeDialog(open);
+    co_await progressShown;
+    if (!imported || !flow.shown())
         co_return;
     QWidget *screen = flow.screen();
     Core::Ui::showNotice(screen, *summary + u" Vuelve a entrar al negocio para ver los cambios."_s);
