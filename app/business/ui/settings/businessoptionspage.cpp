@@ -1,5 +1,6 @@
 #include "business/ui/settings/businessoptionspage.h"
 
+#include "business/settings/bookinglink.h"
 #include "business/settings/businessactions.h"
 #include "business/settings/businessconfiguration.h"
 #include "business/ui/settings/deletebusinessdialog.h"
@@ -157,8 +158,8 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
         auto *rows = new QVBoxLayout(m_portalRow);
         rows->setContentsMargins(0, 0, 0, 0);
         m_portal = addSwitch(rows, u"portal"_s, u"Reservas en línea (portal público)"_s,
-                             u"Enlace: <dirección de la versión web>/?reservar="_s +
-                                 (m_session ? Core::tenantId(*m_session) : QString()));
+                             bookingLinkText(webVersionAddress(),
+                                             m_session ? Core::tenantId(*m_session) : QString()));
         if (auto *link = m_portalRow->findChild<QLabel *>(u"portalSubtitle"_s))
             link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }

@@ -144,6 +144,20 @@ TEST_F(BusinessSettingsScreenTest, SwitchesEditTheCopyAndSaveStoresItWhole)
     EXPECT_TRUE(box("module_agenda")->isChecked()) << "discarding shows the saved document again";
 }
 
+// The booking link is built on the web version's address given at run time, and can be selected.
+TEST_F(BusinessSettingsScreenTest, TheBookingLinkIsOnTheWebVersionsAddress)
+{
+    qputenv("VENDALIA_WEB_URL", "https://reservas.vendalia.mx/");
+    const auto unset = qScopeGuard([] { qunsetenv("VENDALIA_WEB_URL"); });
+    storeConfiguration(R"({"modulos": {"agenda": true}})");
+    signInAs("admin");
+    open();
+    auto *link = driver->find<QLabel>(u"portalSubtitle"_s);
+    EXPECT_EQ(link->text().toStdString(), std::string("Enlace: https://reservas.vendalia.mx/") +
+                                              "?reservar=" + TestSupport::kDemoTenant);
+    EXPECT_TRUE(link->textInteractionFlags() & Qt::TextSelectableByMouse);
+}
+
 TEST_F(BusinessSettingsScreenTest, ARefusedSaveKeepsTheSessionsDocument)
 {
     storeConfiguration(R"({"zz_futuro": 1})");
