@@ -5,6 +5,7 @@
 #include "business/settings/businessconfiguration.h"
 #include "business/ui/settings/deletebusinessdialog.h"
 #include "business/ui/settings/receiptsettingsdialog.h"
+#include "business/ui/settings/tappablerow.h"
 #include "business/ui/team/teammemberspanel.h"
 #include "core/backend/backend.h"
 #include "core/errors/translate.h"
@@ -113,6 +114,9 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
     auto *content = new QWidget;
+    // A wide window keeps each row's text and its button within reach of each other.
+    content->setMaximumWidth(960);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *layout = new QVBoxLayout(content);
     layout->setSpacing(8);
     scroll->setWidget(content);
@@ -178,8 +182,10 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
     auto *lockRow = new QHBoxLayout;
     auto *lockText = new QVBoxLayout;
     lockText->addWidget(sectionTitle(u"Bloquear la caja sin uso"_s));
-    lockText->addWidget(
-        new QLabel(u"Después de este tiempo sin tocar la app se pide el PIN de caja"_s));
+    auto *lockSubtitle =
+        new QLabel(u"Después de este tiempo sin tocar la app se pide el PIN de caja"_s);
+    lockSubtitle->setWordWrap(true);
+    lockText->addWidget(lockSubtitle);
     lockRow->addLayout(lockText, 1);
     m_lock = new QComboBox;
     m_lock->setObjectName(u"lockMinutes"_s);
@@ -216,14 +222,11 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
     layout->addWidget(audit);
 
     layout->addWidget(sectionTitle(u"Zona de peligro"_s));
-    auto *deletion = new QPushButton(
-        u"Eliminar este negocio\nDeja de aparecer para todos sus usuarios. Pide tu correo y "
-        "contraseña."_s);
+    auto *deletion = new TappableRow(
+        Core::Ui::icon(Core::Ui::Icon::Delete, &Core::Ui::ColorScheme::error),
+        u"Eliminar este negocio"_s,
+        u"Deja de aparecer para todos sus usuarios. Pide tu correo y contraseña."_s);
     deletion->setObjectName(u"deleteBusiness"_s);
-    deletion->setFlat(true);
-    deletion->setAutoDefault(false);
-    deletion->setIcon(Core::Ui::icon(Core::Ui::Icon::Delete, &Core::Ui::ColorScheme::error));
-    deletion->setStyleSheet(u"text-align: left;"_s);
     layout->addWidget(deletion);
     connect(deletion, &QPushButton::clicked, this, [this] { deleteBusiness(); });
     layout->addStretch(1);
@@ -300,6 +303,7 @@ QCoro::Task<> BusinessOptionsPage::loadAuditLog()
     for (const Core::Json &entry : rows) {
         auto *line = new QLabel(auditFirstLine(entry) + u"\n"_s + auditSecondLine(entry));
         line->setObjectName(u"auditRow"_s);
+        line->setWordWrap(true);
         m_auditRows->addWidget(line);
     }
 }

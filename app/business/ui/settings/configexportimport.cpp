@@ -4,7 +4,9 @@
 #include "business/settings/configexport.h"
 #include "business/settings/configexportread.h"
 #include "business/settings/configimport.h"
+#include "business/ui/settings/dialogroom.h"
 #include "business/ui/settings/importprogressview.h"
+#include "business/ui/settings/tappablerow.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
@@ -101,17 +103,14 @@ QCoro::Task<> showConfigExportImport(QWidget *context, ConfigTransferServices se
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     auto *content = new QWidget;
     content->setObjectName(u"configChooserContent"_s);
-    content->setFixedWidth(420);
+    content->setFixedWidth(dialogContentWidth(context, 420));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(Core::Ui::makeDialogTitle(u"Exportar configuración"_s, content));
     const auto option = [&](const QString &name, const QString &title, const QString &subtitle,
                             int answer) {
-        auto *button = new QPushButton(title + u"\n"_s + subtitle);
+        auto *button = new TappableRow(QIcon(), title, subtitle);
         button->setObjectName(name);
-        button->setFlat(true);
-        button->setAutoDefault(false);
-        button->setStyleSheet(u"text-align: left;"_s);
         column->addWidget(button);
         QObject::connect(button, &QPushButton::clicked, content,
                          [content, answer] { Core::Ui::closeDialogWith(content, answer); });
@@ -168,7 +167,7 @@ QCoro::Task<> startConfigImport(QWidget *context, ConfigTransferServices service
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     auto *content = new QWidget;
     content->setObjectName(u"configImportContent"_s);
-    content->setFixedWidth(520);
+    content->setFixedWidth(dialogContentWidth(context, 520));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
