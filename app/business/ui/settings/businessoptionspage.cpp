@@ -6,6 +6,7 @@
 #include "business/ui/settings/deletebusinessdialog.h"
 #include "business/ui/settings/receiptsettingsdialog.h"
 #include "business/ui/settings/tappablerow.h"
+#include "business/ui/settings/waitline.h"
 #include "business/ui/team/teammemberspanel.h"
 #include "core/backend/backend.h"
 #include "core/errors/translate.h"
@@ -109,6 +110,9 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_waitLine = new WaitLine(this);
+    outer->addWidget(m_waitLine);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -211,7 +215,7 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
     transferRow->addWidget(transfer);
     layout->addLayout(transferRow);
     connect(transfer, &QPushButton::clicked, this,
-            [this] { showConfigExportImport(this, m_services, m_session); });
+            [this] { showConfigExportImport(this, m_services, m_session, m_waitLine); });
 
     layout->addWidget(sectionTitle(u"Auditoría (últimos 50 cambios)"_s));
     auto *audit = new QWidget;
@@ -285,6 +289,7 @@ QCoro::Task<> BusinessOptionsPage::loadAuditLog()
     if (!m_session)
         co_return;
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    const WaitLine::Hold waiting(m_waitLine);
     Backend::Query query(u"auditoria"_s);
     query.select(u"creado_en,tabla,operacion,datos"_s)
         .eq(u"tenant_id"_s, Core::tenantId(*m_session))
@@ -318,6 +323,7 @@ QCoro::Task<> BusinessOptionsPage::changeBusinessType()
     query.select(u"codigo,nombre"_s).eq(u"activo"_s, true).order(u"nombre"_s);
     Core::Json rows;
     try {
+        const WaitLine::Hold waiting(m_waitLine);
         rows = co_await m_backend.run(std::move(query));
     } catch (const std::exception &) {
         co_return; // a failed read ends the action without a message
@@ -343,6 +349,7 @@ QCoro::Task<> BusinessOptionsPage::changeBusinessType()
     auto confirming = Core::Ui::confirm(this, businessTypeChangeQuestion(chosen));
     if (!co_await confirming || !flow.shown())
         co_return;
+    const WaitLine::Hold waiting(m_waitLine);
     auto changing = changeBusinessTypeTo(m_backend, Core::tenantId(*m_session), *code);
     auto feedback = Core::Ui::runWithFeedback(this, std::move(changing), u"Giro cambiado"_s);
     const bool changed = co_await feedback;
@@ -369,6 +376,7 @@ QCoro::Task<bool> BusinessOptionsPage::save()
 QCoro::Task<bool> BusinessOptionsPage::saveDraft()
 {
     QPointer<BusinessOptionsPage> self(this);
+    const WaitLine::Hold waiting(m_waitLine);
     const Core::Json document = m_draft.document();
     auto write = storeBusinessConfiguration(m_backend, m_session, document);
     const bool saved = co_await Core::Ui::runWithFeedback(
@@ -429,6 +437,7 @@ QCoro::Task<> BusinessOptionsPage::deleteBusiness()
     auto deleting = signInAndDelete(m_backend, proof->email.toLower(), std::move(proof->password),
                                     Core::tenantId(*m_session));
     proof.reset();
+    const WaitLine::Hold waiting(m_waitLine);
     auto feedback = Core::Ui::runWithFeedback(this, std::move(deleting), u"Negocio eliminado"_s);
     const bool deleted = co_await feedback;
     if (!deleted || !flow.shown())

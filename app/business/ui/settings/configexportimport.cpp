@@ -7,6 +7,7 @@
 #include "business/ui/settings/dialogroom.h"
 #include "business/ui/settings/importprogressview.h"
 #include "business/ui/settings/tappablerow.h"
+#include "business/ui/settings/waitline.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
@@ -98,8 +99,9 @@ QCoro::Task<> openIntoField(QPointer<QWidget> content, QPointer<QPlainTextEdit> 
 } // namespace
 
 QCoro::Task<> showConfigExportImport(QWidget *context, ConfigTransferServices services,
-                                     Core::SharedBusinessSession session)
+                                     Core::SharedBusinessSession session, WaitLine *waitLine)
 {
+    const QPointer<WaitLine> line(waitLine);
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     auto *content = new QWidget;
     content->setObjectName(u"configChooserContent"_s);
@@ -124,7 +126,7 @@ QCoro::Task<> showConfigExportImport(QWidget *context, ConfigTransferServices se
     if (!chosen || !flow.shown())
         co_return;
     if (chosen->toInt() == 1) {
-        auto exporting = exportConfiguration(flow.screen(), services, std::move(session));
+        auto exporting = exportConfiguration(flow.screen(), services, std::move(session), line);
         co_await exporting;
     } else {
         auto importing = startConfigImport(flow.screen(), services, std::move(session));
@@ -133,13 +135,17 @@ QCoro::Task<> showConfigExportImport(QWidget *context, ConfigTransferServices se
 }
 
 QCoro::Task<> exportConfiguration(QWidget *context, ConfigTransferServices services,
-                                  Core::SharedBusinessSession session)
+                                  Core::SharedBusinessSession session, WaitLine *waitLine)
 {
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     auto document = std::make_shared<Core::Json>();
-    auto reading = Core::Ui::runWithFeedback(context, readAndCount(services, session, document));
-    if (!co_await reading || !flow.shown())
-        co_return;
+    {
+        const WaitLine::Hold waiting(waitLine);
+        auto reading =
+            Core::Ui::runWithFeedback(context, readAndCount(services, session, document));
+        if (!co_await reading || !flow.shown())
+            co_return;
+    }
     const QString text = configExportText(*document);
     QGuiApplication::clipboard()->setText(text);
     std::optional<QString> path;
