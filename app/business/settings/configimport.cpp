@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 
 namespace Business {
@@ -36,6 +39,61 @@ bool readList(const Core::Json &document, const char *key, Core::Json *out)
         return false;
     *out = *found;
     return true;
+}
+
+// Whether `value` is of the kind the backend's column `key` holds (a key of no known kind passes).
+bool holdsItsKind(std::string_view key, const Core::Json &value)
+{
+    static const std::initializer_list<std::string_view> Numbers{
+        "precio",        "costo",      "existencia_minima", "duracion_minutos",
+        "duracion_dias", "dia_semana", "sesiones_incluidas"};
+    static const std::initializer_list<std::string_view> Texts{
+        "nombre", "codigo_barras", "sku",   "descripcion", "categoria",
+        "unidad", "tipo",          "color", "hora_inicio", "hora_fin"};
+    if (std::find(Numbers.begin(), Numbers.end(), key) != Numbers.end())
+        return value.is_number();
+    if (std::find(Texts.begin(), Texts.end(), key) != Texts.end())
+        return value.is_string();
+    if (key == "inventariable")
+        return value.is_boolean();
+    if (key == "atributos")
+        return value.is_object();
+    return true;
+}
+
+// The first key of `row` whose value the backend would refuse for its column, or nothing.
+std::optional<QString> unreadableKey(const Core::Json &row)
+{
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (!holdsItsKind(it.key(), it.value()))
+            return Core::fromStd(it.key());
+    }
+    return std::nullopt;
+}
+
+// Refuses the file when a row to be written holds a value its column can't take: found before
+// the first write, instead of stopping the import halfway with the database's own words.
+QString firstUnreadableRow(const ConfigImportPlan &plan)
+{
+    const std::pair<const Core::Json *, const char *> parts[] = {
+        {&plan.products, "el producto"},
+        {&plan.services, "el servicio"},
+        {&plan.memberships, "la membresía"},
+        {&plan.resources, "el recurso"}};
+    for (const auto &[rows, what] : parts) {
+        for (const Core::Json &row : *rows) {
+            std::optional<QString> key = unreadableKey(row);
+            for (const Core::Json &hour : row.value("horario", Core::Json::array())) {
+                if (!key)
+                    key = unreadableKey(hour);
+            }
+            if (key)
+                return u"No se importó la configuración: %1 \"%2\" tiene un dato que no se "
+                       "puede leer (%3)."_s.arg(QString::fromUtf8(what), Core::text(row, "nombre"),
+                                                *key);
+        }
+    }
+    return {};
 }
 
 Core::Json cleanRows(const Core::Json &rows, std::initializer_list<const char *> keys)
@@ -209,6 +267,8 @@ CheckedConfigImport checkConfigImport(const Core::Json &document)
             plan.socialLinks[Core::toStd(it.key())] = Core::toStd(it.value());
     }
     plan.localArticles = cleanRows(articles, ArticleKeys);
+    if (QString unreadable = firstUnreadableRow(plan); !unreadable.isEmpty())
+        return {std::nullopt, std::move(unreadable)};
     return {std::move(plan), {}};
 }
 

@@ -297,7 +297,7 @@ TEST_F(BusinessSettingsStandIn, ImportProgressReachesTheEndAndAFailureSaysHowFar
         for (int i = 0; i < products; ++i) {
             Json row = {{"nombre", std::string(prefix) + std::to_string(i)}, {"precio", 5}};
             if (i == refusedAt)
-                row["precio"] = "mucho";
+                row["descripcion"] = std::string(600, 'x');
             plan.products.push_back(row);
         }
         return plan;
@@ -324,7 +324,8 @@ TEST_F(BusinessSettingsStandIn, ImportProgressReachesTheEndAndAFailureSaysHowFar
     EXPECT_EQ(doneSteps(heard), (std::vector<int>{0, 1, 3, 203, 403, 453, 454, 455, 456, 457}));
     EXPECT_EQ(str(Business::importProgressText(heard.last())), "Importando: 457 de 457");
 
-    // The 300th product is refused: the first batch of 200 stays written.
+    // The 300th product's description is too long for the backend: the first batch of 200 stays
+    // written.
     heard.clear();
     QString shown;
     try {

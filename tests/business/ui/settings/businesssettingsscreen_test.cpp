@@ -408,7 +408,7 @@ TEST_F(BusinessSettingsScreenTest, ALongImportShowsHowFarItHasCome)
     };
     const Case cases[] = {
         {"all of it", -1, "Importado: 0 categorías, 450 productos", "para ver los cambios."},
-        {"stopped at the 300th product", 299, "",
+        {"stopped at the 300th product", 299, "Uno de los textos es demasiado largo.",
          " Se avanzó 201 de 451 antes de la falla: lo importado se queda y, si importas de nuevo, "
          "solo se agrega lo que falta."},
     };
@@ -420,7 +420,7 @@ TEST_F(BusinessSettingsScreenTest, ALongImportShowsHowFarItHasCome)
         for (int i = 0; i < 450; ++i) {
             Json row = {{"nombre", std::string(c.name) + " " + std::to_string(i)}, {"precio", 5}};
             if (i == c.refusedAt)
-                row["precio"] = "mucho";
+                row["descripcion"] = std::string(600, 'x');
             document["productos"].push_back(row);
         }
         driver->click(u"configTransfer"_s);
