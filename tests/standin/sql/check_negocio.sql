@@ -4,31 +4,13 @@
 
 BEGIN;
 
--- Runs one statement as an account whose token holds one sign-in by p_metodo (none when NULL)
--- made p_hace seconds ago, as the gateway passes a real token's claims on.
-CREATE FUNCTION prueba.intentar_firmado(p_clave text, p_metodo text, p_hace numeric, p_sql text)
-RETURNS text LANGUAGE plpgsql AS $f$
-DECLARE
-    v_filas bigint;
-    v_res   text;
-BEGIN
-    PERFORM set_config('request.jwt.claims', json_build_object('sub', prueba.u(p_clave),
-        'role', 'authenticated',
-        'amr', CASE WHEN p_metodo IS NULL THEN '[]'::json
-                    ELSE json_build_array(json_build_object('method', p_metodo,
-                             'timestamp', floor(extract(epoch FROM now()) - p_hace))) END)::text, true);
-    PERFORM set_config('role', 'authenticated', true);
-    BEGIN
-        EXECUTE p_sql;
-        GET DIAGNOSTICS v_filas = ROW_COUNT;
-        v_res := 'ok:' || v_filas;
-    EXCEPTION WHEN others THEN
-        v_res := SQLSTATE || ':' || SQLERRM;
-    END;
-    RESET ROLE;
-    PERFORM set_config('request.jwt.claims', '', true);
-    RETURN v_res;
-END
+-- An account's token holding one sign-in by p_metodo (none when NULL) made p_hace seconds ago, as
+-- the gateway passes a real token's claims on.
+CREATE FUNCTION prueba.firmado(p_metodo text, p_hace numeric) RETURNS jsonb
+LANGUAGE sql STABLE AS $f$
+    SELECT CASE WHEN p_metodo IS NULL THEN '[]'::jsonb
+                ELSE jsonb_build_array(jsonb_build_object('method', p_metodo,
+                         'timestamp', floor(extract(epoch FROM now()) - p_hace))) END
 $f$;
 
 DO $$
@@ -107,32 +89,24 @@ BEGIN
         ('cajero_a', 'password', 0,            '42501')
         ) AS x (quien, metodo, hace, esperado)
     LOOP
-        v_res := prueba.intentar_firmado(k.quien, k.metodo, k.hace, format('SELECT eliminar_negocio(%L)', a));
+        v_res := prueba.intentar(k.quien, format('SELECT eliminar_negocio(%L)', a), prueba.firmado(k.metodo, k.hace));
         IF v_res NOT LIKE k.esperado || '%' THEN
             f := f || format(E'deletion signed in by %s %s s ago as %s\n    expected %s, got %s',
                              coalesce(k.metodo, 'nothing'), k.hace, k.quien, k.esperado, v_res);
         END IF;
     END LOOP;
     FOR v_res IN SELECT * FROM (VALUES ('"ayer"'), ('null'), ('[1]')) AS x (crafted) LOOP
-        PERFORM set_config('request.jwt.claims', json_build_object('sub', prueba.u('admin_a'), 'role', 'authenticated',
-            'amr', json_build_array(json_build_object('method', 'password', 'timestamp', v_res::json), 7, 'password'))::text, true);
-        PERFORM set_config('role', 'authenticated', true);
-        BEGIN
-            PERFORM eliminar_negocio(a);
-            f := f || format('deletion with a sign-in moment of %s was allowed', v_res);
-        EXCEPTION WHEN others THEN
-            IF SQLSTATE <> 'P0001' THEN
-                f := f || format('deletion with a sign-in moment of %s: %s %s', v_res, SQLSTATE, SQLERRM);
-            END IF;
-        END;
-        RESET ROLE;
-        PERFORM set_config('request.jwt.claims', '', true);
+        v_res := prueba.intentar('admin_a', format('SELECT eliminar_negocio(%L)', a),
+            jsonb_build_array(jsonb_build_object('method', 'password', 'timestamp', v_res::jsonb), 7, 'password'));
+        IF v_res NOT LIKE 'P0001:%' THEN
+            f := f || format('deletion with a crafted sign-in moment: %s', v_res);
+        END IF;
     END LOOP;
     f := f || prueba.revisar('refused deletions keep the business',
         (SELECT (eliminado_en IS NULL)::text FROM tenants WHERE id = a), 'true');
 
     -- Deletion by the owner: gone from every list, rows kept, other business untouched.
-    f := f || prueba.revisar('deletion', prueba.intentar_firmado('admin_a', 'password', 240, format($q$SELECT eliminar_negocio(%L)$q$, a)), 'ok:1');
+    f := f || prueba.revisar('deletion', prueba.intentar('admin_a', format($q$SELECT eliminar_negocio(%L)$q$, a), prueba.firmado('password', 240)), 'ok:1');
     f := f || prueba.revisar('gone from the owner''s list',
         prueba.valor('admin_a', 'SELECT count(*) FROM mis_negocios()'), '0');
     f := f || prueba.revisar('gone for its cashier',

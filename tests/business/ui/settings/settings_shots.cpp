@@ -6,12 +6,10 @@
 #include "business/ui/settings/businesssettingsscreen.h"
 #include "business/ui/settings/importprogressview.h"
 #include "core/ui/kit/frame/dialoglayer.h"
-#include "core/ui/kit/theme/theme.h"
 
-#include "standinuitest.h"
+#include "../schemeshots.h"
 #include "widgetdriver.h"
 
-#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -22,22 +20,9 @@ using TestSupport::waitUntil;
 
 namespace {
 
-class SettingsShots : public TestSupport::StandInUiTest, public ::testing::WithParamInterface<bool>
+class SettingsShots : public BusinessShotsSupport::SchemeShots
 {
 protected:
-    void SetUp() override
-    {
-        if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
-            GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
-        Core::Ui::setColorSchemeOverride(GetParam());
-        StandInUiTest::SetUp();
-    }
-    void TearDown() override
-    {
-        StandInUiTest::TearDown();
-        Core::Ui::setColorSchemeOverride(std::nullopt);
-    }
-
     // The frame at the three sizes; at each, `open` (when given) opens what is pictured over the
     // tab and `close` closes it again after the picture, so a dialog is laid out for that size.
     void save(const QString &name, const std::function<void()> &open = {},
@@ -49,11 +34,7 @@ protected:
             if (open)
                 open();
             TestSupport::spin(100ms);
-            const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
-            QDir().mkpath(dir);
-            EXPECT_TRUE(frame->grab().save(dir + u"/settings-"_s + name + u'-' +
-                                           QString::number(size.width()) +
-                                           (GetParam() ? u"-dark.png"_s : u"-light.png"_s)));
+            saveFrame(u"settings-"_s + name);
             if (close)
                 close();
             TestSupport::spin(50ms);
