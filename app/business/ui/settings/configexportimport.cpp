@@ -230,15 +230,16 @@ QCoro::Task<> startConfigImport(QWidget *context, ConfigTransferServices service
     // The import may take a while (a big catalog goes in batches): a dialog that can't be
     // dismissed shows how far it has come until it ends.
     auto *progress = new ImportProgressView;
+    const QPointer<ImportProgressView> progressView(progress); // the dialog may close first
     auto progressShown = Core::Ui::showDialog(
         flow.screen(), progress, {.dismissible = false, .name = u"configImportProgress"_s});
     auto summary = std::make_shared<QString>();
     auto importing = Core::Ui::runWithFeedback(
-        flow.screen(), importChecked(services, session, std::move(*checked.plan), summary,
-                                     QPointer<ImportProgressView>(progress)));
+        flow.screen(),
+        importChecked(services, session, std::move(*checked.plan), summary, progressView));
     const bool imported = co_await importing;
-    if (QPointer<ImportProgressView> open(progress); open)
-        Core::Ui::closeDialog(open);
+    if (progressView)
+        Core::Ui::closeDialog(progressView);
     co_await progressShown;
     if (!imported || !flow.shown())
         co_return;
