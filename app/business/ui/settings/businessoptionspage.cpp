@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -60,6 +61,16 @@ QLabel *sectionTitle(const QString &text)
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+// The thin line between the page's sections.
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setProperty("divider", true);
+    return line;
 }
 
 // A row with a bold title, its subtitle under it and a text button at its end; yields the button.
@@ -144,6 +155,7 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
         actionRow(layout, u"Ticket"_s, receiptSubtitle, u"Editar"_s, u"editReceipt"_s);
     connect(editReceipt, &QPushButton::clicked, this, [this] { editReceiptSettings(); });
 
+    layout->addWidget(divider());
     if (m_session) {
         auto *team =
             new TeamMembersPanel(TeamBackend(m_backend, Core::tenantId(*m_session)), u"Equipo"_s);
@@ -151,6 +163,7 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
         layout->addWidget(team);
     }
 
+    layout->addWidget(divider());
     layout->addWidget(sectionTitle(u"Módulos"_s));
     for (const auto &[key, label] : ModuleLabels)
         m_modules.append({key, addSwitch(layout, u"module_"_s + QString::fromLatin1(key),
@@ -217,6 +230,7 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
     connect(transfer, &QPushButton::clicked, this,
             [this] { showConfigExportImport(this, m_services, m_session, m_waitLine); });
 
+    layout->addWidget(divider());
     layout->addWidget(sectionTitle(u"Auditoría (últimos 50 cambios)"_s));
     auto *audit = new QWidget;
     audit->setObjectName(u"auditRows"_s);
@@ -225,6 +239,7 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
     m_auditRows->setSpacing(2);
     layout->addWidget(audit);
 
+    layout->addWidget(divider());
     layout->addWidget(sectionTitle(u"Zona de peligro"_s));
     auto *deletion = new TappableRow(
         Core::Ui::icon(Core::Ui::Icon::Delete, &Core::Ui::ColorScheme::error),
