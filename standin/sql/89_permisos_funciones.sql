@@ -47,3 +47,10 @@ TO authenticated, service_role;
 
 -- The gateway asks this as the caller's role (anon gets false).
 GRANT EXECUTE ON FUNCTION storage.puede_acceder(text) TO anon, authenticated, service_role;
+
+-- The service operator's console (each refuses everyone who is not an operator).
+GRANT EXECUTE ON FUNCTION
+    public.admin_tenants(),
+    public.admin_negocio(uuid),
+    public.admin_actualizar_tenant(uuid, text, boolean)
+TO authenticated, service_role;

@@ -94,3 +94,13 @@ VALUES ('d0000000-0000-4000-8000-000000000401', 'd0000000-0000-4000-8000-0000000
         '[{"desde": 6, "precio": 16}, {"desde": 12, "precio": 15}]', 'producto',
         ARRAY['d0000000-0000-4000-8000-000000000101'], current_date - 1, current_date + 365)
 ON CONFLICT DO NOTHING;
+
+-- The service operator of local runs: operador@vendalia.local with the demo password and no
+-- business of its own; it opens the console ("Administración del SaaS") from "Mis negocios".
+INSERT INTO auth.users (id, email, encrypted_password, raw_user_meta_data, email_confirmed_at)
+VALUES ('d0000000-0000-4000-8000-000000000002', 'operador@vendalia.local',
+        crypt(:'demo_password', gen_salt('bf', 8)), '{"nombre": "Operación"}', now())
+ON CONFLICT DO NOTHING;
+INSERT INTO privado.operadores_saas (usuario_id)
+VALUES ('d0000000-0000-4000-8000-000000000002')
+ON CONFLICT DO NOTHING;

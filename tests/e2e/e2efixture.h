@@ -73,6 +73,7 @@ protected:
         options.storePath = dir.filePath(QStringLiteral("store.json"));
         options.settings = server->settings();
         options.launch = launch;
+        options.wireContext = wireContext;
         run = std::make_unique<Core::Ui::AppRun>(options);
         TestSupport::runTask(run->start(host.get()));
         ASSERT_NE(run->rootView(), nullptr);
@@ -145,6 +146,8 @@ protected:
         return m.hasMatch() ? m.captured(1) : QString();
     }
 
+    // Runs at start as the program's entry wires the modules (none when empty).
+    std::function<void(Core::Ui::AppContext &)> wireContext;
     QTemporaryDir dir;
     std::unique_ptr<TestSupport::StandInServer> server;
     TestSupport::TestDatabase *db = nullptr;

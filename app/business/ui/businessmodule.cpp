@@ -1,10 +1,12 @@
 #include "business/ui/businessmodule.h"
 
 #include "business/ui/expenses/businessexpensestabs.h"
+#include "business/ui/operator/operatorconsole.h"
 #include "business/ui/reports/reportsscreen.h"
 #include "business/ui/settings/businesssettingsscreen.h"
 #include "business/ui/team/usersandpermissionsscreen.h"
 #include "core/ui/accounts/accountscontext.h"
+#include "core/ui/accounts/registerpicker.h"
 #include "core/ui/app/appcontext.h"
 #include "sale/ui/shifts/shiftservices.h"
 
@@ -18,6 +20,17 @@ void registerBusinessModule(Core::Ui::AppContext &app)
                  reportsTabScreen(app));
     app.tabs.add({{u"settings"_s, u"Ajustes"_s, u"settings"_s}, 90, Core::TabRole::MasterAccount},
                  businessSettingsTabScreen(app));
+
+    // The service operator's console, pushed by the businesses screen; a business opens through
+    // the core's register choice and home shell.
+    Core::Ui::AppContext *context = &app;
+    app.lent.obtain<Core::Ui::AccountsContext>().operatorConsole = [context]() -> QWidget * {
+        ConsoleBusinessList::Services services;
+        services.openBusiness = [context](QWidget *screen, Core::Json business) {
+            return Core::Ui::chooseRegisterForBusiness(*context, screen, std::move(business));
+        };
+        return new OperatorConsole(OperatorBackend(context->backend), std::move(services));
+    };
 
     // The register tab's "Gastos del negocio" and the businesses screen's "Usuarios".
     Backend::BackendClient *backend = &app.backend;

@@ -221,6 +221,8 @@ QCoro::Task<> AppRun::start(QWidget *host)
     const AccountsContext *lent = m_context->lent.find<AccountsContext>();
     if (lent && lent->usersAndPermissions)
         m_accounts.usersAndPermissions = lent->usersAndPermissions;
+    if (lent && lent->operatorConsole)
+        m_accounts.operatorConsole = lent->operatorConsole;
 
     // A required change outlives a restart of the program for the same signed-in session.
     if (const std::optional<Backend::AuthUser> user = m_backend->auth().currentUser()) {
