@@ -46,6 +46,14 @@ inline constexpr char rpcMembers[] = "miembros";
 inline constexpr char rpcAddMember[] = "agregar_miembro";
 inline constexpr char fnUsers[] = "usuarios";
 
+// the money panels of the businesses screen and the tables whose changes move their figures
+inline constexpr char rpcBalance[] = "balance_negocios";
+inline constexpr char rpcMonthlyNet[] = "neto_mensual";
+inline constexpr char balanceChannel[] = "balance";
+inline constexpr char monthlyNetChannel[] = "neto_mensual";
+inline constexpr const char *moneyTables[] = {"ventas", "movimientos_inventario", "compras_insumos",
+                                              "gastos_mensuales", "gastos_dia"};
+
 // Local-store keys of the expense photos (row key -> picture reference).
 inline constexpr char monthlyPhotosKey[] = "fotos_gastos_mensuales";
 inline constexpr char dailyPhotosKey[] = "fotos_gastos_dia";

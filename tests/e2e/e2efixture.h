@@ -73,6 +73,7 @@ protected:
         options.storePath = dir.filePath(QStringLiteral("store.json"));
         options.settings = server->settings();
         options.launch = launch;
+        options.bookingPage = bookingPage;
         options.wireContext = wireContext;
         run = std::make_unique<Core::Ui::AppRun>(options);
         TestSupport::runTask(run->start(host.get()));
@@ -153,6 +154,8 @@ protected:
     TestSupport::TestDatabase *db = nullptr;
     StandIn::Gateway *gateway = nullptr; // while the server runs
     std::unique_ptr<QWidget> host;
+    // The public booking page the program builds for a `reservar` launch (none when not set).
+    std::function<QWidget *(Core::Ui::AppContext &, const QString &)> bookingPage;
     std::unique_ptr<Core::Ui::AppRun> run;
     std::unique_ptr<TestSupport::WidgetDriver> driver;
 };

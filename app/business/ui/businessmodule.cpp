@@ -2,6 +2,8 @@
 
 #include "business/ui/expenses/businessexpensestabs.h"
 #include "business/ui/operator/operatorconsole.h"
+#include "business/ui/panels/businessesbalancepanel.h"
+#include "business/ui/panels/monthlynetpanel.h"
 #include "business/ui/reports/reportsscreen.h"
 #include "business/ui/settings/businesssettingsscreen.h"
 #include "business/ui/team/usersandpermissionsscreen.h"
@@ -9,6 +11,8 @@
 #include "core/ui/accounts/registerpicker.h"
 #include "core/ui/app/appcontext.h"
 #include "sale/ui/shifts/shiftservices.h"
+
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +46,22 @@ void registerBusinessModule(Core::Ui::AppContext &app)
     app.lent.obtain<Core::Ui::AccountsContext>().usersAndPermissions =
         [backend](const Core::Json &owned) -> QWidget * {
         return new UsersAndPermissionsScreen(*backend, owned);
+    };
+
+    // The money panels at the top of the businesses screen's list.
+    auto &accounts = app.lent.obtain<Core::Ui::AccountsContext>();
+    accounts.balancePanel = [backend, clock](const Core::Json &, const QString &) -> QWidget * {
+        return new BusinessesBalancePanel(Panels::MoneyPanelsBackend(*backend), *clock);
+    };
+    accounts.monthlyNetPanel = [backend, clock](const Core::Json &managed,
+                                                const QString &) -> QWidget * {
+        // In line with the balance cards, which keep a margin inside their panel.
+        auto *holder = new QWidget;
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(12, 0, 12, 0);
+        layout->addWidget(
+            new MonthlyNetPanel(Panels::MoneyPanelsBackend(*backend), *clock, managed, holder));
+        return holder;
     };
 }
 

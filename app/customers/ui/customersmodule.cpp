@@ -3,9 +3,11 @@
 #include "core/ui/app/appcontext.h"
 #include "core/ui/platform/platformservices.h"
 #include "customers/quotations/quotationbackend.h"
+#include "customers/booking/portalbackend.h"
 #include "customers/ui/agenda/agendascreen.h"
 #include "customers/ui/agenda/depositquestion.h"
 #include "customers/ui/agenda/membershipcoveragedialog.h"
+#include "customers/ui/booking/bookingportalpage.h"
 #include "customers/ui/customers/customerpickerdialog.h"
 #include "customers/ui/customers/customersscreen.h"
 #include "customers/ui/quotations/quotationchargepicker.h"
@@ -61,6 +63,11 @@ void registerCustomersModule(Core::Ui::AppContext &app)
                      quotationEditorServices(app.backend, app.clock,
                                              app.platform ? &app.platform->printing() : nullptr)));
     lendToTheRegister(app);
+}
+
+QWidget *bookingPortalPage(Core::Ui::AppContext &app, const QString &tenantId)
+{
+    return new BookingPortalPage(PortalBackend(app.backend, app.clock), tenantId);
 }
 
 } // namespace Customers::Ui

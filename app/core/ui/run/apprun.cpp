@@ -219,6 +219,10 @@ QCoro::Task<> AppRun::start(QWidget *host)
         m_options.wireContext(*m_context);
     // The screens the modules lent the businesses screen.
     const AccountsContext *lent = m_context->lent.find<AccountsContext>();
+    if (lent && lent->balancePanel)
+        m_accounts.balancePanel = lent->balancePanel;
+    if (lent && lent->monthlyNetPanel)
+        m_accounts.monthlyNetPanel = lent->monthlyNetPanel;
     if (lent && lent->usersAndPermissions)
         m_accounts.usersAndPermissions = lent->usersAndPermissions;
     if (lent && lent->operatorConsole)
