@@ -285,7 +285,6 @@ QCoro::Task<> ShiftScreen::rebuildReceiptFromSale(Core::Json sale)
 
 QWidget *ShiftScreen::makeCard(QWidget *parent)
 {
-    const Core::Ui::ColorScheme &c = Core::Ui::currentScheme();
     auto *card = new QFrame(parent);
     card->setObjectName(u"shiftCard"_s);
     card->setProperty("card", true);
