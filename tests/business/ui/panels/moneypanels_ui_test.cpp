@@ -271,9 +271,12 @@ TEST_F(MoneyPanelsTest, TheCurrentMonthIsBorderedAndTheMonthsToComeAreFaded)
     // The fake clock stands on 2 March 2026.
     client->server.setHandler(
         [](const RecordedRequest &) { return ScriptedReply::json(200, monthsOf(50)); });
-    auto *panel = show(new MonthlyNetPanel(backend(), client->clock, managedTwo));
+    // The months wait for their read from the start (checked before the first event turn, which
+    // may already bring the answer).
+    auto *panel = new MonthlyNetPanel(backend(), client->clock, managedTwo);
     ASSERT_EQ(panel->tiles().size(), 12);
     EXPECT_TRUE(panel->tiles()[0]->isLoading());
+    show(panel);
     ASSERT_TRUE(waitUntil([&] { return panel->state().rows().has_value(); }));
     const auto tiles = panel->tiles();
     ASSERT_EQ(tiles.size(), 12);
