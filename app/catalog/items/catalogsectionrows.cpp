@@ -42,7 +42,7 @@ CatalogSectionRows::CatalogSectionRows(const CatalogSection &section, const Core
             for (size_t i = first; i < last; ++i) {
                 const Core::Json &row = all[i];
                 out.starts.push_back(out.text.size());
-                out.text += row.dump();
+                out.text += row.dump(-1, ' ', false, Core::Json::error_handler_t::replace);
                 out.names << Core::text(row, "nombre").toLower();
                 out.codes << Core::text(row, "codigo_barras");
                 out.lowOnStock.push_back(section.isLowOnStock(row));
