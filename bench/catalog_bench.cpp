@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -79,6 +80,9 @@ void ProductsSectionPaintedList(benchmark::State &state)
         screen.repaint();
         QCoreApplication::processEvents();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        // Each opening starts from a program at rest: what the last one left to pooled threads
+        // (freeing the rows it read) has ended.
+        QThreadPool::globalInstance()->waitForDone();
     }
 }
 // The item counts every figure runs at.
