@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -80,9 +79,10 @@ void ProductsSectionPaintedList(benchmark::State &state)
         screen.repaint();
         QCoreApplication::processEvents();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        // Each opening starts from a program at rest: what the last one left to pooled threads
-        // (freeing the rows it read) has ended.
-        QThreadPool::globalInstance()->waitForDone();
+        // Each opening starts from a program at rest: the rows the last one read are let go, a
+        // hundred at a time between events (a settle delivers a thousand turns of the loop).
+        for (int turns = 0; turns < int(state.range(0)) / 100000 + 1; ++turns)
+            TestSupport::settle();
     }
 }
 // The item counts every figure runs at.

@@ -490,9 +490,17 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
                                    std::chrono::seconds(120));
             catalogTab->repaint();
             QCoreApplication::processEvents();
-            // What the program holds once the work the openings left on pooled threads (freeing
-            // the rows read, as each screen lets them go after keeping its own form) has ended.
-            QThreadPool::globalInstance()->waitForDone();
+            // What the program holds at rest: once the work the openings left for later (freeing
+            // the rows read, on pooled threads and a part between events) has ended, that is
+            // when the heap no longer shrinks.
+            for (double heap = heapInUseMb() + 1;;) {
+                TestSupport::settle();
+                QThreadPool::globalInstance()->waitForDone();
+                const double now = heapInUseMb();
+                if (now > heap - 0.5)
+                    break;
+                heap = now;
+            }
             wholeMb = residentMb();
             wholeHeapMb = heapInUseMb();
             catalogHeapMb = wholeHeapMb - saleOnlyHeapMb;

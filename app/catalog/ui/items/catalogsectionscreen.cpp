@@ -17,6 +17,7 @@
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/searchicon.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -25,7 +26,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -236,17 +236,32 @@ struct LoadedSection
     IdTextMap photos;
 };
 
+// Lets the rows of a read go on the UI thread, where they were decoded, a few hundred at a time
+// between events. Freed from another thread, each of their blocks waits on the UI thread's heap,
+// and so did every keystroke in the list until the last of 100,000 rows was gone.
+void letGoBetweenEvents(std::shared_ptr<Core::Json> rows)
+{
+    if (!rows || !rows->is_array())
+        return;
+    Core::Json::array_t &all = rows->get_ref<Core::Json::array_t &>();
+    for (int i = 0; i < 100 && !all.empty(); ++i)
+        all.pop_back();
+    if (all.empty())
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [rows = std::move(rows)]() mutable { letGoBetweenEvents(std::move(rows)); });
+}
+
 QCoro::Task<LoadedSection> fetchSection(CatalogRepository &repository, CatalogSection section)
 {
     LoadedSection loaded;
     Core::Json rows = co_await repository.loadRows(section);
     // The list keeps its rows as text, made off the UI thread while the photos are looked up.
-    auto decoded = std::make_shared<const Core::Json>(std::move(rows));
-    auto keeping = Core::runOffUiThread([section, decoded]() mutable {
-        // This copy is let go here: the thread's object, and this lambda, end on the UI thread.
-        const std::shared_ptr<const Core::Json> read = std::move(decoded);
-        return CatalogSectionRows(section, *read);
-    });
+    auto decoded = std::make_shared<Core::Json>(std::move(rows));
+    auto keeping = Core::runOffUiThread(
+        [section, read = std::shared_ptr<const Core::Json>(decoded)]() mutable {
+            return CatalogSectionRows(section, *read);
+        });
     if (section.hasPhotos) {
         const QString tenantId = Core::tenantId(*section.session);
         const Core::Json idNames = co_await repository.loadIdNames(section.table, tenantId);
@@ -261,9 +276,7 @@ QCoro::Task<LoadedSection> fetchSection(CatalogRepository &repository, CatalogSe
         loaded.photos = co_await loading;
     }
     loaded.rows = co_await keeping;
-    // Freeing the decoded rows takes a while: a pooled thread does it, not while the list waits.
-    QThreadPool::globalInstance()->start(
-        [decoded = std::move(decoded)]() mutable { decoded.reset(); });
+    letGoBetweenEvents(std::move(decoded));
     co_return loaded;
 }
 
