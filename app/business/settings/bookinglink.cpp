@@ -30,9 +30,9 @@ std::optional<QString> webVersionAddress(const QString &fromBuild, const QString
 
 QString bookingLinkText(const std::optional<QString> &webAddress, const QString &tenantId)
 {
-    if (!webAddress)
-        return u"Enlace: aún no está configurada la dirección de la versión web."_s;
-    return u"Enlace: "_s + *webAddress + u"/?reservar="_s + tenantId;
+    // Without a web version's address the line keeps its placeholder where the address goes.
+    return u"Enlace: "_s + webAddress.value_or(u"<dirección de la versión web>"_s) + u"/?reservar="_s +
+           tenantId;
 }
 
 } // namespace Business

@@ -42,7 +42,7 @@ TEST(BookingLink, LinkTextWithAndWithoutAnAddress)
     EXPECT_EQ(Business::bookingLinkText(u"https://web.vendalia.mx"_s, u"t-1"_s).toStdString(),
               "Enlace: https://web.vendalia.mx/?reservar=t-1");
     EXPECT_EQ(Business::bookingLinkText(std::nullopt, u"t-1"_s).toStdString(),
-              "Enlace: aún no está configurada la dirección de la versión web.");
+              "Enlace: <dirección de la versión web>/?reservar=t-1");
 }
 
 } // namespace
