@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 using Core::Json;
 
@@ -31,7 +33,7 @@ TEST(ConsoleBusinesses, SearchMatchesNameTypeAndOwnerIgnoringCaseInTheAnswersOrd
     struct Case
     {
         const char *search;
-        QList<int> listed;
+        std::vector<int> listed; // (Qt's own list compare hands an empty list's null data to memcmp)
     };
     for (const Case &c : {
              Case{"", {0, 1, 2, 3, 4}},
@@ -46,7 +48,8 @@ TEST(ConsoleBusinesses, SearchMatchesNameTypeAndOwnerIgnoringCaseInTheAnswersOrd
              Case{" barberia ", {2}}, // the null parts still leave their spaces
          }) {
         SCOPED_TRACE(c.search);
-        EXPECT_EQ(businesses.listed(QString::fromUtf8(c.search)), c.listed);
+        const QList<int> listed = businesses.listed(QString::fromUtf8(c.search));
+        EXPECT_EQ(std::vector<int>(listed.begin(), listed.end()), c.listed);
     }
 }
 
