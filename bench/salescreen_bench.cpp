@@ -411,11 +411,14 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
     double heapMb = 0;
     // The first pass downloads the photos; the timed ones find them all on the device.
     // The catalog tab's products section reads every product page by page; the sale screen's sync
-    // is told nothing changed.
+    // is told nothing changed (its read of the rows changed since the mark gets an empty list, else
+    // every opening would also fetch, decode and write the whole catalog again while the kept grid
+    // is meant to be timed).
     const auto answer = [items](const Backend::HttpRequest &request) {
         const QUrlQuery query(request.url);
         if (!request.url.path().endsWith(QStringLiteral("/productos")) ||
-            !query.hasQueryItem(QStringLiteral("offset")))
+            !query.hasQueryItem(QStringLiteral("offset")) ||
+            query.hasQueryItem(QStringLiteral("actualizado_en")))
             return QByteArray("[]");
         const int first = query.queryItemValue(QStringLiteral("offset")).toInt();
         const int count = query.queryItemValue(QStringLiteral("limit")).toInt();
