@@ -487,4 +487,23 @@ QCoro::Task<std::optional<Json>> keptCatalogCache(LocalStore &store, QString cac
     co_return co_await byName;
 }
 
+QCoro::Task<std::optional<KeptRowsInPlace>> keptCatalogRowsInPlace(LocalStore &store,
+                                                                   QString cacheKey)
+{
+    co_await store.load();
+    const std::optional<QString> text = store.getText(u"cache:"_s + cacheKey);
+    if (!text)
+        co_return std::nullopt;
+    auto read = readKept(store, cacheKey, *text);
+    detail::KeptCopyPtr kept = co_await read;
+    if (!kept)
+        co_return std::nullopt;
+    KeptRowsInPlace rows;
+    rows.rows.reserve(kept->byName.size());
+    for (const std::uint32_t at : kept->byName)
+        rows.rows.push_back(&kept->rows[at]->row);
+    rows.holder = std::move(kept);
+    co_return rows;
+}
+
 } // namespace Core

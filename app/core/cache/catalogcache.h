@@ -7,7 +7,9 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace Backend {
 class BackendClient;
@@ -52,6 +54,16 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
 // nothing when there is none. A screen shows it at once while syncCatalogCache brings it up to
 // date.
 QCoro::Task<std::optional<Json>> keptCatalogCache(LocalStore &store, QString cacheKey);
+
+// The rows of the same kept copy in name order, read where the copy holds them instead of copied:
+// valid while `holder` lives. Whoever drops the last holder frees the copy's rows.
+struct KeptRowsInPlace
+{
+    std::shared_ptr<const void> holder;
+    std::vector<const Json *> rows;
+};
+QCoro::Task<std::optional<KeptRowsInPlace>> keptCatalogRowsInPlace(LocalStore &store,
+                                                                   QString cacheKey);
 
 namespace detail {
 // Sorts by the lower-case text of `nombre` (missing → "null"), comparing UTF-16 code units.

@@ -41,15 +41,14 @@ QString promotionsKey(const QString &tenantId)
 QCoro::Task<std::optional<SaleCatalogRows>>
 loadKeptSaleCatalogRows(Core::LocalStore &store, QString tenantId, QString branchId)
 {
-    auto products = Core::keptCatalogCache(store, productSource(tenantId, branchId).cacheKey);
-    std::optional<Core::Json> productRows = co_await products;
+    auto products = Core::keptCatalogRowsInPlace(store, productSource(tenantId, branchId).cacheKey);
+    std::optional<Core::KeptRowsInPlace> productRows = co_await products;
     auto services = Core::keptCatalogCache(store, serviceSource(tenantId).cacheKey);
     std::optional<Core::Json> serviceRows = co_await services;
     if (!productRows && !serviceRows)
         co_return std::nullopt;
     SaleCatalogRows rows;
-    if (productRows)
-        rows.products = std::move(*productRows);
+    rows.keptProducts = std::move(productRows);
     if (serviceRows)
         rows.services = std::move(*serviceRows);
     rows.memberships =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cache/catalogcache.h"
 #include "core/json/row.h"
 
 #include <QString>
@@ -22,6 +23,8 @@ namespace Sale {
 struct SaleCatalogRows
 {
     Core::Json products = Core::Json::array();
+    // Read from the kept copy: its products in place of `products` (left empty then).
+    std::optional<Core::KeptRowsInPlace> keptProducts;
     Core::Json services = Core::Json::array();
     Core::Json memberships = Core::Json::array();
     Core::Json promotions = Core::Json::array(); // in force: active and not ended before today

@@ -54,10 +54,28 @@ int earlier(int a, int b)
     return std::min(a, b);
 }
 
+// The rows of a JSON array (none when it is not one).
+std::vector<const Core::Json *> rowsOf(const Core::Json &rows)
+{
+    std::vector<const Core::Json *> out;
+    if (!rows.is_array())
+        return out;
+    out.reserve(rows.size());
+    for (const Core::Json &row : rows)
+        out.push_back(&row);
+    return out;
+}
+
 } // namespace
 
 SellableCatalog::SellableCatalog(const Core::Json &products, const Core::Json &services,
                                  const Core::Json &memberships)
+    : SellableCatalog(rowsOf(products), services, memberships)
+{
+}
+
+SellableCatalog::SellableCatalog(const std::vector<const Core::Json *> &products,
+                                 const Core::Json &services, const Core::Json &memberships)
 {
     // The rows to decode, in display order.
     struct Source
@@ -67,11 +85,10 @@ SellableCatalog::SellableCatalog(const Core::Json &products, const Core::Json &s
     };
     std::vector<Source> sources;
     const auto count = [](const Core::Json &rows) { return rows.is_array() ? rows.size() : 0; };
-    sources.reserve(count(products) + count(services) + count(memberships));
-    const auto collect = [&sources](const Core::Json &rows, LineKind kind) {
-        if (!rows.is_array())
-            return;
-        for (const Core::Json &row : rows) {
+    sources.reserve(products.size() + count(services) + count(memberships));
+    const auto collect = [&sources](const auto &rows, LineKind kind) {
+        for (const Core::Json *entry : rows) {
+            const Core::Json &row = *entry;
             if (!row.is_object())
                 continue;
             if (kind == LineKind::Service) {
@@ -83,8 +100,8 @@ SellableCatalog::SellableCatalog(const Core::Json &products, const Core::Json &s
         }
     };
     collect(products, LineKind::Product);
-    collect(services, LineKind::Service);
-    collect(memberships, LineKind::Membership);
+    collect(rowsOf(services), LineKind::Service);
+    collect(rowsOf(memberships), LineKind::Membership);
 
     // Each row is decoded on its own, so a large catalog is split over a few threads; the look-ups
     // are filled after, each on a thread of its own.

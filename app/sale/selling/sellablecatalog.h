@@ -41,6 +41,9 @@ public:
     SellableCatalog() = default;
     SellableCatalog(const Core::Json &products, const Core::Json &services,
                     const Core::Json &memberships);
+    // The same with the product rows read where another holder keeps them (during the call).
+    SellableCatalog(const std::vector<const Core::Json *> &products, const Core::Json &services,
+                    const Core::Json &memberships);
 
     const std::vector<SellableRow> &rows() const { return m_rows; }
     qsizetype size() const { return qsizetype(m_rows.size()); }

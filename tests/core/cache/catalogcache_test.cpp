@@ -296,6 +296,31 @@ TEST(CatalogCache, AnOldKeptCopyMovesToItsOwnFileAndNewCopiesReplaceIt)
     EXPECT_EQ(CatalogFixture::names(*f.kept()), three);
 }
 
+// The kept rows read in place stay those of the copy they were read from, in name order, after a
+// sync has replaced that copy (the screen may still be decoding them); none without a kept copy.
+TEST(CatalogCache, KeptRowsReadInPlaceOutliveTheCopyASyncReplaces)
+{
+    CatalogFixture f;
+    EXPECT_FALSE(runTask(Core::keptCatalogRowsInPlace(f.store, u"productos:t1:s1"_s)));
+    f.keep(Json::array({product("2", "Maíz", "2026-02-01T00:00:00+00:00"),
+                        product("1", "Arroz", "2026-02-01T00:00:00+00:00")}),
+           "2026-03-01T00:00:00+00:00", f.clock.now().addSecs(-60));
+    std::optional<Core::KeptRowsInPlace> inPlace =
+        runTask(Core::keptCatalogRowsInPlace(f.store, u"productos:t1:s1"_s));
+    ASSERT_TRUE(inPlace);
+
+    f.catalog.products = {product("1", "Trigo", "2026-03-02T00:00:00+00:00"),
+                          product("2", "Maíz", "2026-02-01T00:00:00+00:00")};
+    EXPECT_EQ(CatalogFixture::names(f.sync()), (std::vector<std::string>{"Maíz", "Trigo"}));
+    runTask(f.store.flush());
+    TestSupport::settle();
+
+    std::vector<std::string> names;
+    for (const Json *row : inPlace->rows)
+        names.push_back((*row)["nombre"].get<std::string>());
+    EXPECT_EQ(names, (std::vector<std::string>{"Arroz", "Maíz"}));
+}
+
 // A reference whose file is gone counts as no kept copy: the catalog loads in full.
 TEST(CatalogCache, AMissingKeptFileBringsAFullLoad)
 {

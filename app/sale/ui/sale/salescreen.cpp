@@ -243,8 +243,11 @@ QCoro::Task<BuiltCatalog> buildCatalog(SaleCatalogRows loaded, bool promotionsOn
     auto rows = std::make_shared<SaleCatalogRows>(std::move(loaded));
     auto build = [rows, promotionsOn, photosWanted] {
         BuiltCatalog built;
-        built.catalog = std::make_shared<const SellableCatalog>(rows->products, rows->services,
-                                                                rows->memberships);
+        built.catalog = rows->keptProducts
+                            ? std::make_shared<const SellableCatalog>(
+                                  rows->keptProducts->rows, rows->services, rows->memberships)
+                            : std::make_shared<const SellableCatalog>(
+                                  rows->products, rows->services, rows->memberships);
         if (photosWanted) {
             built.products = Core::rowsToIdNameMap(rows->products);
             built.services = Core::rowsToIdNameMap(rows->services);
