@@ -133,9 +133,9 @@ QWidget *card(const QString &title, const QString &value, const QString &note,
 
 } // namespace
 
-ReportsScreen::ReportsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+ReportsScreen::ReportsScreen(Reports::ReportsBackend reports, Core::SharedBusinessSession session,
                              ReportsScreenServices services, QWidget *parent)
-    : Core::Ui::Page(parent), m_backend(backend), m_session(std::move(session)),
+    : Core::Ui::Page(parent), m_reports(reports), m_session(std::move(session)),
       m_services(std::move(services))
 {
     setObjectName(u"reportsScreen"_s);
@@ -248,8 +248,9 @@ QCoro::Task<> ReportsScreen::loadReport()
     auto flow = m_loading.start(m_refreshButton);
     const int generation = m_generation.begin();
     const Reports::ReportPeriod period = m_period;
+    Reports::ReportsBackend reports = m_reports;
     try {
-        auto loading = m_backend.load(Core::tenantId(*m_session), m_session->branchId(), period);
+        auto loading = reports.load(Core::tenantId(*m_session), m_session->branchId(), period);
         Reports::ReportData report = co_await loading;
         if (!flow.alive())
             co_return;
@@ -372,9 +373,10 @@ QCoro::Task<> ReportsScreen::pickReportRange()
 QCoro::Task<bool> ReportsScreen::countExport(QString kind)
 {
     auto flow = Core::Ui::ScreenFlow::watch(this);
+    Reports::ReportsBackend reports = m_reports;
     auto counting = Core::Ui::runWithFeedback(
-        this, m_backend.registerExport(Core::tenantId(*m_session), kind,
-                                       Reports::exportRowCount(m_report.sales)));
+        this, reports.registerExport(Core::tenantId(*m_session), kind,
+                                     Reports::exportRowCount(m_report.sales)));
     const bool counted = co_await counting;
     co_return counted &&flow.shown();
 }
@@ -725,7 +727,8 @@ Core::Ui::TabScreenFactory reportsTabScreen(Core::Ui::AppContext &app)
                 return notPrinted();
             return platform->printing().layoutAndPrint(screen, std::move(job));
         };
-        return new ReportsScreen(context->backend, session, std::move(services));
+        return new ReportsScreen(Reports::ReportsBackend(context->backend), session,
+                                 std::move(services));
     };
 }
 

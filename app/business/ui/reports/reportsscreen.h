@@ -45,7 +45,7 @@ class ReportsScreen final : public Core::Ui::Page
 {
     Q_OBJECT
 public:
-    ReportsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    ReportsScreen(Reports::ReportsBackend reports, Core::SharedBusinessSession session,
                   ReportsScreenServices services, QWidget *parent = nullptr);
 
     QCoro::Task<> loadReport();
@@ -78,7 +78,7 @@ private:
                            QString extension);
     int cardColumns() const;
 
-    Reports::ReportsBackend m_backend;
+    Reports::ReportsBackend m_reports;
     Core::SharedBusinessSession m_session;
     ReportsScreenServices m_services;
     Reports::ReportPeriod m_period;

@@ -71,7 +71,8 @@ END $$;)SQL");
             services.print = [](QWidget *, Core::Ui::PrintJob) -> QCoro::Task<bool> {
                 co_return false;
             };
-            auto *screen = new ReportsScreen(*backend, session, std::move(services));
+            auto *screen = new ReportsScreen(Business::Reports::ReportsBackend(*backend), session,
+                                             std::move(services));
             navigator()->setHome(screen);
             ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
             const QString suffix = u"-%1x%2-%3"_s.arg(size.width())

@@ -60,7 +60,8 @@ protected:
                 throw std::runtime_error("printer offline");
             co_return true;
         };
-        auto *screen = new ReportsScreen(*backend, session, std::move(services));
+        auto *screen = new ReportsScreen(Business::Reports::ReportsBackend(*backend), session,
+                                         std::move(services));
         navigator()->setHome(screen);
         return screen;
     }
