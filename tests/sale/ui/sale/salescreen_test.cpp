@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -336,6 +337,33 @@ TEST_F(SaleScreenTest, TheTicketShowsItsTotalLinesAndActionsWholeAtEverySize)
             SCOPED_TRACE(button->text().toStdString());
             EXPECT_GE(button->width(), button->sizeHint().width());
             EXPECT_LE(button->geometry().right(), actions->contentsRect().right());
+        }
+    }
+}
+
+// A weighed line's editor (the weight field, its unit, the steps) fits the ticket column beside the
+// catalog at the narrowest wide layout: neither it nor the line tiles above it reach past the
+// column, where their right side was cut off.
+TEST_F(SaleScreenTest, AWeighedLineAndItsEditorStayInsideTheTicketColumn)
+{
+    Sale::SaleScreen *screen = open();
+    TestSupport::DialogAnswers answers;
+    answers.submitForm(
+        {{u"Cantidad en kg (ej. 0.750)"_s, u"0.500"_s}, {u"o importe a cobrar ($)"_s, QString()}});
+    clickTile(u"Carne molida"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"lineEditor"_s); }));
+    for (const QSize size : {QSize(1400, 900), QSize(720, 600), QSize(640, 480)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        frame->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return screen->size().width() <= size.width(); }));
+        TestSupport::settle();
+        ASSERT_TRUE(screen->isWideLayout());
+        const auto *lines = driver->find<QScrollArea>(u"ticketLines"_s);
+        const QWidget *view = lines->viewport();
+        EXPECT_LE(lines->widget()->width(), view->width());
+        for (const char *name : {"ticketLine0", "lineEditor"}) {
+            const QWidget *part = driver->find(QString::fromLatin1(name));
+            EXPECT_LE(part->mapTo(view, QPoint(part->width(), 0)).x(), view->width()) << name;
         }
     }
 }
