@@ -87,8 +87,9 @@ void BM_AgendaDay20Resources30Appointments(benchmark::State &state)
         for (int run = 0; run <= 20; ++run) {
             QElapsedTimer timer;
             timer.start();
-            Customers::Ui::AgendaScreen screen(*world.backend, world.session("admin"), cart, {},
-                                               world.clock);
+            Customers::Ui::AgendaScreen screen(Customers::AgendaBackend(*world.backend),
+                                               Customers::CustomerBackend(*world.backend),
+                                               world.session("admin"), cart, {}, world.clock);
             screen.resize(1400, 900);
             screen.show();
             TestSupport::waitUntil([&] { return screen.dayData().appointments.size() == 600; },
@@ -125,8 +126,9 @@ void BM_AgendaOtherRegistersChange(benchmark::State &state)
     const QDate today = world.clock.now().toLocalTime().date();
     fillBook(world.db, today);
     Sale::Cart cart(world.clock);
-    Customers::Ui::AgendaScreen screen(*world.backend, world.session("admin"), cart, {},
-                                       world.clock);
+    Customers::Ui::AgendaScreen screen(Customers::AgendaBackend(*world.backend),
+                                       Customers::CustomerBackend(*world.backend),
+                                       world.session("admin"), cart, {}, world.clock);
     screen.resize(1400, 900);
     screen.show();
     TestSupport::waitUntil([&] { return screen.dayData().appointments.size() == 600; },

@@ -10,6 +10,7 @@
 #include "core/store/localstore.h"
 #include "fakeclock.h"
 #include "inprocessbackend.h"
+#include "sqltiming.h"
 #include "support.h"
 #include "testdatabase.h"
 
@@ -91,14 +92,8 @@ bool setUpDatabase()
         t +
         "', 1, CASE WHEN s.i % 3 = 0 THEN 'tarjeta' ELSE 'efectivo' END, s.total FROM s;"
         "ANALYZE;");
-    g_world->conn = PQconnectdb(g_world->db->conninfo().c_str());
-    const std::string claims = R"({"sub": ")" + o + R"(", "role": "authenticated"})";
-    PGresult *r =
-        PQexec(g_world->conn, ("SET ROLE authenticated; SELECT set_config('request.jwt.claims', '" +
-                               claims + "', false)")
-                                  .c_str());
-    PQclear(r);
-    return PQstatus(g_world->conn) == CONNECTION_OK;
+    g_world->conn = Bench::connectAs(g_world->db->conninfo(), o);
+    return g_world->conn != nullptr;
 }
 
 void reportFunction(benchmark::State &state, const char *function)
@@ -110,25 +105,7 @@ void reportFunction(benchmark::State &state, const char *function)
     const std::string sql = std::string("SELECT length(") + function + "('" + kTenant +
                             "', (now() AT TIME ZONE 'America/Mexico_City')::date - 29, "
                             "(now() AT TIME ZONE 'America/Mexico_City')::date)::text)";
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        PGresult *r = PQexec(g_world->conn, sql.c_str());
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            state.SkipWithError(PQresultErrorMessage(r));
-            PQclear(r);
-            return;
-        }
-        PQclear(r);
-        times.push_back(seconds);
-        state.SetIterationTime(seconds);
-    }
-    std::sort(times.begin(), times.end());
-    if (!times.empty())
-        state.counters["p99_ms"] =
-            times[std::min(times.size() - 1, size_t(times.size() * 0.99))] * 1000;
+    Bench::timeStatement(state, g_world->conn, sql);
 }
 BENCHMARK_CAPTURE(reportFunction, reporte_ventas, "reporte_ventas")
     ->UseManualTime()

@@ -7,10 +7,12 @@
 #include "catalog/ui/items/catalogsectionscreen.h"
 #include "catalog/ui/items/catalogtab.h"
 #include "fakeclock.h"
+#include "fakesalereads.h"
 #include "inprocessbackend.h"
 #include "sale/cart/cart.h"
 #include "sale/selling/lineedits.h"
 #include "sale/selling/salecatalogloader.h"
+#include "sale/selling/salereads.h"
 #include "sale/selling/scanrule.h"
 #include "sale/ui/sale/salecatalogpane.h"
 #include "sale/ui/sale/salescreen.h"
@@ -198,12 +200,12 @@ void BM_DecodeCatalog(benchmark::State &state)
 Sale::SaleScreen *openScreen(Sale::Cart &cart, int items)
 {
     auto prepared = std::make_shared<Sale::SaleCatalogRows>(catalogRows(items));
-    Sale::SaleScreenServices services;
-    services.loadCatalogRows = [prepared] { return answer(std::move(*prepared)); };
+    auto reads = std::make_shared<SaleTest::FakeSaleReads>();
+    reads->catalog = [prepared] { return answer(std::move(*prepared)); };
     Core::Json business = {{"tenant_id", kTenant}, {"rol", "admin"}};
     auto session =
         std::make_shared<Core::BusinessSession>(business, QStringLiteral("s1"), std::nullopt);
-    auto *screen = new Sale::SaleScreen(cart, session, services);
+    auto *screen = new Sale::SaleScreen(cart, reads, session, {});
     screen->resize(1200, 800);
     screen->show();
     TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == items; },
@@ -387,14 +389,9 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
         Catalog::CatalogPhotoSync photos(
             *store, bucket, clock, {photoRoot, []() -> QCoro::Task<bool> { co_return true; }});
         Sale::SaleScreenServices services;
-        services.loadCatalogRows = [client = backend.get(), store = store.get(), &clock, tenant,
-                                    branch] {
-            return Sale::loadSaleCatalogRows(*client, *store, clock, tenant, branch);
-        };
         // As the program's sale tab: the kept copy is shown while the fresh read runs.
-        services.loadKeptCatalogRows = [store = store.get(), tenant, branch] {
-            return Sale::loadKeptSaleCatalogRows(*store, tenant, branch);
-        };
+        auto reads =
+            std::make_shared<Sale::BackendSaleReads>(*backend, *store, clock, tenant, branch);
         services.loadCatalogPhotos = [&photos](QString tenantId, Core::IdTextMap products,
                                                Core::IdTextMap serviceNames) {
             return photos.loadCatalogPhotos(std::move(tenantId), std::move(products),
@@ -409,7 +406,7 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
         Sale::Cart cart(clock);
         QElapsedTimer timer;
         timer.start();
-        std::unique_ptr<Sale::SaleScreen> screen(new Sale::SaleScreen(cart, session, services));
+        std::unique_ptr<Sale::SaleScreen> screen(new Sale::SaleScreen(cart, reads, session, services));
         screen->resize(1200, 800);
         screen->show();
         TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == items; },

@@ -68,4 +68,16 @@ inline constexpr char p_cliente_id[] = "p_cliente_id";
 inline constexpr char p_monto[] = "p_monto";
 inline constexpr char p_caja_id[] = "p_caja_id";
 
+// the public booking page's functions
+inline constexpr char p_tenant_id[] = "p_tenant_id";
+inline constexpr char p_recurso_id[] = "p_recurso_id";
+inline constexpr char p_inicio[] = "p_inicio";
+inline constexpr char p_nombre[] = "p_nombre";
+inline constexpr char p_telefono[] = "p_telefono";
+inline constexpr char p_email[] = "p_email";
+inline constexpr char p_reto[] = "p_reto";
+inline constexpr char p_solucion[] = "p_solucion";
+inline constexpr char semilla[] = "semilla";
+inline constexpr char dificultad[] = "dificultad";
+
 } // namespace Customers::Wire

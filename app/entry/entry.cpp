@@ -5,6 +5,7 @@
 #include "core/store/localstore.h"
 #include "core/ui/housekeeping/devicehousekeeping.h"
 #include "core/ui/run/apprun.h"
+#include "customers/ui/customersmodule.h"
 #include "entry/wiring.h"
 #include "sale/receipt/documentfonts.h"
 
@@ -34,6 +35,7 @@ extern "C" int vendalia_app_start(QWidget *host, int argc, const char *const *ar
     options.forwardArguments = Core::Ui::launchArgumentsToForward(arguments, launchUrl);
     // The run's device housekeeping exists once the run does; the cash cut reaches it through this.
     auto runOfThisStart = std::make_shared<QPointer<Core::Ui::AppRun>>();
+    options.bookingPage = &Customers::Ui::bookingPortalPage;
     options.wireContext = [runOfThisStart](Core::Ui::AppContext &app) {
         App::DeviceServices device;
         device.purgeOrphanPhotos = [runOfThisStart] {

@@ -410,6 +410,9 @@ HttpResponse RestService::callFunction(const HttpRequest &r, const Caller &calle
     const bool wholeBody = fn.args.size() == 1 && fn.args[0].name.isEmpty();
     const bool single = wantsSingle(r);
 
+    if (name.startsWith(QStringLiteral("portal_")))
+        countPublicAttempt(r, c, name, args);
+
     SqlParams p;
     const FunctionCall call = Planner::functionCall(fn, args, keys, wholeBody, p);
     Transaction tx(c, !post);
@@ -449,6 +452,16 @@ HttpResponse RestService::callFunction(const HttpRequest &r, const Caller &calle
     }
     tx.commit();
     return resp;
+}
+
+void RestService::countPublicAttempt(const HttpRequest &r, PgConnection &c, const QString &name,
+                                     const Json &args)
+{
+    Transaction tx(c);
+    c.exec("SELECT privado.portal_intento($1, $2::jsonb, $3)",
+           {name.toStdString(), args.is_object() ? args.dump() : std::string("{}"),
+            r.remoteAddress.toStdString()});
+    tx.commit();
 }
 
 HttpResponse RestService::read(const Verb &v)

@@ -26,6 +26,11 @@ private:
     HttpResponse dispatch(const HttpRequest &request, const Caller &caller, PgConnection &c);
     HttpResponse callFunction(const HttpRequest &request, const Caller &caller, PgConnection &c,
                               const QString &name);
+    // The booking page's functions answer anyone: each call is counted against the limits of its
+    // caller's address (and business and phone) in a transaction of its own before it runs, so a
+    // call the function then refuses still counts, and a challenge it presents is spent.
+    void countPublicAttempt(const HttpRequest &request, PgConnection &c, const QString &name,
+                            const Json &args);
     HttpResponse read(const Verb &v);   // GET, HEAD
     HttpResponse insert(const Verb &v); // POST (with upserts)
     HttpResponse modify(const Verb &v); // PATCH, DELETE

@@ -47,13 +47,17 @@ pg_stop() {
 # The demo account's password for `./dev run` and the tests: a setting, not part of the SQL.
 standin_demo_email() { echo "${VENDALIA_DEMO_EMAIL:-demo@vendalia.local}"; }
 standin_demo_password() { echo "${VENDALIA_DEMO_PASSWORD:-Demo12345678}"; }
+# The demo business, as 95_demo.sql seeds it (its booking page is on).
+standin_demo_tenant() { echo "d0000000-0000-4000-8000-0000000000a1"; }
 
-# standin_apply_sql DB SQLDIR: applies the numbered SQL files in order.
+# standin_apply_sql DB SQLDIR: applies the numbered SQL files in order. With
+# STANDIN_DEMO_SECOND_BUSINESS set, the demo account gets its second business (./dev run).
 standin_apply_sql() {
   local db="$1" sqldir="$2" f
   for f in "$sqldir"/[0-9]*.sql; do
     [ -e "$f" ] || continue
-    psql -X -q -v ON_ERROR_STOP=1 -v demo_password="$(standin_demo_password)" -d "$db" -f "$f" >/dev/null \
+    psql -X -q -v ON_ERROR_STOP=1 -v demo_password="$(standin_demo_password)" \
+        ${STANDIN_DEMO_SECOND_BUSINESS:+-v demo_second_business=1} -d "$db" -f "$f" >/dev/null \
       || { echo "error in $f" >&2; return 1; }
   done
 }

@@ -48,7 +48,9 @@ CREATE TABLE privado.portal_retos (
     creado_en  timestamptz NOT NULL DEFAULT now(),
     expira_en  timestamptz NOT NULL,
     usado_en   timestamptz,
-    ip         text
+    ip         text,
+    -- calls that presented it, counted by the gateway before each call runs (kept when it fails)
+    presentaciones integer NOT NULL DEFAULT 0
 );
 
 CREATE TABLE privado.exportaciones (

@@ -11,7 +11,10 @@
 -- by resource name. An inactive or unknown service has no slots.
 CREATE FUNCTION privado.horarios_libres(p_tenant uuid, p_servicio_id uuid, p_fecha date)
 RETURNS TABLE (inicio timestamptz, fin timestamptz, recurso_id uuid, recurso_nombre text)
-LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
+LANGUAGE plpgsql STABLE SET search_path = public, pg_temp AS $$
+BEGIN
+    -- one statement, so its plan is kept between calls
+    RETURN QUERY
     WITH servicio AS (
         SELECT make_interval(mins => coalesce(s.duracion_minutos, 30)) AS duracion
           FROM public.servicios s
@@ -35,17 +38,25 @@ LANGUAGE sql STABLE SET search_path = public, pg_temp AS $$
                (c.local_inicio + s.duracion) AT TIME ZONE ng.zona AS fin,
                c.recurso_id, c.recurso_nombre, ng.hoy
           FROM candidatos c CROSS JOIN servicio s CROSS JOIN negocio ng
+    ), ocupadas AS (
+        -- every slot lies within its local day, so only the appointments of that day can overlap
+        -- one (however many the book holds on other days)
+        SELECT ci.recurso_id, tstzrange(ci.fecha_inicio, ci.fecha_fin, '[)') AS rango
+          FROM public.citas ci CROSS JOIN negocio ng
+         WHERE ci.tenant_id = p_tenant
+           AND ci.estado IN ('pendiente', 'confirmada', 'en_curso')
+           AND ci.fecha_inicio < (p_fecha + 1)::timestamp AT TIME ZONE ng.zona
+           AND ci.fecha_fin > p_fecha::timestamp AT TIME ZONE ng.zona
     )
     SELECT h.inicio, h.fin, h.recurso_id, h.recurso_nombre
       FROM huecos h
      WHERE h.fin > h.inicio
        AND (p_fecha <> h.hoy OR h.inicio >= now())
        AND NOT EXISTS (
-           SELECT 1 FROM public.citas ci
-            WHERE ci.recurso_id = h.recurso_id
-              AND ci.estado IN ('pendiente', 'confirmada', 'en_curso')
-              AND tstzrange(ci.fecha_inicio, ci.fecha_fin, '[)') && tstzrange(h.inicio, h.fin, '[)'))
-     ORDER BY h.inicio, h.recurso_nombre, h.recurso_id
+           SELECT 1 FROM ocupadas o
+            WHERE o.recurso_id = h.recurso_id AND o.rango && tstzrange(h.inicio, h.fin, '[)'))
+     ORDER BY h.inicio, h.recurso_nombre, h.recurso_id;
+END
 $$;
 
 -- The book's free slots: any member of the service's business; another business's service is

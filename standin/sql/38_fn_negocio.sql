@@ -30,7 +30,10 @@ END
 $$;
 
 -- Deletes a business softly: it leaves every list of businesses and every member loses access,
--- while its rows and stored files are kept. Only the owner of the business may do it.
+-- while its rows and stored files are kept. Only the owner of the business may do it, and only
+-- with a password sign-in of the last five minutes: a device left signed in, or a sign-in by an
+-- e-mailed code, does not prove who is at the keyboard. The session's sign-in methods travel in
+-- the token's amr claim, with the moment of each sign-in; a refreshed token keeps them.
 CREATE FUNCTION public.eliminar_negocio(p_tenant_id uuid) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
 DECLARE
@@ -40,6 +43,16 @@ BEGIN
     IF NOT EXISTS (SELECT 1 FROM public.tenant_usuarios tu
                     WHERE tu.tenant_id = p_tenant_id AND tu.usuario_id = v_uid AND tu.titular) THEN
         RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'Solo el titular del negocio puede eliminarlo.';
+    END IF;
+    IF NOT EXISTS (SELECT 1
+                     FROM jsonb_array_elements(CASE WHEN jsonb_typeof(auth.jwt() -> 'amr') = 'array'
+                                                    THEN auth.jwt() -> 'amr' ELSE '[]'::jsonb END) AS m
+                    WHERE m ->> 'method' = 'password'
+                      AND CASE WHEN jsonb_typeof(m -> 'timestamp') = 'number'
+                               THEN (m ->> 'timestamp')::numeric END
+                          > extract(epoch FROM now()) - 300) THEN
+        RAISE EXCEPTION USING ERRCODE = 'P0001',
+            MESSAGE = 'Vuelve a escribir tu contraseña para eliminar el negocio.';
     END IF;
     UPDATE public.tenants SET eliminado_en = now() WHERE id = p_tenant_id AND eliminado_en IS NULL;
 END

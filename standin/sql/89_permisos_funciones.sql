@@ -29,8 +29,19 @@ GRANT EXECUTE ON FUNCTION
     public.reporte_ventas(uuid, date, date),
     public.reporte_promociones(uuid, date, date),
     public.reporte_detalle(uuid, date, date),
-    public.registrar_exportacion(uuid, text, integer)
+    public.registrar_exportacion(uuid, text, integer),
+    -- over the caller's own memberships as admin or gerente
+    public.balance_negocios(),
+    public.neto_mensual(integer, uuid)
 TO authenticated, service_role;
+
+-- The public booking page: anyone, with or without an account.
+GRANT EXECUTE ON FUNCTION
+    public.portal_negocio(text),
+    public.portal_disponibilidad(text, text, text),
+    public.portal_reto(text),
+    public.portal_reservar(text, text, text, text, text, text, text, text, text)
+TO anon, authenticated, service_role;
 
 -- Called by policies and invoker triggers while a client's statement runs.
 GRANT EXECUTE ON FUNCTION
@@ -39,6 +50,8 @@ GRANT EXECUTE ON FUNCTION
     privado.mis_tenants_con_rol(text[]),
     privado.es_operador(),
     privado.es_cliente_api(),
+    -- an index of clientes (the booking page's phone lookup)
+    privado.telefono_normal(text),
     -- checks of number columns
     privado.redondear_centavos(float8),
     privado.r2(float8),
@@ -47,3 +60,10 @@ TO authenticated, service_role;
 
 -- The gateway asks this as the caller's role (anon gets false).
 GRANT EXECUTE ON FUNCTION storage.puede_acceder(text) TO anon, authenticated, service_role;
+
+-- The service operator's console (each refuses everyone who is not an operator).
+GRANT EXECUTE ON FUNCTION
+    public.admin_tenants(),
+    public.admin_negocio(uuid),
+    public.admin_actualizar_tenant(uuid, text, boolean)
+TO authenticated, service_role;

@@ -94,3 +94,110 @@ VALUES ('d0000000-0000-4000-8000-000000000401', 'd0000000-0000-4000-8000-0000000
         '[{"desde": 6, "precio": 16}, {"desde": 12, "precio": 15}]', 'producto',
         ARRAY['d0000000-0000-4000-8000-000000000101'], current_date - 1, current_date + 365)
 ON CONFLICT DO NOTHING;
+
+-- The demo business's public booking page (./dev run prints its launch address): the page and the
+-- appointment book switched on, two services with a duration and the counter's weekly hours.
+UPDATE public.tenants t
+   SET configuracion = t.configuracion
+       || jsonb_build_object('modulos', coalesce(t.configuracion -> 'modulos', '{}'::jsonb) || '{"agenda": true}'::jsonb,
+                             'portal', '{"activo": true}'::jsonb)
+ WHERE t.id = 'd0000000-0000-4000-8000-0000000000a1';
+-- Seed data, not a change anyone made: it stays out of the business's audit log.
+DELETE FROM public.auditoria
+ WHERE tenant_id = 'd0000000-0000-4000-8000-0000000000a1' AND tabla = 'tenants' AND operacion = 'cambio';
+
+INSERT INTO public.servicios (id, tenant_id, nombre, categoria, duracion_minutos, precio, atributos)
+VALUES ('d0000000-0000-4000-8000-000000000251', 'd0000000-0000-4000-8000-0000000000a1',
+        'Pedido para recoger', 'Pedidos', 30, 0, '{"en_caja": false}'),
+       ('d0000000-0000-4000-8000-000000000252', 'd0000000-0000-4000-8000-0000000000a1',
+        'Armado de despensa', 'Pedidos', 60, 50, '{"en_caja": false}')
+ON CONFLICT DO NOTHING;
+
+INSERT INTO public.recursos (id, tenant_id, sucursal_id, nombre)
+VALUES ('d0000000-0000-4000-8000-000000000261', 'd0000000-0000-4000-8000-0000000000a1',
+        'd0000000-0000-4000-8000-0000000000b1', 'Mostrador')
+ON CONFLICT DO NOTHING;
+
+-- Monday to Saturday 09:00-19:00, Sunday 10:00-14:00.
+INSERT INTO public.disponibilidad_recurso (id, tenant_id, recurso_id, dia_semana, hora_inicio, hora_fin)
+SELECT ('d0000000-0000-4000-8000-00000000027' || d)::uuid, 'd0000000-0000-4000-8000-0000000000a1',
+       'd0000000-0000-4000-8000-000000000261', d,
+       CASE WHEN d = 0 THEN time '10:00' ELSE time '09:00' END,
+       CASE WHEN d = 0 THEN time '14:00' ELSE time '19:00' END
+  FROM generate_series(0, 6) AS d
+ON CONFLICT DO NOTHING;
+
+-- The service operator of local runs: operador@vendalia.local with the demo password and no
+-- business of its own; it opens the console ("Administración del SaaS") from "Mis negocios".
+INSERT INTO auth.users (id, email, encrypted_password, raw_user_meta_data, email_confirmed_at)
+VALUES ('d0000000-0000-4000-8000-000000000002', 'operador@vendalia.local',
+        crypt(:'demo_password', gen_salt('bf', 8)), '{"nombre": "Operación"}', now())
+ON CONFLICT DO NOTHING;
+INSERT INTO privado.operadores_saas (usuario_id)
+VALUES ('d0000000-0000-4000-8000-000000000002')
+ON CONFLICT DO NOTHING;
+
+-- For `./dev run` only (the scripts set demo_second_business there; the tests' template keeps the
+-- demo account with its one store): a second business of the demo account, a stationery shop,
+-- with sales and expenses of this month and the months before it, so the businesses screen's money
+-- panels have something to compare.
+\if :{?demo_second_business}
+INSERT INTO public.tenants (id, nombre, giro_negocio, configuracion, titular_id)
+SELECT 'd0000000-0000-4000-8000-0000000000a2', 'Papelería Demo', 'papeleria',
+       jsonb_build_object('modulos', g.modulos), 'd0000000-0000-4000-8000-000000000001'
+  FROM public.giros g WHERE g.codigo = 'papeleria'
+ON CONFLICT DO NOTHING;
+
+INSERT INTO public.tenant_usuarios (tenant_id, usuario_id, rol, titular)
+VALUES ('d0000000-0000-4000-8000-0000000000a2', 'd0000000-0000-4000-8000-000000000001', 'admin', true)
+ON CONFLICT DO NOTHING;
+
+INSERT INTO public.sucursales (id, tenant_id, nombre)
+VALUES ('d0000000-0000-4000-8000-0000000000b2', 'd0000000-0000-4000-8000-0000000000a2', 'Principal')
+ON CONFLICT DO NOTHING;
+
+INSERT INTO public.cajas (id, tenant_id, sucursal_id, nombre)
+VALUES ('d0000000-0000-4000-8000-0000000000c2', 'd0000000-0000-4000-8000-0000000000a2',
+        'd0000000-0000-4000-8000-0000000000b2', 'Caja 1')
+ON CONFLICT DO NOTHING;
+
+-- Sales of the last 120 days, a few a day, in both businesses; made once (the fixed ids of the
+-- stores' first sale mark them as made).
+INSERT INTO public.ventas (id, tenant_id, sucursal_id, caja_id, usuario_id, origen, creado_en, subtotal,
+                           descuento, total, pagado)
+SELECT CASE WHEN d = 0 AND k = 0 THEN ('d0000000-0000-4000-8000-0000000005' || n.sufijo)::uuid
+            ELSE gen_random_uuid() END,
+       n.tenant, n.sucursal, n.caja, 'd0000000-0000-4000-8000-000000000001', 'online',
+       now() - d * interval '1 day' - k * interval '3 hours', n.base + (d * 7 + k * 13) % 90, 0,
+       n.base + (d * 7 + k * 13) % 90, n.base + (d * 7 + k * 13) % 90
+  FROM (VALUES ('a1', 'd0000000-0000-4000-8000-0000000000a1'::uuid, 'd0000000-0000-4000-8000-0000000000b1'::uuid,
+                'd0000000-0000-4000-8000-0000000000c1'::uuid, 60, 4),
+               ('a2', 'd0000000-0000-4000-8000-0000000000a2'::uuid, 'd0000000-0000-4000-8000-0000000000b2'::uuid,
+                'd0000000-0000-4000-8000-0000000000c2'::uuid, 25, 2)
+       ) AS n (sufijo, tenant, sucursal, caja, base, por_dia)
+ CROSS JOIN generate_series(0, 119) AS d
+ CROSS JOIN LATERAL generate_series(0, n.por_dia - 1) AS k
+ WHERE NOT EXISTS (SELECT 1 FROM public.ventas v
+                    WHERE v.id = ('d0000000-0000-4000-8000-0000000005' || n.sufijo)::uuid);
+
+INSERT INTO public.gastos_mensuales (id, tenant_id, concepto, monto, desde)
+VALUES ('d0000000-0000-4000-8000-000000000601', 'd0000000-0000-4000-8000-0000000000a1', 'Renta', 6500,
+        (date_trunc('month', now()) - interval '3 months')::date),
+       ('d0000000-0000-4000-8000-000000000602', 'd0000000-0000-4000-8000-0000000000a2', 'Renta', 3800,
+        (date_trunc('month', now()) - interval '3 months')::date)
+ON CONFLICT DO NOTHING;
+
+INSERT INTO public.gastos_dia (id, tenant_id, nombre, monto, creado_en)
+VALUES ('d0000000-0000-4000-8000-000000000611', 'd0000000-0000-4000-8000-0000000000a1', 'Garrafón de agua', 45,
+        now() - interval '2 days'),
+       ('d0000000-0000-4000-8000-000000000612', 'd0000000-0000-4000-8000-0000000000a2', 'Papel para impresora', 380,
+        now() - interval '5 days')
+ON CONFLICT DO NOTHING;
+
+INSERT INTO public.compras_insumos (id, tenant_id, concepto, monto, creado_en)
+VALUES ('d0000000-0000-4000-8000-000000000621', 'd0000000-0000-4000-8000-0000000000a1', 'Gas LP', 480,
+        now() - interval '40 days'),
+       ('d0000000-0000-4000-8000-000000000622', 'd0000000-0000-4000-8000-0000000000a2', 'Cartuchos de tinta', 1250,
+        now() - interval '10 days')
+ON CONFLICT DO NOTHING;
+\endif

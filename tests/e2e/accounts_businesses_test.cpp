@@ -69,7 +69,7 @@ TEST_F(AccountsBusinesses, CreateWithABlankNameChangesNothing)
     driver->type(u"field_Nombre del negocio"_s, u"   "_s);
     driver->choose(u"field_Giro"_s, u"Spa (servicio)"_s);
     driver->click(u"formSubmit"_s);
-    TestSupport::spin(300ms);
+    settleRequests();
     EXPECT_EQ(db->scalar("SELECT count(*) FROM public.tenants"), "1");
     EXPECT_EQ(notice(), QString());
 }
@@ -112,7 +112,7 @@ TEST_F(AccountsBusinesses, SeveralRegistersAreOfferedByNameWithTheirBranch)
     driver->click(u"businessRow0"_s);
     ASSERT_TRUE(waitForWidget(u"registerPicker"_s));
     frame()->dialogs()->closeTop(std::nullopt);
-    TestSupport::spin(200ms);
+    settleRequests();
     EXPECT_EQ(navigator()->pushedCount(), 0);
     EXPECT_EQ(notice(), QString());
 }
@@ -171,7 +171,7 @@ TEST_F(AccountsBusinesses, OperatorRequestIsUsedUpByANonOperator)
     EXPECT_TRUE(run->context().operatorConsoleRequested);
     signInDemo();
     ASSERT_TRUE(waitUntil([&] { return !run->context().operatorConsoleRequested; }));
-    TestSupport::spin(200ms);
+    settleRequests();
     EXPECT_EQ(navigator()->pushedCount(), 0);
     EXPECT_FALSE(driver->isShown(u"operatorConsoleButton"_s));
 }

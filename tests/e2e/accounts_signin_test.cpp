@@ -100,7 +100,7 @@ TEST_F(AccountsSignIn, SignInRemembersTheAddressAndSignOutClearsTheKeptCopies)
     // The same address signing in again is not offered a second time.
     signIn(kDemoEmail, kDemoPassword);
     ASSERT_TRUE(waitForHome(Home::Businesses));
-    TestSupport::spin(200ms);
+    settleRequests();
     EXPECT_FALSE(driver->isShown(u"rememberEmail"_s));
 }
 

@@ -58,11 +58,18 @@ protected:
         if (server)
             server->stop();
         // What the last answers and the store's worker queued runs, and what that starts in turn.
-        TestSupport::settleWhile(
-            [&] { return run && run->started() && run->backend().requestsInFlight() > 0; });
+        settleRequests();
         run.reset();
         host.reset();
         TestSupport::settle();
+    }
+
+    // Delivers what the program queued and waits for each request it sent meanwhile to be answered
+    // and its caller resumed, in turn until nothing is left.
+    void settleRequests()
+    {
+        TestSupport::settleWhile(
+            [&] { return run && run->started() && run->backend().requestsInFlight() > 0; });
     }
 
     void start(Core::Ui::LaunchOptions launch = {})
@@ -73,6 +80,8 @@ protected:
         options.storePath = dir.filePath(QStringLiteral("store.json"));
         options.settings = server->settings();
         options.launch = launch;
+        options.bookingPage = bookingPage;
+        options.wireContext = wireContext;
         run = std::make_unique<Core::Ui::AppRun>(options);
         TestSupport::runTask(run->start(host.get()));
         ASSERT_NE(run->rootView(), nullptr);
@@ -145,11 +154,15 @@ protected:
         return m.hasMatch() ? m.captured(1) : QString();
     }
 
+    // Runs at start as the program's entry wires the modules (none when empty).
+    std::function<void(Core::Ui::AppContext &)> wireContext;
     QTemporaryDir dir;
     std::unique_ptr<TestSupport::StandInServer> server;
     TestSupport::TestDatabase *db = nullptr;
     StandIn::Gateway *gateway = nullptr; // while the server runs
     std::unique_ptr<QWidget> host;
+    // The public booking page the program builds for a `reservar` launch (none when not set).
+    std::function<QWidget *(Core::Ui::AppContext &, const QString &)> bookingPage;
     std::unique_ptr<Core::Ui::AppRun> run;
     std::unique_ptr<TestSupport::WidgetDriver> driver;
 };

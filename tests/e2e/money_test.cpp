@@ -304,7 +304,8 @@ TEST_F(MoneyAgreement, ChargedQuotationsChargeTheQuotedTotal)
                 .eq(u"id"_s, id)
                 .single()));
         Sale::Cart cart(world->clock);
-        runTask(Customers::addQuotationToCart(*backend, &cart, header));
+        runTask(
+            Customers::addQuotationToCart(Customers::QuotationBackend(*backend), &cart, header));
         ASSERT_EQ(cart.lineCount(), qsizetype(perQuotation + 1));
         ++charged;
         // The lines alone, as the cart rounds them, against the quotation's own sums.

@@ -357,7 +357,8 @@ TEST_F(AgendaStandIn, AnotherBusinessesAppointmentsReachNeitherTheBookNorItsChan
                   .status,
               201);
     ws.close();
-    TestSupport::spin(50ms);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return ws.state() == QAbstractSocket::UnconnectedState; }, 5s));
 }
 
 TEST_F(AgendaStandIn, ChargingAnAppointmentTakesItsDepositAndOneMembershipSession)

@@ -154,7 +154,8 @@ TEST_F(HostileTest, DeeplyNestedRealtimeFrameLeavesTheSocketWorking)
         [&] { return big.state() == QAbstractSocket::UnconnectedState; }, 10s));
     expectOtherBusinessServed();
     ws.close();
-    TestSupport::spin(50ms);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return ws.state() == QAbstractSocket::UnconnectedState; }, 5s));
 }
 
 TEST_F(HostileTest, NestedQueryTreesAreBoundedAndDoNotStallOthers)
@@ -462,7 +463,8 @@ TEST_F(HostileTest, RealtimeBoundsChannelsAndKeepsTableChangesFromTheAnonymousRo
     expectOtherBusinessServed();
     EXPECT_TRUE(TestSupport::waitUntil([&] { return changes() >= 200; }, 10s)) << changes();
     ws.close();
-    TestSupport::spin(50ms);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return ws.state() == QAbstractSocket::UnconnectedState; }, 5s));
 }
 
 // What a run of hostile requests leaves behind must not keep later partial requests open: after

@@ -9,6 +9,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 using namespace StandInTests;
 using namespace std::chrono_literals;
 
@@ -19,6 +21,40 @@ class ServicesTest : public StandInTest
 protected:
     QString admin() { return tokenFor("admin.a@prueba.test"); }
     QString adminB() { return tokenFor("admin.b@prueba.test"); }
+    // A realtime connection joined to `topic` with a binding of every change of each of `tables`,
+    // as `token`'s user; every text it receives goes to `inbox` (the join's reply first).
+    QWebSocket *joinChannel(const QString &token, const char *topic,
+                            const std::vector<const char *> &tables, std::vector<QString> *inbox)
+    {
+        auto *ws = new QWebSocket();
+        QObject::connect(ws, &QWebSocket::textMessageReceived, ws,
+                         [inbox](const QString &m) { inbox->push_back(m); });
+        ws->open(QUrl(gateway().baseUrl().replace(u"http"_qs, u"ws"_qs) +
+                      u"/realtime/v1/websocket?apikey="_qs + http().key() + u"&vsn=2.0.0"_qs));
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] { return ws->state() == QAbstractSocket::ConnectedState; }, 5s));
+        Json bindings = Json::array();
+        for (const char *table : tables)
+            bindings.push_back({{"event", "*"}, {"schema", "public"}, {"table", table}});
+        const Json join = Json::array({"1",
+                                       "1",
+                                       topic,
+                                       "phx_join",
+                                       {{"config", {{"postgres_changes", bindings}}},
+                                        {"access_token", token.toStdString()}}});
+        ws->sendTextMessage(QString::fromStdString(join.dump()));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return !inbox->empty(); }, 5s));
+        return ws;
+    }
+    // The change events among the texts a connection received.
+    static std::vector<Json> changesIn(const std::vector<QString> &inbox)
+    {
+        std::vector<Json> changes;
+        for (const QString &m : inbox)
+            if (m.contains(u"\"postgres_changes\",{\"ids\""_qs))
+                changes.push_back(Json::parse(m.toStdString()));
+        return changes;
+    }
     Reply upload(const QString &path, const QByteArray &bytes, const QString &token,
                  const char *mime = "image/jpeg")
     {
@@ -369,25 +405,7 @@ TEST_F(ServicesTest, ATableOrFunctionMadeRightAfterAMissIsFound)
 TEST_F(ServicesTest, RealtimeDeliversChangesOnlyToMembers)
 {
     auto connectAs = [&](const QString &token, const char *topic, std::vector<QString> *inbox) {
-        auto *ws = new QWebSocket();
-        QObject::connect(ws, &QWebSocket::textMessageReceived, ws,
-                         [inbox](const QString &m) { inbox->push_back(m); });
-        ws->open(QUrl(gateway().baseUrl().replace(u"http"_qs, u"ws"_qs) +
-                      u"/realtime/v1/websocket?apikey="_qs + http().key() + u"&vsn=2.0.0"_qs));
-        EXPECT_TRUE(TestSupport::waitUntil(
-            [&] { return ws->state() == QAbstractSocket::ConnectedState; }, 5s));
-        const Json join =
-            Json::array({"1",
-                         "1",
-                         topic,
-                         "phx_join",
-                         {{"config",
-                           {{"postgres_changes",
-                             {{{"event", "*"}, {"schema", "public"}, {"table", "gastos_dia"}}}}}},
-                          {"access_token", token.toStdString()}}});
-        ws->sendTextMessage(QString::fromStdString(join.dump()));
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return !inbox->empty(); }, 5s));
-        return ws;
+        return joinChannel(token, topic, {"gastos_dia"}, inbox);
     };
     std::vector<QString> inboxA, inboxB, inboxCashier;
     QWebSocket *a = connectAs(admin(), "realtime:balance", &inboxA);
@@ -402,12 +420,7 @@ TEST_F(ServicesTest, RealtimeDeliversChangesOnlyToMembers)
     a->sendTextMessage(QStringLiteral(R"([null,"9","phoenix","heartbeat",{}])"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return inboxA.size() >= 3; }, 5s));
 
-    auto changes = [](const std::vector<QString> &inbox) {
-        int n = 0;
-        for (const QString &m : inbox)
-            n += m.contains(u"\"postgres_changes\",{\"ids\""_qs) ? 1 : 0;
-        return n;
-    };
+    auto changes = [](const std::vector<QString> &inbox) { return int(changesIn(inbox).size()); };
     const std::string expense = "e0000000-0000-4000-8000-000000000001";
     db().exec("INSERT INTO gastos_dia (id, tenant_id, nombre, monto) VALUES ('" + expense + "', '" +
               Ids::tenantA + "', 'Luz', 100)");
@@ -426,11 +439,94 @@ TEST_F(ServicesTest, RealtimeDeliversChangesOnlyToMembers)
                                                                 : ev[4]["data"]["record"];
             EXPECT_EQ(row["id"], expense);
         }
-    for (QWebSocket *ws : {a, b, cashier})
+    const std::vector<QWebSocket *> sockets{a, b, cashier};
+    for (QWebSocket *ws : sockets)
         ws->close();
-    TestSupport::spin(50ms);
-    for (QWebSocket *ws : {a, b, cashier})
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return std::all_of(sockets.begin(), sockets.end(), [](QWebSocket *ws) {
+                return ws->state() == QAbstractSocket::UnconnectedState;
+            });
+        },
+        5s));
+    for (QWebSocket *ws : sockets)
         delete ws;
+}
+
+// The businesses screen's channels bind the five tables that move money without a row filter: each
+// change, insert or delete, still reaches only the owner of its own business.
+TEST_F(ServicesTest, RealtimeMoneyChannelsHearOnlyTheirOwnBusiness)
+{
+    const std::vector<const char *> tables = {"ventas", "movimientos_inventario", "compras_insumos",
+                                              "gastos_mensuales", "gastos_dia"};
+    const std::string b = Ids::tenantB;
+    struct Case
+    {
+        const char *table;
+        std::string change, undo;
+    };
+    const std::string sale = "e0000000-0000-4000-8000-0000000000d1";
+    const std::vector<Case> cases = {
+        {"ventas",
+         "INSERT INTO ventas (id, tenant_id, sucursal_id, usuario_id, origen, creado_en, subtotal, "
+         "descuento, total, pagado) VALUES ('" +
+             sale + "', '" + b + "', '" + Ids::branchB + "', '" + Ids::adminB +
+             "', 'online', now(), 10, 0, 10, 10)",
+         "DELETE FROM ventas WHERE id = '" + sale + "'"},
+        {"movimientos_inventario",
+         "INSERT INTO movimientos_inventario (id, tenant_id, sucursal_id, producto_id, tipo, "
+         "cantidad, costo_unitario) VALUES ('e0000000-0000-4000-8000-0000000000d2', '" +
+             b + "', '" + Ids::branchB + "', '" + Ids::secretB + "', 'compra', 2, 5)",
+         "DELETE FROM movimientos_inventario WHERE id = 'e0000000-0000-4000-8000-0000000000d2'"},
+        {"compras_insumos",
+         "INSERT INTO compras_insumos (id, tenant_id, concepto, monto) VALUES "
+         "('e0000000-0000-4000-8000-0000000000d3', '" +
+             b + "', 'Gas', 300)",
+         "DELETE FROM compras_insumos WHERE id = 'e0000000-0000-4000-8000-0000000000d3'"},
+        {"gastos_mensuales",
+         "INSERT INTO gastos_mensuales (id, tenant_id, concepto, monto, desde) VALUES "
+         "('e0000000-0000-4000-8000-0000000000d4', '" +
+             b + "', 'Renta', 900, '2026-01-01')",
+         "DELETE FROM gastos_mensuales WHERE id = 'e0000000-0000-4000-8000-0000000000d4'"},
+        {"gastos_dia",
+         "INSERT INTO gastos_dia (id, tenant_id, nombre, monto) VALUES "
+         "('e0000000-0000-4000-8000-0000000000d5', '" +
+             b + "', 'Luz', 100)",
+         "DELETE FROM gastos_dia WHERE id = 'e0000000-0000-4000-8000-0000000000d5'"},
+    };
+    for (const char *topic : {"realtime:balance", "realtime:neto_mensual"}) {
+        SCOPED_TRACE(topic);
+        std::vector<QString> inboxA, inboxB;
+        QWebSocket *a = joinChannel(admin(), topic, tables, &inboxA);
+        QWebSocket *owner = joinChannel(adminB(), topic, tables, &inboxB);
+        size_t heard = 0;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.table);
+            for (const std::string &sql : {c.change, c.undo}) {
+                db().exec(sql);
+                ASSERT_TRUE(TestSupport::waitUntil(
+                    [&] { return changesIn(inboxB).size() == heard + 1; }, 5s));
+                ++heard;
+                EXPECT_EQ(changesIn(inboxB).back()[4]["data"]["table"], c.table);
+            }
+        }
+        // A change of A's own business is heard, and it is all A has heard.
+        db().exec("INSERT INTO gastos_dia (id, tenant_id, nombre, monto) VALUES "
+                  "('e0000000-0000-4000-8000-0000000000d6', '" +
+                  std::string(Ids::tenantA) + "', 'Agua', 30)");
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !changesIn(inboxA).empty(); }, 5s));
+        db().exec("DELETE FROM gastos_dia WHERE id = 'e0000000-0000-4000-8000-0000000000d6'");
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return changesIn(inboxA).size() >= 2; }, 5s));
+        TestSupport::settle();
+        ASSERT_EQ(changesIn(inboxA).size(), 2u);
+        for (const Json &change : changesIn(inboxA))
+            EXPECT_EQ(change[4]["data"]["table"], "gastos_dia");
+        for (QWebSocket *ws : {a, owner})
+            ws->close();
+        TestSupport::spin(50ms);
+        delete a;
+        delete owner;
+    }
 }
 
 TEST_F(ServicesTest, RealtimeRefusesMissingKeysAndExpiredTokens)
@@ -438,7 +534,9 @@ TEST_F(ServicesTest, RealtimeRefusesMissingKeysAndExpiredTokens)
     QWebSocket ws;
     ws.open(QUrl(gateway().baseUrl().replace(u"http"_qs, u"ws"_qs) +
                  u"/realtime/v1/websocket?vsn=2.0.0"_qs));
-    TestSupport::spin(300ms);
+    bool ended = false;
+    QObject::connect(&ws, &QWebSocket::disconnected, &ws, [&] { ended = true; });
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return ended; }, 5s));
     EXPECT_NE(ws.state(), QAbstractSocket::ConnectedState);
     std::vector<QString> inbox;
     QWebSocket ok;
@@ -460,7 +558,8 @@ TEST_F(ServicesTest, RealtimeRefusesMissingKeysAndExpiredTokens)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !inbox.empty(); }, 5s));
     EXPECT_EQ(Json::parse(inbox[0].toStdString())[4]["status"], "error");
     ok.close();
-    TestSupport::spin(50ms);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return ok.state() == QAbstractSocket::UnconnectedState; }, 5s));
 }
 
 } // namespace

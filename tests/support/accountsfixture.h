@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/accounts/emailcodesignin.h"
 #include "core/backend/backend.h"
 #include "core/session/inactivitylock.h"
 #include "core/session/passwordchangeflag.h"
@@ -49,6 +50,7 @@ protected:
     }
 
     Core::PasswordChangeFlag &flag() { return world->passwordChange(); }
+    Core::EmailCodeSignIn emailCodeCalls() { return {*backend, *store, flag()}; }
     QString notice() const
     {
         return frame->notices()->isShowing() ? frame->notices()->text() : QString();

@@ -14,8 +14,9 @@ namespace TestSupport {
 inline QString shotsFolder()
 {
     const QString folder = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
+    }
     return folder;
 }
 

@@ -134,11 +134,19 @@ public:
         return o;
     }
 
+    // Delivers what this process queued and waits for every request the device sent meanwhile to be
+    // answered and its caller resumed: whatever a step started has ended, so what it did not send
+    // is never sent.
+    void settle()
+    {
+        settleWhile([this] { return backend && backend->requestsInFlight() > 0; });
+    }
+
     void close()
     {
         if (!backend)
             return;
-        settleWhile([this] { return backend->requestsInFlight() > 0; }); // the late resumes run
+        settle(); // the late resumes run
         backend.reset();
         store.reset();
     }

@@ -56,8 +56,10 @@ QCoro::Task<Core::Json> readConfigExportData(Backend::BackendClient &backend,
                 tenant, true, {});
     auto resourcesRead =
         readAll(backend, u"recursos"_s, u"id,nombre,tipo,color"_s, tenant, true, u"nombre"_s);
-    auto hoursRead = readAll(backend, u"disponibilidad_recurso"_s,
-                             u"id,recurso_id,dia_semana,hora_inicio,hora_fin"_s, tenant, false, {});
+    // by weekday, so a resource's hours read the same in every business they are copied into
+    auto hoursRead =
+        readAll(backend, u"disponibilidad_recurso"_s,
+                u"id,recurso_id,dia_semana,hora_inicio,hora_fin"_s, tenant, false, u"dia_semana"_s);
     auto articlesRead = Catalog::loadEquipmentInventory(
         store, tenant, Core::text(session->businessRow(), "giro_negocio"));
 

@@ -9,6 +9,10 @@
 #include "core/format/uuid.h"
 
 #include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +39,61 @@ bool readList(const Core::Json &document, const char *key, Core::Json *out)
         return false;
     *out = *found;
     return true;
+}
+
+// Whether `value` is of the kind the backend's column `key` holds (a key of no known kind passes).
+bool holdsItsKind(std::string_view key, const Core::Json &value)
+{
+    static const std::initializer_list<std::string_view> Numbers{
+        "precio",        "costo",      "existencia_minima", "duracion_minutos",
+        "duracion_dias", "dia_semana", "sesiones_incluidas"};
+    static const std::initializer_list<std::string_view> Texts{
+        "nombre", "codigo_barras", "sku",   "descripcion", "categoria",
+        "unidad", "tipo",          "color", "hora_inicio", "hora_fin"};
+    if (std::find(Numbers.begin(), Numbers.end(), key) != Numbers.end())
+        return value.is_number();
+    if (std::find(Texts.begin(), Texts.end(), key) != Texts.end())
+        return value.is_string();
+    if (key == "inventariable")
+        return value.is_boolean();
+    if (key == "atributos")
+        return value.is_object();
+    return true;
+}
+
+// The first key of `row` whose value the backend would refuse for its column, or nothing.
+std::optional<QString> unreadableKey(const Core::Json &row)
+{
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (!holdsItsKind(it.key(), it.value()))
+            return Core::fromStd(it.key());
+    }
+    return std::nullopt;
+}
+
+// Refuses the file when a row to be written holds a value its column can't take: found before
+// the first write, instead of stopping the import halfway with the database's own words.
+QString firstUnreadableRow(const ConfigImportPlan &plan)
+{
+    const std::pair<const Core::Json *, const char *> parts[] = {
+        {&plan.products, "el producto"},
+        {&plan.services, "el servicio"},
+        {&plan.memberships, "la membresía"},
+        {&plan.resources, "el recurso"}};
+    for (const auto &[rows, what] : parts) {
+        for (const Core::Json &row : *rows) {
+            std::optional<QString> key = unreadableKey(row);
+            for (const Core::Json &hour : row.value("horario", Core::Json::array())) {
+                if (!key)
+                    key = unreadableKey(hour);
+            }
+            if (key)
+                return u"No se importó la configuración: %1 \"%2\" tiene un dato que no se "
+                       "puede leer (%3)."_s.arg(QString::fromUtf8(what), Core::text(row, "nombre"),
+                                                *key);
+        }
+    }
+    return {};
 }
 
 Core::Json cleanRows(const Core::Json &rows, std::initializer_list<const char *> keys)
@@ -73,16 +132,59 @@ Core::Json withTenant(Core::Json row, const QString &tenant)
     return row;
 }
 
-QCoro::Task<> insertInBatches(Backend::BackendClient &backend, QString table, QString tenant,
-                              Core::Json rows)
+QString doneOfTotal(ImportProgress progress)
 {
-    for (Core::Json batch : inBatches(rows, ImportBatchSize)) {
+    const QLocale locale(QLocale::Spanish, QLocale::Mexico);
+    return u"%1 de %2"_s.arg(locale.toString(progress.done), locale.toString(progress.total));
+}
+
+// Counts what the import has done and tells the sink after each step.
+class ProgressCounter
+{
+public:
+    ProgressCounter(ImportProgressSink sink, int total) : m_sink(std::move(sink))
+    {
+        m_progress.total = total;
+        tell();
+    }
+    void add(qsizetype count)
+    {
+        if (count <= 0)
+            return;
+        m_progress.done += int(count);
+        tell();
+    }
+
+private:
+    void tell() const
+    {
+        if (m_sink)
+            m_sink(m_progress);
+    }
+
+    ImportProgressSink m_sink;
+    ImportProgress m_progress;
+};
+
+// The rows the business has no name of yet, in batches of ImportBatchSize, each counted once it
+// is written; the rows skipped count when the names have been read.
+QCoro::Task<Core::Json> insertNewInBatches(Backend::BackendClient &backend, QString table,
+                                           QString tenant, Core::Json rows,
+                                           ProgressCounter *progress)
+{
+    auto reading = existingNames(backend, table, tenant);
+    const Core::Json newRows = newItemsByName(co_await reading, rows);
+    progress->add(qsizetype(rows.size() - newRows.size()));
+    for (Core::Json batch : inBatches(newRows, ImportBatchSize)) {
+        const qsizetype count = qsizetype(batch.size());
         for (Core::Json &row : batch)
             row = withTenant(std::move(row), tenant);
         Backend::Query query(table);
         query.insert(std::move(batch));
         co_await backend.run(std::move(query));
+        progress->add(count);
     }
+    co_return newRows;
 }
 
 } // namespace
@@ -165,6 +267,8 @@ CheckedConfigImport checkConfigImport(const Core::Json &document)
             plan.socialLinks[Core::toStd(it.key())] = Core::toStd(it.value());
     }
     plan.localArticles = cleanRows(articles, ArticleKeys);
+    if (QString unreadable = firstUnreadableRow(plan); !unreadable.isEmpty())
+        return {std::nullopt, std::move(unreadable)};
     return {std::move(plan), {}};
 }
 
@@ -204,17 +308,38 @@ QList<Core::Json> inBatches(const Core::Json &rows, int size)
     return batches;
 }
 
+QString importProgressText(ImportProgress progress)
+{
+    return u"Importando: "_s + doneOfTotal(progress);
+}
+
+QString importStoppedNote(ImportProgress progress)
+{
+    if (progress.done <= 0)
+        return {};
+    return u"Se avanzó "_s + doneOfTotal(progress) +
+           u" antes de la falla: lo importado se queda y, si importas de nuevo, solo se agrega lo "
+           "que falta."_s;
+}
+
 QCoro::Task<QString> importConfiguration(Backend::BackendClient &backend, Core::LocalStore &store,
-                                         Core::SharedBusinessSession session, ConfigImportPlan plan)
+                                         Core::SharedBusinessSession session, ConfigImportPlan plan,
+                                         ImportProgressSink sink)
 {
     const QString tenant = Core::tenantId(*session);
     const QString currentType = Core::text(session->businessRow(), "giro_negocio");
+    const bool typeChanges = plan.businessType && *plan.businessType != currentType;
+    ProgressCounter progress(
+        std::move(sink), int((typeChanges ? 1 : 0) + 1 + plan.categoryNames.size() +
+                             plan.products.size() + plan.services.size() + plan.memberships.size() +
+                             plan.resources.size() + plan.localArticles.size()));
 
-    if (plan.businessType && *plan.businessType != currentType) {
+    if (typeChanges) {
         Core::Json params = Core::Json::object();
         params["p_tenant_id"] = Core::toStd(tenant);
         params["p_giro"] = Core::toStd(*plan.businessType);
         co_await backend.rpc(u"cambiar_giro"_s, std::move(params));
+        progress.add(1);
     }
 
     {
@@ -226,6 +351,7 @@ QCoro::Task<QString> importConfiguration(Backend::BackendClient &backend, Core::
         if (!rows.is_array() || rows.empty())
             throw Core::PlainMessage(
                 u"No se importó la configuración: no tienes permiso para cambiarla en este negocio."_s);
+        progress.add(1);
     }
 
     if (!plan.categoryNames.isEmpty()) {
@@ -235,15 +361,15 @@ QCoro::Task<QString> importConfiguration(Backend::BackendClient &backend, Core::
         Backend::Query query(u"categorias"_s);
         query.upsert(std::move(rows), {u"tenant_id,nombre"_s, true});
         co_await backend.run(std::move(query));
+        progress.add(plan.categoryNames.size());
     }
 
-    const Core::Json newProducts =
-        newItemsByName(co_await existingNames(backend, u"productos"_s, tenant), plan.products);
-    co_await insertInBatches(backend, u"productos"_s, tenant, newProducts);
-
-    const Core::Json newServices =
-        newItemsByName(co_await existingNames(backend, u"servicios"_s, tenant), plan.services);
-    co_await insertInBatches(backend, u"servicios"_s, tenant, newServices);
+    auto addingProducts =
+        insertNewInBatches(backend, u"productos"_s, tenant, plan.products, &progress);
+    const Core::Json newProducts = co_await addingProducts;
+    auto addingServices =
+        insertNewInBatches(backend, u"servicios"_s, tenant, plan.services, &progress);
+    const Core::Json newServices = co_await addingServices;
 
     QHash<QString, QString> serviceIds;
     {
@@ -259,6 +385,7 @@ QCoro::Task<QString> importConfiguration(Backend::BackendClient &backend, Core::
 
     const Core::Json newMemberships =
         newItemsByName(co_await existingNames(backend, u"membresias"_s, tenant), plan.memberships);
+    progress.add(qsizetype(plan.memberships.size() - newMemberships.size()));
     if (!newMemberships.empty()) {
         Core::Json rows = Core::Json::array();
         for (const Core::Json &membership : newMemberships) {
@@ -276,10 +403,12 @@ QCoro::Task<QString> importConfiguration(Backend::BackendClient &backend, Core::
         Backend::Query query(u"membresias"_s);
         query.insert(std::move(rows));
         co_await backend.run(std::move(query));
+        progress.add(qsizetype(newMemberships.size()));
     }
 
     const Core::Json newResources =
         newItemsByName(co_await existingNames(backend, u"recursos"_s, tenant), plan.resources);
+    progress.add(qsizetype(plan.resources.size() - newResources.size()));
     for (const Core::Json &resource : newResources) {
         Core::Json row = resource;
         row.erase("horario");
@@ -289,8 +418,10 @@ QCoro::Task<QString> importConfiguration(Backend::BackendClient &backend, Core::
         query.insert(std::move(row)).select(u"id"_s).single();
         const Core::Json created = co_await backend.run(std::move(query));
         const QString resourceId = Core::text(created, "id");
-        if (resource["horario"].empty())
+        if (resource["horario"].empty()) {
+            progress.add(1);
             continue;
+        }
         Core::Json hours = Core::Json::array();
         for (Core::Json entry : resource["horario"]) {
             entry = withTenant(std::move(entry), tenant);
@@ -300,6 +431,7 @@ QCoro::Task<QString> importConfiguration(Backend::BackendClient &backend, Core::
         Backend::Query hoursQuery(u"disponibilidad_recurso"_s);
         hoursQuery.insert(std::move(hours));
         co_await backend.run(std::move(hoursQuery));
+        progress.add(1);
     }
 
     if (!plan.socialLinks.empty()) {
@@ -316,12 +448,14 @@ QCoro::Task<QString> importConfiguration(Backend::BackendClient &backend, Core::
     for (const Catalog::EquipmentArticle &article : articles)
         articleNames.append(Core::text(article, "nombre"));
     const Core::Json newArticles = newItemsByName(articleNames, plan.localArticles);
+    progress.add(qsizetype(plan.localArticles.size() - newArticles.size()));
     if (!newArticles.empty()) {
         for (Core::Json article : newArticles) {
             article["id"] = Core::toStd(Core::newUuid());
             articles.append(std::move(article));
         }
         co_await Catalog::saveEquipmentInventory(store, tenant, std::move(articles));
+        progress.add(qsizetype(newArticles.size()));
     }
 
     co_return u"Importado: %1 categorías, %2 productos, %3 servicios, %4 membresías, %5 recursos y %6 artículos de inventario nuevos."_s

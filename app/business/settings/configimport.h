@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace Backend {
@@ -61,12 +62,31 @@ QList<Core::Json> inBatches(const Core::Json &rows, int size);
 
 inline constexpr int ImportBatchSize = 200;
 
+// How far an import has come: the business type change (when there is one) and the configuration
+// count one each, and every category, product, service, membership, resource and local article of
+// the file one when it has been written or skipped because the business already has its name.
+// Nothing has been written while `done` is 0.
+struct ImportProgress
+{
+    int done = 0;
+    int total = 0;
+};
+using ImportProgressSink = std::function<void(ImportProgress)>;
+
+// What the import's dialog says while it runs: "Importando: 200 de 10,500".
+QString importProgressText(ImportProgress progress);
+
+// The sentence added to a failure of the import after something was written: how far it came, and
+// that importing the file again adds only what is missing. Empty when nothing was written.
+QString importStoppedNote(ImportProgress progress);
+
 // Imports the plan into the session's business, step after step: business type (when it differs),
 // configuration, categories, then the new products, services, memberships and resources (with
 // their hours), the social links and the local articles of this device. Yields the summary. A
-// failing step fails the import there; what was written before stays.
+// failing step fails the import there; what was written before stays. `progress` hears the start
+// (nothing done) and each step and batch written after it, the last time with everything done.
 QCoro::Task<QString> importConfiguration(Backend::BackendClient &backend, Core::LocalStore &store,
-                                         Core::SharedBusinessSession session,
-                                         ConfigImportPlan plan);
+                                         Core::SharedBusinessSession session, ConfigImportPlan plan,
+                                         ImportProgressSink progress = {});
 
 } // namespace Business

@@ -1,6 +1,7 @@
 #include "customers/agenda/agendabackend.h"
 
 #include "core/backend/backend.h"
+#include "core/backend/realtime.h"
 #include "core/format/dates.h"
 #include "customers/agenda/agendarules.h"
 #include "customers/agenda/bookingrules.h"
@@ -214,6 +215,18 @@ QCoro::Task<Core::Json> AgendaBackend::coveringMemberships(QString customerId, Q
             if (membershipCovers(row, serviceId, sessions))
                 covering.push_back(row);
     co_return covering;
+}
+
+std::unique_ptr<Backend::RealtimeChannel>
+AgendaBackend::appointmentChanges(QString tenantId, std::function<void()> changed)
+{
+    std::unique_ptr<Backend::RealtimeChannel> channel =
+        m_backend.realtime().channel(u"citas:"_s + tenantId);
+    channel->onPostgresChanges(
+        w(Wire::citas),
+        [changed = std::move(changed)](const Backend::RealtimeChange &) { changed(); },
+        Backend::RowFilter{w(Wire::tenant_id), tenantId});
+    return channel;
 }
 
 } // namespace Customers

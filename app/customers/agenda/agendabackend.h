@@ -9,11 +9,14 @@
 
 #include <QCoroTask>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace Backend {
 class BackendClient;
-}
+class RealtimeChannel;
+} // namespace Backend
 
 namespace Customers {
 
@@ -53,6 +56,11 @@ public:
     // `sessions`, in the backend's order.
     QCoro::Task<Core::Json> coveringMemberships(QString customerId, QString serviceId,
                                                 double sessions, QDate today);
+
+    // A channel, not yet subscribed, that calls `changed` on every change of one of the business's
+    // appointments. Its holder keeps it: the listener goes with it.
+    std::unique_ptr<Backend::RealtimeChannel> appointmentChanges(QString tenantId,
+                                                                 std::function<void()> changed);
 
 private:
     Backend::BackendClient &m_backend;

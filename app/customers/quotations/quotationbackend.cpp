@@ -162,6 +162,13 @@ QCoro::Task<QString> QuotationBackend::saveConceptToCatalog(QString table, Core:
     co_return Core::text(row, "id");
 }
 
+QuotationForm QuotationBackend::newQuotation(const Core::BusinessSession &session) const
+{
+    const std::optional<Backend::AuthUser> user = m_backend.auth().currentUser();
+    return newQuotationForm(session, user ? user->nombre() : QString(),
+                            user ? user->email : QString());
+}
+
 QCoro::Task<QuotationBackend::CartFill> QuotationBackend::readForCart(Core::Json quotationRow,
                                                                       bool withCustomer)
 {
@@ -179,7 +186,7 @@ QCoro::Task<QuotationBackend::CartFill> QuotationBackend::readForCart(Core::Json
     co_return fill;
 }
 
-QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale::Cart> cart,
+QCoro::Task<> addQuotationToCart(QuotationBackend quotations, QPointer<Sale::Cart> cart,
                                  Core::Json quotationRow)
 {
     if (!cart)
@@ -187,7 +194,6 @@ QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale:
     refuseWhileCharging(*cart);
     const bool withCustomer =
         !Core::text(quotationRow, "cliente_id").isEmpty() && !cart->customer().has_value();
-    QuotationBackend quotations(backend);
     auto reading = quotations.readForCart(quotationRow, withCustomer);
     QuotationBackend::CartFill fill = co_await reading;
     if (!cart)

@@ -48,6 +48,8 @@ public:
     QCoro::Task<Core::Json> loadDetailRows(QString quotationId);
     // A catalog row for a free concept; yields the new row's id.
     QCoro::Task<QString> saveConceptToCatalog(QString table, Core::Json record);
+    // A new quotation of the business, served by the signed-in user.
+    QuotationForm newQuotation(const Core::BusinessSession &session) const;
 
     // What a charge puts into a cart, all read before the cart changes.
     struct CartFill
@@ -66,7 +68,7 @@ private:
 // the cart has none, its id and its IVA line. Everything is read first, so a failure leaves the
 // cart as it was; a cart gone meanwhile is left alone. A cart being charged (before or after the
 // read) takes none of it: that fails with a sentence asking to wait for the charge to end.
-QCoro::Task<> addQuotationToCart(Backend::BackendClient &backend, QPointer<Sale::Cart> cart,
+QCoro::Task<> addQuotationToCart(QuotationBackend quotations, QPointer<Sale::Cart> cart,
                                  Core::Json quotationRow);
 
 } // namespace Customers

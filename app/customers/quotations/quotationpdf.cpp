@@ -566,10 +566,9 @@ QByteArray buildQuotationPdf(const Core::Json &header, const Core::Json &detailR
     return pdf;
 }
 
-QCoro::Task<> shareQuotationPdf(Backend::BackendClient &backend, QuotationPdfSharer &sharer,
+QCoro::Task<> shareQuotationPdf(QuotationBackend quotations, QuotationPdfSharer &sharer,
                                 Core::Json header, QString quotationId, QString businessName)
 {
-    QuotationBackend quotations(backend);
     auto reading = quotations.loadDetailRows(quotationId);
     const Core::Json lines = co_await reading;
     QByteArray pdf = buildQuotationPdf(header, lines, businessName);

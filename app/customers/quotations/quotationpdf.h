@@ -7,11 +7,9 @@
 
 #include <QCoroTask>
 
-namespace Backend {
-class BackendClient;
-}
-
 namespace Customers {
+
+class QuotationBackend;
 
 // Loads Manrope (regular and bold) and JetBrains Mono from `folder` once per run. A font that
 // cannot be loaded is no failure: its texts use the default font, and the next document tries the
@@ -38,7 +36,7 @@ public:
 
 // Reads the stored lines, builds the document from the stored header and shares it. Fails with the
 // backend's error when the lines cannot be read.
-QCoro::Task<> shareQuotationPdf(Backend::BackendClient &backend, QuotationPdfSharer &sharer,
+QCoro::Task<> shareQuotationPdf(QuotationBackend quotations, QuotationPdfSharer &sharer,
                                 Core::Json header, QString quotationId, QString businessName);
 
 } // namespace Customers

@@ -3,9 +3,11 @@
 #include "core/ui/app/appcontext.h"
 #include "core/ui/platform/platformservices.h"
 #include "customers/quotations/quotationbackend.h"
+#include "customers/booking/portalbackend.h"
 #include "customers/ui/agenda/agendascreen.h"
 #include "customers/ui/agenda/depositquestion.h"
 #include "customers/ui/agenda/membershipcoveragedialog.h"
+#include "customers/ui/booking/bookingportalpage.h"
 #include "customers/ui/customers/customerpickerdialog.h"
 #include "customers/ui/customers/customersscreen.h"
 #include "customers/ui/quotations/quotationchargepicker.h"
@@ -25,7 +27,7 @@ void lendToTheRegister(Core::Ui::AppContext &app)
     Backend::BackendClient *backend = &app.backend;
     auto &sale = app.lent.obtain<Sale::SaleScreenServices>();
     sale.pickCustomer = [backend](QWidget *context, Core::SharedBusinessSession session) {
-        return pickCustomer(context, *backend, std::move(session));
+        return pickCustomer(context, CustomerBackend(*backend), std::move(session));
     };
     Core::Clock *clock = &app.clock;
     sale.pickQuotationToCharge = [backend, clock](QWidget *context,
@@ -33,12 +35,13 @@ void lendToTheRegister(Core::Ui::AppContext &app)
         return pickQuotationToCharge(context, *backend, *clock, std::move(session));
     };
     sale.addQuotationToCart = [backend](QPointer<Sale::Cart> cart, Core::Json quotation) {
-        return addQuotationToCart(*backend, std::move(cart), std::move(quotation));
+        return addQuotationToCart(QuotationBackend(*backend), std::move(cart),
+                                  std::move(quotation));
     };
     sale.findCoveringMembership = [backend, clock](QWidget *context, QString customerId,
                                                    QString serviceId, double sessions) {
-        return findCoveringMembership(context, *backend, *clock, std::move(customerId),
-                                      std::move(serviceId), sessions);
+        return findCoveringMembership(context, AgendaBackend(*backend), *clock,
+                                      std::move(customerId), std::move(serviceId), sessions);
     };
     sale.chargeAppointmentDeposit = [](QWidget *screen) {
         return chargeAppointmentDeposit(screen);
@@ -61,6 +64,11 @@ void registerCustomersModule(Core::Ui::AppContext &app)
                      quotationEditorServices(app.backend, app.clock,
                                              app.platform ? &app.platform->printing() : nullptr)));
     lendToTheRegister(app);
+}
+
+QWidget *bookingPortalPage(Core::Ui::AppContext &app, const QString &tenantId)
+{
+    return new BookingPortalPage(PortalBackend(app.backend, app.clock), tenantId);
 }
 
 } // namespace Customers::Ui

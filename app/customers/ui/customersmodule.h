@@ -1,5 +1,8 @@
 #pragma once
 
+class QString;
+class QWidget;
+
 namespace Core::Ui {
 struct AppContext;
 }
@@ -10,5 +13,8 @@ namespace Customers::Ui {
 // "Clientes", "Cotizaciones"), and what it lends the register: the customer picker, the choice of
 // a quotation to charge and the loading of that quotation into the cart.
 void registerCustomersModule(Core::Ui::AppContext &app);
+
+// The public booking page of the tenant named in the launch address, shown without sign-in.
+QWidget *bookingPortalPage(Core::Ui::AppContext &app, const QString &tenantId);
 
 } // namespace Customers::Ui

@@ -12,9 +12,12 @@
 #include "support.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using Core::Json;
@@ -147,6 +150,61 @@ TEST_F(BusinessSettingsStandIn, DeletionNeedsTheRightPassword)
     EXPECT_EQ(runTask(backend().rpc(u"mis_negocios"_s)).size(), 0u);
 }
 
+// Deleting asks for the owner's password right before: a session signed in some minutes ago (its
+// refreshed token keeps the moment it was signed in) and a sign-in by an e-mailed code are refused
+// with the sentence shown, and the business stays; a fresh password sign-in deletes it.
+TEST_F(BusinessSettingsStandIn, DeletionNeedsAPasswordSignInOfTheLastMinutes)
+{
+    const QString email = QString::fromLatin1(TestSupport::kDemoOwnerEmail);
+    const QString password = QString::fromLatin1(TestSupport::kDemoOwnerPassword);
+    const Json tenant = Json{{"p_tenant_id", Tenant}};
+    const auto shownFor = [&](auto task) {
+        try {
+            runTask(std::move(task));
+        } catch (const std::exception &e) {
+            return str(Core::translateBackendError(e));
+        }
+        return std::string("deleted");
+    };
+    const auto signInByEmailedCode = [&] {
+        Json ask = {{"correo", str(email)}, {"dispositivo", "equipo-ajustes"}, {"nombre", "caja"}};
+        ask["accion"] = "olvido";
+        runTask(backend().functions().invoke(u"codigo-verificacion"_s, ask));
+        const QString code = QRegularExpression(u"(\\d{6})"_s)
+                                 .match(world->server.gateway().lastMailBody(email))
+                                 .captured(1);
+        ask["accion"] = "entrar";
+        ask["codigo"] = str(code);
+        const Json answer =
+            runTask(backend().functions().invoke(u"codigo-verificacion"_s, ask)).body;
+        runTask(backend().auth().verifyTokenHash(QString::fromStdString(answer["token_hash"])));
+    };
+    const auto signInSixMinutesAgo = [&] {
+        runTask(backend().auth().signInWithPassword(email, password));
+        world->server.db().exec(
+            "UPDATE auth.sessions SET amr = jsonb_build_array(jsonb_build_object('method', "
+            "'password', 'timestamp', floor(extract(epoch FROM now())) - 360))");
+        ASSERT_TRUE(runTask(backend().auth().refreshSession()));
+    };
+    const std::string again = "Vuelve a escribir tu contraseña para eliminar el negocio.";
+    struct Case
+    {
+        const char *name;
+        std::function<void()> signIn;
+    };
+    for (const Case &c : {Case{"a password sign-in six minutes ago", signInSixMinutesAgo},
+                          Case{"an e-mailed code", signInByEmailedCode}}) {
+        SCOPED_TRACE(c.name);
+        c.signIn();
+        EXPECT_EQ(shownFor(backend().rpc(u"eliminar_negocio"_s, tenant)), again);
+        EXPECT_EQ(runTask(backend().rpc(u"mis_negocios"_s)).size(), 1u);
+    }
+
+    runTask(backend().auth().signInWithPassword(email, password));
+    EXPECT_EQ(shownFor(backend().rpc(u"eliminar_negocio"_s, tenant)), "deleted");
+    EXPECT_EQ(runTask(backend().rpc(u"mis_negocios"_s)).size(), 0u);
+}
+
 TEST_F(BusinessSettingsStandIn, ImportTwiceAddsNothingTheSecondTimeAndTouchesNoOutsideFile)
 {
     Core::SharedBusinessSession session = world->signInAs("admin");
@@ -225,6 +283,66 @@ TEST_F(BusinessSettingsStandIn, ImportTwiceAddsNothingTheSecondTimeAndTouchesNoO
     const Catalog::SocialLinks social = links.loadSocialLinks(QString::fromLatin1(Tenant));
     EXPECT_EQ(social.keys(), QStringList{u"instagram"_s});
     EXPECT_TRUE(QFile::exists(outsideFile));
+}
+
+// The import tells how far it has come after each step and each batch of 200, and ends with all
+// of the file done. A batch the backend refuses stops it there: the progress heard last is what
+// was written, and importing the file again adds only the rest.
+TEST_F(BusinessSettingsStandIn, ImportProgressReachesTheEndAndAFailureSaysHowFarItCame)
+{
+    Core::SharedBusinessSession session = world->signInAs("admin");
+    const auto planOf = [](const char *prefix, int products, int refusedAt) {
+        Business::ConfigImportPlan plan;
+        plan.configuration = Json{{"modulos", {{"inventario", true}}}};
+        for (int i = 0; i < products; ++i) {
+            Json row = {{"nombre", std::string(prefix) + std::to_string(i)}, {"precio", 5}};
+            if (i == refusedAt)
+                row["descripcion"] = std::string(600, 'x');
+            plan.products.push_back(row);
+        }
+        return plan;
+    };
+    const auto doneSteps = [](const QList<Business::ImportProgress> &heard) {
+        std::vector<int> done;
+        for (const Business::ImportProgress &p : heard)
+            done.push_back(p.done);
+        return done;
+    };
+
+    Business::ConfigImportPlan whole = planOf("Progreso ", 450, -1);
+    whole.categoryNames = {u"Progreso A"_s, u"Progreso B"_s};
+    whole.services.push_back(Json{{"nombre", "Servicio de progreso"}, {"precio", 50}});
+    whole.memberships.push_back(
+        Json{{"nombre", "Membresía de progreso"}, {"servicios", Json::array()}});
+    whole.resources.push_back(Json{{"nombre", "Silla de progreso"}, {"horario", Json::array()}});
+    whole.localArticles.push_back(Json{{"nombre", "Artículo de progreso"}});
+    QList<Business::ImportProgress> heard;
+    runTask(Business::importConfiguration(backend(), *world->device.store, session, whole,
+                                          [&](Business::ImportProgress p) { heard.append(p); }));
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.first().total, 457);
+    EXPECT_EQ(doneSteps(heard), (std::vector<int>{0, 1, 3, 203, 403, 453, 454, 455, 456, 457}));
+    EXPECT_EQ(str(Business::importProgressText(heard.last())), "Importando: 457 de 457");
+
+    // The 300th product's description is too long for the backend: the first batch of 200 stays
+    // written.
+    heard.clear();
+    QString shown;
+    try {
+        runTask(Business::importConfiguration(
+            backend(), *world->device.store, session, planOf("Falla ", 450, 299),
+            [&](Business::ImportProgress p) { heard.append(p); }));
+    } catch (const std::exception &) {
+        shown = Business::importStoppedNote(heard.last());
+    }
+    EXPECT_EQ(str(shown), "Se avanzó 201 de 451 antes de la falla: lo importado se queda y, si "
+                          "importas de nuevo, solo se agrega lo que falta.");
+    Backend::Query written(u"productos"_s);
+    written.select(u"id"_s).like(u"nombre"_s, u"Falla *"_s);
+    EXPECT_EQ(runTask(backend().run(std::move(written))).size(), 200u);
+    const QString again = runTask(Business::importConfiguration(
+        backend(), *world->device.store, session, planOf("Falla ", 450, -1)));
+    EXPECT_TRUE(again.contains(u" 250 productos"_s)) << str(again);
 }
 
 // The demo business exported and imported into a new business of another owner: the new one gets

@@ -151,6 +151,47 @@ TEST(ConfigImport, MalformedPartsRefuseTheWholeFile)
     EXPECT_FALSE(empty.plan->businessType);
 }
 
+// A value its column can't take would stop the import halfway, after the business type and the
+// configuration were replaced; it is found before the first write and says where it is.
+TEST(ConfigImport, AValueItsColumnCantTakeRefusesTheWholeFile)
+{
+    struct Case
+    {
+        const char *parts;
+        const char *shown; // empty: the file is accepted
+    };
+    const Case cases[] = {
+        {R"("productos": [{"nombre": "Pan", "precio": 5}, {"nombre": "Leche", "precio": "mucho"}])",
+         "el producto \"Leche\" tiene un dato que no se puede leer (precio)"},
+        {R"("productos": [{"nombre": "Pan", "inventariable": "sí"}])",
+         "el producto \"Pan\" tiene un dato que no se puede leer (inventariable)"},
+        {R"("productos": [{"nombre": "Pan", "atributos": [1]}])",
+         "el producto \"Pan\" tiene un dato que no se puede leer (atributos)"},
+        {R"("servicios": [{"nombre": "Corte", "duracion_minutos": "30"}])",
+         "el servicio \"Corte\" tiene un dato que no se puede leer (duracion_minutos)"},
+        {R"("membresias": [{"nombre": "Mes", "sesiones_incluidas": true}])",
+         "la membresía \"Mes\" tiene un dato que no se puede leer (sesiones_incluidas)"},
+        {R"("recursos": [{"nombre": "Silla", "horario": [{"dia_semana": "lunes"}]}])",
+         "el recurso \"Silla\" tiene un dato que no se puede leer (dia_semana)"},
+        {R"("productos": [{"nombre": "Pan", "precio": 5.5, "sku": null, "costo": 3,
+                           "inventariable": false, "atributos": {}}],
+            "inventario_local": [{"nombre": "Silla", "precio": "barata"}])",
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.parts);
+        const Business::CheckedConfigImport checked = Business::checkConfigImport(
+            Json::parse(std::string(R"({"formato": "pos-config", )") + c.parts + "}"));
+        if (*c.shown == 0) {
+            EXPECT_TRUE(checked.plan) << str(checked.error);
+            continue;
+        }
+        EXPECT_FALSE(checked.plan);
+        EXPECT_EQ(str(checked.error),
+                  std::string("No se importó la configuración: ") + c.shown + ".");
+    }
+}
+
 TEST(ConfigImport, NewItemsByNameSkipKnownAndRepeatedNames)
 {
     const Json rows =

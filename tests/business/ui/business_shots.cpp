@@ -8,10 +8,9 @@
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/theme/theme.h"
 
-#include "standinuitest.h"
+#include "schemeshots.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -22,32 +21,16 @@ using TestSupport::waitUntil;
 
 namespace {
 
-class BusinessShots : public TestSupport::StandInUiTest, public ::testing::WithParamInterface<bool>
+class BusinessShots : public BusinessShotsSupport::SchemeShots
 {
 protected:
-    void SetUp() override
-    {
-        if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
-            GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
-        Core::Ui::setColorSchemeOverride(GetParam());
-        StandInUiTest::SetUp();
-    }
-    void TearDown() override
-    {
-        StandInUiTest::TearDown();
-        Core::Ui::setColorSchemeOverride(std::nullopt);
-    }
     // The frame at both sizes.
     void save(const QString &name)
     {
         for (const QSize size : {QSize(1400, 900), QSize(720, 600)}) {
             frame->resize(size);
             TestSupport::spin(200ms);
-            const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
-            QDir().mkpath(dir);
-            EXPECT_TRUE(frame->grab().save(dir + u'/' + name + u'-' +
-                                           QString::number(size.width()) +
-                                           (GetParam() ? u"-dark.png"_s : u"-light.png"_s)));
+            saveFrame(name);
         }
     }
     void fill()

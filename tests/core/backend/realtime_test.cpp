@@ -152,9 +152,11 @@ TEST(Realtime, JoinsWithTheFilterAndDeliversMatchingChanges)
     server.pushChange("realtime:citas-t1", 100, changeData("UPDATE", 7));
     server.pushChange("realtime:citas-t1", 999,
                       changeData("INSERT", 8)); // another binding's id: not ours
-    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }, 3s));
-    TestSupport::spin(30ms);
-    ASSERT_EQ(seen.size(), 1u);
+    // Messages come in order: once the next one of ours is here, the other binding's is past.
+    server.pushChange("realtime:citas-t1", 100, changeData("DELETE", 9));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }, 3s));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].eventType, u"DELETE"_s);
     EXPECT_EQ(seen[0].eventType, u"UPDATE"_s);
     EXPECT_EQ(seen[0].table, u"citas"_s);
     EXPECT_EQ(seen[0].newRecord["id"], 7);

@@ -153,9 +153,9 @@ TEST(WithTimeout, GivesUpAtTheLimitAndDropsTheLateReply)
         EXPECT_TRUE(Core::isNoAnswer(e));
     }
     EXPECT_EQ(f.server.answered(), 0);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return f.server.answered() == 1; }, 3s));
-    TestSupport::spin(
-        20ms); // the late reply arrives at a finished wait: nothing may touch freed state
+    // The late reply reaches a finished wait: nothing may touch freed state.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return f.backend->requestsInFlight() == 0; }, 3s));
+    TestSupport::settle();
 }
 
 // A backend call whose limit runs out is given up: its request is aborted, so the connection is
@@ -208,8 +208,14 @@ TEST(RequestAbort, EndsOpenRequestsAndKeepsLaterOnesOffTheNetwork)
     EXPECT_EQ(transport.inFlight(), 0);
 
     EXPECT_THROW(runTask(transport.send(request)), Core::NetworkError);
-    TestSupport::spin(std::chrono::milliseconds(20));
-    EXPECT_EQ(server.requests().size(), 1u);
+    // A request sent after it is answered; one that had slipped out would have come before it.
+    server.setHandler(
+        [](const TestSupport::RecordedRequest &) { return ScriptedReply::json(200, "{}"); });
+    HttpRequest marker;
+    marker.url = QUrl(server.url().toString() + u"/rest/v1/productos"_s);
+    runTask(transport.send(marker));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].path, "/rest/v1/productos");
 }
 
 TEST(WithTimeout, PassesResultsAndFailuresThroughWithinTheLimit)

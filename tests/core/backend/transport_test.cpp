@@ -44,9 +44,11 @@ TEST(NetworkTransport, AWriteIsSentOnceWhenTheConnectionClosesBeforeTheAnswer)
         EXPECT_THROW(runTask(transport.send(requestTo(server, method, R"({"p_total":10})"))),
                      Core::NetworkError);
 
-        TestSupport::spin(std::chrono::milliseconds(100)); // a re-send would arrive meanwhile
-        ASSERT_EQ(server.requests().size(), 1u);
+        // A re-send would come before a later request, which the next reply answers.
+        runTask(transport.send(requestTo(server, "GET", {})));
+        ASSERT_EQ(server.requests().size(), 2u);
         EXPECT_EQ(server.requests()[0].body, R"({"p_total":10})");
+        EXPECT_EQ(server.requests()[1].method, "GET");
     }
 }
 

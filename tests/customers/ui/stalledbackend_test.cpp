@@ -61,7 +61,9 @@ TEST_F(StalledBackendTest, TheAgendaDayEndsAtTheLimitWithTheTimeOut)
 {
     answerThenStall("recursos", "[]");
     Sale::Cart cart(clock);
-    auto *screen = new Customers::Ui::AgendaScreen(*backend, session(), cart, {}, clock);
+    auto *screen = new Customers::Ui::AgendaScreen(Customers::AgendaBackend(*backend),
+                                                   Customers::CustomerBackend(*backend), session(),
+                                                   cart, {}, clock);
     frame.navigator()->setHome(screen);
     ASSERT_TRUE(waitUntil([&] { return !server.requests().empty() && !showsWaiting(); }));
 

@@ -4,6 +4,15 @@
 
 BEGIN;
 
+-- An account's token holding one sign-in by p_metodo (none when NULL) made p_hace seconds ago, as
+-- the gateway passes a real token's claims on.
+CREATE FUNCTION prueba.firmado(p_metodo text, p_hace numeric) RETURNS jsonb
+LANGUAGE sql STABLE AS $f$
+    SELECT CASE WHEN p_metodo IS NULL THEN '[]'::jsonb
+                ELSE jsonb_build_array(jsonb_build_object('method', p_metodo,
+                         'timestamp', floor(extract(epoch FROM now()) - p_hace))) END
+$f$;
+
 DO $$
 DECLARE
     f     text[] := '{}';
@@ -70,8 +79,34 @@ BEGIN
         (SELECT configuracion::text FROM tenants WHERE id = a),
         '{"rfc": "X", "modulos": {"inventario": true, "venta_rapida": true}}');
 
+    -- Deletion asks for a password sign-in of the last five minutes: an old one, one by an e-mailed
+    -- code, a token without sign-in methods, or a crafted moment are refused; a cashier with a
+    -- fresh password sign-in is still refused for the role.
+    FOR k IN SELECT * FROM (VALUES
+        ('admin_a',  'password', 301::numeric, 'P0001:Vuelve a escribir tu contraseña para eliminar el negocio.'),
+        ('admin_a',  'otp',      0,            'P0001:Vuelve a escribir tu contraseña para eliminar el negocio.'),
+        ('admin_a',  NULL,       0,            'P0001:Vuelve a escribir tu contraseña para eliminar el negocio.'),
+        ('cajero_a', 'password', 0,            '42501')
+        ) AS x (quien, metodo, hace, esperado)
+    LOOP
+        v_res := prueba.intentar(k.quien, format('SELECT eliminar_negocio(%L)', a), prueba.firmado(k.metodo, k.hace));
+        IF v_res NOT LIKE k.esperado || '%' THEN
+            f := f || format(E'deletion signed in by %s %s s ago as %s\n    expected %s, got %s',
+                             coalesce(k.metodo, 'nothing'), k.hace, k.quien, k.esperado, v_res);
+        END IF;
+    END LOOP;
+    FOR v_res IN SELECT * FROM (VALUES ('"ayer"'), ('null'), ('[1]')) AS x (crafted) LOOP
+        v_res := prueba.intentar('admin_a', format('SELECT eliminar_negocio(%L)', a),
+            jsonb_build_array(jsonb_build_object('method', 'password', 'timestamp', v_res::jsonb), 7, 'password'));
+        IF v_res NOT LIKE 'P0001:%' THEN
+            f := f || format('deletion with a crafted sign-in moment: %s', v_res);
+        END IF;
+    END LOOP;
+    f := f || prueba.revisar('refused deletions keep the business',
+        (SELECT (eliminado_en IS NULL)::text FROM tenants WHERE id = a), 'true');
+
     -- Deletion by the owner: gone from every list, rows kept, other business untouched.
-    f := f || prueba.revisar('deletion', prueba.intentar('admin_a', format($q$SELECT eliminar_negocio(%L)$q$, a)), 'ok:1');
+    f := f || prueba.revisar('deletion', prueba.intentar('admin_a', format($q$SELECT eliminar_negocio(%L)$q$, a), prueba.firmado('password', 240)), 'ok:1');
     f := f || prueba.revisar('gone from the owner''s list',
         prueba.valor('admin_a', 'SELECT count(*) FROM mis_negocios()'), '0');
     f := f || prueba.revisar('gone for its cashier',

@@ -44,8 +44,9 @@ LANGUAGE sql STABLE AS $$
     SELECT id FROM prueba.usuarios WHERE clave = p_clave
 $$;
 
--- Acts as an account for the rest of the transaction (NULL = anon), as the gateway does.
-CREATE FUNCTION prueba.como(p_clave text) RETURNS void
+-- Acts as an account for the rest of the transaction (NULL = anon), as the gateway does; p_amr,
+-- when given, is the token's list of sign-ins (method and moment).
+CREATE FUNCTION prueba.como(p_clave text, p_amr jsonb DEFAULT NULL) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
     IF p_clave IS NULL THEN
@@ -53,19 +54,21 @@ BEGIN
         PERFORM set_config('role', 'anon', true);
     ELSE
         PERFORM set_config('request.jwt.claims',
-                           json_build_object('sub', prueba.u(p_clave), 'role', 'authenticated')::text, true);
+                           (jsonb_build_object('sub', prueba.u(p_clave), 'role', 'authenticated')
+                            || CASE WHEN p_amr IS NULL THEN '{}'::jsonb
+                                    ELSE jsonb_build_object('amr', p_amr) END)::text, true);
         PERFORM set_config('role', 'authenticated', true);
     END IF;
 END
 $$;
 
-CREATE FUNCTION prueba.intentar(p_clave text, p_sql text) RETURNS text
+CREATE FUNCTION prueba.intentar(p_clave text, p_sql text, p_amr jsonb DEFAULT NULL) RETURNS text
 LANGUAGE plpgsql AS $$
 DECLARE
     v_filas bigint;
     v_res   text;
 BEGIN
-    PERFORM prueba.como(p_clave);
+    PERFORM prueba.como(p_clave, p_amr);
     BEGIN
         EXECUTE p_sql;
         GET DIAGNOSTICS v_filas = ROW_COUNT;

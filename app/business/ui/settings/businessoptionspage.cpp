@@ -1,9 +1,12 @@
 #include "business/ui/settings/businessoptionspage.h"
 
+#include "business/settings/bookinglink.h"
 #include "business/settings/businessactions.h"
 #include "business/settings/businessconfiguration.h"
 #include "business/ui/settings/deletebusinessdialog.h"
 #include "business/ui/settings/receiptsettingsdialog.h"
+#include "business/ui/settings/tappablerow.h"
+#include "business/ui/settings/waitline.h"
 #include "business/ui/team/teammemberspanel.h"
 #include "core/backend/backend.h"
 #include "core/errors/translate.h"
@@ -19,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -57,6 +61,16 @@ QLabel *sectionTitle(const QString &text)
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+// The thin line between the page's sections.
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setProperty("divider", true);
+    return line;
 }
 
 // A row with a bold title, its subtitle under it and a text button at its end; yields the button.
@@ -107,11 +121,17 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_waitLine = new WaitLine(this);
+    outer->addWidget(m_waitLine);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
     auto *content = new QWidget;
+    // A wide window keeps each row's text and its button within reach of each other.
+    content->setMaximumWidth(960);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *layout = new QVBoxLayout(content);
     layout->setSpacing(8);
     scroll->setWidget(content);
@@ -135,6 +155,7 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
         actionRow(layout, u"Ticket"_s, receiptSubtitle, u"Editar"_s, u"editReceipt"_s);
     connect(editReceipt, &QPushButton::clicked, this, [this] { editReceiptSettings(); });
 
+    layout->addWidget(divider());
     if (m_session) {
         auto *team =
             new TeamMembersPanel(TeamBackend(m_backend, Core::tenantId(*m_session)), u"Equipo"_s);
@@ -142,6 +163,7 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
         layout->addWidget(team);
     }
 
+    layout->addWidget(divider());
     layout->addWidget(sectionTitle(u"Módulos"_s));
     for (const auto &[key, label] : ModuleLabels)
         m_modules.append({key, addSwitch(layout, u"module_"_s + QString::fromLatin1(key),
@@ -157,8 +179,8 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
         auto *rows = new QVBoxLayout(m_portalRow);
         rows->setContentsMargins(0, 0, 0, 0);
         m_portal = addSwitch(rows, u"portal"_s, u"Reservas en línea (portal público)"_s,
-                             u"Enlace: <dirección de la versión web>/?reservar="_s +
-                                 (m_session ? Core::tenantId(*m_session) : QString()));
+                             bookingLinkText(webVersionAddress(),
+                                             m_session ? Core::tenantId(*m_session) : QString()));
         if (auto *link = m_portalRow->findChild<QLabel *>(u"portalSubtitle"_s))
             link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
@@ -177,8 +199,10 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
     auto *lockRow = new QHBoxLayout;
     auto *lockText = new QVBoxLayout;
     lockText->addWidget(sectionTitle(u"Bloquear la caja sin uso"_s));
-    lockText->addWidget(
-        new QLabel(u"Después de este tiempo sin tocar la app se pide el PIN de caja"_s));
+    auto *lockSubtitle =
+        new QLabel(u"Después de este tiempo sin tocar la app se pide el PIN de caja"_s);
+    lockSubtitle->setWordWrap(true);
+    lockText->addWidget(lockSubtitle);
     lockRow->addLayout(lockText, 1);
     m_lock = new QComboBox;
     m_lock->setObjectName(u"lockMinutes"_s);
@@ -204,8 +228,9 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
     transferRow->addWidget(transfer);
     layout->addLayout(transferRow);
     connect(transfer, &QPushButton::clicked, this,
-            [this] { showConfigExportImport(this, m_services, m_session); });
+            [this] { showConfigExportImport(this, m_services, m_session, m_waitLine); });
 
+    layout->addWidget(divider());
     layout->addWidget(sectionTitle(u"Auditoría (últimos 50 cambios)"_s));
     auto *audit = new QWidget;
     audit->setObjectName(u"auditRows"_s);
@@ -214,15 +239,13 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
     m_auditRows->setSpacing(2);
     layout->addWidget(audit);
 
+    layout->addWidget(divider());
     layout->addWidget(sectionTitle(u"Zona de peligro"_s));
-    auto *deletion = new QPushButton(
-        u"Eliminar este negocio\nDeja de aparecer para todos sus usuarios. Pide tu correo y "
-        "contraseña."_s);
+    auto *deletion = new TappableRow(
+        Core::Ui::icon(Core::Ui::Icon::Delete, &Core::Ui::ColorScheme::error),
+        u"Eliminar este negocio"_s,
+        u"Deja de aparecer para todos sus usuarios. Pide tu correo y contraseña."_s);
     deletion->setObjectName(u"deleteBusiness"_s);
-    deletion->setFlat(true);
-    deletion->setAutoDefault(false);
-    deletion->setIcon(Core::Ui::icon(Core::Ui::Icon::Delete, &Core::Ui::ColorScheme::error));
-    deletion->setStyleSheet(u"text-align: left;"_s);
     layout->addWidget(deletion);
     connect(deletion, &QPushButton::clicked, this, [this] { deleteBusiness(); });
     layout->addStretch(1);
@@ -281,6 +304,7 @@ QCoro::Task<> BusinessOptionsPage::loadAuditLog()
     if (!m_session)
         co_return;
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    const WaitLine::Hold waiting(m_waitLine);
     Backend::Query query(u"auditoria"_s);
     query.select(u"creado_en,tabla,operacion,datos"_s)
         .eq(u"tenant_id"_s, Core::tenantId(*m_session))
@@ -299,6 +323,7 @@ QCoro::Task<> BusinessOptionsPage::loadAuditLog()
     for (const Core::Json &entry : rows) {
         auto *line = new QLabel(auditFirstLine(entry) + u"\n"_s + auditSecondLine(entry));
         line->setObjectName(u"auditRow"_s);
+        line->setWordWrap(true);
         m_auditRows->addWidget(line);
     }
 }
@@ -313,6 +338,7 @@ QCoro::Task<> BusinessOptionsPage::changeBusinessType()
     query.select(u"codigo,nombre"_s).eq(u"activo"_s, true).order(u"nombre"_s);
     Core::Json rows;
     try {
+        const WaitLine::Hold waiting(m_waitLine);
         rows = co_await m_backend.run(std::move(query));
     } catch (const std::exception &) {
         co_return; // a failed read ends the action without a message
@@ -338,6 +364,7 @@ QCoro::Task<> BusinessOptionsPage::changeBusinessType()
     auto confirming = Core::Ui::confirm(this, businessTypeChangeQuestion(chosen));
     if (!co_await confirming || !flow.shown())
         co_return;
+    const WaitLine::Hold waiting(m_waitLine);
     auto changing = changeBusinessTypeTo(m_backend, Core::tenantId(*m_session), *code);
     auto feedback = Core::Ui::runWithFeedback(this, std::move(changing), u"Giro cambiado"_s);
     const bool changed = co_await feedback;
@@ -364,6 +391,7 @@ QCoro::Task<bool> BusinessOptionsPage::save()
 QCoro::Task<bool> BusinessOptionsPage::saveDraft()
 {
     QPointer<BusinessOptionsPage> self(this);
+    const WaitLine::Hold waiting(m_waitLine);
     const Core::Json document = m_draft.document();
     auto write = storeBusinessConfiguration(m_backend, m_session, document);
     const bool saved = co_await Core::Ui::runWithFeedback(
@@ -424,6 +452,7 @@ QCoro::Task<> BusinessOptionsPage::deleteBusiness()
     auto deleting = signInAndDelete(m_backend, proof->email.toLower(), std::move(proof->password),
                                     Core::tenantId(*m_session));
     proof.reset();
+    const WaitLine::Hold waiting(m_waitLine);
     auto feedback = Core::Ui::runWithFeedback(this, std::move(deleting), u"Negocio eliminado"_s);
     const bool deleted = co_await feedback;
     if (!deleted || !flow.shown())

@@ -14,6 +14,10 @@ class QComboBox;
 class QLabel;
 class QVBoxLayout;
 
+namespace Business::Ui {
+class WaitLine;
+}
+
 namespace Backend {
 class BackendClient;
 }
@@ -67,6 +71,7 @@ private:
     QComboBox *m_lock = nullptr;
     QCheckBox *m_negativeStock = nullptr;
     QVBoxLayout *m_auditRows = nullptr;
+    WaitLine *m_waitLine = nullptr; // shown while any of the page's waits runs
 };
 
 } // namespace Business::Ui

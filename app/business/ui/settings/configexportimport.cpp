@@ -4,8 +4,13 @@
 #include "business/settings/configexport.h"
 #include "business/settings/configexportread.h"
 #include "business/settings/configimport.h"
+#include "business/ui/settings/dialogroom.h"
+#include "business/ui/settings/importprogressview.h"
+#include "business/ui/settings/tappablerow.h"
+#include "business/ui/settings/waitline.h"
 #include "core/clock/clock.h"
 #include "core/errors/failures.h"
+#include "core/errors/translate.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/navigator.h"
@@ -51,12 +56,28 @@ QCoro::Task<> writeText(QString path, QByteArray bytes)
     co_return;
 }
 
+// The import, telling `progress` how far it came. A failure after something was written says how
+// far it came, after the failure's own sentence.
 QCoro::Task<> importChecked(ConfigTransferServices services, Core::SharedBusinessSession session,
-                            ConfigImportPlan plan, std::shared_ptr<QString> summary)
+                            ConfigImportPlan plan, std::shared_ptr<QString> summary,
+                            QPointer<ImportProgressView> progress)
 {
-    auto importing =
-        importConfiguration(services.backend, services.store, std::move(session), std::move(plan));
-    *summary = co_await importing;
+    auto reached = std::make_shared<ImportProgress>();
+    ImportProgressSink sink = [reached, progress](ImportProgress now) {
+        *reached = now;
+        if (progress)
+            progress->showProgress(now);
+    };
+    try {
+        auto importing = importConfiguration(services.backend, services.store, std::move(session),
+                                             std::move(plan), std::move(sink));
+        *summary = co_await importing;
+    } catch (const std::exception &failure) {
+        const QString note = importStoppedNote(*reached);
+        if (note.isEmpty())
+            throw;
+        throw Core::PlainMessage(Core::translateBackendError(failure) + u" "_s + note);
+    }
 }
 
 // "Abrir archivo JSON": the chosen file's text replaces the field's.
@@ -78,22 +99,20 @@ QCoro::Task<> openIntoField(QPointer<QWidget> content, QPointer<QPlainTextEdit> 
 } // namespace
 
 QCoro::Task<> showConfigExportImport(QWidget *context, ConfigTransferServices services,
-                                     Core::SharedBusinessSession session)
+                                     Core::SharedBusinessSession session, WaitLine *waitLine)
 {
+    const QPointer<WaitLine> line(waitLine);
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     auto *content = new QWidget;
     content->setObjectName(u"configChooserContent"_s);
-    content->setFixedWidth(420);
+    content->setFixedWidth(dialogContentWidth(context, 420));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(Core::Ui::makeDialogTitle(u"Exportar configuración"_s, content));
     const auto option = [&](const QString &name, const QString &title, const QString &subtitle,
                             int answer) {
-        auto *button = new QPushButton(title + u"\n"_s + subtitle);
+        auto *button = new TappableRow(QIcon(), title, subtitle);
         button->setObjectName(name);
-        button->setFlat(true);
-        button->setAutoDefault(false);
-        button->setStyleSheet(u"text-align: left;"_s);
         column->addWidget(button);
         QObject::connect(button, &QPushButton::clicked, content,
                          [content, answer] { Core::Ui::closeDialogWith(content, answer); });
@@ -107,7 +126,7 @@ QCoro::Task<> showConfigExportImport(QWidget *context, ConfigTransferServices se
     if (!chosen || !flow.shown())
         co_return;
     if (chosen->toInt() == 1) {
-        auto exporting = exportConfiguration(flow.screen(), services, std::move(session));
+        auto exporting = exportConfiguration(flow.screen(), services, std::move(session), line);
         co_await exporting;
     } else {
         auto importing = startConfigImport(flow.screen(), services, std::move(session));
@@ -116,13 +135,17 @@ QCoro::Task<> showConfigExportImport(QWidget *context, ConfigTransferServices se
 }
 
 QCoro::Task<> exportConfiguration(QWidget *context, ConfigTransferServices services,
-                                  Core::SharedBusinessSession session)
+                                  Core::SharedBusinessSession session, WaitLine *waitLine)
 {
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     auto document = std::make_shared<Core::Json>();
-    auto reading = Core::Ui::runWithFeedback(context, readAndCount(services, session, document));
-    if (!co_await reading || !flow.shown())
-        co_return;
+    {
+        const WaitLine::Hold waiting(waitLine);
+        auto reading =
+            Core::Ui::runWithFeedback(context, readAndCount(services, session, document));
+        if (!co_await reading || !flow.shown())
+            co_return;
+    }
     const QString text = configExportText(*document);
     QGuiApplication::clipboard()->setText(text);
     std::optional<QString> path;
@@ -150,7 +173,7 @@ QCoro::Task<> startConfigImport(QWidget *context, ConfigTransferServices service
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(context);
     auto *content = new QWidget;
     content->setObjectName(u"configImportContent"_s);
-    content->setFixedWidth(520);
+    content->setFixedWidth(dialogContentWidth(context, 520));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -204,10 +227,21 @@ QCoro::Task<> startConfigImport(QWidget *context, ConfigTransferServices service
         Core::Ui::showNotice(flow.screen(), checked.error);
         co_return;
     }
+    // The import may take a while (a big catalog goes in batches): a dialog that can't be
+    // dismissed shows how far it has come until it ends.
+    auto *progress = new ImportProgressView;
+    const QPointer<ImportProgressView> progressView(progress); // the dialog may close first
+    auto progressShown = Core::Ui::showDialog(
+        flow.screen(), progress, {.dismissible = false, .name = u"configImportProgress"_s});
     auto summary = std::make_shared<QString>();
     auto importing = Core::Ui::runWithFeedback(
-        flow.screen(), importChecked(services, session, std::move(*checked.plan), summary));
-    if (!co_await importing || !flow.shown())
+        flow.screen(),
+        importChecked(services, session, std::move(*checked.plan), summary, progressView));
+    const bool imported = co_await importing;
+    if (progressView)
+        Core::Ui::closeDialog(progressView);
+    co_await progressShown;
+    if (!imported || !flow.shown())
         co_return;
     QWidget *screen = flow.screen();
     Core::Ui::showNotice(screen, *summary + u" Vuelve a entrar al negocio para ver los cambios."_s);

@@ -19,6 +19,8 @@ class FileDialogs;
 
 namespace Business::Ui {
 
+class WaitLine;
+
 // What the configuration export and import use of the program.
 struct ConfigTransferServices
 {
@@ -28,13 +30,16 @@ struct ConfigTransferServices
     Core::Ui::FileDialogs *fileDialogs = nullptr;
 };
 
-// "Exportar configuración": the chooser of export and import, then the chosen flow.
+// "Exportar configuración": the chooser of export and import, then the chosen flow. `waitLine`
+// (when given) shows while the export's reads run.
 QCoro::Task<> showConfigExportImport(QWidget *context, ConfigTransferServices services,
-                                     Core::SharedBusinessSession session);
+                                     Core::SharedBusinessSession session,
+                                     WaitLine *waitLine = nullptr);
 
 // The export: counted, put on the clipboard, then written where the user chooses.
 QCoro::Task<> exportConfiguration(QWidget *context, ConfigTransferServices services,
-                                  Core::SharedBusinessSession session);
+                                  Core::SharedBusinessSession session,
+                                  WaitLine *waitLine = nullptr);
 
 // The import dialog and, when a checked document is imported, back to the first screen.
 QCoro::Task<> startConfigImport(QWidget *context, ConfigTransferServices services,

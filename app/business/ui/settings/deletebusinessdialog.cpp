@@ -1,5 +1,6 @@
 #include "business/ui/settings/deletebusinessdialog.h"
 
+#include "business/ui/settings/dialogroom.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 
@@ -18,7 +19,7 @@ QCoro::Task<std::optional<DeletionProof>> askDeletionProof(QWidget *context, QSt
 {
     auto *content = new QWidget;
     content->setObjectName(u"deleteBusinessContent"_s);
-    content->setFixedWidth(420);
+    content->setFixedWidth(dialogContentWidth(context, 420));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "business/ui/settings/receiptsettingsdialog.h"
 
 #include "business/settings/receiptsettingsform.h"
+#include "business/ui/settings/dialogroom.h"
 #include "business/ui/settings/receiptpreview.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/dialogs/scrollingdialogbody.h"
@@ -27,8 +28,10 @@ QPlainTextEdit *multiLine(const QString &name, const QString &text, int minLines
     auto *edit = new QPlainTextEdit(text);
     edit->setObjectName(name);
     const int line = edit->fontMetrics().lineSpacing();
-    edit->setMinimumHeight(line * minLines + 12);
-    edit->setMaximumHeight(line * maxLines + 12);
+    // Besides the lines: the field's padding and border and the text's own margin.
+    constexpr int Around = 2 * 9 + 2 * 1 + 2 * 4 + 4;
+    edit->setMinimumHeight(line * minLines + Around);
+    edit->setMaximumHeight(line * maxLines + Around);
     edit->setTabChangesFocus(true);
     return edit;
 }
@@ -65,7 +68,10 @@ showReceiptSettingsDialog(QWidget *context, QString businessName, Core::Json sto
 {
     const auto initial =
         std::make_shared<ReceiptSettingsForm>(receiptSettingsForm(businessName, storedTicket));
-    const bool wide = context && context->window()->width() >= 760;
+    // The preview goes beside the form only when the window has room for both and the margins.
+    constexpr int WideColumn = 700;
+    constexpr int NarrowColumn = 380;
+    const bool wide = context && context->window()->width() >= WideColumn + 8 + 4 * 24 + 16;
 
     auto *content = new QWidget;
     content->setObjectName(u"receiptSettingsContent"_s);
@@ -74,7 +80,8 @@ showReceiptSettingsDialog(QWidget *context, QString businessName, Core::Json sto
     column->setSpacing(12);
     column->addWidget(Core::Ui::makeDialogTitle(u"Ticket del negocio"_s, content));
 
-    auto *scroll = new Core::Ui::ScrollingDialogBody(wide ? 700 : 380, content);
+    auto *scroll = new Core::Ui::ScrollingDialogBody(
+        wide ? WideColumn : dialogContentWidth(context, NarrowColumn + 8) - 8, content);
     QVBoxLayout *rows = scroll->rows();
     rows->setContentsMargins(0, 0, 0, 0);
     QBoxLayout *sides = wide ? static_cast<QBoxLayout *>(new QHBoxLayout)
@@ -119,7 +126,7 @@ showReceiptSettingsDialog(QWidget *context, QString businessName, Core::Json sto
     auto *preview = new ReceiptPreview(businessName);
     sides->addWidget(preview, 0, Qt::AlignTop | Qt::AlignHCenter);
     rows->addLayout(sides);
-    scroll->fitHeight(620);
+    scroll->fitHeight(dialogBodyHeight(context, 620));
     column->addWidget(scroll);
 
     const auto current = [=] {

@@ -91,8 +91,9 @@ QDate PromotionsScreen::today() const
 QCoro::Task<> PromotionsScreen::loadPromotions()
 {
     const Core::Ui::FlowRun flow = m_loading.start();
+    PromotionsBackend promotions = m_promotions;
     try {
-        auto loading = m_promotions.loadPromotions(Core::tenantId(*m_session));
+        auto loading = promotions.loadPromotions(Core::tenantId(*m_session));
         PromotionsData data = co_await loading;
         if (!flow.alive())
             co_return;
@@ -174,8 +175,9 @@ QCoro::Task<> PromotionsScreen::openPromotionEditor(Core::Json initial)
     const std::optional<Core::Json> result = co_await editing;
     if (!result || !flow.shown())
         co_return;
+    PromotionsBackend promotions = m_promotions;
     auto saving = Core::Ui::runWithFeedback(
-        this, m_promotions.savePromotion(Core::tenantId(*m_session), std::move(initial), *result),
+        this, promotions.savePromotion(Core::tenantId(*m_session), std::move(initial), *result),
         u"Promoción guardada"_s);
     co_await saving;
     if (!flow.alive())
@@ -187,8 +189,9 @@ QCoro::Task<> PromotionsScreen::openPromotionEditor(Core::Json initial)
 QCoro::Task<> PromotionsScreen::togglePromotionActive(Sale::PromotionRecord promotion, bool active)
 {
     const Core::Ui::FlowRun flow = m_actions.start();
+    PromotionsBackend promotions = m_promotions;
     auto switching =
-        Core::Ui::runWithFeedback(this, m_promotions.setPromotionActive(promotion.id(), active));
+        Core::Ui::runWithFeedback(this, promotions.setPromotionActive(promotion.id(), active));
     co_await switching;
     if (!flow.alive())
         co_return;
@@ -204,8 +207,9 @@ QCoro::Task<> PromotionsScreen::deletePromotion(Sale::PromotionRecord promotion)
     const bool yes = co_await asking;
     if (!yes || !flow.shown())
         co_return;
+    PromotionsBackend promotions = m_promotions;
     try {
-        auto deleting = m_promotions.deletePromotion(promotion.id());
+        auto deleting = promotions.deletePromotion(promotion.id());
         const PromotionRemoval removal = co_await deleting;
         if (!flow.alive())
             co_return;

@@ -4,8 +4,8 @@
 #include "catalog/social/sociallinksstore.h"
 #include "catalog/ui/social/publishdialog.h"
 #include "core/session/businesssession.h"
-#include "core/ui/kit/page/listscreen.h"
 #include "core/ui/kit/frame/screenflow.h"
+#include "core/ui/kit/page/listscreen.h"
 
 #include <QMap>
 
@@ -71,6 +71,7 @@ private:
     void redraw();
     void showLineMenu(const Sale::PromotionRecord &promotion, const QPoint &at);
 
+    // Each flow calls a copy: a call may go on after the screen closed.
     PromotionsBackend m_promotions;
     SocialLinksStore m_links;
     const Core::Clock &m_clock;

@@ -2,14 +2,8 @@
 
 #include "core/ui/accounts/codeinput.h"
 
-#include "core/backend/backend.h"
-#include "core/backend/functionerror.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
-#include "core/format/uuid.h"
-#include "core/session/passwordchangeflag.h"
-#include "core/store/localstore.h"
-#include "core/ui/app/appcontext.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/screenflow.h"
@@ -18,22 +12,16 @@
 #include "core/ui/kit/widgets/submitonenter.h"
 
 #include <QHBoxLayout>
-#include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace Core::Ui {
 
 namespace {
-
-const QString kFunction = u"codigo-verificacion"_s;
-const QString kDeviceKey = u"equipo:id"_s;
 
 // The sentence shown for a failure of either step: refusals are already sentences.
 QString failureText(const std::exception &error)
@@ -48,7 +36,7 @@ QString failureText(const std::exception &error)
 class EmailCodeContent final : public QWidget
 {
 public:
-    EmailCodeContent(AppContext &app, const QString &startEmail) : m_app(app)
+    EmailCodeContent(Core::EmailCodeSignIn calls, const QString &startEmail) : m_calls(calls)
     {
         setObjectName(u"emailCode"_s);
         setFixedWidth(420);
@@ -136,33 +124,15 @@ private:
         m_error->setVisible(!m_errorText.isEmpty());
     }
 
-    // Reads the fields before its one wait, so it never touches the dialog afterwards.
-    QCoro::Task<Json> body(const char *action, bool withCode)
-    {
-        Json b = Json::object();
-        b["accion"] = action;
-        b["correo"] = Core::toStd(m_email->text().trimmed());
-        if (withCode)
-            b["codigo"] = Core::toStd(codeDigits(m_code->text()));
-        Core::LocalStore &store = m_app.store;
-        auto device = deviceIdentifier(store);
-        const QString id = co_await device;
-        b["dispositivo"] = Core::toStd(id);
-        b["nombre"] = Core::toStd(deviceName());
-        co_return b;
-    }
-
     QCoro::Task<> sendSignInCode()
     {
-        Backend::BackendClient &backend = m_app.backend;
+        Core::EmailCodeSignIn calls = m_calls; // copied: the call may end after the dialog closed
         const FlowRun flow = m_steps.start(m_main);
         refresh();
         std::optional<QString> failure;
         try {
-            auto making = body("olvido", false);
-            Json request = co_await making;
-            auto calling = callVerificationCode(backend, std::move(request));
-            co_await calling;
+            auto sending = calls.sendCode(m_email->text().trimmed());
+            co_await sending;
         } catch (const std::exception &error) {
             failure = failureText(error);
         }
@@ -179,27 +149,17 @@ private:
 
     QCoro::Task<> signInWithEmailCode()
     {
-        AppContext &app = m_app;
+        Core::EmailCodeSignIn calls = m_calls; // copied: the call may end after the dialog closed
         const FlowRun flow = m_steps.start(m_main);
         refresh();
         std::optional<QString> failure;
         try {
-            auto making = body("entrar", true);
-            Json request = co_await making;
-            auto calling = callVerificationCode(app.backend, std::move(request));
-            const Json reply = co_await calling;
-            app.passwordChange.set(true);
-            // A reply without a token hash is a failure, never a verification of "null".
-            const std::optional<QString> tokenHash = Core::maybeText(reply, "token_hash");
-            if (!tokenHash || tokenHash->isEmpty())
-                throw Core::PlainMessage(u"No se pudo completar"_s);
-            auto verifying = app.backend.auth().verifyTokenHash(*tokenHash, u"magiclink"_s);
-            co_await verifying;
+            auto signingIn = calls.signIn(m_email->text().trimmed(), m_code->text());
+            co_await signingIn;
             if (flow.alive())
                 closeDialog(this);
         } catch (const std::exception &error) {
             failure = failureText(error);
-            app.passwordChange.set(false);
         }
         if (!flow.alive())
             co_return;
@@ -208,7 +168,7 @@ private:
         refresh();
     }
 
-    AppContext &m_app;
+    Core::EmailCodeSignIn m_calls;
     QLabel *m_explanation = nullptr;
     QLineEdit *m_email = nullptr;
     QLineEdit *m_code = nullptr;
@@ -223,67 +183,9 @@ private:
 
 } // namespace
 
-QString verificationRefusalText(int status, const Json &body)
+QCoro::Task<> showEmailCodeDialog(Core::EmailCodeSignIn calls, QWidget *context, QString startEmail)
 {
-    const Json details = body.is_object() ? body : Json::object();
-    if (status == 429) {
-        const std::optional<double> espera = Core::maybeNumber(details, "espera");
-        const qint64 wait = espera ? qint64(std::trunc(*espera)) : 60;
-        if (wait < 600)
-            return u"Espera %1 segundos para pedir otro código."_s.arg(wait);
-        return u"Pediste demasiados códigos. Intenta en una hora."_s;
-    }
-    const QString error = Core::maybeText(details, "error").value_or(u"No se pudo completar"_s);
-    const std::optional<double> restantes = Core::maybeNumber(details, "restantes");
-    if (restantes && *restantes > 0)
-        return error + u" (te quedan %1 intentos)"_s.arg(qint64(*restantes));
-    return error;
-}
-
-QCoro::Task<Json> callVerificationCode(Backend::BackendClient &backend, Json body)
-{
-    std::optional<QString> refusal;
-    try {
-        auto invoking = backend.functions().invoke(kFunction, std::move(body));
-        Backend::FunctionReply reply = co_await invoking;
-        co_return reply.body.is_object() ? reply.body : Json::object();
-    } catch (const Backend::FunctionError &error) {
-        refusal = verificationRefusalText(error.status(), error.body());
-    }
-    throw Core::PlainMessage(*refusal);
-}
-
-QString codeDigits(const QString &typed)
-{
-    QString digits;
-    for (const QChar c : typed) {
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-    }
-    return digits;
-}
-
-QCoro::Task<QString> deviceIdentifier(Core::LocalStore &store)
-{
-    if (const std::optional<QString> kept = store.getText(kDeviceKey); kept && !kept->isEmpty())
-        co_return *kept;
-    const QString made = Core::newUuid();
-    try {
-        co_await store.setText(kDeviceKey, made);
-    } catch (const std::exception &) {
-        // Memory keeps it for this run; the next write tries again.
-    }
-    co_return made;
-}
-
-QString deviceName()
-{
-    return u"Windows · "_s + QHostInfo::localHostName();
-}
-
-QCoro::Task<> showEmailCodeDialog(AppContext &app, QWidget *context, QString startEmail)
-{
-    auto *content = new EmailCodeContent(app, startEmail.trimmed());
+    auto *content = new EmailCodeContent(calls, startEmail.trimmed());
     DialogOptions options;
     options.name = u"emailCodeDialog"_s;
     auto shown = showDialog(context, content, options);

@@ -6,8 +6,6 @@
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
 #include "core/session/passwordchangeflag.h"
-#include "core/ui/app/appcontext.h"
-#include "core/ui/app/signout.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/icons/iconview.h"
@@ -35,9 +33,10 @@ const QColor kRuleMet(76, 175, 80);
 
 } // namespace
 
-ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(Core::PasswordChange change, AppContext &app,
+ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(Core::PasswordChange change,
+                                                       PasswordChangeServices services,
                                                        QWidget *parent)
-    : QWidget(parent), m_change(change), m_app(app)
+    : QWidget(parent), m_change(change), m_services(std::move(services))
 {
     setObjectName(u"passwordChangeScreen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -139,7 +138,10 @@ ForcedPasswordChangeScreen::ForcedPasswordChangeScreen(Core::PasswordChange chan
     connect(m_repeat, &QLineEdit::textChanged, this, [this] { clearError(); });
     connect(m_showPassword, &QToolButton::clicked, this, [this] { togglePasswordShown(); });
     connect(m_save, &QPushButton::clicked, this, [this] { saveNewPassword(); });
-    connect(m_signOut, &QPushButton::clicked, this, [this] { signOut(m_app); });
+    connect(m_signOut, &QPushButton::clicked, this, [this] {
+        if (m_services.signOut)
+            m_services.signOut();
+    });
 
     m_passwordShown = true;
     togglePasswordShown();
@@ -198,7 +200,7 @@ QCoro::Task<> ForcedPasswordChangeScreen::saveNewPassword()
         showPasswordChangeError(u"Las contraseñas no coinciden."_s, true);
         co_return;
     }
-    AppContext &app = m_app;
+    Core::PasswordChangeFlag *const flag = m_services.flag;
     const FlowRun flow = m_saving.start({m_save, m_signOut});
     clearError();
     std::optional<QString> failure;
@@ -217,7 +219,8 @@ QCoro::Task<> ForcedPasswordChangeScreen::saveNewPassword()
         co_return;
     }
     showNotice(this, u"Contraseña actualizada."_s);
-    app.passwordChange.set(false);
+    if (flag)
+        flag->set(false);
 }
 
 } // namespace Core::Ui

@@ -8,17 +8,29 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 
+namespace Core {
+class PasswordChangeFlag;
+}
+
 namespace Core::Ui {
 
 class IconView;
 
-struct AppContext;
+// What the forced password change takes of the rest of the program.
+struct PasswordChangeServices
+{
+    // Lowered once the new password is saved: the root view then moves on.
+    Core::PasswordChangeFlag *flag = nullptr;
+    // "Salir": signs out on this device only.
+    std::function<QCoro::Task<>()> signOut;
+};
 
 // Shown instead of the businesses while the password-change flag is set: the user picks a new
 // password that meets the rules before going on, or signs out.
@@ -28,8 +40,7 @@ class ForcedPasswordChangeScreen final : public QWidget
 public:
     static constexpr std::chrono::milliseconds kSaveLimit{20000};
 
-    // `app` holds the password-change flag and serves "Salir".
-    ForcedPasswordChangeScreen(Core::PasswordChange change, AppContext &app,
+    ForcedPasswordChangeScreen(Core::PasswordChange change, PasswordChangeServices services,
                                QWidget *parent = nullptr);
 
     QCoro::Task<> saveNewPassword();
@@ -43,7 +54,7 @@ private:
     void togglePasswordShown();
 
     Core::PasswordChange m_change;
-    AppContext &m_app;
+    PasswordChangeServices m_services;
     QLineEdit *m_password = nullptr;
     QLineEdit *m_repeat = nullptr;
     QToolButton *m_showPassword = nullptr;

@@ -328,8 +328,12 @@ QWidget *MyBusinessesScreen::buildList()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *canvas = new QWidget;
-    auto *outer = new QHBoxLayout(canvas);
-    outer->setContentsMargins(24, 8, 24, 24);
+    // The money panels take the whole width (their cards and months go side by side on a wide
+    // window); the business rows stay in a readable column under them.
+    auto *page = new QVBoxLayout(canvas);
+    page->setContentsMargins(24, 8, 24, 24);
+    page->setSpacing(10);
+    auto *outer = new QHBoxLayout;
     auto *column = new QWidget(canvas);
     column->setMaximumWidth(720);
     outer->addWidget(column);
@@ -340,14 +344,15 @@ QWidget *MyBusinessesScreen::buildList()
     const int count = int(m_rows.size());
     if (m_accounts.balancePanel) {
         if (QWidget *panel = m_accounts.balancePanel(m_rows, QString::number(count)))
-            layout->addWidget(panel);
+            page->addWidget(panel);
     }
     const Json managed = managedBusinesses(m_rows);
     if (!managed.empty() && m_accounts.monthlyNetPanel) {
         if (QWidget *panel =
                 m_accounts.monthlyNetPanel(managed, u"neto"_s + QString::number(count)))
-            layout->addWidget(panel);
+            page->addWidget(panel);
     }
+    page->addLayout(outer, 1);
     int index = 0;
     bool anyOwned = false;
     for (const Json &row : m_rows) {

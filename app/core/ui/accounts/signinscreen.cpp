@@ -2,9 +2,7 @@
 
 #include "core/accounts/passwordrules.h"
 #include "core/ui/accounts/accountscontext.h"
-#include "core/ui/accounts/emailcodedialog.h"
 #include "core/ui/accounts/rememberemail.h"
-#include "core/ui/app/appcontext.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/icons/icons.h"
 #include "core/ui/kit/theme/theme.h"
@@ -34,9 +32,9 @@ constexpr int kColumnWidth = 380;
 
 } // namespace
 
-SignInScreen::SignInScreen(Core::PasswordSignIn signIn, AppContext &app, AccountsContext &accounts,
-                           QWidget *parent)
-    : QWidget(parent), m_signInCalls(signIn), m_app(app), m_accounts(accounts)
+SignInScreen::SignInScreen(Core::PasswordSignIn signIn, AccountsContext &accounts,
+                           SignInServices services, QWidget *parent)
+    : QWidget(parent), m_signInCalls(signIn), m_accounts(accounts), m_services(std::move(services))
 {
     setObjectName(u"signInScreen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -138,12 +136,15 @@ SignInScreen::SignInScreen(Core::PasswordSignIn signIn, AppContext &app, Account
     connect(m_showPassword, &QToolButton::clicked, this, [this] { togglePasswordShown(); });
     connect(m_signIn, &QPushButton::clicked, this, [this] { submitSignIn(false); });
     connect(m_signUp, &QPushButton::clicked, this, [this] { submitSignIn(true); });
-    connect(m_forgot, &QPushButton::clicked, this,
-            [this] { showEmailCodeDialog(m_app, this, m_email->text().trimmed()); });
+    connect(m_forgot, &QPushButton::clicked, this, [this] {
+        if (m_services.openEmailCode)
+            m_services.openEmailCode(this, m_email->text().trimmed());
+    });
 
     m_passwordShown = true;
     togglePasswordShown(); // hidden, with its icon and tooltip
-    m_remembered = loadRememberedEmails(m_app.store);
+    if (m_services.rememberedAddresses)
+        m_remembered = loadRememberedEmails(*m_services.rememberedAddresses);
 }
 
 void SignInScreen::togglePasswordShown()
@@ -177,7 +178,8 @@ QCoro::Task<> SignInScreen::submitSignIn(bool signUp)
             u"Si el correo es nuevo, te enviamos un mensaje para confirmar la cuenta."_s);
         ok = co_await running;
     } else {
-        noteEmailToRemember(m_app.store, accounts, email);
+        if (m_services.rememberedAddresses)
+            noteEmailToRemember(*m_services.rememberedAddresses, accounts, email);
         auto action = m_signInCalls.signIn(email, password);
         auto running = runWithFeedback(this, std::move(action));
         ok = co_await running;

@@ -8,15 +8,29 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
 
+namespace Core {
+class LocalStore;
+}
+
 namespace Core::Ui {
 
 struct AccountsContext;
-struct AppContext;
+
+// What the sign-in screen takes of the rest of the program.
+struct SignInServices
+{
+    // "¿Olvidaste tu contraseña?": the e-mailed code dialog, starting from the typed address.
+    std::function<QCoro::Task<>(QWidget *context, QString startEmail)> openEmailCode;
+    // Where the addresses the user agreed to remember are kept; none are offered without it.
+    const Core::LocalStore *rememberedAddresses = nullptr;
+};
 
 // What the root view shows while nobody is signed in: sign-in with e-mail and password, sign-up,
 // and the way to the e-mailed code. It never navigates: a sign-in makes the backend client report
@@ -25,8 +39,8 @@ class SignInScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    // `app` serves the e-mailed code dialog and the remembered addresses.
-    SignInScreen(Core::PasswordSignIn signIn, AppContext &app, AccountsContext &accounts,
+    // `accounts` takes the address waiting for the offer to remember it.
+    SignInScreen(Core::PasswordSignIn signIn, AccountsContext &accounts, SignInServices services,
                  QWidget *parent = nullptr);
 
     // "Entrar" (false) and "Crear cuenta" (true).
@@ -43,8 +57,8 @@ private:
     void placeSuggestions();
 
     Core::PasswordSignIn m_signInCalls;
-    AppContext &m_app;
     AccountsContext &m_accounts;
+    SignInServices m_services;
     QLineEdit *m_email = nullptr;
     QLineEdit *m_password = nullptr;
     QToolButton *m_showPassword = nullptr;

@@ -19,6 +19,7 @@
 #include "core/ui/kit/frame/mainframe.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/platform/deeplinks.h"
+#include "core/ui/run/accountscreenservices.h"
 
 #if __has_include("core/ui/lockscreen.h")
 #include "core/ui/lock/lockscreenhost.h"
@@ -219,8 +220,14 @@ QCoro::Task<> AppRun::start(QWidget *host)
         m_options.wireContext(*m_context);
     // The screens the modules lent the businesses screen.
     const AccountsContext *lent = m_context->lent.find<AccountsContext>();
+    if (lent && lent->balancePanel)
+        m_accounts.balancePanel = lent->balancePanel;
+    if (lent && lent->monthlyNetPanel)
+        m_accounts.monthlyNetPanel = lent->monthlyNetPanel;
     if (lent && lent->usersAndPermissions)
         m_accounts.usersAndPermissions = lent->usersAndPermissions;
+    if (lent && lent->operatorConsole)
+        m_accounts.operatorConsole = lent->operatorConsole;
 
     // A required change outlives a restart of the program for the same signed-in session.
     if (const std::optional<Backend::AuthUser> user = m_backend->auth().currentUser()) {
@@ -259,11 +266,12 @@ QCoro::Task<> AppRun::start(QWidget *host)
         return booking ? booking(*app, tenant) : nullptr;
     };
     pages.signIn = [app, accounts] {
-        return new SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange), *app,
-                                *accounts);
+        return new SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange), *accounts,
+                                signInServices(*app));
     };
     pages.passwordChange = [app] {
-        return new ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock), *app);
+        return new ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock),
+                                              passwordChangeServices(*app));
     };
     pages.businesses = [app, accounts] {
         return new MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store), *app,

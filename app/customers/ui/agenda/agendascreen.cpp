@@ -79,11 +79,12 @@ void clearLayout(QLayout *layout)
 
 } // namespace
 
-AgendaScreen::AgendaScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                           Sale::Cart &cart, Core::Ui::HomeShellActions actions,
-                           const Core::Clock &clock, QWidget *parent)
-    : Core::Ui::Page(parent), m_backend(backend), m_agenda(backend), m_session(std::move(session)),
-      m_cart(&cart), m_actions(std::move(actions)), m_clock(clock),
+AgendaScreen::AgendaScreen(AgendaBackend agenda, CustomerBackend customers,
+                           Core::SharedBusinessSession session, Sale::Cart &cart,
+                           Core::Ui::HomeShellActions actions, const Core::Clock &clock,
+                           QWidget *parent)
+    : Core::Ui::Page(parent), m_agenda(agenda), m_customers(customers),
+      m_session(std::move(session)), m_cart(&cart), m_actions(std::move(actions)), m_clock(clock),
       m_day(clock.now().toLocalTime().date())
 {
     setObjectName(u"agendaScreen"_s);
@@ -176,12 +177,8 @@ AgendaScreen::AgendaScreen(Backend::BackendClient &backend, Core::SharedBusiness
     loadAgendaDay();
 
     const QString tenant = Core::tenantId(*m_session);
-    m_channel = m_backend.realtime().channel(u"citas:"_s + tenant);
     // The channel is a member: its listener never outlives the screen.
-    m_channel->onPostgresChanges(
-        QString::fromLatin1(Wire::citas),
-        [this](const Backend::RealtimeChange &) { loadAgendaDay(); },
-        Backend::RowFilter{QString::fromLatin1(Wire::tenant_id), tenant});
+    m_channel = m_agenda.appointmentChanges(tenant, [this] { loadAgendaDay(); });
     // Changes made while the channel was not joined are not replayed: read the day again.
     connect(m_channel.get(), &Backend::RealtimeChannel::subscribed, this,
             [this] { loadAgendaDay(); });
@@ -202,9 +199,10 @@ QCoro::Task<> AgendaScreen::loadAgendaDay()
     auto flow = m_loading.start();
     const int ticket = m_day.beginLoad();
     const QDate today = m_clock.now().toLocalTime().date();
+    AgendaBackend agenda = m_agenda;
     try {
-        auto loading = m_agenda.loadDay(Core::tenantId(*m_session), m_session->branchId(),
-                                        m_day.shownDay(), today);
+        auto loading = agenda.loadDay(Core::tenantId(*m_session), m_session->branchId(),
+                                      m_day.shownDay(), today);
         AgendaDayData data = co_await loading;
         if (!flow.alive())
             co_return;
@@ -303,8 +301,9 @@ QCoro::Task<> AgendaScreen::showAppointmentActions(Core::Json appointment)
 QCoro::Task<> AgendaScreen::setAppointmentStatus(Core::Json appointment, QString state)
 {
     auto flow = m_acting.start();
+    AgendaBackend agenda = m_agenda;
     auto writing = Core::Ui::runWithFeedback(
-        this, m_agenda.setAppointmentStatus(Core::text(appointment, Wire::id), state));
+        this, agenda.setAppointmentStatus(Core::text(appointment, Wire::id), state));
     co_await writing;
     if (flow.alive())
         loadAgendaDay();
@@ -323,12 +322,13 @@ QCoro::Task<> AgendaScreen::bookAppointment(std::optional<Core::Json> moved)
         if (customer != moved->end() && customer->is_object())
             inputs.movedCustomer = *customer;
     }
-    Backend::BackendClient *backend = &m_backend;
+    const CustomerBackend customers = m_customers;
     const Core::SharedBusinessSession session = m_session;
-    inputs.pickCustomer = [backend, session](QWidget *context) {
-        return pickCustomer(context, *backend, session);
+    inputs.pickCustomer = [customers, session](QWidget *context) {
+        return pickCustomer(context, customers, session);
     };
-    auto asking = showAppointmentDialog(this, m_agenda, std::move(inputs));
+    AgendaBackend agenda = m_agenda;
+    auto asking = showAppointmentDialog(this, agenda, std::move(inputs));
     const std::optional<AppointmentChoice> choice = co_await asking;
     if (!flow.alive() || !choice)
         co_return;
@@ -337,7 +337,7 @@ QCoro::Task<> AgendaScreen::bookAppointment(std::optional<Core::Json> moved)
     bool saved = false;
     if (moved) {
         auto moving = Core::Ui::runWithFeedback(
-            this, m_agenda.moveAppointment(Core::text(*moved, Wire::id), slotFields(choice->slot)),
+            this, agenda.moveAppointment(Core::text(*moved, Wire::id), slotFields(choice->slot)),
             u"Cita reprogramada"_s);
         saved = co_await moving;
     } else {
@@ -347,7 +347,7 @@ QCoro::Task<> AgendaScreen::bookAppointment(std::optional<Core::Json> moved)
                std::shared_ptr<std::optional<QString>> id) -> QCoro::Task<> {
                 auto insert = agenda.insertAppointment(std::move(row));
                 *id = co_await insert;
-            }(m_agenda, newAppointmentRow(*m_session, *choice), newId),
+            }(agenda, newAppointmentRow(*m_session, *choice), newId),
             u"Cita agendada"_s);
         saved = co_await inserting;
     }
@@ -376,14 +376,15 @@ QCoro::Task<> AgendaScreen::chargeAppointment(Core::Json appointment)
     const bool hasCustomer = customer != appointment.end() && customer->is_object();
     if (hasCustomer && !m_cart->customer())
         m_cart->setCustomer(*customer);
-    auto reading = m_agenda.paidDeposits(Core::text(appointment, Wire::id));
+    AgendaBackend agenda = m_agenda;
+    auto reading = agenda.paidDeposits(Core::text(appointment, Wire::id));
     const double paid = co_await reading;
     if (!flow.alive() || !m_cart)
         co_return;
     std::optional<QString> membershipId;
     if (hasCustomer) {
         auto finding =
-            findCoveringMembership(this, m_backend, m_clock, Core::text(*customer, Wire::id),
+            findCoveringMembership(this, agenda, m_clock, Core::text(*customer, Wire::id),
                                    Core::text(appointment, Wire::servicio_id), 1);
         const std::optional<Core::Json> membership = co_await finding;
         if (!flow.alive() || !m_cart)
@@ -450,8 +451,9 @@ QCoro::Task<> AgendaScreen::renameResource(Core::Json resource)
     const QString name = answer->value(u"Nombre"_s).trimmed();
     if (name.isEmpty() || name == current)
         co_return;
+    AgendaBackend agenda = m_agenda;
     auto renaming = Core::Ui::runWithFeedback(
-        this, m_agenda.renameResource(Core::text(resource, Wire::id), name));
+        this, agenda.renameResource(Core::text(resource, Wire::id), name));
     co_await renaming;
     if (flow.alive())
         loadAgendaDay();
@@ -465,8 +467,9 @@ QCoro::Task<> AgendaScreen::removeResource(Core::Json resource)
     const bool yes = co_await asking;
     if (!flow.alive() || !yes)
         co_return;
+    AgendaBackend agenda = m_agenda;
     auto removing =
-        Core::Ui::runWithFeedback(this, m_agenda.removeResource(Core::text(resource, Wire::id)),
+        Core::Ui::runWithFeedback(this, agenda.removeResource(Core::text(resource, Wire::id)),
                                   Core::text(resource, Wire::nombre) + u" quitado de la agenda"_s);
     co_await removing;
     if (flow.alive())
@@ -477,9 +480,10 @@ QCoro::Task<bool> AgendaScreen::editResourceSchedule(Core::Json resource)
 {
     auto flow = m_acting.start();
     const QString resourceId = Core::text(resource, Wire::id);
+    AgendaBackend agenda = m_agenda;
     Core::Json stored;
     try {
-        auto reading = m_agenda.loadResourceSchedule(resourceId);
+        auto reading = agenda.loadResourceSchedule(resourceId);
         stored = co_await reading;
     } catch (const std::exception &error) {
         if (flow.shown())
@@ -499,7 +503,7 @@ QCoro::Task<bool> AgendaScreen::editResourceSchedule(Core::Json resource)
     }
     auto saving = Core::Ui::runWithFeedback(
         this,
-        m_agenda.saveResourceSchedule(Core::tenantId(*m_session), resourceId, *schedule, stored),
+        agenda.saveResourceSchedule(Core::tenantId(*m_session), resourceId, *schedule, stored),
         u"Horario guardado"_s);
     co_return co_await saving;
 }
@@ -511,7 +515,8 @@ Core::Ui::TabScreenFactory agendaTabScreen(Backend::BackendClient &backend, Core
                                     Core::Ui::TabContext &tabs,
                                     Core::Ui::HomeShellActions actions) -> QWidget * {
         Sale::Cart &cart = Sale::sharedCart(tabs, *clock);
-        return new AgendaScreen(*client, session, cart, std::move(actions), *clock);
+        return new AgendaScreen(AgendaBackend(*client), CustomerBackend(*client), session, cart,
+                                std::move(actions), *clock);
     };
 }
 

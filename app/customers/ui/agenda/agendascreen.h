@@ -6,6 +6,7 @@
 #include "core/ui/kit/frame/screenflow.h"
 #include "customers/agenda/agendabackend.h"
 #include "customers/agenda/agendaday.h"
+#include "customers/customers/customerbackend.h"
 
 #include "core/ui/kit/page/page.h"
 
@@ -47,8 +48,10 @@ class AgendaScreen final : public Core::Ui::Page
 {
     Q_OBJECT
 public:
-    AgendaScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
-                 Sale::Cart &cart, Core::Ui::HomeShellActions actions, const Core::Clock &clock,
+    // The customers object serves the customer picker of a booking.
+    AgendaScreen(AgendaBackend agenda, CustomerBackend customers,
+                 Core::SharedBusinessSession session, Sale::Cart &cart,
+                 Core::Ui::HomeShellActions actions, const Core::Clock &clock,
                  QWidget *parent = nullptr);
     ~AgendaScreen() override;
 
@@ -72,8 +75,10 @@ private:
     QCoro::Task<> pickShownDay();
     QCoro::Task<> setAppointmentStatus(Core::Json appointment, QString state);
 
-    Backend::BackendClient &m_backend;
+    // Each flow calls a copy of these: a call (a schedule save clears the hours, then writes them)
+    // may go on after the screen closed.
     AgendaBackend m_agenda;
+    CustomerBackend m_customers;
     Core::SharedBusinessSession m_session;
     QPointer<Sale::Cart> m_cart;
     Core::Ui::HomeShellActions m_actions;

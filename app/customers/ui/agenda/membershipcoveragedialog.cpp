@@ -30,7 +30,7 @@ QCoro::Task<std::optional<Core::Json>> showMembershipCoverageDialog(QWidget *con
 }
 
 QCoro::Task<std::optional<Core::Json>>
-findCoveringMembership(QWidget *context, Backend::BackendClient &backend, const Core::Clock &clock,
+findCoveringMembership(QWidget *context, AgendaBackend agenda, const Core::Clock &clock,
                        QString customerId, QString serviceId, double sessions)
 {
     QPointer<QWidget> screen(context);
@@ -41,9 +41,8 @@ findCoveringMembership(QWidget *context, Backend::BackendClient &backend, const 
     };
     hooks.notice = [screen](QString text) { Core::Ui::showNotice(screen, text); };
     const QDate today = clock.now().toLocalTime().date();
-    auto finding = Customers::findCoveringMembership(AgendaBackend(backend), std::move(hooks),
-                                                     std::move(customerId), std::move(serviceId),
-                                                     sessions, today);
+    auto finding = Customers::findCoveringMembership(
+        agenda, std::move(hooks), std::move(customerId), std::move(serviceId), sessions, today);
     co_return co_await finding;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/row.h"
+#include "customers/agenda/agendabackend.h"
 
 #include <QCoroTask>
 
@@ -8,9 +9,6 @@
 
 class QWidget;
 
-namespace Backend {
-class BackendClient;
-}
 namespace Core {
 class Clock;
 }
@@ -24,7 +22,7 @@ QCoro::Task<std::optional<Core::Json>> showMembershipCoverageDialog(QWidget *con
 
 // The covering membership the user chose for the service, asked over `context`, or nothing.
 QCoro::Task<std::optional<Core::Json>>
-findCoveringMembership(QWidget *context, Backend::BackendClient &backend, const Core::Clock &clock,
+findCoveringMembership(QWidget *context, AgendaBackend agenda, const Core::Clock &clock,
                        QString customerId, QString serviceId, double sessions = 1);
 
 } // namespace Customers::Ui

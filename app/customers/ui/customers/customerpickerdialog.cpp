@@ -76,11 +76,11 @@ QCoro::Task<> CustomerPickerDialog::createCustomer()
     choose(*created);
 }
 
-QCoro::Task<std::optional<Core::Json>>
-pickCustomer(QWidget *context, Backend::BackendClient &backend, Core::SharedBusinessSession session)
+QCoro::Task<std::optional<Core::Json>> pickCustomer(QWidget *context, CustomerBackend customers,
+                                                    Core::SharedBusinessSession session)
 {
     auto chosen = std::make_shared<std::optional<Core::Json>>();
-    auto *content = new CustomerPickerDialog(CustomerBackend(backend), std::move(session), chosen);
+    auto *content = new CustomerPickerDialog(customers, std::move(session), chosen);
     return showSearchPicker(context, content, std::move(chosen), u"customerPickerDialog"_s);
 }
 

@@ -49,8 +49,7 @@ private:
 // Opens the picker over `context` for the session's business and completes, when it closes, with
 // the chosen `clientes` row (all columns) or with nothing (cancelled, dismissed, nothing created).
 // Never fails.
-QCoro::Task<std::optional<Core::Json>> pickCustomer(QWidget *context,
-                                                    Backend::BackendClient &backend,
+QCoro::Task<std::optional<Core::Json>> pickCustomer(QWidget *context, CustomerBackend customers,
                                                     Core::SharedBusinessSession session);
 
 } // namespace Customers::Ui

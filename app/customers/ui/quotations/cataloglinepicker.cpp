@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace Customers::Ui {
 
-CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend,
+CatalogLinePickerDialog::CatalogLinePickerDialog(QuotationBackend quotations,
                                                  Core::SharedBusinessSession session,
                                                  std::shared_ptr<std::optional<Core::Json>> chosen,
                                                  QWidget *parent)
@@ -28,7 +28,7 @@ CatalogLinePickerDialog::CatalogLinePickerDialog(Backend::BackendClient &backend
                     .cancelName = u"catalogLineCancel"_s,
                     .area = QSize(420, 420)},
                    std::move(chosen), parent),
-      m_quotations(backend), m_session(std::move(session))
+      m_quotations(quotations), m_session(std::move(session))
 {
     m_body = new QStackedWidget(this);
     m_list = new QListWidget(m_body);
@@ -87,12 +87,11 @@ void CatalogLinePickerDialog::redraw()
     m_body->setCurrentIndex(m_results.empty() ? 1 : 0);
 }
 
-QCoro::Task<std::optional<Core::Json>> pickCatalogLine(QWidget *context,
-                                                       Backend::BackendClient &backend,
-                                                       Core::SharedBusinessSession session)
+QCoro::Task<std::optional<Core::Json>>
+pickCatalogLine(QWidget *context, QuotationBackend quotations, Core::SharedBusinessSession session)
 {
     auto chosen = std::make_shared<std::optional<Core::Json>>();
-    auto *content = new CatalogLinePickerDialog(backend, std::move(session), chosen);
+    auto *content = new CatalogLinePickerDialog(quotations, std::move(session), chosen);
     return showSearchPicker(context, content, std::move(chosen), u"catalogLinePickerDialog"_s);
 }
 

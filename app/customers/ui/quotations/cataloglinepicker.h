@@ -26,7 +26,7 @@ class CatalogLinePickerDialog final : public SearchPicker
 {
     Q_OBJECT
 public:
-    CatalogLinePickerDialog(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    CatalogLinePickerDialog(QuotationBackend quotations, Core::SharedBusinessSession session,
                             std::shared_ptr<std::optional<Core::Json>> chosen,
                             QWidget *parent = nullptr);
 
@@ -46,8 +46,7 @@ private:
     QListWidget *m_list = nullptr;
 };
 
-QCoro::Task<std::optional<Core::Json>> pickCatalogLine(QWidget *context,
-                                                       Backend::BackendClient &backend,
-                                                       Core::SharedBusinessSession session);
+QCoro::Task<std::optional<Core::Json>>
+pickCatalogLine(QWidget *context, QuotationBackend quotations, Core::SharedBusinessSession session);
 
 } // namespace Customers::Ui

@@ -5,7 +5,6 @@
 #include "core/ui/kit/page/listrow.h"
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/submitonenter.h"
-#include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationlist.h"
 #include "customers/quotations/quotationtexts.h"
 
@@ -26,7 +25,7 @@ enum Page { Loading, List, Empty };
 
 } // namespace
 
-QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
+QuotationChargePicker::QuotationChargePicker(QuotationBackend quotations,
                                              Core::SharedBusinessSession session, QDateTime now,
                                              std::shared_ptr<std::optional<Core::Json>> chosen,
                                              QWidget *parent)
@@ -37,7 +36,7 @@ QuotationChargePicker::QuotationChargePicker(Backend::BackendClient &backend,
                     .cancelName = u"quotationChargeCancel"_s,
                     .area = QSize(460, 420)},
                    std::move(chosen), parent),
-      m_backend(backend), m_session(std::move(session)), m_now(std::move(now))
+      m_quotations(quotations), m_session(std::move(session)), m_now(std::move(now))
 {
     m_body = new QStackedWidget(this);
     auto *busy = new QProgressBar(m_body);
@@ -86,7 +85,7 @@ QCoro::Task<> QuotationChargePicker::loadChargeableQuotations()
     const Core::Ui::FlowRun flow = m_reading.start();
     std::optional<Core::Json> rows;
     try {
-        QuotationBackend quotations(m_backend);
+        QuotationBackend quotations = m_quotations; // copied: the read may end after the picker closed
         auto reading = quotations.loadChargeableQuotations(Core::tenantId(*m_session), m_now);
         rows = co_await reading;
     } catch (const std::exception &) {
@@ -124,7 +123,8 @@ QCoro::Task<std::optional<Core::Json>> pickQuotationToCharge(QWidget *context,
                                                              Core::SharedBusinessSession session)
 {
     auto chosen = std::make_shared<std::optional<Core::Json>>();
-    auto *content = new QuotationChargePicker(backend, std::move(session), clock.now(), chosen);
+    auto *content = new QuotationChargePicker(QuotationBackend(backend), std::move(session),
+                                              clock.now(), chosen);
     return showSearchPicker(context, content, std::move(chosen), u"quotationChargePickerDialog"_s);
 }
 

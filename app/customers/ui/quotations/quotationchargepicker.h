@@ -4,6 +4,7 @@
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
 #include "core/ui/kit/frame/screenflow.h"
+#include "customers/quotations/quotationbackend.h"
 #include "customers/ui/pickers/searchpicker.h"
 
 #include <QDateTime>
@@ -28,7 +29,7 @@ class QuotationChargePicker final : public SearchPicker
 {
     Q_OBJECT
 public:
-    QuotationChargePicker(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    QuotationChargePicker(QuotationBackend quotations, Core::SharedBusinessSession session,
                           QDateTime now, std::shared_ptr<std::optional<Core::Json>> chosen,
                           QWidget *parent = nullptr);
 
@@ -41,7 +42,7 @@ public:
 private:
     void redraw();
 
-    Backend::BackendClient &m_backend;
+    QuotationBackend m_quotations;
     Core::SharedBusinessSession m_session;
     QDateTime m_now;
     Core::Json m_rows = Core::Json::array();

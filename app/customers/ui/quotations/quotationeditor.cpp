@@ -177,12 +177,14 @@ QCoro::Task<> insertInto(QuotationBackend quotations, QString table, Core::Json 
 
 } // namespace
 
-QuotationEditor::QuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
-                                 Core::SharedBusinessSession session, std::optional<QString> id,
-                                 Sale::Cart &cart, Core::Ui::HomeShellActions actions,
-                                 QuotationPdfSharer &sharer, QWidget *parent)
-    : Core::Ui::Page(parent), m_backend(backend), m_clock(clock), m_session(std::move(session)),
-      m_openId(std::move(id)), m_cart(cart), m_actions(std::move(actions)), m_sharer(sharer)
+QuotationEditor::QuotationEditor(QuotationBackend quotations, CustomerBackend customers,
+                                 Core::Clock &clock, Core::SharedBusinessSession session,
+                                 std::optional<QString> id, Sale::Cart &cart,
+                                 Core::Ui::HomeShellActions actions, QuotationPdfSharer &sharer,
+                                 QWidget *parent)
+    : Core::Ui::Page(parent), m_quotations(quotations), m_customers(customers), m_clock(clock),
+      m_session(std::move(session)), m_openId(std::move(id)), m_cart(cart),
+      m_actions(std::move(actions)), m_sharer(sharer)
 {
     setObjectName(u"quotationEditor"_s);
     QToolButton *back = showBack(u"Atrás"_s);
@@ -257,9 +259,7 @@ QCoro::Task<> QuotationEditor::openQuotation()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
     if (!m_openId) {
-        const std::optional<Backend::AuthUser> user = m_backend.auth().currentUser();
-        const QuotationForm fresh = newQuotationForm(*m_session, user ? user->nombre() : QString(),
-                                                     user ? user->email : QString());
+        const QuotationForm fresh = m_quotations.newQuotation(*m_session);
         m_form->servedBy = fresh.servedBy;
         m_form->sellerRfc = fresh.sellerRfc;
         m_form->loading = false;
@@ -267,7 +267,7 @@ QCoro::Task<> QuotationEditor::openQuotation()
         co_return;
     }
     m_form->quotationId = m_openId;
-    QuotationBackend quotations(m_backend);
+    QuotationBackend quotations = m_quotations;
     auto loading =
         Core::Ui::runWithFeedback(this, quotations.loadStoredQuotation(m_form, *m_openId));
     co_await loading;
@@ -286,7 +286,7 @@ QCoro::Task<bool> QuotationEditor::submitQuotation()
     }
     m_form->saving = true;
     refresh();
-    QuotationBackend quotations(m_backend);
+    QuotationBackend quotations = m_quotations;
     auto saving = Core::Ui::runWithFeedback(this, quotations.saveQuotation(m_form, m_session),
                                             u"Cotización guardada"_s);
     const bool saved = co_await saving;
@@ -337,7 +337,7 @@ QCoro::Task<> QuotationEditor::downloadQuotationPdf()
     if (!m_form->storedRow || !m_form->quotationId)
         co_return;
     auto sharing = Core::Ui::runWithFeedback(
-        this, shareQuotationPdf(m_backend, m_sharer, *m_form->storedRow, *m_form->quotationId,
+        this, shareQuotationPdf(m_quotations, m_sharer, *m_form->storedRow, *m_form->quotationId,
                                 Core::text(m_session->businessRow(), "nombre")));
     co_await sharing;
 }
@@ -354,7 +354,7 @@ QCoro::Task<> QuotationEditor::deleteQuotation()
         co_return;
     if (!yes || !flow.shown())
         co_return;
-    QuotationBackend quotations(m_backend);
+    QuotationBackend quotations = m_quotations;
     auto deleting = Core::Ui::runWithFeedback(
         this, quotations.deleteQuotation(*m_form->quotationId), u"Cotización borrada"_s);
     const bool deleted = co_await deleting;
@@ -370,7 +370,7 @@ QCoro::Task<> QuotationEditor::reactivateQuotation()
         co_return;
     const Core::Ui::FlowRun flow = m_reactivating.start();
     auto row = std::make_shared<std::optional<Core::Json>>();
-    QuotationBackend quotations(m_backend);
+    QuotationBackend quotations = m_quotations;
     const QString id = *m_form->quotationId;
     auto reactivating = Core::Ui::runWithFeedback(this, reactivateInto(quotations, id, row),
                                                   u"Cotización reactivada por 30 días"_s);
@@ -389,7 +389,7 @@ QCoro::Task<> QuotationEditor::chargeQuotation()
         co_return;
     const Core::Ui::FlowRun flow = m_charging.start();
     auto charging = Core::Ui::runWithFeedback(
-        this, addQuotationToCart(m_backend, QPointer<Sale::Cart>(&m_cart), *m_form->storedRow));
+        this, addQuotationToCart(m_quotations, QPointer<Sale::Cart>(&m_cart), *m_form->storedRow));
     const bool charged = co_await charging;
     if (!flow.alive())
         co_return;
@@ -404,7 +404,7 @@ QCoro::Task<> QuotationEditor::chargeQuotation()
 QCoro::Task<> QuotationEditor::pickQuotationCustomer()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    auto picking = pickCustomer(this, m_backend, m_session);
+    auto picking = pickCustomer(this, m_customers, m_session);
     const std::optional<Core::Json> row = co_await picking;
     if (!row || !flow.shown())
         co_return;
@@ -436,7 +436,7 @@ QCoro::Task<> QuotationEditor::pickValidityDate()
 QCoro::Task<> QuotationEditor::addCatalogLine()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
-    auto picking = pickCatalogLine(this, m_backend, m_session);
+    auto picking = pickCatalogLine(this, m_quotations, m_session);
     const std::optional<Core::Json> row = co_await picking;
     if (!row || !flow.shown())
         co_return;
@@ -501,7 +501,7 @@ QCoro::Task<> QuotationEditor::addFreeConcept(QString name)
         if (*table == u"servicios"_s)
             record["duracion_minutos"] = *duration;
         auto into = std::make_shared<QString>();
-        QuotationBackend quotations(m_backend);
+        QuotationBackend quotations = m_quotations;
         auto saving =
             Core::Ui::runWithFeedback(this, insertInto(quotations, *table, std::move(record), into),
                                       u"Guardado en el catálogo"_s);
@@ -937,8 +937,9 @@ QCoro::Task<> showQuotationEditor(Backend::BackendClient &backend, Core::Clock &
     if (!navigator)
         co_return;
     auto sharer = std::make_shared<PrintingSharer>(printing, screen);
-    auto *editor = new QuotationEditor(backend, clock, std::move(session), std::move(id), cart,
-                                       std::move(actions), *sharer);
+    auto *editor =
+        new QuotationEditor(QuotationBackend(backend), CustomerBackend(backend), clock,
+                            std::move(session), std::move(id), cart, std::move(actions), *sharer);
     auto pushing = navigator->push(editor);
     co_await pushing;
 }

@@ -4,6 +4,8 @@
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/frame/screenflow.h"
 #include "core/ui/kit/page/page.h"
+#include "customers/customers/customerbackend.h"
+#include "customers/quotations/quotationbackend.h"
 #include "customers/quotations/quotationform.h"
 #include "customers/quotations/quotationpdf.h"
 #include "customers/ui/quotations/quotationsscreen.h"
@@ -59,7 +61,8 @@ class QuotationEditor final : public Core::Ui::Page
 {
     Q_OBJECT
 public:
-    QuotationEditor(Backend::BackendClient &backend, Core::Clock &clock,
+    // The customers object serves the customer picker.
+    QuotationEditor(QuotationBackend quotations, CustomerBackend customers, Core::Clock &clock,
                     Core::SharedBusinessSession session, std::optional<QString> id,
                     Sale::Cart &cart, Core::Ui::HomeShellActions actions,
                     QuotationPdfSharer &sharer, QWidget *parent = nullptr);
@@ -90,7 +93,8 @@ private:
     void refresh();
     void close();
 
-    Backend::BackendClient &m_backend;
+    QuotationBackend m_quotations;
+    CustomerBackend m_customers;
     Core::Clock &m_clock;
     Core::SharedBusinessSession m_session;
     std::optional<QString> m_openId;

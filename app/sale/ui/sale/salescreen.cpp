@@ -24,9 +24,10 @@ using namespace Qt::StringLiterals;
 
 namespace Sale {
 
-SaleScreen::SaleScreen(Cart &cart, Core::SharedBusinessSession session, SaleScreenServices services,
+SaleScreen::SaleScreen(Cart &cart, std::shared_ptr<SaleReads> reads,
+                       Core::SharedBusinessSession session, SaleScreenServices services,
                        QWidget *parent)
-    : QWidget(parent), m_session(std::move(session)), m_cart(&cart),
+    : QWidget(parent), m_session(std::move(session)), m_cart(&cart), m_reads(std::move(reads)),
       m_services(std::move(services)), m_clock(cart.clock()), m_store(m_services.photoStore),
       m_pane(new SaleCatalogPane(m_store, this)), m_ticket(new TicketPanel(cart)),
       m_sheet(new TicketSheet(m_ticket, this))
@@ -266,10 +267,10 @@ QCoro::Task<> SaleScreen::showKeptCatalog()
 {
     const Core::Ui::FlowRun flow = m_flows.start();
     QPointer<Cart> cart = m_cart;
-    const SaleScreenServices services = m_services;
+    const std::shared_ptr<SaleReads> reads = m_reads;
     const bool promotionsOn = Core::promotionsEnabled(*m_session);
     try {
-        auto reading = services.loadKeptCatalogRows();
+        auto reading = reads->loadKeptCatalog();
         std::optional<SaleCatalogRows> kept = co_await reading;
         if (!kept || !flow.alive() || m_freshCatalogShown)
             co_return;
@@ -292,22 +293,21 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
 {
     QPointer<Cart> cart = m_cart;
     const Core::SharedBusinessSession session = m_session;
-    const SaleScreenServices services = m_services; // the reads live as long as this load
-    if (!services.loadCatalogRows)
-        co_return;
+    const std::shared_ptr<SaleReads> reads = m_reads; // the reads live as long as this load
+    const SaleScreenServices services = m_services;
     // The pane shows a read under way until the last one ends (see runningChanged).
     const Core::Ui::FlowRun flow = m_catalogLoads.start();
     // The kept copy is on screen (and scannable) while the backend is asked, however long that
     // takes. It is shown first: the copy it decoded then serves the sync as well, instead of a
     // second decoding that the kept rows would wait behind.
-    if (services.loadKeptCatalogRows && !m_freshCatalogShown && catalog()->size() == 0) {
+    if (!m_freshCatalogShown && catalog()->size() == 0) {
         auto showing = showKeptCatalog();
         co_await showing;
         if (!flow.alive())
             co_return;
     }
     try {
-        auto loading = services.loadCatalogRows();
+        auto loading = reads->loadCatalog();
         SaleCatalogRows rows = co_await loading;
         const bool promotionsOn = Core::promotionsEnabled(*session);
         const bool photosWanted = bool(services.loadCatalogPhotos);
@@ -439,20 +439,16 @@ QCoro::Task<> SaleScreen::setCartCustomer(Core::Json customer)
         co_return;
     cart->setCustomer(customer);
     cart->recomputeCart();
-    const std::function<QCoro::Task<Core::Json>(QString)> readPoints =
-        m_services.readCustomerPoints;
-    if (!readPoints)
-        co_return;
+    const std::shared_ptr<SaleReads> reads = m_reads;
     const QString id = Core::text(customer, "id");
     try {
-        auto reading = readPoints(id);
-        const Core::Json fresh = co_await reading;
+        auto reading = reads->readCustomerPoints(id);
+        Core::Json points = co_await reading;
         // Another customer chosen meanwhile stays.
         if (!cart || !cart->customer() || Core::text(*cart->customer(), "id") != id)
             co_return;
         Core::Json updated = customer;
-        updated["puntos"] =
-            fresh.is_object() && fresh.contains("puntos") ? fresh["puntos"] : Core::Json();
+        updated["puntos"] = std::move(points);
         cart->setCustomer(std::move(updated));
         cart->recomputeCart();
     } catch (...) {

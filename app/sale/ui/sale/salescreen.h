@@ -3,6 +3,7 @@
 #include "core/session/businesssession.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/frame/screenflow.h"
+#include "sale/selling/salereads.h"
 #include "sale/selling/sellablecatalog.h"
 #include "sale/ui/sale/salescreenservices.h"
 
@@ -33,9 +34,10 @@ class SaleScreen final : public QWidget
     Q_OBJECT
 
 public:
-    // The cart is the shell's; its clock times the promotions.
-    SaleScreen(Cart &cart, Core::SharedBusinessSession session, SaleScreenServices services,
-               QWidget *parent = nullptr);
+    // The cart is the shell's; its clock times the promotions. The reads are shared with the loads
+    // still running when the screen closes.
+    SaleScreen(Cart &cart, std::shared_ptr<SaleReads> reads, Core::SharedBusinessSession session,
+               SaleScreenServices services, QWidget *parent = nullptr);
     ~SaleScreen() override;
 
     // Loads what the register sells; the newest load that ends wins. Never fails outward.
@@ -86,6 +88,7 @@ private:
 
     Core::SharedBusinessSession m_session;
     QPointer<Cart> m_cart;
+    std::shared_ptr<SaleReads> m_reads;
     SaleScreenServices m_services;
     const Core::Clock &m_clock;
     const Core::LocalStore *m_store;

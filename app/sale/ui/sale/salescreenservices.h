@@ -3,7 +3,6 @@
 #include "core/json/idtextmap.h"
 #include "core/json/row.h"
 #include "core/session/businesssession.h"
-#include "sale/selling/salecatalogloader.h"
 
 #include <QPointer>
 #include <QString>
@@ -26,16 +25,10 @@ namespace Sale {
 class Cart;
 class CheckoutHost;
 
-// What the sale screen uses of the rest of the program. The screen's own reads (catalog, points)
-// come filled by the tab factory; an empty cross-feature entry hides its action or does nothing.
+// What the sale screen uses of the rest of the program (its own reads are a SaleReads); an empty
+// entry hides its action or does nothing.
 struct SaleScreenServices
 {
-    // Everything the register sells (the catalog, memberships, promotions in force).
-    std::function<QCoro::Task<SaleCatalogRows>()> loadCatalogRows;
-    // The same as the device kept it, without asking the backend; nothing when none was kept.
-    std::function<QCoro::Task<std::optional<SaleCatalogRows>>()> loadKeptCatalogRows;
-    // The customer's current `puntos` (a `clientes` row read as a single row).
-    std::function<QCoro::Task<Core::Json>(QString customerId)> readCustomerPoints;
     // item id → local photo reference of the catalog's synced photos; tiles show a placeholder
     // without it. Takes the tenant and the products' and services' id → name maps.
     std::function<QCoro::Task<Core::IdTextMap>(QString tenantId, Core::IdTextMap products,

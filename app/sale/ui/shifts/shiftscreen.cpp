@@ -52,7 +52,7 @@ QToolButton *iconButton(Core::Ui::Icon icon, const QString &tooltip, const QStri
 
 // The cut as a plain action for runWithFeedback, its answer kept in `out`. Only the shared answer
 // is touched after the call, so the screen may close meanwhile.
-QCoro::Task<> closeInto(ShiftBook &book, QString shiftId, double countedCash,
+QCoro::Task<> closeInto(ShiftBook book, QString shiftId, double countedCash,
                         std::shared_ptr<std::optional<Core::Json>> out)
 {
     auto call = book.closeShift(shiftId, countedCash);
@@ -147,8 +147,9 @@ QCoro::Task<> ShiftScreen::loadOpenShift()
     const std::optional<QString> registerId = m_session->registerId();
     if (!registerId)
         co_return;
+    ShiftBook book = m_book;
     try {
-        auto loading = m_book.load(*registerId);
+        auto loading = book.load(*registerId);
         ShiftState state = co_await loading;
         if (!flow.alive())
             co_return;
@@ -180,8 +181,9 @@ QCoro::Task<> ShiftScreen::openShift()
     if (!form || !flow.shown())
         co_return;
     const double openingFloat = Core::parseAmount(form->value(u"Fondo inicial"_s)).value_or(0.0);
+    ShiftBook book = m_book;
     auto opening = Core::Ui::runWithFeedback(
-        this, m_book.openShift(*m_session->registerId(), openingFloat), u"Turno abierto"_s);
+        this, book.openShift(*m_session->registerId(), openingFloat), u"Turno abierto"_s);
     co_await opening;
     if (!flow.alive())
         co_return;
@@ -252,8 +254,9 @@ QCoro::Task<> ShiftScreen::cancelSale(Core::Json sale)
     const QString reason = form->value(u"Motivo"_s);
     if (reason.isEmpty() || !flow.shown())
         co_return;
+    ShiftBook book = m_book;
     auto cancelling =
-        Core::Ui::runWithFeedback(this, m_book.cancelSale(Core::text(sale, Sale::Wire::id), reason),
+        Core::Ui::runWithFeedback(this, book.cancelSale(Core::text(sale, Sale::Wire::id), reason),
                                   u"Venta cancelada; inventario y saldos revertidos"_s);
     co_await cancelling;
     if (!flow.alive())
@@ -265,8 +268,9 @@ QCoro::Task<> ShiftScreen::cancelSale(Core::Json sale)
 QCoro::Task<> ShiftScreen::rebuildReceiptFromSale(Core::Json sale)
 {
     const Core::Ui::FlowRun flow = m_reprinting.start();
+    ShiftBook book = m_book;
     try {
-        auto reading = m_book.promotions(Core::tenantId(*m_session));
+        auto reading = book.promotions(Core::tenantId(*m_session));
         const QMap<QString, PromotionRecord> promotions = co_await reading;
         if (!flow.alive())
             co_return;
@@ -281,7 +285,6 @@ QCoro::Task<> ShiftScreen::rebuildReceiptFromSale(Core::Json sale)
 
 QWidget *ShiftScreen::makeCard(QWidget *parent)
 {
-    const Core::Ui::ColorScheme &c = Core::Ui::currentScheme();
     auto *card = new QFrame(parent);
     card->setObjectName(u"shiftCard"_s);
     card->setProperty("card", true);

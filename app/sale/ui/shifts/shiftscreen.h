@@ -55,7 +55,7 @@ private:
 
     Core::SharedBusinessSession m_session;
     ShiftServices m_services;
-    ShiftBook m_book;
+    ShiftBook m_book; // each flow calls a copy: a call may go on after the screen closed
     ShiftState m_state;
     std::unique_ptr<SystemReceiptPrinter> m_systemPrinter;
     QScrollArea *m_scroll = nullptr;

@@ -71,7 +71,7 @@ protected:
             {*backend, *store, clock, &fileDialogs}, session);
         m_screen = screen;
         navigator()->setHome(screen);
-        TestSupport::spin(10ms);
+        device->settle();
         return screen;
     }
 
@@ -144,6 +144,20 @@ TEST_F(BusinessSettingsScreenTest, SwitchesEditTheCopyAndSaveStoresItWhole)
     EXPECT_TRUE(box("module_agenda")->isChecked()) << "discarding shows the saved document again";
 }
 
+// The booking link is built on the web version's address given at run time, and can be selected.
+TEST_F(BusinessSettingsScreenTest, TheBookingLinkIsOnTheWebVersionsAddress)
+{
+    qputenv("VENDALIA_WEB_URL", "https://reservas.vendalia.mx/");
+    const auto unset = qScopeGuard([] { qunsetenv("VENDALIA_WEB_URL"); });
+    storeConfiguration(R"({"modulos": {"agenda": true}})");
+    signInAs("admin");
+    open();
+    auto *link = driver->find<QLabel>(u"portalSubtitle"_s);
+    EXPECT_EQ(link->text().toStdString(), std::string("Enlace: https://reservas.vendalia.mx/") +
+                                              "?reservar=" + TestSupport::kDemoTenant);
+    EXPECT_TRUE(link->textInteractionFlags() & Qt::TextSelectableByMouse);
+}
+
 TEST_F(BusinessSettingsScreenTest, ARefusedSaveKeepsTheSessionsDocument)
 {
     storeConfiguration(R"({"zz_futuro": 1})");
@@ -212,7 +226,7 @@ TEST_F(BusinessSettingsScreenTest, ReceiptSettingsWithTheirPreview)
     QWidget *preview = driver->find(u"receiptPreview"_s);
     const QImage normal = preview->grab().toImage();
     driver->click(u"receiptLetters_grande"_s);
-    TestSupport::spin(10ms);
+    TestSupport::settle();
     EXPECT_NE(preview->grab().toImage(), normal) << "the preview follows the letter size";
 
     driver->find<QLineEdit>(u"receiptName"_s)->setText(u"  Tienda Centro  "_s);
@@ -246,7 +260,7 @@ TEST_F(BusinessSettingsScreenTest, BusinessTypeChange)
         answers.submitForm({{u"Giro"_s, u"Abarrotes"_s}});
         driver->click(u"changeBusinessType"_s);
         ASSERT_TRUE(waitUntil([&] { return answers.pending() == 0; }));
-        TestSupport::spin(20ms);
+        device->settle();
         EXPECT_EQ(answers.asked(), QStringList{u"form: Cambiar giro"_s});
     }
     EXPECT_EQ(db->scalar(giro), before);
@@ -255,7 +269,7 @@ TEST_F(BusinessSettingsScreenTest, BusinessTypeChange)
         answers.submitForm({{u"Giro"_s, u"Spa"_s}}).confirmWith(false);
         driver->click(u"changeBusinessType"_s);
         ASSERT_TRUE(waitUntil([&] { return answers.pending() == 0; }));
-        TestSupport::spin(20ms);
+        device->settle();
     }
     EXPECT_EQ(db->scalar(giro), before) << "answering no sends nothing";
     {
@@ -379,6 +393,55 @@ TEST_F(BusinessSettingsScreenTest, ExportAndImportThroughTheirDialogs)
     EXPECT_TRUE(notice().endsWith(u" Vuelve a entrar al negocio para ver los cambios."_s));
     EXPECT_EQ(stored()["zz_futuro"], 1);
     EXPECT_FALSE(stored().contains("otra"));
+}
+
+// A long import shows how far it has come in a dialog of its own until it ends; one the backend
+// stops midway says, after the failure, how far it came, and the screen stays.
+TEST_F(BusinessSettingsScreenTest, ALongImportShowsHowFarItHasCome)
+{
+    struct Case
+    {
+        const char *name;
+        int refusedAt;
+        const char *shownStart;
+        const char *shownEnd;
+    };
+    const Case cases[] = {
+        {"all of it", -1, "Importado: 0 categorías, 450 productos", "para ver los cambios."},
+        {"stopped at the 300th product", 299, "Uno de los textos es demasiado largo.",
+         " Se avanzó 201 de 451 antes de la falla: lo importado se queda y, si importas de nuevo, "
+         "solo se agrega lo que falta."},
+    };
+    signInAs("admin");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        Json document = {{"formato", "pos-config"}, {"version", 1}, {"productos", Json::array()}};
+        for (int i = 0; i < 450; ++i) {
+            Json row = {{"nombre", std::string(c.name) + " " + std::to_string(i)}, {"precio", 5}};
+            if (i == c.refusedAt)
+                row["descripcion"] = std::string(600, 'x');
+            document["productos"].push_back(row);
+        }
+        driver->click(u"configTransfer"_s);
+        ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"configImport"_s); }));
+        driver->click(u"configImport"_s);
+        ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"configImportSubmit"_s); }));
+        driver->find<QPlainTextEdit>(u"configImportText"_s)
+            ->setPlainText(QString::fromStdString(document.dump()));
+        driver->click(u"configImportSubmit"_s);
+        ASSERT_TRUE(waitUntil([&] {
+            auto *text = frame->findChild<QLabel *>(u"configImportProgressText"_s);
+            return text && text->isVisible() && text->text().endsWith(u" de 451"_s) &&
+                   !text->text().startsWith(u"Importando: 0 "_s);
+        }));
+        ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+        const QString shown = notice();
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.shownStart))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QString::fromUtf8(c.shownEnd))) << shown.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !driver->isShown(u"configImportProgressText"_s); }));
+        frame->notices()->dismiss();
+    }
 }
 
 } // namespace

@@ -247,7 +247,7 @@ TEST_F(EquipmentUiTest, EmptyNameKeepsTheDialogOpen)
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"saveArticle"_s); }));
     driver->type(u"articleName"_s, u"   "_s);
     driver->click(u"saveArticle"_s);
-    TestSupport::spin(std::chrono::milliseconds(50));
+    TestSupport::settle();
     EXPECT_FALSE(pending->done);
     EXPECT_TRUE(driver->isShown(u"saveArticle"_s));
     driver->click(u"cancelArticle"_s);
@@ -312,7 +312,7 @@ TEST_F(EquipmentUiTest, PickerEnterChargesTheFirstMatchAndNothingWithoutOne)
     EXPECT_EQ(shownRows(u"replacementOption"_s), 2);
     driver->type(u"replacementSearch"_s, u"sillas"_s);
     driver->press(u"replacementSearch"_s, Qt::Key_Return);
-    TestSupport::spin(std::chrono::milliseconds(50));
+    TestSupport::settle();
     EXPECT_FALSE(pending->done);
 
     driver->type(u"replacementSearch"_s, u"toallas"_s);

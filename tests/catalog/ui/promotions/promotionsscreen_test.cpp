@@ -8,6 +8,7 @@
 
 #include "dialoganswers.h"
 #include "promotionsfixture.h"
+#include "tablelock.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -178,6 +179,23 @@ TEST_F(PromotionsStandIn, DeletingAPromotionUsedInSalesSwitchesItOff)
                                screen->data().promotions.front().name() + u"\"?"_s}));
 }
 
+// The screen can close while it reads the promotions; the read's later steps (the products,
+// services and categories to aim at) must not use what went with the screen.
+TEST_F(PromotionsStandIn, ClosingTheScreenWhileItReadsTouchesNothing)
+{
+    signInAs("admin");
+    TestSupport::TableLock lock(*db, "public.promociones", "ACCESS EXCLUSIVE");
+    navigator()->setHome(new Catalog::Ui::PromotionsScreen(Catalog::PromotionsBackend(*backend),
+                                                           Catalog::SocialLinksStore(*store), clock,
+                                                           session, {}));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return lock.holdsARequest(); }));
+    navigator()->setHome(new QWidget);
+    TestSupport::settle();
+    lock.release();
+    device->settle();
+    EXPECT_EQ(backend->requestsInFlight(), 0);
+}
+
 // A cashier sees the list but no way to change it, and row security refuses the writes anyway.
 TEST_F(PromotionsStandIn, CashierSeesTheListButCannotChangeIt)
 {
@@ -190,7 +208,7 @@ TEST_F(PromotionsStandIn, CashierSeesTheListButCannotChangeIt)
     // Neither the line nor the place of the manager's switch opens or changes anything.
     clickLine(*screen, 0, &Catalog::Ui::PromotionRowDelegate::switchRect);
     clickLine(*screen, 0, nullptr);
-    TestSupport::spin(50ms);
+    device->settle();
     EXPECT_EQ(frame->dialogs()->count(), 0);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM promociones WHERE activa"), activeBefore);
 

@@ -8,6 +8,7 @@
 #include "core/ui/accounts/rememberemail.h"
 #include "core/ui/accounts/signinscreen.h"
 #include "core/ui/kit/frame/dialoglayer.h"
+#include "core/ui/run/accountscreenservices.h"
 
 #include <QDir>
 
@@ -50,14 +51,14 @@ protected:
 TEST_P(AccountsScreenshots, AccountScreens)
 {
     runTask(store->setTextList(u"login:correos"_s, {u"ana@tienda.mx"_s, u"caja2@tienda.mx"_s}));
-    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange), *app,
-                                    accounts));
+    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange),
+                                    accounts, Core::Ui::signInServices(*app)));
     shoot(u"signin"_s);
     driver->find(u"signInEmail"_s)->setFocus();
     shoot(u"signin-suggestions"_s);
 
     auto *context = show(new QWidget);
-    auto dialog = Core::Ui::showEmailCodeDialog(*app, context, u"ana@tienda.mx"_s);
+    auto dialog = Core::Ui::showEmailCodeDialog(emailCodeCalls(), context, u"ana@tienda.mx"_s);
     shoot(u"emailcode"_s);
     server.enqueue(ScriptedReply::json(200, R"({"ok":true})"));
     driver->click(u"emailCodeSubmit"_s);
@@ -70,7 +71,7 @@ TEST_P(AccountsScreenshots, AccountScreens)
     driver->click(u"emailCodeCancel"_s);
 
     show(new Core::Ui::ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock),
-                                                  *app));
+                                                  Core::Ui::passwordChangeServices(*app)));
     driver->type(u"newPassword"_s, u"Mostrador"_s);
     shoot(u"passwordchange"_s);
 
@@ -105,13 +106,14 @@ TEST_P(AccountsScreenshots, LargeAndSmallWindows)
         const QString at = u"-%1x%2"_s.arg(size.width()).arg(size.height());
         frame->resize(size);
         show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange),
-                                        *app, accounts));
+                                        accounts, Core::Ui::signInServices(*app)));
         driver->find(u"signInEmail"_s)->setFocus();
         driver->find(u"signInPassword"_s)->setFocus();
         shoot(u"signin-focus-moved"_s + at);
 
-        show(new Core::Ui::ForcedPasswordChangeScreen(
-            Core::PasswordChange(app->backend, app->clock), *app));
+        show(
+            new Core::Ui::ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock),
+                                                     Core::Ui::passwordChangeServices(*app)));
         driver->type(u"newPassword"_s, u"Mostrador2024"_s);
         driver->type(u"repeatPassword"_s, u"Mostrador2025"_s);
         driver->click(u"passwordChangeSave"_s);
@@ -139,7 +141,7 @@ TEST_P(AccountsScreenshots, LargeAndSmallWindows)
         runTask(std::move(offer));
 
         auto *context = show(new QWidget);
-        auto dialog = Core::Ui::showEmailCodeDialog(*app, context, u"ana@tienda.mx"_s);
+        auto dialog = Core::Ui::showEmailCodeDialog(emailCodeCalls(), context, u"ana@tienda.mx"_s);
         server.setHandler(
             [](const RecordedRequest &) { return ScriptedReply::json(200, R"({"ok":true})"); });
         driver->click(u"emailCodeSubmit"_s);

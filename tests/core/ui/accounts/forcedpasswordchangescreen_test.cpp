@@ -2,6 +2,7 @@
 #include "accountsfixture.h"
 
 #include "core/ui/accounts/forcedpasswordchangescreen.h"
+#include "core/ui/run/accountscreenservices.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,12 +23,22 @@ protected:
             met.push_back(driver->find(u"passwordRuleIcon%1"_s.arg(i))->property("met").toBool());
         return met;
     }
+
+    // Ana is signed in with a password that no longer meets the rules: the flag is up.
+    void signInWithAnOldPassword()
+    {
+        server.enqueue(ScriptedReply::json(
+            200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,)"
+                 R"("token_type":"bearer","user":{"id":"u1","email":"ana@tienda.mx"}})"));
+        runTask(backend->auth().signInWithPassword(u"ana@tienda.mx"_s, u"corta"_s));
+        flag().set(true);
+    }
 };
 
 TEST_F(AccountsPasswordChange, RuleRowsFollowTheTyping)
 {
     show(new Core::Ui::ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock),
-                                                  *app));
+                                                  Core::Ui::passwordChangeServices(*app)));
     EXPECT_EQ(rulesMet(), (std::vector<bool>{false, false, false}));
     driver->type(u"newPassword"_s, u"1234567890"_s);
     EXPECT_EQ(rulesMet(), (std::vector<bool>{true, false, true}));
@@ -38,16 +49,12 @@ TEST_F(AccountsPasswordChange, RuleRowsFollowTheTyping)
 // A backend that does not answer in time leaves the user here with the flag still set.
 TEST_F(AccountsPasswordChange, ASaveWithoutAnswerInTimeKeepsTheFlag)
 {
-    server.enqueue(ScriptedReply::json(
-        200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,)"
-             R"("token_type":"bearer","user":{"id":"u1","email":"ana@tienda.mx"}})"));
-    runTask(backend->auth().signInWithPassword(u"ana@tienda.mx"_s, u"corta"_s));
-    flag().set(true);
+    signInWithAnOldPassword();
     ScriptedReply slow = ScriptedReply::json(200, R"({"id":"u1","email":"ana@tienda.mx"})");
     slow.delay = std::chrono::milliseconds(300); // answers after the limit has run out
     server.enqueue(slow);
     auto *screen = show(new Core::Ui::ForcedPasswordChangeScreen(
-        Core::PasswordChange(app->backend, app->clock), *app));
+        Core::PasswordChange(app->backend, app->clock), Core::Ui::passwordChangeServices(*app)));
     screen->setSaveLimit(std::chrono::milliseconds(100));
     driver->type(u"newPassword"_s, u"Mostrador2024"_s);
     driver->type(u"repeatPassword"_s, u"Mostrador2024"_s);
@@ -63,10 +70,22 @@ TEST_F(AccountsPasswordChange, ASaveWithoutAnswerInTimeKeepsTheFlag)
     EXPECT_EQ(driver->find<QLineEdit>(u"newPassword"_s)->selectedText(), u"Mostrador2024"_s);
 }
 
+// "Salir" signs out on this device while the new password is still to be chosen.
+TEST_F(AccountsPasswordChange, SalirSignsOutOnThisDevice)
+{
+    signInWithAnOldPassword();
+    server.enqueue(ScriptedReply::json(204, ""));
+    show(new Core::Ui::ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock),
+                                                  Core::Ui::passwordChangeServices(*app)));
+    driver->click(u"passwordChangeSignOut"_s);
+    ASSERT_TRUE(waitUntil([&] { return !backend->auth().session().has_value(); }));
+    EXPECT_EQ(requestsTo("/auth/v1/logout"), 1);
+}
+
 TEST_F(AccountsPasswordChange, MismatchSelectsTheRepetitionAndSendsNothing)
 {
     show(new Core::Ui::ForcedPasswordChangeScreen(Core::PasswordChange(app->backend, app->clock),
-                                                  *app));
+                                                  Core::Ui::passwordChangeServices(*app)));
     driver->type(u"newPassword"_s, u" Mostrador2024 "_s);
     driver->type(u"repeatPassword"_s, u"Mostrador2024"_s); // blanks count
     driver->click(u"passwordChangeSave"_s);
@@ -82,7 +101,7 @@ TEST_F(AccountsPasswordChange, MismatchSelectsTheRepetitionAndSendsNothing)
 TEST_F(AccountsPasswordChange, AnErrorLineMovesNothing)
 {
     auto *screen = show(new Core::Ui::ForcedPasswordChangeScreen(
-        Core::PasswordChange(app->backend, app->clock), *app));
+        Core::PasswordChange(app->backend, app->clock), Core::Ui::passwordChangeServices(*app)));
     QWidget *field = driver->find(u"newPassword"_s)->parentWidget();
     QWidget *save = driver->find(u"passwordChangeSave"_s);
     const auto place = [&](QWidget *w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };

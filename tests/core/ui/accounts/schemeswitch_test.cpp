@@ -6,6 +6,7 @@
 #include "core/ui/accounts/forcedpasswordchangescreen.h"
 #include "core/ui/accounts/mybusinessesscreen.h"
 #include "core/ui/accounts/signinscreen.h"
+#include "core/ui/run/accountscreenservices.h"
 
 #include <QImage>
 
@@ -67,14 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SchemeCase{"SignInSubtitle",
                                  [](auto &app, auto &accounts) -> QWidget * {
                                      return new Core::Ui::SignInScreen(
-                                         Core::PasswordSignIn(app.backend, app.passwordChange), app,
-                                         accounts);
+                                         Core::PasswordSignIn(app.backend, app.passwordChange),
+                                         accounts, Core::Ui::signInServices(app));
                                  },
                                  "signInSubtitle"},
                       SchemeCase{"PasswordChangeIcon",
                                  [](auto &app, auto &) -> QWidget * {
                                      return new Core::Ui::ForcedPasswordChangeScreen(
-                                         Core::PasswordChange(app.backend, app.clock), app);
+                                         Core::PasswordChange(app.backend, app.clock),
+                                         Core::Ui::passwordChangeServices(app));
                                  },
                                  "passwordChangeIcon"},
                       SchemeCase{"BusinessRowIcon",

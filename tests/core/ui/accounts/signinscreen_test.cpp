@@ -5,6 +5,7 @@
 #include "core/ui/accounts/rememberemail.h"
 #include "core/ui/accounts/signinscreen.h"
 #include "core/ui/kit/frame/dialoglayer.h"
+#include "core/ui/run/accountscreenservices.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,8 +67,8 @@ TEST_F(AccountsSignInScreen, NotingAnAddressSkipsKnownOnes)
 
 TEST_F(AccountsSignInScreen, TheEyeButtonShowsAndHidesThePassword)
 {
-    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange), *app,
-                                    accounts));
+    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange),
+                                    accounts, Core::Ui::signInServices(*app)));
     auto *password = driver->find<QLineEdit>(u"signInPassword"_s);
     auto *eye = driver->find<QToolButton>(u"signInShowPassword"_s);
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
@@ -87,8 +88,8 @@ TEST_F(AccountsSignInScreen, ARefusedSignInWithAShortPasswordLeavesTheFlagClear)
         R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})");
     refused.delay = std::chrono::milliseconds(200);
     server.enqueue(refused);
-    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange), *app,
-                                    accounts));
+    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange),
+                                    accounts, Core::Ui::signInServices(*app)));
     bool flagWasRaised = false;
     QObject::connect(&flag(), &Core::PasswordChangeFlag::changed,
                      [&](bool v) { flagWasRaised |= v; });
@@ -114,8 +115,8 @@ TEST_F(AccountsSignInScreen, ARefusedSignInWithAShortPasswordLeavesTheFlagClear)
 TEST_F(AccountsSignInScreen, AnUnreachableBackendReadsAsNoConnection)
 {
     server.close(); // the port refuses connections from now on
-    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange), *app,
-                                    accounts));
+    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange),
+                                    accounts, Core::Ui::signInServices(*app)));
     driver->type(u"signInEmail"_s, u"ana@tienda.mx"_s);
     driver->type(u"signInPassword"_s, u"Mostrador2024"_s);
     driver->click(u"signInSubmit"_s);
@@ -129,7 +130,7 @@ TEST_F(AccountsSignInScreen, AnUnreachableBackendReadsAsNoConnection)
 TEST_F(AccountsSignInScreen, TheRememberQuestionIsAsWideAsTheOtherAccountDialogs)
 {
     auto *context = show(new QWidget);
-    auto code = Core::Ui::showEmailCodeDialog(*app, context, u"ana@tienda.mx"_s);
+    auto code = Core::Ui::showEmailCodeDialog(emailCodeCalls(), context, u"ana@tienda.mx"_s);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"emailCodeEmail"_s); }));
     auto *codeContent = frame->findChild<QWidget *>(u"emailCode"_s);
     ASSERT_NE(codeContent, nullptr);
@@ -155,8 +156,8 @@ TEST_F(AccountsSignInScreen, SignUpOfAKnownAddressReadsLikeANewOne)
 {
     server.enqueue(ScriptedReply::json(
         422, R"({"code":422,"error_code":"user_already_exists","msg":"User already registered"})"));
-    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange), *app,
-                                    accounts));
+    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange),
+                                    accounts, Core::Ui::signInServices(*app)));
     driver->type(u"signInEmail"_s, u"ana@tienda.mx"_s);
     driver->type(u"signInPassword"_s, u"Mostrador2024"_s);
     driver->click(u"signInSignUp"_s);
@@ -173,8 +174,9 @@ TEST_F(AccountsSignInScreen, ClosingTheScreenWhileSigningInTouchesNothing)
         400, R"({"error_code":"invalid_credentials","msg":"Invalid login credentials"})");
     slow.delay = std::chrono::milliseconds(150);
     server.enqueue(slow);
-    QPointer<Core::Ui::SignInScreen> screen = show(new Core::Ui::SignInScreen(
-        Core::PasswordSignIn(app->backend, app->passwordChange), *app, accounts));
+    QPointer<Core::Ui::SignInScreen> screen =
+        show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange),
+                                        accounts, Core::Ui::signInServices(*app)));
     driver->type(u"signInEmail"_s, u"ana@tienda.mx"_s);
     driver->type(u"signInPassword"_s, u"Mostrador2024"_s);
     driver->click(u"signInSubmit"_s);
@@ -188,8 +190,8 @@ TEST_F(AccountsSignInScreen, ClosingTheScreenWhileSigningInTouchesNothing)
 TEST_F(AccountsSignInScreen, SuggestionsOpenUnderTheFocusedField)
 {
     runTask(store->setTextList(u"login:correos"_s, {u"ana@tienda.mx"_s, u"luis@tienda.mx"_s}));
-    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange), *app,
-                                    accounts));
+    show(new Core::Ui::SignInScreen(Core::PasswordSignIn(app->backend, app->passwordChange),
+                                    accounts, Core::Ui::signInServices(*app)));
     driver->find(u"signInEmail"_s)->setFocus();
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"signInSuggestions"_s); }));
     auto *list = driver->find<QListWidget>(u"signInSuggestions"_s);

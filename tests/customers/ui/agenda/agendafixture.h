@@ -10,9 +10,9 @@
 
 #include <QAbstractButton>
 #include <QMenu>
-#include <QUuid>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -29,13 +29,17 @@ inline constexpr char kCut[] = "d0000000-0000-4000-8000-000000000711";
 class AgendaBook : public CustomersStandIn
 {
 protected:
-    // The demo business with the book on, a chair open every day 09:00-18:00 and a 30-minute cut.
+    // The demo business with the book on, a chair open every day 09:00-18:00 and a 30-minute cut
+    // (the demo's own resources taken away, so the book shows only the ones a test adds).
     void openBook(const char *role, bool withChair = true)
     {
         db->exec(
             "UPDATE public.tenants SET configuracion = jsonb_set(coalesce(configuracion, '{}'), "
             "'{modulos,agenda}', 'true') WHERE id = '" +
             std::string(kDemoTenant) +
+            "';"
+            "DELETE FROM public.recursos WHERE tenant_id = '" +
+            kDemoTenant +
             "';"
             "INSERT INTO public.servicios (id, tenant_id, nombre, duracion_minutos, precio) VALUES "
             "('" +
@@ -53,7 +57,9 @@ protected:
         cart = std::make_unique<Sale::Cart>(clock);
         Core::Ui::HomeShellActions actions;
         actions.showSaleTab = [this] { ++saleTabShown; };
-        book = show(new AgendaScreen(*backend, session, *cart, actions, clock));
+        book = show(new AgendaScreen(Customers::AgendaBackend(*backend),
+                                     Customers::CustomerBackend(*backend), session, *cart, actions,
+                                     clock));
         frame->resize(1400, 900);
         ASSERT_TRUE(waitUntil([&] { return !book->dayData().services.empty(); }));
     }

@@ -1,5 +1,6 @@
 // The appointment book against the stand-in, driven as a user would.
 #include "agendafixture.h"
+#include "tablelock.h"
 
 using namespace AgendaTests;
 
@@ -124,6 +125,29 @@ TEST_F(AgendaBook, HoursThatCannotBeReadShowTheErrorInsteadOfAnEmptyEditor)
     ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
     EXPECT_FALSE(driver->isShown(u"day1"_s));
     db->exec("GRANT SELECT ON public.disponibilidad_recurso TO authenticated");
+}
+
+// The book can close (another tab) while new hours are being saved: the save goes on to its end
+// and touches nothing of the closed screen.
+TEST_F(AgendaBook, HoursSavedWhileTheBookClosesAreStored)
+{
+    openBook("admin");
+    ASSERT_TRUE(waitUntil([&] { return frame->findChildren<ResourceColumn *>().size() == 1; }));
+    // The save's first step (clearing the chair's hours) waits for this lock.
+    TestSupport::TableLock lock(*db, "public.disponibilidad_recurso", "SHARE");
+    ASSERT_TRUE(driver->click(u"resourceScheduleButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"day1"_s); }));
+    ASSERT_TRUE(driver->click(u"day1"_s)); // Monday closed
+    ASSERT_TRUE(driver->click(u"saveButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return lock.holdsARequest(); }));
+    navigator()->setHome(new QWidget);
+    TestSupport::settle();
+    lock.release();
+    device->settle();
+    EXPECT_EQ(db->scalar("SELECT string_agg(dia_semana::text, ',' ORDER BY dia_semana) FROM "
+                         "public.disponibilidad_recurso WHERE recurso_id = '" +
+                         std::string(kChair) + "'"),
+              "0,2,3,4,5,6");
 }
 
 TEST_F(AgendaBook, AManagerAddsAChairWithItsHoursAndTakesItOff)

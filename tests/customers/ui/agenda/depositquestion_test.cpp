@@ -8,6 +8,7 @@
 
 #include "dialoganswers.h"
 #include "fakeclock.h"
+#include "fakesalereads.h"
 #include "uitest.h"
 
 using namespace Qt::StringLiterals;
@@ -22,7 +23,6 @@ protected:
     {
         UiTest::SetUp();
         cart = std::make_unique<Sale::Cart>(clock);
-        services.loadCatalogRows = []() -> QCoro::Task<Sale::SaleCatalogRows> { co_return {}; };
         services.checkout = [this](std::shared_ptr<Sale::CheckoutHost>) -> QCoro::Task<> {
             ++checkouts;
             co_return;
@@ -40,7 +40,8 @@ protected:
     {
         auto session = std::make_shared<Core::BusinessSession>(
             Core::Json{{"tenant_id", "t1"}, {"rol", "cajero"}}, u"s1"_s, std::nullopt);
-        navigator()->setHome(new Sale::SaleScreen(*cart, session, services));
+        navigator()->setHome(new Sale::SaleScreen(
+            *cart, std::make_shared<SaleTest::FakeSaleReads>(), session, services));
     }
 
     TestSupport::FakeClock clock;

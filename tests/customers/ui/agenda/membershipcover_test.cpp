@@ -3,6 +3,7 @@
 #include "sale/ui/sale/salescreen.h"
 
 #include "agendafixture.h"
+#include "fakesalereads.h"
 
 using namespace AgendaTests;
 
@@ -40,11 +41,10 @@ TEST_F(LineCover, TheCashierCoversAServiceLineWithTheMembershipInForce)
     const std::string inForce =
         db->scalar("SELECT id FROM public.cliente_membresias WHERE fecha_fin >= current_date");
     Sale::SaleScreenServices services;
-    services.loadCatalogRows = []() -> QCoro::Task<Sale::SaleCatalogRows> { co_return {}; };
     services.findCoveringMembership = [this](QWidget *context, QString customer, QString service,
                                              double sessions) {
-        return findCoveringMembership(context, *backend, clock, std::move(customer),
-                                      std::move(service), sessions);
+        return findCoveringMembership(context, Customers::AgendaBackend(*backend), clock,
+                                      std::move(customer), std::move(service), sessions);
     };
     cart->setCustomer(Core::Json{{"id", kRosa}, {"nombre", "Rosa Martínez"}});
     Sale::CartLine line;
@@ -53,7 +53,8 @@ TEST_F(LineCover, TheCashierCoversAServiceLineWithTheMembershipInForce)
     line.description = u"Corte"_s;
     line.unitPrice = line.listPrice = 120;
     cart->addCartLine(line);
-    auto *screen = new Sale::SaleScreen(*cart, session, services);
+    auto *screen =
+        new Sale::SaleScreen(*cart, std::make_shared<SaleTest::FakeSaleReads>(), session, services);
     navigator()->setHome(screen);
     screen->editCartLine(0, u"membresia"_s);
     ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"choice0"_s); }, 5s));

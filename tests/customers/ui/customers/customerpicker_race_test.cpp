@@ -61,7 +61,7 @@ protected:
         auto session = std::make_shared<Core::BusinessSession>(
             Json{{"tenant_id", "t1"}, {"nombre", "Tienda"}, {"rol", "cajero"}}, u"b1"_s,
             std::nullopt);
-        pickCustomer(page, *backend, session);
+        pickCustomer(page, Customers::CustomerBackend(*backend), session);
         ASSERT_TRUE(waitUntil([&] { return picker() && picker()->finishedSearches() == 1; }));
     }
 
@@ -150,7 +150,7 @@ TEST_F(PickerAnswers, ARepeatedPickClosesOnlyThePicker)
     const Json rosa = shown->found().shownRow(0);
     shown->choose(rosa);
     shown->choose(rosa);
-    TestSupport::spin(20ms);
+    TestSupport::settle();
     EXPECT_EQ(frame.dialogs()->count(), 1);
     EXPECT_TRUE(driver.isShown(u"dialogUnder"_s));
 }

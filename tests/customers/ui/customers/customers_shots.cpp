@@ -132,7 +132,7 @@ TEST_P(CustomersShots, CustomerScreens)
     Core::Ui::closeDialog(screen);
     TestSupport::spin(100ms);
 
-    pickCustomer(screen, *backend, session);
+    pickCustomer(screen, Customers::CustomerBackend(*backend), session);
     ASSERT_TRUE(waitUntil([&] {
         auto *p = frame->findChild<CustomerPickerDialog *>();
         return p && p->finishedSearches() == 1;

@@ -44,7 +44,7 @@ protected:
     {
         auto out = std::make_shared<Picked>();
         auto *page = show(new QWidget);
-        keepPick(pickCustomer(page, *backend, session), out);
+        keepPick(pickCustomer(page, Customers::CustomerBackend(*backend), session), out);
         EXPECT_TRUE(waitUntil([&] { return picker() && picker()->finishedSearches() == 1; }));
         return out;
     }
@@ -133,7 +133,7 @@ TEST_F(CustomersFlows, EnterWithNothingFoundDoesNothing)
     searchFor(u"zzz"_s);
     ASSERT_EQ(picker()->found().rowCount(), 0);
     driver->press(u"customerSearch"_s, Qt::Key_Return);
-    TestSupport::spin(100ms);
+    device->settle();
     EXPECT_FALSE(picked->done);
     driver->click(u"customerPickerCancel"_s);
     ASSERT_TRUE(waitUntil([&] { return picked->done; }));
@@ -149,7 +149,7 @@ TEST_F(CustomersFlows, NuevoInThePickerChoosesTheNewCustomerAndCancelKeepsThePic
     answers.cancelForm();
     driver->click(u"customerPickerNew"_s);
     ASSERT_TRUE(waitUntil([&] { return answers.pending() == 0; }));
-    TestSupport::spin(100ms);
+    device->settle();
     EXPECT_FALSE(picked->done);
     EXPECT_TRUE(driver->isShown(u"customerPicker"_s));
 

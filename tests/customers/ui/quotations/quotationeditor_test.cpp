@@ -61,8 +61,8 @@ protected:
     {
         Core::Ui::HomeShellActions actions;
         actions.showSaleTab = [this] { ++saleTabShown; };
-        auto *editor =
-            new QuotationEditor(*backend, clock, session, std::move(id), cart, actions, sharer);
+        auto *editor = new QuotationEditor(QuotationBackend(*backend), CustomerBackend(*backend),
+                                           clock, session, std::move(id), cart, actions, sharer);
         show(new QWidget);
         pushed = std::make_unique<QCoro::Task<std::optional<QVariant>>>(navigator()->push(editor));
         EXPECT_TRUE(waitUntil([&] { return !editor->form().loading; }));
@@ -138,7 +138,7 @@ TEST_F(QuotationEditing, ACashierChargesAValidQuotationOnce)
     charge->click();
     charge->click();
     ASSERT_TRUE(waitUntil([&] { return saleTabShown == 1; }));
-    TestSupport::spin(std::chrono::milliseconds(100));
+    device->settle();
     EXPECT_EQ(saleTabShown, 1);
     EXPECT_FALSE(editorOpen());
     ASSERT_EQ(cart.lineCount(), 1);

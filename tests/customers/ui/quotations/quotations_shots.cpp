@@ -88,7 +88,8 @@ protected:
     }
     void editor(const QString &name, std::optional<QString> id)
     {
-        auto *page = new QuotationEditor(*backend, clock, session, std::move(id), cart, {}, sharer);
+        auto *page = new QuotationEditor(QuotationBackend(*backend), CustomerBackend(*backend),
+                                         clock, session, std::move(id), cart, {}, sharer);
         show(new QWidget);
         auto pushing = navigator()->push(page);
         ASSERT_TRUE(waitUntil([&] { return !page->form().loading; })) << name.toStdString();
@@ -142,7 +143,8 @@ TEST_P(QuotationShots, Screens)
         business["configuracion"]["modulos"]["agenda"] = true;
         session = std::make_shared<Core::BusinessSession>(
             business, QString::fromLatin1(kDemoBranch), QString::fromLatin1(kDemoRegister));
-        auto *page = new QuotationEditor(*backend, clock, session, std::nullopt, cart, {}, sharer);
+        auto *page = new QuotationEditor(QuotationBackend(*backend), CustomerBackend(*backend),
+                                         clock, session, std::nullopt, cart, {}, sharer);
         show(new QWidget);
         auto pushing = navigator()->push(page);
         ASSERT_TRUE(waitUntil([&] { return !page->form().loading; }));
@@ -158,7 +160,7 @@ TEST_P(QuotationShots, Screens)
     }
 
     QWidget *host = show(new QWidget);
-    auto picking = pickCatalogLine(host, *backend, session);
+    auto picking = pickCatalogLine(host, QuotationBackend(*backend), session);
     ASSERT_TRUE(waitUntil([&] {
         auto *p = frame->findChild<CatalogLinePickerDialog *>();
         return p && p->finishedSearches() >= 1;

@@ -107,7 +107,7 @@ TEST_F(QuotationsStandIn, ChargedAtTheRegisterTheListShowsItCharged)
     ASSERT_EQ(chargeable.size(), 1u);
 
     Sale::Cart cart(clock);
-    TestSupport::runTask(addQuotationToCart(*backend, &cart, chargeable[0]));
+    TestSupport::runTask(addQuotationToCart(QuotationBackend(*backend), &cart, chargeable[0]));
     ASSERT_EQ(cart.lineCount(), 2);
     EXPECT_EQ(cart.quotationId(), id);
     ASSERT_TRUE(cart.customer());
@@ -155,7 +155,8 @@ TEST_F(QuotationsStandIn, AFailedDetailReadLeavesTheCartUntouched)
 
     Sale::Cart cart(clock);
     const Json row = {{"id", Core::toStd(id)}, {"folio", 1}, {"cliente_id", kRosa}};
-    EXPECT_ANY_THROW(TestSupport::runTask(addQuotationToCart(*backend, &cart, row)));
+    EXPECT_ANY_THROW(
+        TestSupport::runTask(addQuotationToCart(QuotationBackend(*backend), &cart, row)));
     EXPECT_TRUE(cart.cartIsEmpty());
     EXPECT_FALSE(cart.quotationId());
     EXPECT_FALSE(cart.customer());

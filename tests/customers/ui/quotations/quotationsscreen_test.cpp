@@ -224,7 +224,8 @@ TEST_F(QuotationScreens, CatalogPickerLinesShowTheKindNoteAndPrice)
              "VALUES ('" +
              t + "', 'Corte Zeta', 'Corte', 150, 30)");
     auto out = std::make_shared<Picked>();
-    keepPick(pickCatalogLine(show(new QWidget), *backend, session), out);
+    keepPick(pickCatalogLine(show(new QWidget), Customers::QuotationBackend(*backend), session),
+             out);
     auto picker = [&] { return frame->findChild<CatalogLinePickerDialog *>(); };
     ASSERT_TRUE(waitUntil([&] { return picker() && picker()->finishedSearches() == 1; }));
     ASSERT_TRUE(driver->type(u"catalogLineSearch"_s, u"zeta"_s));

@@ -63,8 +63,8 @@ protected:
     Sale::SaleScreen *openScreen()
     {
         Sale::SaleScreenServices services = extra;
-        if (!services.loadCatalogRows)
-            services.loadCatalogRows = [] { return SaleScreenTests::answerRows(demoRows()); };
+        if (!reads->catalog)
+            reads->catalog = [] { return SaleScreenTests::answerRows(demoRows()); };
         Sale::Ui::CheckoutServices checkoutServices;
         checkoutServices.printReceipt = [this](QWidget *context, Sale::SaleReceiptData receipt) {
             return Sale::Ui::printSaleReceipt(platform.printing(), QPointer<QWidget>(context),
@@ -72,7 +72,7 @@ protected:
         };
         services.checkout = Sale::Ui::Checkout(*app, *queue, businessSession(), checkoutServices);
         services.photoStore = store.get();
-        auto *sale = new Sale::SaleScreen(*cart, businessSession(), std::move(services));
+        auto *sale = new Sale::SaleScreen(*cart, reads, businessSession(), std::move(services));
         frame->navigator()->setHome(sale);
         EXPECT_TRUE(waitUntil([sale] { return sale->catalog()->size() > 0; }));
         EXPECT_TRUE(waitUntil([this] { return !driver->isShown(u"catalogLoading"_s); }));
@@ -127,6 +127,7 @@ protected:
         return QString::fromUtf8(process.readAllStandardOutput()).simplified();
     }
 
+    std::shared_ptr<SaleTest::FakeSaleReads> reads = std::make_shared<SaleTest::FakeSaleReads>();
     Sale::SaleScreenServices extra;
 };
 
@@ -187,7 +188,7 @@ TEST_F(Register, PrintingTheTicketEndsAndTheNextSaleCanBeCharged)
             break;
         }
         case PrintCase::Answer::Cancel:
-            TestSupport::spin(50ms);
+            TestSupport::settle();
             EXPECT_FALSE(QFileInfo::exists(pdf));
             EXPECT_EQ(notice(), QString());
             break;
@@ -381,7 +382,7 @@ TEST_F(Register, TheGridReloadsAfterQueuedSalesAreDelivered)
 {
     auto support = std::make_shared<Sale::Ui::CheckoutSupport>(*app);
     auto stock = std::make_shared<double>(36);
-    extra.loadCatalogRows = [stock] {
+    reads->catalog = [stock] {
         Sale::SaleCatalogRows rows = demoRows();
         rows.products[1]["inventario"][0]["existencia"] = *stock;
         return SaleScreenTests::answerRows(std::move(rows));

@@ -37,7 +37,7 @@ TEST_F(CheckoutUiTest, ShellDeliveryTellsAndShowsTheRefused)
     ASSERT_TRUE(waitUntil([&] { return !*dialogOpen; }));
     EXPECT_TRUE(queue->readRejectedSales().empty());
     runTask(Sale::Ui::flushOfflineSales(screen, *queue, dialogOpen));
-    TestSupport::spin(50ms);
+    TestSupport::settle();
     EXPECT_FALSE(driver->isShown(u"rejectedSalesOk"_s));
 }
 

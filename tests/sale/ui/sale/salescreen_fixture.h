@@ -14,6 +14,7 @@
 
 #include "dialoganswers.h"
 #include "fakeclock.h"
+#include "fakesalereads.h"
 #include "support.h"
 #include "widgetdriver.h"
 
@@ -125,8 +126,8 @@ protected:
     Sale::SaleScreen *open(const char *role = "admin")
     {
         Sale::SaleScreenServices services = extra;
-        if (!services.loadCatalogRows)
-            services.loadCatalogRows = [this] { return answerRows(rows); };
+        if (!reads->catalog)
+            reads->catalog = [this] { return answerRows(rows); };
         if (!services.pickCustomer)
             services.pickCustomer = [this](QWidget *, Core::SharedBusinessSession) {
                 std::optional<Core::Json> next;
@@ -136,7 +137,7 @@ protected:
                 }
                 return answerCustomer(next);
             };
-        auto *screen = new Sale::SaleScreen(*cart, session(role), services);
+        auto *screen = new Sale::SaleScreen(*cart, reads, session(role), services);
         navigator()->setHome(screen);
         screenPtr = screen;
         EXPECT_TRUE(TestSupport::waitUntil([screen] { return screen->catalog()->size() > 0; },
@@ -160,6 +161,7 @@ protected:
     std::unique_ptr<TestSupport::WidgetDriver> driver;
     std::unique_ptr<Sale::Cart> cart;
     Sale::SaleCatalogRows rows;
+    std::shared_ptr<SaleTest::FakeSaleReads> reads = std::make_shared<SaleTest::FakeSaleReads>();
     Sale::SaleScreenServices extra;
     std::deque<Core::Json> customers;
     QPointer<Sale::SaleScreen> screenPtr;

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 using namespace SaleScreenTests;
@@ -428,7 +429,10 @@ TEST_F(SaleScreenTest, SheetHandleTapOpensAndDragFollows)
     EXPECT_GT(sheet->geometry().top(), top);
     TestSupport::spin(std::chrono::milliseconds(150)); // a pause before letting go is no fling
     send(QEvent::MouseButtonRelease, start + QPoint(0, 70), Qt::NoButton);
-    TestSupport::spin(std::chrono::milliseconds(250));
+    TestSupport::settle();
+    auto *slide = sheet->findChild<QVariantAnimation *>();
+    ASSERT_TRUE(slide);
+    EXPECT_NE(slide->state(), QAbstractAnimation::Running) << "the sheet stays where it was let go";
     EXPECT_NEAR(sheet->fraction(), expected, 1e-9);
 
     QTest::mouseClick(handle, Qt::LeftButton, {}, handle->rect().center());
@@ -438,21 +442,21 @@ TEST_F(SaleScreenTest, SheetHandleTapOpensAndDragFollows)
 // The points of customer A arrive after the cashier chose B: B stays, with B's own points.
 TEST_F(SaleScreenTest, PointsOfAnEarlierCustomerDoNotReplaceALaterOne)
 {
-    std::map<QString, Core::Ui::Completion<Core::Json>> reads;
-    extra.readCustomerPoints = [&reads](QString id) { return waitFor(reads[id]); };
+    std::map<QString, Core::Ui::Completion<Core::Json>> points;
+    reads->points = [&points](QString id) { return waitFor(points[id]); };
     customers = {json(R"({"id":"A","nombre":"Ana","puntos":1})"),
                  json(R"({"id":"B","nombre":"Beto","puntos":2})")};
     rows.promotions.push_back(json(R"({"id":"le","nombre":"Visitas","tipo":"lealtad","n":10,
         "fecha_inicio":"2026-01-01","fecha_fin":"2026-12-31"})"));
     open();
     driver->click(u"customerTile"_s);
-    ASSERT_TRUE(waitUntil([&] { return reads.count(u"A"_s) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return points.count(u"A"_s) == 1; }));
     driver->click(u"customerTile"_s);
-    ASSERT_TRUE(waitUntil([&] { return reads.count(u"B"_s) == 1; }));
-    reads[u"A"_s].complete(json(R"({"puntos":40})"));
+    ASSERT_TRUE(waitUntil([&] { return points.count(u"B"_s) == 1; }));
+    points[u"A"_s].complete(40);
     TestSupport::settle();
     EXPECT_EQ(driver->text(u"customerName"_s), u"Beto"_s);
-    reads[u"B"_s].complete(json(R"({"puntos":7})"));
+    points[u"B"_s].complete(7);
     ASSERT_TRUE(
         waitUntil([&] { return driver->text(u"customerPoints"_s) == u"Visitas acumuladas: 7"_s; }));
     EXPECT_EQ(Core::text(*cart->customer(), "id"), u"B"_s);
@@ -461,7 +465,7 @@ TEST_F(SaleScreenTest, PointsOfAnEarlierCustomerDoNotReplaceALaterOne)
 TEST_F(SaleScreenTest, FailedReloadKeepsRowsAndPromotionsAndSaysWhy)
 {
     bool fail = false;
-    extra.loadCatalogRows = [this, &fail] { return fail ? failRows() : answerRows(rows); };
+    reads->catalog = [this, &fail] { return fail ? failRows() : answerRows(rows); };
     Sale::SaleScreen *screen = open();
     ASSERT_EQ(cart->promotions().size(), 1u);
     fail = true;
@@ -476,13 +480,13 @@ TEST_F(SaleScreenTest, FailedReloadKeepsRowsAndPromotionsAndSaysWhy)
 TEST_F(SaleScreenTest, OverlappingLoadsKeepTheNewestRows)
 {
     std::vector<Core::Ui::Completion<Sale::SaleCatalogRows>> pending;
-    extra.loadCatalogRows = [&pending] {
+    reads->catalog = [&pending] {
         pending.emplace_back();
         return waitFor(pending.back());
     };
     Sale::SaleCatalogRows older = rows;
     older.products = json(R"([{"id":"viejo","nombre":"Viejo","precio":1}])");
-    auto *screen = new Sale::SaleScreen(*cart, session(), extra);
+    auto *screen = new Sale::SaleScreen(*cart, reads, session(), extra);
     navigator()->setHome(screen);
     screen->reloadCatalog();
     ASSERT_EQ(pending.size(), 2u);
@@ -497,8 +501,8 @@ TEST_F(SaleScreenTest, OverlappingLoadsKeepTheNewestRows)
 TEST_F(SaleScreenTest, ClosingTheScreenWhileLoadingTouchesNothing)
 {
     Core::Ui::Completion<Sale::SaleCatalogRows> pending;
-    extra.loadCatalogRows = [&pending] { return waitFor(pending); };
-    auto *screen = new Sale::SaleScreen(*cart, session(), extra);
+    reads->catalog = [&pending] { return waitFor(pending); };
+    auto *screen = new Sale::SaleScreen(*cart, reads, session(), extra);
     navigator()->setHome(screen);
     navigator()->setHome(new QWidget); // the shell builds another tab's screen
     pending.complete(rows);

@@ -6,6 +6,7 @@
 #include "dialoganswers.h"
 #include "scriptedserver.h"
 #include "shiftfixture.h"
+#include "tablelock.h"
 #include "widgetdriver.h"
 
 #include <QLabel>
@@ -191,6 +192,24 @@ TEST(RegisterTabStandIn, ACashierSeesNeitherCancelNorExpenses)
                   c.manager);
         EXPECT_TRUE(entries[0]->findChild<QToolButton *>(u"reprintButton"_s));
     }
+}
+
+// The tab can close while it reads its shift; the read's later steps (the day's sales, the
+// transfer proofs) must not use what went with the screen.
+TEST(ShiftScreenStandIn, ClosingTheTabWhileItsShiftIsReadTouchesNothing)
+{
+    REQUIRE_DATABASE();
+    StandInShift f;
+    TestSupport::TableLock lock(f.db, "public.turnos", "ACCESS EXCLUSIVE");
+    auto screen = std::make_unique<Sale::Ui::ShiftScreen>(
+        Sale::ShiftBook(f.app->backend, f.app->store, f.app->clock), f.session("admin"),
+        Sale::Ui::ShiftServices{});
+    screen->show(); // the first read starts when the tab is shown
+    ASSERT_TRUE(waitUntil([&] { return lock.holdsARequest(); }));
+    screen.reset();
+    lock.release();
+    f.device.settle();
+    EXPECT_EQ(f.backend->requestsInFlight(), 0);
 }
 
 TEST(ShiftScreen, WithoutARegisterOnlySaysSoAndCallsNothing)

@@ -53,6 +53,9 @@ void SettingsHost::addPage(SettingsPage *page)
     m_pages << page;
     m_stack->addWidget(page);
     m_names->addItem(page->title());
+    // One page needs no list to choose from; its room goes to the page (a narrow window has none
+    // to spare).
+    m_names->setHidden(m_pages.size() < 2);
     connect(page, &SettingsPage::changesChanged, this, &SettingsHost::updateButtons);
     if (m_pages.size() == 1)
         m_names->setCurrentRow(0);

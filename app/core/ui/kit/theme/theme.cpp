@@ -187,6 +187,7 @@ QLabel[textTone="error"] { color: $error$; }
 QFrame[businessEntry="true"] { background: $surfaceContainerLow$; border-radius: 16px; }
 QFrame[businessEntry="true"]:hover { background: $surfaceContainerHigh$; }
 QFrame[card="true"] { background: $surfaceContainerLow$; border-radius: 16px; }
+QFrame[divider="true"] { color: $outlineVariant$; }
 QListWidget#signInSuggestions { background: $surfaceContainer$; border: none; border-radius: 8px; padding: 4px; }
 QListWidget#signInSuggestions::item { padding: 8px 6px; border-radius: 6px; }
 QListWidget#signInSuggestions::item:hover { background: $surfaceContainerHighest$; }

@@ -85,6 +85,17 @@ TEST_F(SettingsHostTest, APageReadsOnceWhenFirstShown)
     EXPECT_EQ(second->loads, 1);
 }
 
+// The list of pages shows only when there are two to choose from.
+TEST_F(SettingsHostTest, TheListOfPagesOnlyWithTwoOrMore)
+{
+    EXPECT_TRUE(driver->find(u"settingsPages"_s)->isVisible());
+    auto *single = new Core::Ui::SettingsHost;
+    single->addPage(new FakePage(u"Negocio"_s));
+    navigator()->setHome(single);
+    ASSERT_TRUE(waitUntil([&] { return !single->isBusy(); }));
+    EXPECT_FALSE(single->findChild<QListWidget *>(u"settingsPages"_s)->isVisible());
+}
+
 // While a page has changes the others wait; discarding frees them, and a save that was refused
 // keeps the changes and the buttons.
 TEST_F(SettingsHostTest, ChangesAreSavedOrDiscardedBeforeAnotherPage)
