@@ -498,6 +498,55 @@ TEST_F(SaleScreenTest, OverlappingLoadsKeepTheNewestRows)
     EXPECT_EQ(screen->catalog()->at(0).id, u"agua"_s);
 }
 
+// A code scanned before the register has a catalog on screen (its kept copy still being read, or
+// its first read under way) waits for it and lands on the ticket, instead of "No se encontró" for
+// a product the device knows; when the reads end with nothing, nothing is added and the load's
+// own notice stays.
+TEST_F(SaleScreenTest, ACodeScannedBeforeTheCatalogShowsWaitsForIt)
+{
+    enum class Fresh { Answers, Fails };
+    struct Case
+    {
+        const char *name;
+        bool keptCopy;
+        Fresh fresh;
+        int lines;
+    };
+    for (const Case c : {Case{"the kept copy is still being read", true, Fresh::Answers, 1},
+                         Case{"nothing kept, the first read under way", false, Fresh::Answers, 1},
+                         Case{"nothing kept, the first read fails", false, Fresh::Fails, 0}}) {
+        SCOPED_TRACE(c.name);
+        cart->clearCart();
+        Core::Ui::Completion<std::optional<Sale::SaleCatalogRows>> kept;
+        Core::Ui::Completion<Sale::SaleCatalogRows> fresh;
+        reads->kept = [&kept] { return waitFor(kept); };
+        reads->catalog = [&] { return c.fresh == Fresh::Fails ? failRows() : waitFor(fresh); };
+        navigator()->setHome(new Sale::SaleScreen(*cart, reads, session(), extra));
+        driver->type(u"saleSearchField"_s, u"7501055300013"_s);
+        driver->press(u"saleSearchField"_s, Qt::Key_Return);
+        TestSupport::settle();
+        EXPECT_TRUE(cart->cartIsEmpty());
+        EXPECT_FALSE(noticeShown().startsWith(u"No se encontró"_s)) << noticeShown().toStdString();
+
+        kept.complete(c.keptCopy ? std::optional(rows) : std::nullopt);
+        if (!c.keptCopy && c.fresh == Fresh::Answers)
+            fresh.complete(rows);
+        EXPECT_TRUE(waitUntil([&] { return cart->lineCount() == c.lines; }));
+        TestSupport::settle();
+        EXPECT_EQ(cart->lineCount(), c.lines);
+        if (c.lines == 1)
+            EXPECT_EQ(cart->line(0).description, u"Agua 1 L"_s);
+        if (c.fresh == Fresh::Fails)
+            EXPECT_TRUE(noticeShown().startsWith(u"No se pudo cargar el catálogo"_s))
+                << noticeShown().toStdString();
+        else
+            EXPECT_FALSE(noticeShown().startsWith(u"No se encontró"_s));
+        if (c.keptCopy)
+            fresh.complete(rows); // the backend's read ends too
+        TestSupport::settle();
+    }
+}
+
 TEST_F(SaleScreenTest, ClosingTheScreenWhileLoadingTouchesNothing)
 {
     Core::Ui::Completion<Sale::SaleCatalogRows> pending;
