@@ -36,6 +36,13 @@ QString sized(const QString &name, QSize size, bool dark)
 class WholeProgramWalk : public WholeSaleApp
 {
 protected:
+    // The modules wired as the program's entry does, at start.
+    void SetUp() override
+    {
+        wireContext = [](Core::Ui::AppContext &app) { App::wireModules(app); };
+        WholeSaleApp::SetUp();
+    }
+
     void settleReads()
     {
         TestSupport::settleWhile([&] { return run->backend().requestsInFlight() > 0; });
@@ -67,6 +74,17 @@ protected:
                 shell()->selectTab(i);
         settleReads();
     }
+    // Pictures of the form dialog that opens, then its one field filled and sent, until
+    // `shownAfter` shows.
+    void pictureAndSend(const QString &name, const QString &field, const QString &value,
+                        const QString &shownAfter)
+    {
+        ASSERT_TRUE(waitForWidget(u"formSubmit"_s));
+        everySize(name);
+        driver->type(u"field_"_s + field, value);
+        driver->click(u"formSubmit"_s);
+        ASSERT_TRUE(waitForWidget(shownAfter));
+    }
     // Each section of the tab's own tab bar after the first.
     void everySection(const QString &name)
     {
@@ -90,7 +108,6 @@ TEST_F(WholeProgramWalk, WhenAskedSavesEveryScreenAtEachSize)
              "INSERT INTO public.recursos (id, tenant_id, sucursal_id, nombre) VALUES "
              "('d0000000-0000-4000-8000-000000000701', '" +
              std::string(kDemoTenant) + "', '" + TestSupport::kDemoBranch + "', 'Silla 1');");
-    App::wireModules(run->context());
     ASSERT_TRUE(waitForWidget(u"signInEmail"_s));
     everySize(u"signin"_s);
     signIn(kDemoEmail, kDemoPassword);
@@ -98,6 +115,10 @@ TEST_F(WholeProgramWalk, WhenAskedSavesEveryScreenAtEachSize)
     answerRememberOffer(u"rememberNo"_s);
     ASSERT_TRUE(waitForWidget(u"businessRow0"_s));
     everySize(u"businesses"_s);
+    driver->click(u"usersButton"_s);
+    ASSERT_TRUE(waitForWidget(u"usersAndPermissionsScreen"_s));
+    everySize(u"users"_s);
+    navigator()->pop();
     ASSERT_NO_FATAL_FAILURE(openFirstBusiness());
     ASSERT_TRUE(waitForWidget(u"paymentMethodsSave"_s));
     everySize(u"payment-methods"_s);
@@ -120,11 +141,8 @@ TEST_F(WholeProgramWalk, WhenAskedSavesEveryScreenAtEachSize)
     ASSERT_TRUE(waitForWidget(u"lineTitle0"_s));
     driver->type(u"saleSearchField"_s, u"queso fresco"_s);
     driver->press(u"saleSearchField"_s, Qt::Key_Return);
-    ASSERT_TRUE(waitForWidget(u"formSubmit"_s));
-    everySize(u"weight"_s);
-    driver->type(u"field_Cantidad en kg (ej. 0.750)"_s, u"0.5"_s);
-    driver->click(u"formSubmit"_s);
-    ASSERT_TRUE(waitForWidget(u"lineEditor"_s));
+    ASSERT_NO_FATAL_FAILURE(
+        pictureAndSend(u"weight"_s, u"Cantidad en kg (ej. 0.750)"_s, u"0.5"_s, u"lineEditor"_s));
     everySize(u"ticket"_s);
     driver->click(u"chargeButton"_s);
     ASSERT_TRUE(waitForWidget(u"paymentConfirm"_s));
@@ -148,11 +166,8 @@ TEST_F(WholeProgramWalk, WhenAskedSavesEveryScreenAtEachSize)
     navigator()->pop();
     selectTab(u"register"_s);
     driver->click(u"openShiftButton"_s);
-    ASSERT_TRUE(waitForWidget(u"formSubmit"_s));
-    everySize(u"open-shift"_s);
-    driver->type(u"field_Fondo inicial"_s, u"500"_s);
-    driver->click(u"formSubmit"_s);
-    ASSERT_TRUE(waitForWidget(u"cashCutButton"_s));
+    ASSERT_NO_FATAL_FAILURE(
+        pictureAndSend(u"open-shift"_s, u"Fondo inicial"_s, u"500"_s, u"cashCutButton"_s));
     everySize(u"shift"_s);
     everySection(u"register"_s);
 
