@@ -79,6 +79,10 @@ void ProductsSectionPaintedList(benchmark::State &state)
         screen.repaint();
         QCoreApplication::processEvents();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        // Each opening starts from a program at rest: the rows the last one read are let go, a
+        // hundred at a time between events (a settle delivers a thousand turns of the loop).
+        for (int turns = 0; turns < int(state.range(0)) / 100000 + 1; ++turns)
+            TestSupport::settle();
     }
 }
 // The item counts every figure runs at.

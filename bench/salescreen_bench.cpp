@@ -8,6 +8,7 @@
 #include "catalog/ui/items/catalogtab.h"
 #include "fakeclock.h"
 #include "fakesalereads.h"
+#include "heapsettings.h"
 #include "inprocessbackend.h"
 #include "sale/cart/cart.h"
 #include "sale/selling/lineedits.h"
@@ -28,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <ctime>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -197,9 +200,15 @@ void BM_DecodeCatalog(benchmark::State &state)
 }
 
 // A screen whose catalog read hands over rows already decoded: for the figures of a loaded screen.
+// The rows are made on a worker thread, as the program's reads make them (the kept copy is decoded
+// and the synced rows put in order off the UI thread), so they live where the program's rows live
+// when the screen lets them go after decoding.
 Sale::SaleScreen *openScreen(Sale::Cart &cart, int items)
 {
-    auto prepared = std::make_shared<Sale::SaleCatalogRows>(catalogRows(items));
+    std::shared_ptr<Sale::SaleCatalogRows> prepared;
+    std::thread([&] {
+        prepared = std::make_shared<Sale::SaleCatalogRows>(catalogRows(items));
+    }).join();
     auto reads = std::make_shared<SaleTest::FakeSaleReads>();
     reads->catalog = [prepared] { return answer(std::move(*prepared)); };
     Core::Json business = {{"tenant_id", kTenant}, {"rol", "admin"}};
@@ -212,6 +221,25 @@ Sale::SaleScreen *openScreen(Sale::Cart &cart, int items)
                            std::chrono::seconds(120));
     return screen;
 }
+
+// Counts the paint events a widget gets.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints() const { return m_paints; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_paints;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_paints = 0;
+};
 
 // From the scan field's Enter to the ticket repainted with the new line.
 void BM_ScanToPaintedTicket(benchmark::State &state)
@@ -275,45 +303,69 @@ void BM_UnknownCodeEnter(benchmark::State &state)
 }
 
 // One keystroke: how long the UI thread is held, and how long until the grid shows the result
-// painted.
+// painted. The screen is opened again every few keystrokes, and the first keystrokes after each
+// opening (typed as soon as the grid shows, while what the opening let go is still being freed)
+// are also reported on their own.
 void BM_SearchKeystroke(benchmark::State &state)
 {
+    constexpr int kKeysPerOpening = 12;
+    constexpr int kFirstKeys = 3;
+    const int items = itemsOf(state);
     TestSupport::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(12, 0))};
     Sale::Cart cart(clock);
-    std::unique_ptr<Sale::SaleScreen> screen(openScreen(cart, itemsOf(state)));
-    Sale::SaleCatalogPane *pane = screen->catalogPane();
-    QLineEdit *field = pane->searchField();
+    std::unique_ptr<Sale::SaleScreen> screen;
+    std::unique_ptr<PaintCounter> gridPaints;
     const QStringList texts = {QStringLiteral("a"),       QStringLiteral("ag"),
                                QStringLiteral("agu"),     QStringLiteral("agua 1"),
                                QStringLiteral("agua 12"), QString()};
     std::vector<double> blocked;
     std::vector<double> shown;
     std::vector<double> shownCpu;
+    std::vector<double> firstShownCpu;
     std::vector<double> clearBlocked;
     std::vector<double> clearShownCpu;
-    int i = 0;
+    int key = 0;
     for (auto _ : state) {
-        const QString text = texts[i++ % texts.size()];
+        if (key % kKeysPerOpening == 0) {
+            state.PauseTiming();
+            screen.reset();
+            TestSupport::settle();
+            screen.reset(openScreen(cart, items));
+            gridPaints = std::make_unique<PaintCounter>(screen->catalogPane()->grid()->viewport());
+            state.ResumeTiming();
+        }
+        const int afterOpening = key % kKeysPerOpening;
+        const QString text = texts[afterOpening % texts.size()];
+        ++key;
+        Sale::SaleCatalogPane *pane = screen->catalogPane();
         const quint64 before = pane->resultsShown();
+        const int paintsBefore = gridPaints->paints();
         QElapsedTimer timer;
         timer.start();
         const double cpuBefore = uiThreadCpuMicros();
-        field->setText(text);
+        pane->searchField()->setText(text);
         blocked.push_back(timer.nsecsElapsed() / 1000.0);
         if (text.isEmpty())
             clearBlocked.push_back(uiThreadCpuMicros() - cpuBefore);
         TestSupport::waitUntil([&] { return pane->resultsShown() > before; },
                                std::chrono::seconds(5));
-        pane->grid()->viewport()->repaint();
+        // The grid's own repaint of the result came with the events delivered after it was shown;
+        // a result equal to the last one asks for none, and is painted here once.
+        if (gridPaints->paints() == paintsBefore)
+            pane->grid()->viewport()->repaint();
         shown.push_back(timer.nsecsElapsed() / 1000.0);
-        (text.isEmpty() ? clearShownCpu : shownCpu).push_back(uiThreadCpuMicros() - cpuBefore);
+        const double cpu = uiThreadCpuMicros() - cpuBefore;
+        (text.isEmpty() ? clearShownCpu : shownCpu).push_back(cpu);
+        if (afterOpening < kFirstKeys)
+            firstShownCpu.push_back(cpu);
     }
     percentiles(state, blocked, "ui_blocked");
     percentiles(state, shown, "result_shown");
     // The UI thread's own CPU time, which the machine's other work does not stretch: the whole
-    // keystroke to the painted result (typing, and clearing the field), and the clearing keystroke
-    // itself.
+    // keystroke to the painted result (typing, and clearing the field), the first keystrokes after
+    // an opening, and the clearing keystroke itself.
     percentiles(state, shownCpu, "ui_cpu");
+    percentiles(state, firstShownCpu, "first_keys_cpu");
     percentiles(state, clearShownCpu, "clear_shown_cpu");
     percentiles(state, clearBlocked, "clear_cpu");
 }
@@ -406,7 +458,8 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
         Sale::Cart cart(clock);
         QElapsedTimer timer;
         timer.start();
-        std::unique_ptr<Sale::SaleScreen> screen(new Sale::SaleScreen(cart, reads, session, services));
+        std::unique_ptr<Sale::SaleScreen> screen(
+            new Sale::SaleScreen(cart, reads, session, services));
         screen->resize(1200, 800);
         screen->show();
         TestSupport::waitUntil([&] { return screen->catalogPane()->shownCount() == items; },
@@ -417,6 +470,7 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
                                std::chrono::seconds(120));
         screen->repaint();
         if (withCatalog) {
+            QThreadPool::globalInstance()->waitForDone();
             const double saleOnlyHeapMb = heapInUseMb();
             const double saleOnlyMb = residentMb();
             std::unique_ptr<QWidget> catalogTab(
@@ -436,6 +490,17 @@ void BM_OpenSaleTabFromKeptCopy(benchmark::State &state)
                                    std::chrono::seconds(120));
             catalogTab->repaint();
             QCoreApplication::processEvents();
+            // What the program holds at rest: once the work the openings left for later (freeing
+            // the rows read, on pooled threads and a part between events) has ended, that is
+            // when the heap no longer shrinks.
+            for (double heap = heapInUseMb() + 1;;) {
+                TestSupport::settle();
+                QThreadPool::globalInstance()->waitForDone();
+                const double now = heapInUseMb();
+                if (now > heap - 0.5)
+                    break;
+                heap = now;
+            }
             wholeMb = residentMb();
             wholeHeapMb = heapInUseMb();
             catalogHeapMb = wholeHeapMb - saleOnlyHeapMb;
@@ -502,6 +567,7 @@ BENCHMARK(BM_OpenSaleTabFromKeptCopy)
 
 int main(int argc, char **argv)
 {
+    HeapSettings::apply(); // as the program starts: its memory is one of the figures
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);

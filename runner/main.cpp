@@ -1,5 +1,6 @@
 #include "enginehost.h"
 #include "firstframereport.h"
+#include "heapsettings.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -10,6 +11,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
+    HeapSettings::apply();
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"VendaliaPOS"_s);
     QApplication::setOrganizationName(u"Vendalia"_s);

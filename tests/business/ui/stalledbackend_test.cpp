@@ -38,8 +38,8 @@ TEST_F(StalledBackendTest, TheSettingsPageShowsItsWaitsAndEndsThemAtTheLimit)
         return line && line->isVisible();
     };
     stall();
-    auto *screen =
-        new Business::Ui::BusinessSettingsScreen({*backend, store, clock, nullptr}, session());
+    auto *screen = new Business::Ui::BusinessSettingsScreen(
+        Business::BusinessSettingsBackend(*backend), session(), {*backend, store, clock, nullptr});
     frame.navigator()->setHome(screen);
     ASSERT_TRUE(waitUntil([&] { return !server.requests().empty(); }));
     EXPECT_TRUE(waitUntil(lineShown, 300ms));

@@ -38,13 +38,13 @@ TEST_F(StalledBackendTest, ACatalogSectionEndsAtTheLimitWithItsRows)
         {});
     frame.navigator()->setHome(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() == 1; }));
-    ASSERT_EQ(screen->rows().size(), 1u);
+    ASSERT_EQ(screen->rows().size(), 1);
 
     reloadPastTheLimit([screen] { screen->loadCatalogSection(); });
     EXPECT_TRUE(waitingShown);
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() == 2; }));
     EXPECT_EQ(notice(frame), timedOut);
-    EXPECT_EQ(screen->rows().size(), 1u);
+    EXPECT_EQ(screen->rows().size(), 1);
     EXPECT_TRUE(waitUntil([&] { return !showsWaiting(); })); // the wait ends with the call
     frame.navigator()->setHome(new QWidget);                 // before the repository goes
 }

@@ -2,13 +2,11 @@
 
 #include "business/settings/bookinglink.h"
 #include "business/settings/businessactions.h"
-#include "business/settings/businessconfiguration.h"
 #include "business/ui/settings/deletebusinessdialog.h"
 #include "business/ui/settings/receiptsettingsdialog.h"
 #include "business/ui/settings/tappablerow.h"
 #include "business/ui/settings/waitline.h"
 #include "business/ui/team/teammemberspanel.h"
-#include "core/backend/backend.h"
 #include "core/errors/translate.h"
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/dialogs/simpledialogs.h"
@@ -93,30 +91,13 @@ QPushButton *actionRow(QVBoxLayout *into, const QString &title, QLabel *subtitle
     return button;
 }
 
-QCoro::Task<> signInAndDelete(Backend::BackendClient &backend, QString email, QString password,
-                              QString tenant)
-{
-    auto signingIn = backend.auth().signInWithPassword(std::move(email), std::move(password));
-    co_await signingIn;
-    Core::Json params = Core::Json::object();
-    params["p_tenant_id"] = Core::toStd(tenant);
-    co_await backend.rpc(u"eliminar_negocio"_s, std::move(params));
-}
-
-QCoro::Task<> changeBusinessTypeTo(Backend::BackendClient &backend, QString tenant, QString giro)
-{
-    Core::Json params = Core::Json::object();
-    params["p_tenant_id"] = Core::toStd(tenant);
-    params["p_giro"] = Core::toStd(giro);
-    co_await backend.rpc(u"cambiar_giro"_s, std::move(params));
-}
-
 } // namespace
 
-BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
-                                         Core::SharedBusinessSession session, QWidget *parent)
-    : SettingsPage(parent), m_services(services), m_backend(services.backend),
-      m_session(std::move(session)),
+BusinessOptionsPage::BusinessOptionsPage(BusinessSettingsBackend settings,
+                                         Core::SharedBusinessSession session,
+                                         ConfigTransferServices services, QWidget *parent)
+    : SettingsPage(parent), m_settings(settings), m_session(std::move(session)),
+      m_services(services),
       m_draft(m_session ? Core::businessConfiguration(*m_session) : Core::Json::object())
 {
     auto *outer = new QVBoxLayout(this);
@@ -157,8 +138,7 @@ BusinessOptionsPage::BusinessOptionsPage(ConfigTransferServices services,
 
     layout->addWidget(divider());
     if (m_session) {
-        auto *team =
-            new TeamMembersPanel(TeamBackend(m_backend, Core::tenantId(*m_session)), u"Equipo"_s);
+        auto *team = new TeamMembersPanel(m_settings.team(Core::tenantId(*m_session)), u"Equipo"_s);
         team->setObjectName(u"teamMembers"_s);
         layout->addWidget(team);
     }
@@ -305,14 +285,11 @@ QCoro::Task<> BusinessOptionsPage::loadAuditLog()
         co_return;
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
     const WaitLine::Hold waiting(m_waitLine);
-    Backend::Query query(u"auditoria"_s);
-    query.select(u"creado_en,tabla,operacion,datos"_s)
-        .eq(u"tenant_id"_s, Core::tenantId(*m_session))
-        .order(u"creado_en"_s, Backend::Order::Descending)
-        .limit(50);
+    BusinessSettingsBackend settings = m_settings;
     Core::Json rows;
     try {
-        rows = co_await m_backend.run(std::move(query));
+        auto reading = settings.auditLog(Core::tenantId(*m_session));
+        rows = co_await reading;
     } catch (const std::exception &failure) {
         if (flow.shown())
             Core::Ui::showNotice(this, Core::translateBackendError(failure));
@@ -334,12 +311,12 @@ QCoro::Task<> BusinessOptionsPage::changeBusinessType()
         co_return;
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
     const QString current = Core::text(m_session->businessRow(), "giro_negocio");
-    Backend::Query query(u"giros"_s);
-    query.select(u"codigo,nombre"_s).eq(u"activo"_s, true).order(u"nombre"_s);
+    BusinessSettingsBackend settings = m_settings;
     Core::Json rows;
     try {
         const WaitLine::Hold waiting(m_waitLine);
-        rows = co_await m_backend.run(std::move(query));
+        auto reading = settings.activeBusinessTypes();
+        rows = co_await reading;
     } catch (const std::exception &) {
         co_return; // a failed read ends the action without a message
     }
@@ -365,7 +342,7 @@ QCoro::Task<> BusinessOptionsPage::changeBusinessType()
     if (!co_await confirming || !flow.shown())
         co_return;
     const WaitLine::Hold waiting(m_waitLine);
-    auto changing = changeBusinessTypeTo(m_backend, Core::tenantId(*m_session), *code);
+    auto changing = settings.changeBusinessType(Core::tenantId(*m_session), *code);
     auto feedback = Core::Ui::runWithFeedback(this, std::move(changing), u"Giro cambiado"_s);
     const bool changed = co_await feedback;
     if (!changed || !flow.shown())
@@ -393,7 +370,8 @@ QCoro::Task<bool> BusinessOptionsPage::saveDraft()
     QPointer<BusinessOptionsPage> self(this);
     const WaitLine::Hold waiting(m_waitLine);
     const Core::Json document = m_draft.document();
-    auto write = storeBusinessConfiguration(m_backend, m_session, document);
+    BusinessSettingsBackend settings = m_settings;
+    auto write = settings.storeConfiguration(m_session, document);
     const bool saved = co_await Core::Ui::runWithFeedback(
         this, std::move(write),
         u"Configuración guardada. Vuelve a entrar al negocio para ver los cambios en el menú."_s);
@@ -439,18 +417,17 @@ QCoro::Task<> BusinessOptionsPage::deleteBusiness()
     if (!m_session)
         co_return;
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    BusinessSettingsBackend settings = m_settings;
     auto asking = askDeletionProof(this, Core::businessName(*m_session));
     std::optional<DeletionProof> proof = co_await asking;
     if (!proof || !flow.shown())
         co_return;
-    const std::optional<Backend::AuthUser> user = m_backend.auth().currentUser();
-    if (!deletionEmailMatches(proof->email,
-                              user ? std::optional<QString>(user->email) : std::nullopt)) {
+    if (!deletionEmailMatches(proof->email, settings.signedInEmail())) {
         Core::Ui::showNotice(this, u"El correo no coincide con el de tu sesión."_s);
         co_return;
     }
-    auto deleting = signInAndDelete(m_backend, proof->email.toLower(), std::move(proof->password),
-                                    Core::tenantId(*m_session));
+    auto deleting = settings.deleteBusiness(proof->email.toLower(), std::move(proof->password),
+                                            Core::tenantId(*m_session));
     proof.reset();
     const WaitLine::Hold waiting(m_waitLine);
     auto feedback = Core::Ui::runWithFeedback(this, std::move(deleting), u"Negocio eliminado"_s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/settings/businesssettingsbackend.h"
 #include "business/settings/settingsdraft.h"
 #include "business/ui/settings/configexportimport.h"
 #include "core/session/businesssession.h"
@@ -18,10 +19,6 @@ namespace Business::Ui {
 class WaitLine;
 }
 
-namespace Backend {
-class BackendClient;
-}
-
 namespace Business::Ui {
 
 // The page of the "Ajustes" tab with the business type, payment methods, receipt, modules and
@@ -32,8 +29,8 @@ class BusinessOptionsPage final : public Core::Ui::SettingsPage
 {
     Q_OBJECT
 public:
-    BusinessOptionsPage(ConfigTransferServices services, Core::SharedBusinessSession session,
-                        QWidget *parent = nullptr);
+    BusinessOptionsPage(BusinessSettingsBackend settings, Core::SharedBusinessSession session,
+                        ConfigTransferServices services, QWidget *parent = nullptr);
 
     QString title() const override;
     QCoro::Task<> load() override;
@@ -54,9 +51,10 @@ private:
     void showDraft();
     void edited();
 
-    ConfigTransferServices m_services;
-    Backend::BackendClient &m_backend;
+    // Each flow calls a copy: a call may go on after the page closed.
+    BusinessSettingsBackend m_settings;
     Core::SharedBusinessSession m_session;
+    ConfigTransferServices m_services;
     SettingsDraft m_draft;
     bool m_showing = false;
 

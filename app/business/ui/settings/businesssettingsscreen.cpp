@@ -8,12 +8,13 @@ using namespace Qt::StringLiterals;
 
 namespace Business::Ui {
 
-BusinessSettingsScreen::BusinessSettingsScreen(ConfigTransferServices services,
-                                               Core::SharedBusinessSession session, QWidget *parent)
+BusinessSettingsScreen::BusinessSettingsScreen(BusinessSettingsBackend settings,
+                                               Core::SharedBusinessSession session,
+                                               ConfigTransferServices services, QWidget *parent)
     : SettingsHost(parent)
 {
     setTitle(u"Ajustes"_s);
-    m_options = new BusinessOptionsPage(services, std::move(session));
+    m_options = new BusinessOptionsPage(settings, std::move(session), services);
     addPage(m_options);
 }
 
@@ -25,7 +26,8 @@ Core::Ui::TabScreenFactory businessSettingsTabScreen(Core::Ui::AppContext &app)
         Core::Ui::FileDialogs *dialogs =
             context->platform ? &context->platform->fileDialogs() : nullptr;
         return new BusinessSettingsScreen(
-            {context->backend, context->store, context->clock, dialogs}, session);
+            BusinessSettingsBackend(context->backend), session,
+            {context->backend, context->store, context->clock, dialogs});
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/settings/businesssettingsbackend.h"
 #include "business/ui/settings/configexportimport.h"
 #include "core/session/businesssession.h"
 #include "core/ui/app/hometabregistry.h"
@@ -18,8 +19,8 @@ class BusinessSettingsScreen final : public Core::Ui::SettingsHost
 {
     Q_OBJECT
 public:
-    BusinessSettingsScreen(ConfigTransferServices services, Core::SharedBusinessSession session,
-                           QWidget *parent = nullptr);
+    BusinessSettingsScreen(BusinessSettingsBackend settings, Core::SharedBusinessSession session,
+                           ConfigTransferServices services, QWidget *parent = nullptr);
 
     BusinessOptionsPage *optionsPage() const { return m_options; }
 

@@ -3,6 +3,7 @@
 #include "catalog/items/catalogrepository.h"
 #include "catalog/ui/items/catalogrowsmodel.h"
 #include "catalog/ui/items/catalogrowwidget.h"
+#include "core/async/offuithread.h"
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
 #include "core/format/money.h"
@@ -16,6 +17,7 @@
 #include "core/ui/kit/theme/theme.h"
 #include "core/ui/kit/widgets/searchicon.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -24,7 +26,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -230,15 +231,37 @@ namespace {
 
 struct LoadedSection
 {
-    Core::Json rows;
+    CatalogSectionRows rows;
     IdTextMap names;
     IdTextMap photos;
 };
 
+// Lets the rows of a read go on the UI thread, where they were decoded, a few hundred at a time
+// between events. Freed from another thread, each of their blocks waits on the UI thread's heap,
+// and so did every keystroke in the list until the last of 100,000 rows was gone.
+void letGoBetweenEvents(std::shared_ptr<Core::Json> rows)
+{
+    if (!rows || !rows->is_array())
+        return;
+    Core::Json::array_t &all = rows->get_ref<Core::Json::array_t &>();
+    for (int i = 0; i < 100 && !all.empty(); ++i)
+        all.pop_back();
+    if (all.empty())
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [rows = std::move(rows)]() mutable { letGoBetweenEvents(std::move(rows)); });
+}
+
 QCoro::Task<LoadedSection> fetchSection(CatalogRepository &repository, CatalogSection section)
 {
     LoadedSection loaded;
-    loaded.rows = co_await repository.loadRows(section);
+    Core::Json rows = co_await repository.loadRows(section);
+    // The list keeps its rows as text, made off the UI thread while the photos are looked up.
+    auto decoded = std::make_shared<Core::Json>(std::move(rows));
+    auto keeping = Core::runOffUiThread(
+        [section, read = std::shared_ptr<const Core::Json>(decoded)]() mutable {
+            return CatalogSectionRows(section, *read);
+        });
     if (section.hasPhotos) {
         const QString tenantId = Core::tenantId(*section.session);
         const Core::Json idNames = co_await repository.loadIdNames(section.table, tenantId);
@@ -252,6 +275,8 @@ QCoro::Task<LoadedSection> fetchSection(CatalogRepository &repository, CatalogSe
         auto loading = repository.loadCatalogPhotos(tenantId, productNames, serviceNames);
         loaded.photos = co_await loading;
     }
+    loaded.rows = co_await keeping;
+    letGoBetweenEvents(std::move(decoded));
     co_return loaded;
 }
 
@@ -277,14 +302,6 @@ QCoro::Task<> CatalogSectionScreen::loadCatalogSection()
         m_photos = std::move(result->photos);
         if (m_section.hasPhotos)
             m_names = std::move(result->names);
-        m_searchNames.clear();
-        m_searchCodes.clear();
-        m_searchNames.reserve(qsizetype(m_rows.size()));
-        m_searchCodes.reserve(qsizetype(m_rows.size()));
-        for (const auto &row : m_rows) {
-            m_searchNames << Core::text(row, "nombre").toLower();
-            m_searchCodes << Core::text(row, "codigo_barras");
-        }
         m_loaded = true;
         if (m_addButton)
             m_addButton->setEnabled(true);
@@ -301,7 +318,7 @@ void CatalogSectionScreen::applyFilter()
     const QString typed = m_search->text().trimmed();
     const QString search = typed.toLower();
     const bool lowOnly = m_lowStockFilter && m_lowStockFilter->isChecked();
-    const int count = int(m_searchNames.size());
+    const int count = int(m_rows.size());
     // Typing on narrows the rows whose name matched: only those are searched again.
     const bool narrowing =
         !m_rowsChanged && !m_nameSearch.isEmpty() && search.contains(m_nameSearch);
@@ -309,12 +326,12 @@ void CatalogSectionScreen::applyFilter()
     if (narrowing) {
         named.reserve(m_nameMatches.size());
         for (const int i : std::as_const(m_nameMatches))
-            if (m_searchNames.at(i).contains(search))
+            if (m_rows.searchName(i).contains(search))
                 named << i;
     } else {
         named.reserve(count);
         for (int i = 0; i < count; ++i)
-            if (search.isEmpty() || m_searchNames.at(i).contains(search))
+            if (search.isEmpty() || m_rows.searchName(i).contains(search))
                 named << i;
     }
     // A row whose barcode is the typed text is listed too, in its place.
@@ -325,9 +342,9 @@ void CatalogSectionScreen::applyFilter()
         const bool byName = nextNamed != named.cend() && *nextNamed == i;
         if (byName)
             ++nextNamed;
-        else if (search.isEmpty() || m_searchCodes.at(i) != typed)
+        else if (search.isEmpty() || m_rows.code(i) != typed)
             continue;
-        if (lowOnly && !m_section.isLowOnStock(m_rows[size_t(i)]))
+        if (lowOnly && !m_rows.isLowOnStock(i))
             continue;
         listed << i;
     }
@@ -372,7 +389,7 @@ void CatalogSectionScreen::materializeVisibleRows()
             pooled.listed = i;
             pooled.generation = m_listGeneration;
             pooled.sectionRow = rowIndex;
-            pooled.widget->setContent(rowContent(std::as_const(m_rows)[size_t(rowIndex)]));
+            pooled.widget->setContent(rowContent(m_rows.row(rowIndex)));
         }
         pooled.widget->setGeometry(m_list->visualRect(m_model->index(i)));
         pooled.widget->show();
@@ -393,7 +410,7 @@ void CatalogSectionScreen::addPooledRow()
         const int rowIndex = m_rowPool[slot].sectionRow;
         if (rowIndex < 0 || rowIndex >= int(m_rows.size()))
             return;
-        const Core::Json &row = m_rows[size_t(rowIndex)];
+        const Core::Json row = m_rows.row(rowIndex);
         const QString photo = m_photos.value(Core::text(row, "id"));
         Core::Ui::showPhotoDialog(this, photo, Core::text(row, "nombre"), m_services.store);
     });
@@ -470,7 +487,7 @@ void CatalogSectionScreen::openRowMenu(int rowIndex, QWidget *anchor)
     delete m_menu;
     m_menu = new QMenu(this);
     m_menu->setObjectName(u"rowMenu"_s);
-    for (const MenuEntry &entry : rowMenu(m_rows[size_t(rowIndex)])) {
+    for (const MenuEntry &entry : rowMenu(m_rows.row(rowIndex))) {
         QAction *action = m_menu->addAction(entry.label);
         connect(action, &QAction::triggered, this, entry.run);
     }
@@ -515,17 +532,9 @@ QCoro::Task<> CatalogSectionScreen::editCatalogItem(std::optional<Core::Json> ro
         }
     }
     QHash<QString, QStringList> suggestions;
-    for (const CatalogField &field : section.fields) {
-        if (!field.suggestExisting)
-            continue;
-        QSet<QString> seen;
-        for (const auto &existing : m_rows)
-            if (const QString text = catalogFieldInitialText(&existing, field); !text.isEmpty())
-                seen.insert(text);
-        QStringList sorted(seen.begin(), seen.end());
-        sorted.sort();
-        suggestions.insert(field.label, sorted);
-    }
+    for (const CatalogField &field : section.fields)
+        if (field.suggestExisting)
+            suggestions.insert(field.label, m_rows.suggestions(field.label));
     if (!flow.shown())
         co_return;
 
@@ -579,7 +588,7 @@ QCoro::Task<bool> CatalogSectionScreen::saveCatalogForm(Core::Ui::FormResult for
     const Core::Json values = catalogValues(section, row ? &*row : nullptr, form);
     auto saving = saveCatalogItem(values, stored, currentPhoto, newPhoto, inserted);
     const bool saved = co_await Core::Ui::runWithFeedback(this, std::move(saving), u"Guardado"_s);
-    co_return saved && flow.alive();
+    co_return saved &&flow.alive();
 }
 
 QCoro::Task<> CatalogSectionScreen::saveCatalogItem(Core::Json values,

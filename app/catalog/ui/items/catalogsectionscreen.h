@@ -2,6 +2,7 @@
 
 #include "catalog/items/catalogfields.h"
 #include "catalog/items/catalogsection.h"
+#include "catalog/items/catalogsectionrows.h"
 #include "catalog/photos/photonames.h"
 #include "catalog/ui/items/catalogrowwidget.h"
 #include "catalog/ui/items/catalogservices.h"
@@ -51,7 +52,7 @@ public:
     // The labels of a row's menu, in order (what the menu button offers).
     QStringList menuEntries(const Core::Json &row) const;
 
-    const Core::Json &rows() const { return m_rows; }
+    const CatalogSectionRows &rows() const { return m_rows; }
     const IdTextMap &photos() const { return m_photos; }
     // Rows currently listed (after search and filter), by index into rows().
     const QList<int> &listedRows() const { return m_listed; }
@@ -98,14 +99,12 @@ private:
     std::shared_ptr<CatalogRepository> m_repository;
     CatalogServices m_services;
 
-    Core::Json m_rows = Core::Json::array();
+    CatalogSectionRows m_rows;
     IdTextMap m_photos;
     IdTextMap m_names;
     QList<int> m_listed;
-    QStringList m_searchNames; // `nombre` in lower case, by row
-    QStringList m_searchCodes; // `codigo_barras`, by row
-    QString m_nameSearch;      // the lower-case search of the last filter
-    QList<int> m_nameMatches;  // rows whose name holds m_nameSearch
+    QString m_nameSearch;     // the lower-case search of the last filter
+    QList<int> m_nameMatches; // rows whose name holds m_nameSearch
     bool m_loaded = false;
     bool m_rowsChanged = false; // loaded rows not yet shown
     bool m_loadStarted = false;

@@ -11,9 +11,9 @@ class QWidget;
 
 namespace Core::Ui {
 
-// What the sign-in, password and businesses screens share besides the application context: the
-// address waiting for the offer to remember it, and the builders of the screens the businesses
-// screen hosts. A builder left empty leaves its place empty (those screens come later).
+// What the account screens share over a run: the address waiting for the offer to remember it, and
+// the builders of the pages other modules lend the businesses screen (its services are made of
+// them when it is built). A builder left empty leaves its place empty.
 struct AccountsContext
 {
     // Set by a password sign-in, cleared by its failure, consumed by the businesses screen's offer.

@@ -4,11 +4,6 @@
 
 #include "core/errors/failures.h"
 #include "core/errors/translate.h"
-#include "core/ui/accounts/accountscontext.h"
-#include "core/ui/accounts/registerpicker.h"
-#include "core/ui/accounts/rememberemail.h"
-#include "core/ui/app/appcontext.h"
-#include "core/ui/app/signout.h"
 #include "core/ui/kit/dialogs/formdialog.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/frame/notices.h"
@@ -81,9 +76,9 @@ private:
 
 } // namespace
 
-MyBusinessesScreen::MyBusinessesScreen(Core::BusinessDirectory directory, AppContext &app,
-                                       AccountsContext &accounts, QWidget *parent)
-    : QWidget(parent), m_directory(std::move(directory)), m_app(app), m_accounts(accounts)
+MyBusinessesScreen::MyBusinessesScreen(Core::BusinessDirectory directory,
+                                       MyBusinessesServices services, QWidget *parent)
+    : QWidget(parent), m_directory(std::move(directory)), m_services(std::move(services))
 {
     setObjectName(u"businessesScreen"_s);
     auto *outer = new QVBoxLayout(this);
@@ -134,14 +129,17 @@ MyBusinessesScreen::MyBusinessesScreen(Core::BusinessDirectory directory, AppCon
     outer->addWidget(bodyHolder, 1);
 
     connect(m_operatorButton, &QToolButton::clicked, this, [this] {
-        if (m_accounts.operatorConsole)
-            pushPage(m_accounts.operatorConsole());
+        if (m_services.operatorConsole)
+            pushPage(m_services.operatorConsole());
     });
     connect(m_usersButton, &QPushButton::clicked, this, [this] {
-        if (m_accounts.usersAndPermissions)
-            pushPage(m_accounts.usersAndPermissions(ownedBusinesses(m_rows)));
+        if (m_services.usersAndPermissions)
+            pushPage(m_services.usersAndPermissions(ownedBusinesses(m_rows)));
     });
-    connect(m_signOutButton, &QToolButton::clicked, this, [this] { signOut(m_app); });
+    connect(m_signOutButton, &QToolButton::clicked, this, [this] {
+        if (m_services.signOut)
+            m_services.signOut();
+    });
 
     // The "Nuevo negocio" buttons are rebuilt with the list, so they follow the flow's state.
     connect(&m_creating, &ScreenFlow::runningChanged, this,
@@ -167,13 +165,12 @@ QCoro::Task<> MyBusinessesScreen::firstShown()
     QTimer::singleShot(0, this, [this] {
         if (!isStillShown(this))
             return;
-        offerToRememberEmail(m_app.store, m_accounts, this);
-        if (m_app.operatorConsoleRequested) {
-            // Consumed even when the user is not the operator: the console opens by itself at most
-            // once a run.
-            m_app.operatorConsoleRequested = false;
+        if (m_services.offerToRememberEmail)
+            m_services.offerToRememberEmail(this);
+        // Consumed even when the user is not the operator: the console opens by itself at most
+        // once a run.
+        if (m_services.takeConsoleRequest && m_services.takeConsoleRequest())
             askOperator(true);
-        }
     });
     co_return;
 }
@@ -192,14 +189,15 @@ void MyBusinessesScreen::pushPage(QWidget *page)
 QCoro::Task<> MyBusinessesScreen::askOperator(bool openConsole)
 {
     const FlowRun flow = m_operatorCheck.start();
-    auto asking = m_directory.isOperator(); // a failed check shows nothing
+    Core::BusinessDirectory directory = m_directory;
+    auto asking = directory.isOperator(); // a failed check shows nothing
     const bool isOperator = co_await asking;
     if (!flow.current())
         co_return;
     m_isOperator = isOperator;
     updateTitleButtons();
-    if (openConsole && isOperator && flow.shown() && m_accounts.operatorConsole)
-        pushPage(m_accounts.operatorConsole());
+    if (openConsole && isOperator && flow.shown() && m_services.operatorConsole)
+        pushPage(m_services.operatorConsole());
 }
 
 QCoro::Task<> MyBusinessesScreen::reload()
@@ -209,8 +207,9 @@ QCoro::Task<> MyBusinessesScreen::reload()
     rebuildBody();
     std::optional<QString> failure;
     Json rows;
+    Core::BusinessDirectory directory = m_directory;
     try {
-        auto loading = m_directory.loadMyBusinesses();
+        auto loading = directory.loadMyBusinesses();
         rows = co_await loading;
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
@@ -342,14 +341,14 @@ QWidget *MyBusinessesScreen::buildList()
     layout->setSpacing(10);
 
     const int count = int(m_rows.size());
-    if (m_accounts.balancePanel) {
-        if (QWidget *panel = m_accounts.balancePanel(m_rows, QString::number(count)))
+    if (m_services.balancePanel) {
+        if (QWidget *panel = m_services.balancePanel(m_rows, QString::number(count)))
             page->addWidget(panel);
     }
     const Json managed = managedBusinesses(m_rows);
-    if (!managed.empty() && m_accounts.monthlyNetPanel) {
+    if (!managed.empty() && m_services.monthlyNetPanel) {
         if (QWidget *panel =
-                m_accounts.monthlyNetPanel(managed, u"neto"_s + QString::number(count)))
+                m_services.monthlyNetPanel(managed, u"neto"_s + QString::number(count)))
             page->addWidget(panel);
     }
     page->addLayout(outer, 1);
@@ -373,10 +372,10 @@ QWidget *MyBusinessesScreen::buildList()
 
 QCoro::Task<> MyBusinessesScreen::openBusiness(Json row)
 {
-    if (m_opening.running())
+    if (m_opening.running() || !m_services.openBusiness)
         co_return;
     FlowRun flow = m_opening.start();
-    auto choosing = chooseRegisterForBusiness(m_app, this, std::move(row));
+    auto choosing = m_services.openBusiness(this, std::move(row));
     co_await choosing;
     flow.finish();
     if (flow.shown()) {
@@ -392,9 +391,10 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     // Busy from the press until the list was read again (types, dialog, creation, reload), on every
     // path.
     const FlowRun flow = m_creating.start();
+    Core::BusinessDirectory directory = m_directory;
     Json types;
     try {
-        auto reading = m_directory.businessTypes();
+        auto reading = directory.businessTypes();
         types = co_await reading;
     } catch (const std::exception &) {
         types = Json(); // "Nuevo negocio" does nothing when the types can't be read
@@ -424,7 +424,7 @@ QCoro::Task<> MyBusinessesScreen::createBusiness()
     if (name.isEmpty() || typeIndex < 0)
         co_return;
 
-    auto action = m_directory.createBusiness(name, codes[typeIndex]);
+    auto action = directory.createBusiness(name, codes[typeIndex]);
     auto running =
         runWithFeedback(this, std::move(action), u"Negocio creado con la plantilla del giro"_s);
     co_await running;

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -17,8 +18,28 @@ class QVBoxLayout;
 
 namespace Core::Ui {
 
-struct AccountsContext;
-struct AppContext;
+// What "Mis negocios" takes of the rest of the program, over objects that outlive the screen. A
+// member left empty leaves its place empty or does nothing.
+struct MyBusinessesServices
+{
+    // The balance overview of all the user's businesses; `identity` changes with their number.
+    std::function<QWidget *(const Json &businesses, const QString &identity)> balancePanel;
+    // The monthly net of the businesses the user manages (rows of role admin or gerente).
+    std::function<QWidget *(const Json &managed, const QString &identity)> monthlyNetPanel;
+    // The service operator's console, as a full page.
+    std::function<QWidget *()> operatorConsole;
+    // The team members of the businesses the user owns (rows of role admin), as a full page.
+    std::function<QWidget *(const Json &owned)> usersAndPermissions;
+    // The register choice and the business's home shell above `screen`; yields once the shell
+    // closed, and whether the choice ran without failure (a failure is shown on `screen`).
+    std::function<QCoro::Task<bool>(QWidget *screen, Json business)> openBusiness;
+    // "Salir": signs out on this device.
+    std::function<QCoro::Task<>()> signOut;
+    // The offer to remember the address of the password sign-in that led here, if one waits.
+    std::function<QCoro::Task<>(QWidget *context)> offerToRememberEmail;
+    // Whether the run asked to open the operator console by itself; asking consumes the request.
+    std::function<bool()> takeConsoleRequest;
+};
 
 // "Mis negocios": the businesses in which the signed-in user has a role. Opens one (register choice
 // and home shell), creates a new one from a business type, and leads to the overviews, the team
@@ -29,10 +50,8 @@ class MyBusinessesScreen final : public QWidget
 public:
     enum class LoadState { Pending, Failed, Loaded };
 
-    // `app` and `accounts` are what the screen leads to: the register choice and the home shell,
-    // sign-out, the remembered e-mail and the pages other modules lend.
-    MyBusinessesScreen(Core::BusinessDirectory directory, AppContext &app,
-                       AccountsContext &accounts, QWidget *parent = nullptr);
+    MyBusinessesScreen(Core::BusinessDirectory directory, MyBusinessesServices services,
+                       QWidget *parent = nullptr);
 
     LoadState loadState() const { return m_state; }
     const Json &businesses() const { return m_rows; }
@@ -58,9 +77,9 @@ private:
     QWidget *centred(QWidget *content);
     void pushPage(QWidget *page);
 
+    // Each flow calls a copy: a call may go on after the screen closed.
     Core::BusinessDirectory m_directory;
-    AppContext &m_app;
-    AccountsContext &m_accounts;
+    MyBusinessesServices m_services;
     QToolButton *m_operatorButton = nullptr;
     QPushButton *m_usersButton = nullptr;
     QToolButton *m_signOutButton = nullptr;

@@ -1,7 +1,6 @@
 #include "core/ui/accounts/registerpicker.h"
 
-#include "core/backend/backend.h"
-#include "core/cache/cachedloader.h"
+#include "core/accounts/businessregisters.h"
 #include "core/session/registerchoice.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
@@ -51,27 +50,12 @@ QCoro::Task<std::optional<int>> showRegisterPicker(QWidget *context, QString tit
     co_return answer->toInt();
 }
 
-QCoro::Task<Json> loadRegisters(AppContext &app, QString tenantId)
-{
-    Backend::BackendClient *backend = &app.backend;
-    // Not a coroutine itself: the cached loader may give up on it while it still runs.
-    Core::RowsLoader loader = [backend, tenantId] {
-        return backend->run(backend->from(u"cajas"_s)
-                                .select(u"id, nombre, sucursal_id, sucursales(nombre)"_s)
-                                .eq(u"tenant_id"_s, tenantId)
-                                .eq(u"activo"_s, true)
-                                .order(u"nombre"_s));
-    };
-    auto loading =
-        Core::loadWithCache(app.store, Core::registersCacheKey(tenantId), std::move(loader));
-    co_return co_await loading;
-}
-
 QCoro::Task<> pickRegisterAndOpenShell(AppContext &app, QWidget *screen, Json businessRow)
 {
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(screen);
-    auto loading = loadRegisters(app, Core::text(businessRow, "tenant_id"));
-    Json registers = co_await loading;
+    Core::BusinessRegisters registers(app.backend, app.store);
+    auto loading = registers.loadActive(Core::text(businessRow, "tenant_id"));
+    Json active = co_await loading;
     if (!flow.shown())
         co_return; // the screen closed while the registers came: nothing further happens
     // Asked only while this coroutine awaits the choice, so the run is still there.
@@ -83,7 +67,7 @@ QCoro::Task<> pickRegisterAndOpenShell(AppContext &app, QWidget *screen, Json bu
         co_return co_await asking;
     };
     auto choosing =
-        Core::chooseRegister(std::move(businessRow), std::move(registers), std::move(chooser));
+        Core::chooseRegister(std::move(businessRow), std::move(active), std::move(chooser));
     SharedBusinessSession session = co_await choosing;
     if (!session || !flow.shown())
         co_return;

@@ -20,10 +20,6 @@ struct AppContext;
 QCoro::Task<std::optional<int>> showRegisterPicker(QWidget *context, QString title,
                                                    QStringList options);
 
-// The business's active registers (kept under "cache:cajas:<id>" for when the backend can't be
-// reached), ordered by name.
-QCoro::Task<Json> loadRegisters(AppContext &app, QString tenantId);
-
 // Loads the registers, takes the only one or asks which one this device is, and opens the home
 // shell above `screen` with the new session; completes when the shell is closed. Fails with
 // "El negocio no tiene cajas activas." when there is none. Nothing opens when `screen` is gone.

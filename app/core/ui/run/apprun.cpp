@@ -274,8 +274,8 @@ QCoro::Task<> AppRun::start(QWidget *host)
                                               passwordChangeServices(*app));
     };
     pages.businesses = [app, accounts] {
-        return new MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store), *app,
-                                      *accounts);
+        return new MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store),
+                                      myBusinessesServices(*app, *accounts));
     };
 
     auto *layout = qobject_cast<QBoxLayout *>(host->layout());

@@ -1,9 +1,8 @@
 #include "sale/ui/payment/paymentsettingssave.h"
 
-#include "core/backend/backend.h"
-#include "core/errors/failures.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/frame/screenflow.h"
+#include "sale/payment/paymentconfiguration.h"
 #include "sale/payment/paymentmethodsettings.h"
 #include "sale/ui/payment/paymentmethodsdialog.h"
 
@@ -13,31 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace Sale::Ui {
 
-namespace {
-
-QCoro::Task<> writeConfiguration(Backend::BackendClient &backend, QString tenant,
-                                 Core::Json document)
-{
-    Core::Json changes = Core::Json::object();
-    changes["configuracion"] = std::move(document);
-    Backend::Query query = backend.from(u"tenants"_s);
-    query.update(std::move(changes)).eq(u"id"_s, tenant).select(u"id"_s);
-    const Core::Json rows = co_await backend.run(std::move(query));
-    // Row security hides a business the user may not change: no row written is no save.
-    if (!rows.is_array() || rows.empty())
-        throw Core::PlainMessage(
-            u"No tienes permiso para cambiar las formas de pago de este negocio."_s);
-}
-
-} // namespace
-
 QCoro::Task<bool> savePaymentMethodSettings(QWidget *context, Backend::BackendClient &backend,
                                             Core::SharedBusinessSession session, Core::Json changes)
 {
     if (!session)
         co_return false;
     Core::Json merged = Core::configurationWithChanges(*session, changes);
-    auto write = writeConfiguration(backend, Core::tenantId(*session), merged);
+    auto write = storePaymentConfiguration(backend, Core::tenantId(*session), merged);
     const bool saved = co_await Core::Ui::runWithFeedback(context, std::move(write),
                                                           u"Formas de pago guardadas"_s);
     if (saved)

@@ -78,10 +78,74 @@ void CatalogGridView::scrollTo(const QModelIndex &index, ScrollHint)
         bar->setValue(bar->value() + rect.bottom() + 1 - viewport()->height());
 }
 
+// Nothing to place item by item: the scroll range follows, and the grid is painted again only when
+// its tiles stand elsewhere than the last paint put them (the list view lays out again after every
+// change of cell size or data, and would paint a grid that has just been painted).
 void CatalogGridView::doItemsLayout()
 {
-    // Nothing to place item by item: the scroll range and a repaint are all a change needs.
-    QAbstractItemView::doItemsLayout();
+    updateGeometries();
+    if (placement() != m_painted)
+        viewport()->update();
+}
+
+void CatalogGridView::reset()
+{
+    QListView::reset();
+    viewport()->update(); // other items, maybe as many as before
+}
+
+CatalogGridView::Placement CatalogGridView::placement() const
+{
+    return {cell(), columns(), model() ? model()->rowCount(rootIndex()) : 0, viewport()->size()};
+}
+
+void CatalogGridView::setModel(QAbstractItemModel *model)
+{
+    if (QAbstractItemModel *old = this->model())
+        disconnect(old, &QAbstractItemModel::rowsRemoved, this, nullptr);
+    QListView::setModel(model);
+    if (model)
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                &CatalogGridView::placeAfterCountChange);
+}
+
+// Tiles whose item changed are repainted. A range (a new result over the rows shown, photos for
+// every row) is not walked tile by tile, which costs a step per row changed: when it reaches the
+// tiles in view, the grid is painted again. The list view's own handling would also lay every item
+// out again on a later turn of the event loop and paint the whole grid a second time.
+void CatalogGridView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                  const QList<int> &roles)
+{
+    if (topLeft == bottomRight) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const int height = cell().height();
+    const int perLine = columns();
+    const int firstShown = verticalOffset() / height * perLine;
+    const int lastShown = ((verticalOffset() + viewport()->height()) / height + 1) * perLine - 1;
+    if (bottomRight.row() >= firstShown && topLeft.row() <= lastShown)
+        viewport()->update();
+}
+
+// Rows that come or go change the scroll range at once: the list view's own handling would lay
+// the items out again on a later turn of the event loop, and paint the grid once more for it.
+void CatalogGridView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    placeAfterCountChange();
+}
+
+// The scroll range follows once the rows are gone (placeAfterCountChange on rowsRemoved).
+void CatalogGridView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void CatalogGridView::placeAfterCountChange()
+{
+    updateGeometries();
+    viewport()->update();
 }
 
 void CatalogGridView::updateGeometries()
@@ -136,6 +200,7 @@ bool CatalogGridView::viewportEvent(QEvent *event)
 
 void CatalogGridView::paintEvent(QPaintEvent *event)
 {
+    m_painted = placement();
     if (!model() || !itemDelegate())
         return;
     const int count = model()->rowCount(rootIndex());

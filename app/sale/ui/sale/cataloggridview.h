@@ -20,11 +20,17 @@ public:
     QModelIndex indexAt(const QPoint &point) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void doItemsLayout() override;
+    void setModel(QAbstractItemModel *model) override;
+    void reset() override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = {}) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     bool viewportEvent(QEvent *event) override;
     int horizontalOffset() const override { return 0; }
     int verticalOffset() const override;
@@ -36,8 +42,21 @@ private:
     int rows() const;
     QRect cellRect(int row) const; // in content coordinates
     void setHovered(const QModelIndex &index);
+    void placeAfterCountChange();
+
+    // What decides where the tiles stand: the cell, the columns, the rows and the viewport.
+    struct Placement
+    {
+        QSize cell;
+        int columns = 0;
+        int count = 0;
+        QSize viewport;
+        bool operator==(const Placement &) const = default;
+    };
+    Placement placement() const;
 
     QPersistentModelIndex m_hovered;
+    Placement m_painted; // as the last paint placed the tiles
 };
 
 } // namespace Sale

@@ -22,12 +22,13 @@ constexpr int kPad = 8;
 
 // A plain shape per kind when the item has no photo: scissors for services, a card for
 // memberships, a basket otherwise.
-void paintPlaceholder(QPainter *p, const QRect &r, LineKind kind, const QPalette &palette)
+void paintPlaceholder(QPainter *p, const QRect &r, LineKind kind, const QColor &fill,
+                      const QColor &line)
 {
     QPainterPath square;
     square.addRoundedRect(QRectF(r), 12, 12);
-    p->fillPath(square, palette.color(QPalette::AlternateBase));
-    p->setPen(QPen(palette.color(QPalette::PlaceholderText), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p->fillPath(square, fill);
+    p->setPen(QPen(line, 2.5, Qt::SolidLine, Qt::RoundCap));
     p->setBrush(Qt::NoBrush);
     const QPointF c = QRectF(r).center();
     if (kind == LineKind::Service) {
@@ -48,6 +49,12 @@ void paintPlaceholder(QPainter *p, const QRect &r, LineKind kind, const QPalette
         p->drawPath(basket);
         p->drawArc(QRectF(c.x() - 9, c.y() - 16, 18, 20), 0, 180 * 16);
     }
+}
+
+// Where the picture stands inside a tile.
+QRect pictureIn(const QRect &tile)
+{
+    return {tile.left() + kPad, tile.top() + (tile.height() - kPicture) / 2, kPicture, kPicture};
 }
 
 } // namespace
@@ -89,6 +96,31 @@ Core::Ui::ItemPhotoThumbnail *CatalogItemDelegate::thumbnailFor(const QString &r
     return thumbnail;
 }
 
+const QPixmap &CatalogItemDelegate::chrome(const Chrome &key) const
+{
+    for (const auto &[kept, pixmap] : m_chrome)
+        if (kept == key)
+            return pixmap;
+    if (m_chrome.size() >= 16) // the window was resized often, or the scheme changed
+        m_chrome.clear();
+    QPixmap pixmap(key.size * key.pixelRatio);
+    pixmap.setDevicePixelRatio(key.pixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect tile(QPoint(0, 0), key.size);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(tile), 12, 12);
+    p.fillPath(card, QColor::fromRgba(key.card));
+    if (key.placeholder)
+        paintPlaceholder(&p, pictureIn(tile), *key.placeholder,
+                         QColor::fromRgba(key.placeholderFill),
+                         QColor::fromRgba(key.placeholderLine));
+    p.end();
+    m_chrome.emplace_back(key, std::move(pixmap));
+    return m_chrome.back().second;
+}
+
 void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const
 {
@@ -99,27 +131,31 @@ void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect tile = option.rect.adjusted(4, 4, -4, -4);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(tile), 12, 12);
     const bool hovered = option.state & QStyle::State_MouseOver;
-    p->fillPath(card, option.palette.color(hovered ? QPalette::Midlight : QPalette::Base));
-
-    const QRect picture(tile.left() + kPad, tile.top() + (tile.height() - kPicture) / 2, kPicture,
-                        kPicture);
-    bool painted = false;
+    const QRect picture = pictureIn(tile);
+    Core::Ui::ItemPhotoThumbnail *thumbnail = nullptr;
     if (const auto photo = model->photoFor(*row)) {
-        Core::Ui::ItemPhotoThumbnail *thumbnail = thumbnailFor(*photo);
-        if (thumbnail->showsPicture()) {
-            thumbnail->resize(kPicture, kPicture);
-            p->save();
-            p->translate(picture.topLeft());
-            thumbnail->render(p, QPoint(), QRegion(), QWidget::DrawChildren);
-            p->restore();
-            painted = true;
-        }
+        thumbnail = thumbnailFor(*photo);
+        if (!thumbnail->showsPicture())
+            thumbnail = nullptr;
     }
-    if (!painted)
-        paintPlaceholder(p, picture, row->kind, option.palette);
+    Chrome key;
+    key.size = tile.size();
+    key.pixelRatio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    key.card = option.palette.color(hovered ? QPalette::Midlight : QPalette::Base).rgba();
+    if (!thumbnail) {
+        key.placeholder = row->kind;
+        key.placeholderFill = option.palette.color(QPalette::AlternateBase).rgba();
+        key.placeholderLine = option.palette.color(QPalette::PlaceholderText).rgba();
+    }
+    p->drawPixmap(tile.topLeft(), chrome(key));
+    if (thumbnail) {
+        thumbnail->resize(kPicture, kPicture);
+        p->save();
+        p->translate(picture.topLeft());
+        thumbnail->render(p, QPoint(), QRegion(), QWidget::DrawChildren);
+        p->restore();
+    }
 
     QFont bold = option.font;
     bold.setBold(true);

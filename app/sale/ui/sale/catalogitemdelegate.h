@@ -1,8 +1,14 @@
 #pragma once
 
+#include "sale/wire.h"
+
 #include <QCache>
+#include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>
+
+#include <optional>
+#include <vector>
 
 class QAbstractItemView;
 
@@ -35,6 +41,21 @@ public:
 private:
     Core::Ui::ItemPhotoThumbnail *thumbnailFor(const QString &reference) const;
 
+    // The tile's card and, when it has no photo, the placeholder of its kind: the same for many
+    // tiles, and filling their rounded shapes was most of a tile's paint. Drawn once for each
+    // size, state and colours, then copied.
+    struct Chrome
+    {
+        QSize size;
+        qreal pixelRatio = 1;
+        std::optional<LineKind> placeholder;
+        QRgb card = 0;
+        QRgb placeholderFill = 0;
+        QRgb placeholderLine = 0;
+        bool operator==(const Chrome &) const = default;
+    };
+    const QPixmap &chrome(const Chrome &key) const;
+
     // A thumbnail kept for painting only: never shown, deleted when the cache lets it go.
     struct Slot
     {
@@ -45,6 +66,7 @@ private:
     QAbstractItemView *m_view;
     const Core::LocalStore *m_store;
     mutable QCache<QString, Slot> m_thumbnails{160};
+    mutable std::vector<std::pair<Chrome, QPixmap>> m_chrome;
 };
 
 } // namespace Sale

@@ -68,7 +68,8 @@ protected:
     Business::Ui::BusinessSettingsScreen *open()
     {
         auto *screen = new Business::Ui::BusinessSettingsScreen(
-            {*backend, *store, clock, &fileDialogs}, session);
+            Business::BusinessSettingsBackend(*backend), session,
+            {*backend, *store, clock, &fileDialogs});
         m_screen = screen;
         navigator()->setHome(screen);
         device->settle();

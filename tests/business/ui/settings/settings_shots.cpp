@@ -51,7 +51,8 @@ protected:
                  t + "'");
         signInAs("admin");
         auto *screen =
-            new Business::Ui::BusinessSettingsScreen({*backend, *store, clock, nullptr}, session);
+            new Business::Ui::BusinessSettingsScreen(Business::BusinessSettingsBackend(*backend),
+                                                     session, {*backend, *store, clock, nullptr});
         navigator()->setHome(screen);
         EXPECT_TRUE(waitUntil(
             [&] { return !screen->findChildren<QWidget *>(u"auditRow"_s).isEmpty(); }, 5s));

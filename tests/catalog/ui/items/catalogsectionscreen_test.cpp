@@ -107,7 +107,7 @@ protected:
             shown += row->isVisible();
         ADD_FAILURE() << "no shown row " << title.toStdString() << " of " << all.size() << " shown "
                       << shown << " list items " << screen->listedRows().size() << " rows "
-                      << screen->rows().dump();
+                      << screen->rows().size();
         return false;
     }
 
@@ -238,11 +238,11 @@ TEST_F(CatalogSectionScreenTest, AWaitingReadShowsItsLine)
 TEST_F(CatalogSectionScreenTest, EditTogglePhotoAndStockEntries)
 {
     auto *screen = open(Catalog::SectionId::Products);
-    const Core::Json milk = screen->rows()[0];
+    const Core::Json milk = screen->rows().row(0);
     EXPECT_EQ(screen->menuEntries(milk),
               (QStringList{u"Editar"_s, u"Desactivar"_s, u"Poner foto"_s, u"Registrar compra"_s,
                            u"Ajustar existencia"_s, u"Eliminar"_s}));
-    EXPECT_EQ(screen->menuEntries(screen->rows()[1]),
+    EXPECT_EQ(screen->menuEntries(screen->rows().row(1)),
               (QStringList{u"Editar"_s, u"Desactivar"_s, u"Poner foto"_s, u"Eliminar"_s}));
 
     int loads = screen->loadsDone();
@@ -323,7 +323,7 @@ TEST_F(CatalogSectionScreenTest, ADeleteConfirmedBeforeTheScreenClosesStillEnds)
     Core::Ui::Completion<bool> checked;
     repository->holdMovementCheck = checked;
     auto *screen = open(Catalog::SectionId::Products);
-    const Core::Json milk = screen->rows()[0];
+    const Core::Json milk = screen->rows().row(0);
     DialogAnswers answers;
     answers.confirmWith(true);
     auto deleting = screen->deleteCatalogItem(milk);
@@ -352,12 +352,12 @@ TEST_F(CatalogSectionScreenTest, AnOlderReadAnsweringLateDoesNotReplaceTheNewerR
                                 {"activo", true},
                                 {"atributos", Core::Json::object()}});
     runTask(screen->loadCatalogSection());
-    ASSERT_EQ(screen->rows().size(), 3u);
+    ASSERT_EQ(screen->rows().size(), 3);
 
     olderAnswers.complete(true);
     runTask(std::move(older));
 
-    EXPECT_EQ(screen->rows().size(), 3u);
+    EXPECT_EQ(screen->rows().size(), 3);
 }
 
 // A cashier adds nothing and sees only the photo entries; sections without photos have no menu.
@@ -366,7 +366,7 @@ TEST_F(CatalogSectionScreenTest, CashierSeesOnlyPhotoEntries)
     auto *screen = open(Catalog::SectionId::Products, "cajero");
     settle();
     EXPECT_FALSE(driver->isShown(u"addItemButton"_s));
-    EXPECT_EQ(screen->menuEntries(screen->rows()[0]), QStringList{u"Poner foto"_s});
+    EXPECT_EQ(screen->menuEntries(screen->rows().row(0)), QStringList{u"Poner foto"_s});
     EXPECT_TRUE(driver->isShown(u"rowMenuButton"_s));
 
     open(Catalog::SectionId::Categories, "cajero",
@@ -402,7 +402,7 @@ TEST_F(CatalogSectionScreenTest, SearchByNameOrExactBarcodeAndLowStockFilter)
         shown.sort();
         QStringList expected;
         for (const int i : step.listed)
-            expected << Core::text(screen->rows()[size_t(i)], "nombre");
+            expected << Core::text(screen->rows().row(i), "nombre");
         EXPECT_EQ(shown, expected);
     }
     ASSERT_TRUE(driver->click(u"lowStockFilter"_s));

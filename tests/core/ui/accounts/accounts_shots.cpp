@@ -84,16 +84,16 @@ TEST_P(AccountsScreenshots, AccountScreens)
                 R"({"tenant_id":"t3","nombre":"Papelería Central","rol":"cajero","giro_negocio":"papeleria"}])");
         return ScriptedReply::json(200, r.path.endsWith("es_saas_admin") ? "false" : "[]");
     });
-    show(new Core::Ui::MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store), *app,
-                                          accounts));
+    show(new Core::Ui::MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store),
+                                          Core::Ui::myBusinessesServices(*app, accounts)));
     waitUntil([&] { return driver->isShown(u"businessRow2"_s); });
     shoot(u"businesses"_s);
 
     server.setHandler([](const RecordedRequest &r) {
         return ScriptedReply::json(200, r.path.endsWith("es_saas_admin") ? "false" : "[]");
     });
-    show(new Core::Ui::MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store), *app,
-                                          accounts));
+    show(new Core::Ui::MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store),
+                                          Core::Ui::myBusinessesServices(*app, accounts)));
     waitUntil([&] { return driver->isShown(u"businessesEmpty"_s); });
     shoot(u"businesses-empty"_s);
 }
@@ -126,8 +126,9 @@ TEST_P(AccountsScreenshots, LargeAndSmallWindows)
                     R"({"code":"42501","message":"permission denied for function mis_negocios"})");
             return ScriptedReply::json(200, "false");
         });
-        auto *businesses = show(new Core::Ui::MyBusinessesScreen(
-            Core::BusinessDirectory(app->backend, app->store), *app, accounts));
+        auto *businesses =
+            show(new Core::Ui::MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store),
+                                                  Core::Ui::myBusinessesServices(*app, accounts)));
         waitUntil([&] {
             return businesses->loadState() == Core::Ui::MyBusinessesScreen::LoadState::Failed;
         });

@@ -2,6 +2,7 @@
 #include "accountsfixture.h"
 
 #include "core/ui/accounts/mybusinessesscreen.h"
+#include "core/ui/run/accountscreenservices.h"
 
 #include "dialoganswers.h"
 
@@ -28,8 +29,9 @@ protected:
     }
     Core::Ui::MyBusinessesScreen *open()
     {
-        auto *screen = show(new Core::Ui::MyBusinessesScreen(
-            Core::BusinessDirectory(app->backend, app->store), *app, accounts));
+        auto *screen =
+            show(new Core::Ui::MyBusinessesScreen(Core::BusinessDirectory(app->backend, app->store),
+                                                  Core::Ui::myBusinessesServices(*app, accounts)));
         EXPECT_TRUE(waitUntil([&] {
             return screen->loadState() != Core::Ui::MyBusinessesScreen::LoadState::Pending;
         }));

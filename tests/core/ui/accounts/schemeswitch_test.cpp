@@ -82,15 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SchemeCase{"BusinessRowIcon",
                                  [](auto &app, auto &accounts) -> QWidget * {
                                      return new Core::Ui::MyBusinessesScreen(
-                                         Core::BusinessDirectory(app.backend, app.store), app,
-                                         accounts);
+                                         Core::BusinessDirectory(app.backend, app.store),
+                                         Core::Ui::myBusinessesServices(app, accounts));
                                  },
                                  "businessIcon"},
                       SchemeCase{"BusinessRowSubtitle",
                                  [](auto &app, auto &accounts) -> QWidget * {
                                      return new Core::Ui::MyBusinessesScreen(
-                                         Core::BusinessDirectory(app.backend, app.store), app,
-                                         accounts);
+                                         Core::BusinessDirectory(app.backend, app.store),
+                                         Core::Ui::myBusinessesServices(app, accounts));
                                  },
                                  "businessSubtitle"}),
     [](const ::testing::TestParamInfo<SchemeCase> &info) { return std::string(info.param.name); });

@@ -1,4 +1,6 @@
 #include "sale/ui/sale/cataloggridview.h"
+#include "sale/ui/sale/catalogitemmodel.h"
+#include "support.h"
 
 #include <QScrollBar>
 #include <QStringListModel>
@@ -58,6 +60,80 @@ TEST(CatalogGridView, PlacesFindsAndScrollsToEveryTile)
         EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
         EXPECT_EQ(view.visualRect(model.index(0)).topLeft(), QPoint(0, 0));
     }
+}
+
+// Counts the paint events of one widget.
+class Paints final : public QObject
+{
+public:
+    explicit Paints(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Each keystroke's result is painted once: a grid that laid its items out again after the result
+// came painted every result twice, the second time on a later turn of the event loop, so one
+// keystroke's cost ran on into the next one. The tiles painted are the new result's, and a new
+// catalog (a reset, as many rows as before) is painted too.
+TEST(CatalogGridView, PaintsEachNewResultOnce)
+{
+    Core::Json products = Core::Json::array();
+    for (int i = 0; i < 400; ++i)
+        products.push_back({{"id", "p" + std::to_string(i)}, {"nombre", std::to_string(i)}});
+    const auto catalog = std::make_shared<const Sale::SellableCatalog>(
+        products, Core::Json::array(), Core::Json::array());
+    const auto rows = [](int first, int count) {
+        std::vector<int> shown(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            shown[size_t(i)] = first + i;
+        return shown;
+    };
+    Sale::CatalogItemModel model;
+    model.setCatalog(catalog, rows(0, 400));
+    Sale::CatalogGridView view;
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // the viewport keeps its width
+    view.setModel(&model);
+    view.resize(600, 400);
+    view.setGridSize(QSize(190, 90));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    TestSupport::settle();
+    const Paints paints(view.viewport());
+
+    struct Step
+    {
+        const char *name;
+        int first;
+        int count;
+        int topLeftRow; // what the first tile shows
+    };
+    const Step steps[] = {
+        {"fewer", 100, 60, 100}, {"more", 10, 300, 10}, {"as many, other rows", 50, 300, 50},
+        {"a few", 3, 2, 3},      {"none", 0, 0, -1},    {"all", 0, 400, 0}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = paints.count;
+        ASSERT_TRUE(model.setShown(rows(step.first, step.count)));
+        TestSupport::settle();
+        EXPECT_EQ(paints.count - before, 1);
+        const QModelIndex first = view.indexAt(QPoint(5, 5));
+        EXPECT_EQ(first.isValid() ? first.data(Sale::CatalogItemModel::RowIndexRole).toInt() : -1,
+                  step.topLeftRow);
+        EXPECT_EQ(view.verticalScrollBar()->maximum(),
+                  std::max(0, (step.count + 2) / 3 * 90 - view.viewport()->height()));
+    }
+
+    const int before = paints.count;
+    model.setCatalog(catalog, rows(1, 400 - 1));
+    TestSupport::settle();
+    EXPECT_GE(paints.count - before, 1);
 }
 
 } // namespace

@@ -61,4 +61,41 @@ TEST(CatalogTile, TheStockLineIsReadableInBothSchemes)
     Core::Ui::setColorSchemeOverride(std::nullopt);
 }
 
+// The tiles' cards and placeholders are drawn once and then copied: the same grid, switched to the
+// other scheme, paints them in that scheme's colours, not in the ones it drew first.
+TEST(CatalogTile, FollowsTheSchemeAfterItWasPainted)
+{
+    Core::Ui::installTheme();
+    const Core::Json products = *Core::parseJson(QByteArray(
+        R"([{"id":"a","nombre":"Agua","precio":10},{"id":"b","nombre":"Pan","precio":5}])"));
+    auto catalog =
+        std::make_shared<Sale::SellableCatalog>(products, Core::Json::array(), Core::Json::array());
+    QListView view;
+    Sale::CatalogItemModel model;
+    model.setCatalog(catalog, {0, 1});
+    view.setModel(&model);
+    view.setItemDelegate(new Sale::CatalogItemDelegate(&view, nullptr));
+    view.setFrameShape(QFrame::NoFrame);
+    view.resize(380, 2 * (Sale::CatalogItemDelegate::TileHeight + 8));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (const bool dark : {false, true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Core::Ui::setColorSchemeOverride(dark);
+        settle();
+        const QImage painted = view.viewport()->grab().toImage();
+        const QPalette palette = Core::Ui::schemePalette(dark);
+        // Between the picture and the name: the card's own colour. Inside the picture's square
+        // and off its basket: the placeholder's.
+        for (const int row : {0, 1}) {
+            const QPoint tile = view.visualRect(model.index(row)).topLeft();
+            EXPECT_EQ(painted.pixelColor(tile + QPoint(90, 40)).rgb(),
+                      palette.color(QPalette::Base).rgb());
+            EXPECT_EQ(painted.pixelColor(tile + QPoint(20, 14)).rgb(),
+                      palette.color(QPalette::AlternateBase).rgb());
+        }
+    }
+    Core::Ui::setColorSchemeOverride(std::nullopt);
+}
+
 } // namespace
