@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -197,7 +198,7 @@ ReportsScreen::ReportsScreen(Reports::ReportsBackend reports, Core::SharedBusine
     m_periodLabel->setObjectName(u"reportPeriodLabel"_s);
     outer->addWidget(m_periodLabel);
 
-    auto *scroll = new QScrollArea(body);
+    auto *scroll = m_scroll = new QScrollArea(body);
     scroll->setObjectName(u"reportScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -281,13 +282,15 @@ QCoro::Task<> ReportsScreen::pickReportMonth()
     title->addWidget(Core::Ui::makeDialogTitle(u"Elige el mes"_s, content), 1);
     auto *back = new QToolButton(content);
     back->setObjectName(u"reportMonthBack"_s);
-    back->setIcon(Core::Ui::icon(Core::Ui::Icon::ChevronLeft, &Core::Ui::ColorScheme::onSurface, 20));
+    back->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::ChevronLeft, &Core::Ui::ColorScheme::onSurface, 20));
     back->setToolTip(u"Año anterior"_s);
     auto *year = new QLabel(content);
     year->setObjectName(u"reportMonthYear"_s);
     auto *forward = new QToolButton(content);
     forward->setObjectName(u"reportMonthForward"_s);
-    forward->setIcon(Core::Ui::icon(Core::Ui::Icon::ChevronRight, &Core::Ui::ColorScheme::onSurface, 20));
+    forward->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::ChevronRight, &Core::Ui::ColorScheme::onSurface, 20));
     forward->setToolTip(u"Año siguiente"_s);
     title->addWidget(back);
     title->addWidget(year);
@@ -446,9 +449,18 @@ QCoro::Task<> ReportsScreen::exportReport(QString kind)
     }
 }
 
+int ReportsScreen::contentWidth() const
+{
+    // The room the scrolling page shows, less its scroll bar: the page itself keeps the width its
+    // cards were given, so after the window narrowed it would still tell the old width.
+    if (!m_scroll)
+        return width();
+    return m_scroll->width() - m_scroll->verticalScrollBar()->sizeHint().width();
+}
+
 int ReportsScreen::cardColumns() const
 {
-    const int width = m_content ? m_content->width() : this->width();
+    const int width = contentWidth();
     return width >= 600 ? std::max(2, width / 240) : 2;
 }
 
@@ -467,8 +479,8 @@ void sizeCard(QWidget *card, int width, bool wide)
 void ReportsScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_loaded && (cardColumns() != m_shownColumns || (m_content->width() < 600) != m_narrow ||
-                     m_content->width() < 600))
+    if (m_loaded && (cardColumns() != m_shownColumns || (contentWidth() < 600) != m_narrow ||
+                     contentWidth() < 600))
         rebuild();
 }
 
@@ -558,9 +570,9 @@ void ReportsScreen::addSummaryCards(QVBoxLayout *layout)
     g->setSpacing(0);
     const int columns = cardColumns();
     m_shownColumns = columns;
-    m_narrow = m_content->width() < 600;
+    m_narrow = contentWidth() < 600;
     int i = 0;
-    const int width = m_content->width();
+    const int width = contentWidth();
     for (QWidget *c : cards) {
         sizeCard(c, width, false);
         g->addWidget(c, i / columns, i % columns, Qt::AlignTop | Qt::AlignLeft);

@@ -22,6 +22,7 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace Business::Ui {
@@ -76,6 +77,7 @@ private:
     QCoro::Task<bool> countExport(QString kind);
     QCoro::Task<> saveFile(QByteArray bytes, QString fileName, QString typeLabel,
                            QString extension);
+    int contentWidth() const;
     int cardColumns() const;
 
     Reports::ReportsBackend m_reports;
@@ -95,6 +97,7 @@ private:
     QPushButton *m_excelButton = nullptr;
     QToolButton *m_refreshButton = nullptr;
     QLabel *m_periodLabel = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
     Core::Ui::ScreenFlow m_loading{this};
