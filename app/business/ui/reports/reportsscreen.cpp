@@ -636,7 +636,6 @@ void ReportsScreen::addChart(QVBoxLayout *layout)
 void ReportsScreen::addLists(QVBoxLayout *layout)
 {
     const Json &sales = m_report.sales;
-    const Core::Ui::ColorScheme &scheme = Core::Ui::currentScheme();
     const Core::Ui::ColorRole iconColor = &Core::Ui::ColorScheme::onSurfaceVariant;
     layout->addWidget(sectionTitle(u"Por forma de pago"_s, m_content));
     if (sales.contains("por_metodo") && sales["por_metodo"].is_object())
