@@ -98,8 +98,9 @@ protected:
 
 TEST_F(WholeProgramWalk, WhenAskedSavesEveryScreenAtEachSize)
 {
-    if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR"))
+    if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR")) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     // The book on, with one chair, so the "Agenda" tab shows too.
     db->exec("UPDATE public.tenants SET configuracion = jsonb_set(coalesce(configuracion, '{}'), "
              "'{modulos,agenda}', 'true') WHERE id = '" +
@@ -210,8 +211,9 @@ TEST_F(WholeProgramWalk, WhenAskedSavesEveryScreenAtEachSize)
 // The lock screen as it asks for a new PIN, refuses a short one and asks for the PIN.
 TEST_F(PinLockFlow, WhenAskedSavesTheLockAtEachSize)
 {
-    if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR"))
+    if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR")) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     const auto everySize = [&](const QString &name) {
         for (const bool dark : {false, true}) {
             Core::Ui::setColorSchemeOverride(dark);

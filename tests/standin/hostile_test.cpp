@@ -189,9 +189,10 @@ TEST_F(HostileTest, NestedQueryTreesAreBoundedAndDoNotStallOthers)
         SCOPED_TRACE(c.what);
         const RawResponse r = exchange(head("GET", c.target, token));
         EXPECT_EQ(r.status, c.status) << r.body.left(300).toStdString();
-        if (c.status == 400)
+        if (c.status == 400) {
             EXPECT_EQ(Json::parse(r.body.toStdString(), nullptr, false).value("code", ""),
                       "PGRST100");
+        }
     }
     const QByteArray attack = head("GET", "/rest/v1/fx_textos?or=" + orTree(8000), token);
     expectServedDuring(24, [&](int) {

@@ -27,8 +27,9 @@ class ReportsShots : public StandInUiTest
 
 TEST_F(ReportsShots, WhenAskedSavesTheReportsTab)
 {
-    if (shotsFolder().isEmpty())
+    if (shotsFolder().isEmpty()) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     // A month of the demo business: a few sales a day at several hours, cash and card.
     db->exec(
         std::string(R"SQL(

@@ -116,8 +116,9 @@ TEST(DesktopPrinting, SharesThePdfWhereTheSaveDialogSays)
         EXPECT_EQ(dialogs.suggested, u"COT-0042.pdf"_s);
         QFile written(path);
         EXPECT_EQ(written.open(QIODevice::ReadOnly), c.shared);
-        if (c.shared)
+        if (c.shared) {
             EXPECT_EQ(written.readAll(), pdf);
+        }
     }
 
     AnsweringDialogs dialogs;

@@ -322,8 +322,9 @@ TEST_F(SaleScreenTest, TheTicketShowsItsTotalLinesAndActionsWholeAtEverySize)
         EXPECT_TRUE(panel->rect().contains(shown));
         for (const char *beside : {"clearTicketButton", "chargeButton", "moreOptionsButton"}) {
             const QWidget *button = driver->tryFind(QString::fromLatin1(beside));
-            if (button && button->isVisible())
+            if (button && button->isVisible()) {
                 EXPECT_FALSE(rectIn(button, panel).intersects(shown)) << beside;
+            }
         }
         const auto *title = driver->find<QLabel>(u"lineTitle0"_s);
         const auto *subtitle = driver->find<QLabel>(u"lineSubtitle0"_s);
@@ -534,12 +535,13 @@ TEST_F(SaleScreenTest, ACodeScannedBeforeTheCatalogShowsWaitsForIt)
         EXPECT_TRUE(waitUntil([&] { return cart->lineCount() == c.lines; }));
         TestSupport::settle();
         EXPECT_EQ(cart->lineCount(), c.lines);
-        if (c.lines == 1)
+        if (c.lines == 1) {
             EXPECT_EQ(cart->line(0).description, u"Agua 1 L"_s);
-        if (c.fresh == Fresh::Fails)
+        }
+        if (c.fresh == Fresh::Fails) {
             EXPECT_TRUE(noticeShown().startsWith(u"No se pudo cargar el catálogo"_s))
                 << noticeShown().toStdString();
-        else
+        } else
             EXPECT_FALSE(noticeShown().startsWith(u"No se encontró"_s));
         if (c.keptCopy)
             fresh.complete(rows); // the backend's read ends too

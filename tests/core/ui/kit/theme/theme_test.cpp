@@ -87,9 +87,10 @@ TEST(Theme, CheckBoxesStandOutInBothSchemes)
                     const QColor fill = image.pixelColor(indicator.left() + 2, indicator.top() + 2);
                     EXPECT_GE(TestSupport::strongestContrast(image, indicator, fill), 3.0);
                 }
-                if (checked && radio) // the dot in the middle of the ring
+                if (checked && radio) { // the dot in the middle of the ring
                     EXPECT_GE(TestSupport::contrast(image.pixelColor(indicator.center()), page),
                               3.0);
+                }
             }
         }
     }
