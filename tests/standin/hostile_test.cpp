@@ -340,7 +340,7 @@ TEST_F(HostileTest, WriteWithAFilterOnAnEmbeddedResourceIsRefused)
     const std::string before = db().scalar(names);
     const QString filter = QStringLiteral(
         "/rest/v1/productos?select=id,inventario(existencia)&inventario=not.is.null");
-    for (const QByteArray method : {QByteArray("PATCH"), QByteArray("DELETE")}) {
+    for (const QByteArray &method : {QByteArray("PATCH"), QByteArray("DELETE")}) {
         SCOPED_TRACE(method.toStdString());
         const Reply r = http().send(
             method, filter, method == "PATCH" ? R"({"nombre":"Cambiado"})" : QByteArray(), admin());

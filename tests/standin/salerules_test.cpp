@@ -103,8 +103,8 @@ TEST_F(SaleRules, ACashiersDiscountsAndFixedPriceChangesAreRefusedOnline)
         Json lines;
         Json extra;
         const char *origin;
-        const char *refusal; // nullptr: stored
-        const char *flag;    // an observation the stored sale carries
+        const char *refusal = nullptr; // nullptr: stored
+        const char *flag = nullptr;    // an observation the stored sale carries
     };
     const Case cases[] = {
         {"full line discount", true, {coffee({{"descuento", 95.5}})}, {}, "online", noDiscount},
