@@ -98,7 +98,8 @@ void ExpenseTabsFirstTabPainted(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        Business::Ui::BusinessExpensesTabs tabs(*world.backend, world.clock, world.session);
+        Business::Ui::BusinessExpensesTabs tabs(
+            Business::ExpenseBackend(*world.backend, *world.session), world.clock);
         tabs.resize(1400, 900);
         tabs.show();
         TestSupport::waitUntil([&] { return tabs.supplies()->list().rowCount() == kRows; });
@@ -115,7 +116,8 @@ BENCHMARK(ExpenseTabsFirstTabPainted)
 void ExpenseTabsSwitch(benchmark::State &state)
 {
     Tabs world;
-    Business::Ui::BusinessExpensesTabs tabs(*world.backend, world.clock, world.session);
+    Business::Ui::BusinessExpensesTabs tabs(
+        Business::ExpenseBackend(*world.backend, *world.session), world.clock);
     tabs.resize(1400, 900);
     tabs.show();
     for (int i : {1, 2, 0}) {

@@ -251,7 +251,8 @@ void BM_LoadedReportToPaintedTab(benchmark::State &state)
         QStringLiteral("c0000000-0000-4000-8000-0000000000b1"), std::nullopt);
     Business::Ui::ReportsScreenServices services;
     services.today = [] { return QDate(2026, 3, 2); };
-    Business::Ui::ReportsScreen screen(*backend, session, services);
+    Business::Ui::ReportsScreen screen(Business::Reports::ReportsBackend(*backend), session,
+                                       services);
     screen.resize(1400, 900);
     screen.show();
     TestSupport::waitUntil([&] { return screen.loaded(); }, std::chrono::seconds(30));

@@ -34,15 +34,15 @@ struct GatewayOptions
     QString conninfo;   // libpq connection string of the database
     QString dataFolder; // settings (jwt_secret, anon_key), mail, stored objects
     int workers = 8;    // database connections serving requests
-    HttpLimits http;    // sizes, time-outs and connection caps of the HTTP server
+    HttpLimits http{};  // sizes, time-outs and connection caps of the HTTP server
 };
 
 // A test hook: what to do to requests whose path starts with a prefix.
 struct Fault
 {
-    int latencyMs = 0;         // added before anything else happens
-    std::optional<int> status; // answer this instead of serving the request
-    QByteArray body;
+    int latencyMs = 0;           // added before anything else happens
+    std::optional<int> status{}; // answer this instead of serving the request
+    QByteArray body{};
     QByteArray contentType = "application/json";
     bool dropConnection = false; // close the connection without an answer
 };

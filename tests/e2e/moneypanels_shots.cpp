@@ -20,8 +20,9 @@ class MoneyPanelShots : public AccountsApp, public ::testing::WithParamInterface
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR"))
+        if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR")) {
             GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+        }
         Core::Ui::setColorSchemeOverride(GetParam());
         wireContext = [](Core::Ui::AppContext &app) { App::wireModules(app); };
         AccountsApp::SetUp();

@@ -10,8 +10,9 @@ namespace {
 // VENDALIA_SHOTS_DIR is set.
 TEST_F(PinLockFlow, WhenAskedSavesTheLockLooks)
 {
-    if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR"))
+    if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR")) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     auto *banner = new QLabel(u"  Hay una versión nueva de Vendalia POS."_s);
     banner->setFixedHeight(36);
     banner->setStyleSheet(u"background: #ffe08a;"_s);

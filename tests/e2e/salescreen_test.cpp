@@ -33,8 +33,9 @@ protected:
         driver->click(u"businessRow0"_s);
         EXPECT_TRUE(waitForWidget(u"saleScreen"_s));
         auto *screen = qobject_cast<Sale::SaleScreen *>(driver->tryFind(u"saleScreen"_s));
-        if (screen)
+        if (screen) {
             EXPECT_TRUE(waitUntil([screen] { return screen->catalog()->size() > 0; }, 15s));
+        }
         return screen;
     }
 };

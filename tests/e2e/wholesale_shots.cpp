@@ -15,8 +15,9 @@ using WholeProgramShots = WholeSaleApp;
 // wired program shows them, when VENDALIA_SHOTS_DIR is set.
 TEST_F(WholeProgramShots, WhenAskedSavesEveryTab)
 {
-    if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR"))
+    if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR")) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     host->resize(1400, 900);
     ASSERT_NO_FATAL_FAILURE(signInToBusinesses());
     TestSupport::spin(300ms);

@@ -3,6 +3,8 @@
 #include "entry/wiring.h"
 
 #include "business/ui/expenses/businessexpensestabs.h"
+#include "business/ui/team/teammemberspanel.h"
+#include "business/ui/team/usersandpermissionsscreen.h"
 #include "core/ui/accounts/accountscontext.h"
 #include "core/ui/app/appcontext.h"
 #include "core/ui/kit/icons/icons.h"
@@ -12,6 +14,8 @@
 #include "sessionfakes.h"
 #include "shellfixture.h"
 #include "uitest.h"
+
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 using SessionTests::businessRow;
@@ -136,7 +140,8 @@ TEST_F(ProgramTabs, TheSaleScreenSellsTheCartTheQuotationsTabFilled)
 }
 
 // The register tab holds the business expenses for the master account and a manager only, and the
-// businesses screen gets its "Usuarios y permisos" page from the business module.
+// businesses screen gets its "Usuarios y permisos" page from the business module, with one card
+// per owned business in the order given, each under its business's name.
 TEST_F(ProgramTabs, TheRegisterTabHoldsTheExpensesForManagers)
 {
     for (const char *role : {"admin", "gerente", "cajero"}) {
@@ -151,9 +156,15 @@ TEST_F(ProgramTabs, TheRegisterTabHoldsTheExpensesForManagers)
     const Core::Ui::AccountsContext *lent = world.context().lent.find<Core::Ui::AccountsContext>();
     ASSERT_NE(lent, nullptr);
     ASSERT_TRUE(lent->usersAndPermissions);
-    std::unique_ptr<QWidget> users(
-        lent->usersAndPermissions(Core::Json::parse(R"([{"tenant_id":"t1","nombre":"Tienda"}])")));
+    std::unique_ptr<QWidget> users(lent->usersAndPermissions(Core::Json::parse(
+        R"([{"tenant_id":"t1","nombre":"Tienda"},{"tenant_id":"t2","nombre":"Barbería"}])")));
     EXPECT_EQ(users->objectName(), u"usersAndPermissionsScreen"_s);
+    auto *screen = qobject_cast<Business::Ui::UsersAndPermissionsScreen *>(users.get());
+    ASSERT_NE(screen, nullptr);
+    QStringList titles;
+    for (const Business::Ui::TeamMembersPanel *panel : screen->panels())
+        titles << panel->findChild<QLabel *>(u"teamTitle"_s)->text();
+    EXPECT_EQ(titles, (QStringList{u"Tienda"_s, u"Barbería"_s}));
 }
 
 } // namespace

@@ -106,8 +106,9 @@ TEST_F(AuthTest, PasswordChangeRefusesSameAndWeakPasswords)
                         QByteArray::fromStdString(Json{{"password", c.password}}.dump()), token,
                         {{"X-Supabase-Api-Version", "2024-01-01"}});
         EXPECT_EQ(r.status, c.status) << r.body.toStdString();
-        if (*c.code)
+        if (*c.code) {
             EXPECT_EQ(r.json()["code"], c.code);
+        }
     }
     EXPECT_EQ(signIn("nuevo@prueba.test", "Segunda456").status, 200);
     const Reply again = http().post(QStringLiteral("/auth/v1/signup"),

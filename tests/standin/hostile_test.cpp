@@ -189,9 +189,10 @@ TEST_F(HostileTest, NestedQueryTreesAreBoundedAndDoNotStallOthers)
         SCOPED_TRACE(c.what);
         const RawResponse r = exchange(head("GET", c.target, token));
         EXPECT_EQ(r.status, c.status) << r.body.left(300).toStdString();
-        if (c.status == 400)
+        if (c.status == 400) {
             EXPECT_EQ(Json::parse(r.body.toStdString(), nullptr, false).value("code", ""),
                       "PGRST100");
+        }
     }
     const QByteArray attack = head("GET", "/rest/v1/fx_textos?or=" + orTree(8000), token);
     expectServedDuring(24, [&](int) {
@@ -339,7 +340,7 @@ TEST_F(HostileTest, WriteWithAFilterOnAnEmbeddedResourceIsRefused)
     const std::string before = db().scalar(names);
     const QString filter = QStringLiteral(
         "/rest/v1/productos?select=id,inventario(existencia)&inventario=not.is.null");
-    for (const QByteArray method : {QByteArray("PATCH"), QByteArray("DELETE")}) {
+    for (const QByteArray &method : {QByteArray("PATCH"), QByteArray("DELETE")}) {
         SCOPED_TRACE(method.toStdString());
         const Reply r = http().send(
             method, filter, method == "PATCH" ? R"({"nombre":"Cambiado"})" : QByteArray(), admin());

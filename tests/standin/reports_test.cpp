@@ -249,8 +249,11 @@ TEST_F(Reports, TheSalesReportOfAMonthMatchesTheStoredSales)
 
         std::string top;
         for (const Json &item : doc["top"])
-            if (item["cantidad"].is_number_float())
-                EXPECT_NE(item["cantidad"].get<double>(), std::trunc(item["cantidad"].get<double>())) << item.dump();
+            if (item["cantidad"].is_number_float()) {
+                EXPECT_NE(item["cantidad"].get<double>(),
+                          std::trunc(item["cantidad"].get<double>()))
+                    << item.dump();
+            }
         for (const Json &item : doc["top"])
             top += item["descripcion"].get<std::string>() + " " +
                    QString::number(item["cantidad"].get<double>()).toStdString() + " " +

@@ -103,8 +103,8 @@ TEST_F(SaleRules, ACashiersDiscountsAndFixedPriceChangesAreRefusedOnline)
         Json lines;
         Json extra;
         const char *origin;
-        const char *refusal; // nullptr: stored
-        const char *flag;    // an observation the stored sale carries
+        const char *refusal = nullptr; // nullptr: stored
+        const char *flag = nullptr;    // an observation the stored sale carries
     };
     const Case cases[] = {
         {"full line discount", true, {coffee({{"descuento", 95.5}})}, {}, "online", noDiscount},
@@ -183,9 +183,9 @@ TEST_F(SaleRules, ACashiersDiscountsAndFixedPriceChangesAreRefusedOnline)
         EXPECT_EQ(r.status, 200) << r.body.toStdString();
         const std::string flags =
             db().scalar("SELECT observaciones FROM public.ventas WHERE id = '" + id + "'");
-        if (c.flag)
+        if (c.flag) {
             EXPECT_NE(flags.find(c.flag), std::string::npos) << flags;
-        else
+        } else
             EXPECT_EQ(flags, "{}");
     }
 }
@@ -275,7 +275,7 @@ TEST_F(SaleRules, ACreditSaleAlreadyPaidOnAccountIsNotCancelled)
                  {{"cliente_id", Customer}, {"pagos", {{{"metodo", "credito"}, {"monto", 100}}}}})
                 .status,
             200);
-        if (c.paidOnAccount > 0)
+        if (c.paidOnAccount > 0) {
             ASSERT_EQ(call("abonar_cliente",
                            {{"p_cliente_id", Customer},
                             {"p_monto", c.paidOnAccount},
@@ -284,6 +284,7 @@ TEST_F(SaleRules, ACreditSaleAlreadyPaidOnAccountIsNotCancelled)
                               .status /
                           100,
                       2);
+        }
         const Reply r =
             call("cancelar_venta", {{"p_venta_id", id}, {"p_motivo", "Devolución"}}, admin());
         if (c.refused) {

@@ -25,8 +25,8 @@ namespace TestSupport {
 struct ScriptedReply
 {
     int status = 200;
-    std::vector<std::pair<QByteArray, QByteArray>> headers;
-    QByteArray body;
+    std::vector<std::pair<QByteArray, QByteArray>> headers{};
+    QByteArray body{};
     std::chrono::milliseconds delay{0};
     bool closeWithoutReply = false;
     // When set, sent as Content-Length instead of the body's size (then the connection closes after

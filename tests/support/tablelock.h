@@ -41,8 +41,9 @@ private:
     {
         PGresult *result = PQexec(m_connection.get(), sql.c_str());
         const bool ran = PQresultStatus(result) == PGRES_COMMAND_OK;
-        if (!ran)
+        if (!ran) {
             ADD_FAILURE() << sql << ": " << PQerrorMessage(m_connection.get());
+        }
         PQclear(result);
         return ran;
     }

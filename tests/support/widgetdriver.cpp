@@ -131,8 +131,9 @@ QString WidgetDriver::text(const QString &name) const
         return edit->text();
     if (auto *combo = qobject_cast<QComboBox *>(w))
         return combo->currentText();
-    if (w)
+    if (w) {
         ADD_FAILURE() << "\"" << name.toStdString() << "\" shows no text";
+    }
     return {};
 }
 

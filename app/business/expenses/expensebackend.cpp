@@ -2,6 +2,8 @@
 
 #include "business/wire.h"
 #include "core/backend/backend.h"
+#include "core/json/row.h"
+#include "core/session/businesssession.h"
 #include "core/store/localstore.h"
 #include "core/store/photostore.h"
 
@@ -25,6 +27,13 @@ QString w(const char *name)
 ExpenseBackend::ExpenseBackend(Backend::BackendClient &backend, QString tenantId,
                                QString businessType)
     : m_backend(backend), m_tenantId(std::move(tenantId)), m_businessType(std::move(businessType))
+{
+}
+
+ExpenseBackend::ExpenseBackend(Backend::BackendClient &backend,
+                               const Core::BusinessSession &session)
+    : ExpenseBackend(backend, Core::tenantId(session),
+                     Core::text(session.businessRow(), "giro_negocio"))
 {
 }
 

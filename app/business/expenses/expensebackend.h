@@ -15,8 +15,9 @@ namespace Backend {
 class BackendClient;
 }
 namespace Core {
+class BusinessSession;
 class LocalStore;
-}
+} // namespace Core
 
 namespace Business {
 
@@ -47,6 +48,8 @@ class ExpenseBackend
 {
 public:
     ExpenseBackend(Backend::BackendClient &backend, QString tenantId, QString businessType);
+    // The lists of the session's business, whose type (`giro_negocio`) the local articles follow.
+    ExpenseBackend(Backend::BackendClient &backend, const Core::BusinessSession &session);
 
     // The current version of each monthly expense, by concept.
     QCoro::Task<ExpenseList> loadMonthly();

@@ -20,8 +20,8 @@ public:
         enum class Kind { Heading, Line, Space, Table };
         Kind kind = Kind::Line;
         QString text; // the heading, the line, or the table's title
-        QStringList columns;
-        QList<QStringList> rows;
+        QStringList columns{};
+        QList<QStringList> rows{};
         qreal space = 0;
         bool operator==(const Block &) const = default;
     };

@@ -7,6 +7,7 @@
 #include "business/ui/reports/reportsscreen.h"
 #include "business/ui/settings/businesssettingsscreen.h"
 #include "business/ui/team/usersandpermissionsscreen.h"
+#include "business/wire.h"
 #include "core/ui/accounts/accountscontext.h"
 #include "core/ui/accounts/registerpicker.h"
 #include "core/ui/app/appcontext.h"
@@ -41,11 +42,16 @@ void registerBusinessModule(Core::Ui::AppContext &app)
     const Core::Clock *clock = &app.clock;
     app.lent.obtain<Sale::Ui::ShiftServices>().businessExpenses =
         [backend, clock](const Core::SharedBusinessSession &session) -> QWidget * {
-        return new BusinessExpensesTabs(*backend, *clock, session);
+        return new BusinessExpensesTabs(ExpenseBackend(*backend, *session), *clock);
     };
     app.lent.obtain<Core::Ui::AccountsContext>().usersAndPermissions =
         [backend](const Core::Json &owned) -> QWidget * {
-        return new UsersAndPermissionsScreen(*backend, owned);
+        std::vector<OwnedBusinessTeam> teams;
+        if (owned.is_array())
+            for (const Core::Json &business : owned)
+                teams.push_back({Core::text(business, Wire::nombre),
+                                 TeamBackend(*backend, Core::text(business, Wire::tenant_id))});
+        return new UsersAndPermissionsScreen(std::move(teams));
     };
 
     // The money panels at the top of the businesses screen's list.

@@ -84,8 +84,9 @@ TEST(MoneyPanelsStandIn, OnlyTheBusinessesTheUserRunsThemselves)
         EXPECT_EQ(balance[0]["nombre"], "Abarrotes Demo");
         EXPECT_EQ(balance[0]["ingresos"], 300);
         EXPECT_EQ(balance[0]["egresos"], 40);
-        if (c.included)
+        if (c.included) {
             EXPECT_EQ(balance[1]["ingresos"], 110);
+        }
 
         const Json months = runTask(panels.loadMonthlyNet(thisYear(), std::nullopt));
         ASSERT_EQ(months.size(), 12u);
@@ -129,8 +130,9 @@ TEST(MoneyPanelsStandIn, MonthsOfAYearAddUpAndTheFutureIsZero)
     const Json now = runTask(panels.loadMonthlyNet(thisYear(), std::nullopt));
     EXPECT_EQ(now[size_t(thisMonth() - 1)]["ingresos"], 60.5);
     EXPECT_EQ(now[size_t(thisMonth() - 1)]["neto"], -1139.5);
-    if (thisMonth() < 12)
+    if (thisMonth() < 12) {
         EXPECT_EQ(now[size_t(thisMonth())]["egresos"], 0);
+    }
 
     // A call without a year is refused as a business rule, not answered with empty months.
     const QString refusal = failureCode([&] {

@@ -62,7 +62,8 @@ protected:
 TEST_P(BusinessShots, ExpenseTabs)
 {
     signInAs("admin");
-    auto *tabs = new Business::Ui::BusinessExpensesTabs(*backend, clock, session);
+    auto *tabs =
+        new Business::Ui::BusinessExpensesTabs(Business::ExpenseBackend(*backend, *session), clock);
     navigator()->setHome(tabs);
     const QStringList names{u"expenses-supplies"_s, u"expenses-monthly"_s, u"expenses-daily"_s};
     for (int i = 0; i < 3; ++i) {
@@ -71,7 +72,8 @@ TEST_P(BusinessShots, ExpenseTabs)
     }
     fill();
     tabs->deleteLater();
-    tabs = new Business::Ui::BusinessExpensesTabs(*backend, clock, session);
+    tabs =
+        new Business::Ui::BusinessExpensesTabs(Business::ExpenseBackend(*backend, *session), clock);
     navigator()->setHome(tabs);
     for (int i = 0; i < 3; ++i) {
         tabs->tabs()->setCurrentIndex(i);

@@ -16,8 +16,9 @@ class SchemeShots : public TestSupport::StandInUiTest, public ::testing::WithPar
 protected:
     void SetUp() override
     {
-        if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+        if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR")) {
             GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+        }
         Core::Ui::setColorSchemeOverride(GetParam());
         StandInUiTest::SetUp();
     }

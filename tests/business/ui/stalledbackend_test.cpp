@@ -18,7 +18,8 @@ TEST_F(StalledBackendTest, TheReportEndsAtTheLimitWithItsFigures)
     answerThenStall("inventario", "[]");
     Business::Ui::ReportsScreenServices services;
     services.today = [] { return QDate(2026, 3, 2); };
-    auto *screen = new Business::Ui::ReportsScreen(*backend, session(), services);
+    auto *screen = new Business::Ui::ReportsScreen(Business::Reports::ReportsBackend(*backend),
+                                                   session(), services);
     frame.navigator()->setHome(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
 

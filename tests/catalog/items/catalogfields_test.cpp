@@ -90,9 +90,9 @@ TEST(CatalogFieldText, StoredValues)
         const QString label = QString::fromUtf8(c.label);
         const auto value = Catalog::catalogFieldValue({{label, QString::fromUtf8(c.text)}},
                                                       fieldOf(section, label));
-        if (c.value)
+        if (c.value) {
             EXPECT_EQ(value, std::optional(Core::Json::parse(c.value)));
-        else
+        } else
             EXPECT_FALSE(value);
     }
 }

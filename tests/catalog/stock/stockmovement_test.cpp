@@ -57,9 +57,9 @@ TEST(StockMovementParams, FromTheForm)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto params = Catalog::stockMovementParams(c.kind, u"p"_s, u"s"_s, c.form);
-        if (c.params)
+        if (c.params) {
             EXPECT_EQ(params, std::optional(Core::Json::parse(c.params)));
-        else
+        } else
             EXPECT_FALSE(params);
     }
 }

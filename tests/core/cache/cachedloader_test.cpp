@@ -154,9 +154,9 @@ TEST(LoadWithCache, ASlowLoaderGivesTheKeptCopyAndItsLateRowsAreDropped)
         auto loading = Core::loadWithCache(s.store, u"clientes:t1"_s, slow, 30ms, clock);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return clock.pendingTimers() == 2; }));
         clock.advance(30ms);
-        if (kept)
+        if (kept) {
             EXPECT_EQ(runTask(std::move(loading)).dump(), R"([{"id":"kept"}])");
-        else
+        } else
             EXPECT_THROW(runTask(std::move(loading)), Core::TimeoutError);
         EXPECT_FALSE(finished);
 

@@ -589,9 +589,9 @@ TEST(CatalogCache, TheCopyInMemoryGivesWayToTheStore)
             EXPECT_TRUE(TestSupport::waitUntil([&] { return decoded.isDetached(); }, 2s));
             break;
         }
-        if (expected.empty())
+        if (expected.empty()) {
             EXPECT_THROW(f.sync(), Core::NetworkError);
-        else
+        } else
             EXPECT_EQ(CatalogFixture::names(f.sync()), expected);
 
         f.catalog.offline = false; // and a delta applies to what the store holds

@@ -295,8 +295,9 @@ TEST(QuotationState, StatusExpiryAndReadOnly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QuotationForm form = c.form.value_or(validForm());
-        if (c.status)
+        if (c.status) {
             EXPECT_EQ(quotationStatus(*form.storedRow, kNow), QString::fromUtf8(c.status));
+        }
         EXPECT_EQ(isQuotationExpired(form, kNow), c.expired);
         EXPECT_EQ(isQuotationCharged(form), c.charged);
         for (const char *role : {"admin", "gerente", "cajero", "proveedor_servicio"}) {

@@ -37,8 +37,9 @@ Sale::ReceiptDocument sampleReceipt(const char *settings)
 // at.
 TEST(Screenshots, WhenAskedSavesTheReceipts)
 {
-    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR")) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     const QString dir = TestSupport::shotsFolder();
     for (const auto &[name, settings] :
          {std::pair{"receipt-58.pdf",

@@ -12,16 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace Business::Ui {
 
-BusinessExpensesTabs::BusinessExpensesTabs(Backend::BackendClient &backend,
-                                           const Core::Clock &clock,
-                                           const Core::SharedBusinessSession &session,
+BusinessExpensesTabs::BusinessExpensesTabs(ExpenseBackend expenses, const Core::Clock &clock,
                                            QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"businessExpensesTabs"_s);
-    const QString tenant = Core::tenantId(*session);
-    const QString type = Core::text(session->businessRow(), "giro_negocio");
-    auto expenses = [&] { return ExpenseBackend(backend, tenant, type); };
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_tabs = new QTabWidget(this);
@@ -29,9 +24,9 @@ BusinessExpensesTabs::BusinessExpensesTabs(Backend::BackendClient &backend,
     m_tabs->setDocumentMode(true);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->tabBar()->setExpanding(false);
-    m_supplies = new SupplyPurchasesScreen(expenses(), clock);
-    m_monthly = new MonthlyExpensesScreen(expenses());
-    m_daily = new DailyExpensesScreen(expenses(), clock);
+    m_supplies = new SupplyPurchasesScreen(expenses, clock);
+    m_monthly = new MonthlyExpensesScreen(expenses);
+    m_daily = new DailyExpensesScreen(expenses, clock);
     m_tabs->addTab(m_supplies, u"Compra de insumos"_s);
     m_tabs->addTab(m_monthly, u"Gastos mensuales"_s);
     m_tabs->addTab(m_daily, u"Gastos del día"_s);

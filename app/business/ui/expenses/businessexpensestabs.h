@@ -1,14 +1,11 @@
 #pragma once
 
-#include "core/session/businesssession.h"
+#include "business/expenses/expensebackend.h"
 
 #include <QWidget>
 
 class QTabWidget;
 
-namespace Backend {
-class BackendClient;
-}
 namespace Core {
 class Clock;
 }
@@ -26,8 +23,8 @@ class BusinessExpensesTabs final : public QWidget
 {
     Q_OBJECT
 public:
-    BusinessExpensesTabs(Backend::BackendClient &backend, const Core::Clock &clock,
-                         const Core::SharedBusinessSession &session, QWidget *parent = nullptr);
+    BusinessExpensesTabs(ExpenseBackend expenses, const Core::Clock &clock,
+                         QWidget *parent = nullptr);
 
     QTabWidget *tabs() const { return m_tabs; }
     SupplyPurchasesScreen *supplies() const { return m_supplies; }

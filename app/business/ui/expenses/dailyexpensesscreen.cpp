@@ -33,9 +33,9 @@ DailyExpensesScreen::DailyExpensesScreen(ExpenseBackend expenses, const Core::Cl
     setObjectName(u"dailyExpensesScreen"_s);
 }
 
-QCoro::Task<ExpenseList> DailyExpensesScreen::read()
+QCoro::Task<ExpenseList> DailyExpensesScreen::read(ExpenseBackend &expenses)
 {
-    return m_expenses.loadDaily();
+    return expenses.loadDaily();
 }
 
 QString DailyExpensesScreen::headerText() const
@@ -47,10 +47,11 @@ QString DailyExpensesScreen::headerText() const
 QCoro::Task<> DailyExpensesScreen::addDailyExpense()
 {
     const Core::Ui::FlowRun flow = m_actions.start();
+    ExpenseBackend expenses = m_expenses;
     Core::Ui::FormOptions options;
     options.numericFields = {kAmount};
     options.withPhoto = true;
-    options.store = &m_expenses.store();
+    options.store = &expenses.store();
     auto asking = Core::Ui::showFormDialog(
         this, u"Gasto del día"_s,
         {{kName, std::nullopt}, {kAmount, std::nullopt}, {kNotes, std::nullopt}},
@@ -61,11 +62,11 @@ QCoro::Task<> DailyExpensesScreen::addDailyExpense()
     const std::optional<QString> photo = photoFromForm(*result);
     const std::optional<ExpenseEntry> entry = validateExpenseForm(*result, kName, kAmount);
     if (!entry) {
-        discardChosenPhoto(photo, std::nullopt, &m_expenses.store());
+        discardChosenPhoto(photo, std::nullopt, &expenses.store());
         flow.notice(expenseFormNotice(kName));
         co_return;
     }
-    auto saving = runThenReload(m_expenses.addDaily(*entry, result->value(kNotes), photo),
+    auto saving = runThenReload(expenses.addDaily(*entry, result->value(kNotes), photo),
                                 u"Gasto registrado en Egresos"_s);
     co_await saving;
 }

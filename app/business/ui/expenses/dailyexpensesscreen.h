@@ -21,7 +21,7 @@ public:
     QCoro::Task<> deleteDailyExpense(Core::Json row);
 
 protected:
-    QCoro::Task<ExpenseList> read() override;
+    QCoro::Task<ExpenseList> read(ExpenseBackend &expenses) override;
     QString headerText() const override;
     void edit(const Core::Json &) override {}
     void removeRow(const Core::Json &row) override { deleteDailyExpense(row); }

@@ -88,10 +88,11 @@ void ExpenseListScreen::redraw()
 QCoro::Task<> ExpenseListScreen::load()
 {
     const Core::Ui::FlowRun flow = m_loading.start();
+    ExpenseBackend expenses = m_expenses;
     std::optional<ExpenseList> loaded;
     std::optional<QString> failure;
     try {
-        auto reading = read();
+        auto reading = read(expenses);
         loaded = co_await reading;
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
@@ -127,11 +128,12 @@ ExpenseListScreen::removeAfterAsking(QString question, Core::Json row,
                                      QCoro::Task<> (ExpenseBackend::*remove)(Core::Json))
 {
     const Core::Ui::FlowRun flow = m_actions.start();
+    ExpenseBackend expenses = m_expenses;
     auto asking = Core::Ui::confirm(this, std::move(question));
     const bool yes = co_await asking;
     if (!yes || !flow.shown())
         co_return;
-    auto removing = runThenReload((m_expenses.*remove)(std::move(row)));
+    auto removing = runThenReload((expenses.*remove)(std::move(row)));
     co_await removing;
 }
 

@@ -36,7 +36,8 @@ protected:
                       QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    virtual QCoro::Task<ExpenseList> read() = 0;
+    // Starts the list's read on `expenses`, the copy of the logic object the load keeps.
+    virtual QCoro::Task<ExpenseList> read(ExpenseBackend &expenses) = 0;
     virtual QString headerText() const = 0;
     virtual void edit(const Core::Json &row) = 0;
     virtual void removeRow(const Core::Json &row) = 0;

@@ -29,9 +29,9 @@ MonthlyExpensesScreen::MonthlyExpensesScreen(ExpenseBackend expenses, QWidget *p
     setObjectName(u"monthlyExpensesScreen"_s);
 }
 
-QCoro::Task<ExpenseList> MonthlyExpensesScreen::read()
+QCoro::Task<ExpenseList> MonthlyExpensesScreen::read(ExpenseBackend &expenses)
 {
-    return m_expenses.loadMonthly();
+    return expenses.loadMonthly();
 }
 
 QString MonthlyExpensesScreen::headerText() const
@@ -43,6 +43,7 @@ QString MonthlyExpensesScreen::headerText() const
 QCoro::Task<> MonthlyExpensesScreen::editMonthlyExpense(std::optional<Core::Json> row)
 {
     const Core::Ui::FlowRun flow = m_actions.start();
+    ExpenseBackend expenses = m_expenses;
     const std::optional<QString> current = row ? list().photoOf(*row) : std::nullopt;
     Core::Ui::FormOptions options;
     options.numericFields = {kAmount};
@@ -50,7 +51,7 @@ QCoro::Task<> MonthlyExpensesScreen::editMonthlyExpense(std::optional<Core::Json
                                           u"Teléfono"_s, u"Sueldos"_s, u"Gas"_s});
     options.withPhoto = true;
     options.photo = current;
-    options.store = &m_expenses.store();
+    options.store = &expenses.store();
     Core::Ui::FormFields fields{
         {kConcept, row ? std::optional(Core::text(*row, Wire::concepto)) : std::nullopt},
         {kAmount,
@@ -61,7 +62,7 @@ QCoro::Task<> MonthlyExpensesScreen::editMonthlyExpense(std::optional<Core::Json
     const std::optional<Core::Ui::FormResult> result = co_await asking;
     if (!result || !flow.alive())
         co_return;
-    Core::LocalStore *store = &m_expenses.store();
+    Core::LocalStore *store = &expenses.store();
     const std::optional<QString> chosen = photoFromForm(*result);
     const std::optional<ExpenseEntry> entry = validateExpenseForm(*result, kConcept, kAmount);
     if (!entry) {
@@ -69,7 +70,7 @@ QCoro::Task<> MonthlyExpensesScreen::editMonthlyExpense(std::optional<Core::Json
         flow.notice(expenseFormNotice(kConcept));
         co_return;
     }
-    auto saving = runThenReload(m_expenses.saveMonthly(*entry, chosen, current, row),
+    auto saving = runThenReload(expenses.saveMonthly(*entry, chosen, current, row),
                                 row ? u"Gasto mensual actualizado"_s
                                     : u"Gasto mensual agregado; se suma a Egresos cada mes"_s);
     co_await saving;

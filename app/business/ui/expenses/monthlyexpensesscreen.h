@@ -18,7 +18,7 @@ public:
     QCoro::Task<> removeMonthlyExpense(Core::Json row);
 
 protected:
-    QCoro::Task<ExpenseList> read() override;
+    QCoro::Task<ExpenseList> read(ExpenseBackend &expenses) override;
     QString headerText() const override;
     void edit(const Core::Json &row) override { editMonthlyExpense(row); }
     void removeRow(const Core::Json &row) override { removeMonthlyExpense(row); }

@@ -16,7 +16,7 @@ namespace Business::Ui {
 
 namespace {
 
-QCoro::Task<> recordPurchase(ExpenseBackend &expenses, SupplyPurchase purchase,
+QCoro::Task<> recordPurchase(ExpenseBackend expenses, SupplyPurchase purchase,
                              std::shared_ptr<bool> created)
 {
     auto adding = expenses.addSupply(std::move(purchase));
@@ -39,9 +39,9 @@ SupplyPurchasesScreen::SupplyPurchasesScreen(ExpenseBackend expenses, const Core
     setObjectName(u"supplyPurchasesScreen"_s);
 }
 
-QCoro::Task<ExpenseList> SupplyPurchasesScreen::read()
+QCoro::Task<ExpenseList> SupplyPurchasesScreen::read(ExpenseBackend &expenses)
 {
-    return m_expenses.loadSupplies();
+    return expenses.loadSupplies();
 }
 
 QString SupplyPurchasesScreen::headerText() const
@@ -54,7 +54,8 @@ QString SupplyPurchasesScreen::headerText() const
 QCoro::Task<> SupplyPurchasesScreen::addSupplyPurchase()
 {
     const Core::Ui::FlowRun flow = m_actions.start();
-    Core::LocalStore *store = &m_expenses.store();
+    ExpenseBackend expenses = m_expenses;
+    Core::LocalStore *store = &expenses.store();
     auto values = std::make_shared<SupplyPurchaseValues>();
     auto asking = SupplyPurchaseDialog::open(this, values, store);
     const std::optional<bool> saved = co_await asking;
@@ -74,7 +75,7 @@ QCoro::Task<> SupplyPurchasesScreen::addSupplyPurchase()
                         purchase.what, values->notes,        purchase.amount / std::max(pieces, 1)};
     auto created = std::make_shared<bool>(true);
     auto saving =
-        Core::Ui::runWithFeedback(this, recordPurchase(m_expenses, std::move(purchase), created));
+        Core::Ui::runWithFeedback(this, recordPurchase(expenses, std::move(purchase), created));
     const bool ok = co_await saving;
     if (!flow.alive())
         co_return;

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -133,9 +134,9 @@ QWidget *card(const QString &title, const QString &value, const QString &note,
 
 } // namespace
 
-ReportsScreen::ReportsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+ReportsScreen::ReportsScreen(Reports::ReportsBackend reports, Core::SharedBusinessSession session,
                              ReportsScreenServices services, QWidget *parent)
-    : Core::Ui::Page(parent), m_backend(backend), m_session(std::move(session)),
+    : Core::Ui::Page(parent), m_reports(reports), m_session(std::move(session)),
       m_services(std::move(services))
 {
     setObjectName(u"reportsScreen"_s);
@@ -197,7 +198,7 @@ ReportsScreen::ReportsScreen(Backend::BackendClient &backend, Core::SharedBusine
     m_periodLabel->setObjectName(u"reportPeriodLabel"_s);
     outer->addWidget(m_periodLabel);
 
-    auto *scroll = new QScrollArea(body);
+    auto *scroll = m_scroll = new QScrollArea(body);
     scroll->setObjectName(u"reportScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -248,8 +249,9 @@ QCoro::Task<> ReportsScreen::loadReport()
     auto flow = m_loading.start(m_refreshButton);
     const int generation = m_generation.begin();
     const Reports::ReportPeriod period = m_period;
+    Reports::ReportsBackend reports = m_reports;
     try {
-        auto loading = m_backend.load(Core::tenantId(*m_session), m_session->branchId(), period);
+        auto loading = reports.load(Core::tenantId(*m_session), m_session->branchId(), period);
         Reports::ReportData report = co_await loading;
         if (!flow.alive())
             co_return;
@@ -280,13 +282,15 @@ QCoro::Task<> ReportsScreen::pickReportMonth()
     title->addWidget(Core::Ui::makeDialogTitle(u"Elige el mes"_s, content), 1);
     auto *back = new QToolButton(content);
     back->setObjectName(u"reportMonthBack"_s);
-    back->setIcon(Core::Ui::icon(Core::Ui::Icon::ChevronLeft, &Core::Ui::ColorScheme::onSurface, 20));
+    back->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::ChevronLeft, &Core::Ui::ColorScheme::onSurface, 20));
     back->setToolTip(u"Año anterior"_s);
     auto *year = new QLabel(content);
     year->setObjectName(u"reportMonthYear"_s);
     auto *forward = new QToolButton(content);
     forward->setObjectName(u"reportMonthForward"_s);
-    forward->setIcon(Core::Ui::icon(Core::Ui::Icon::ChevronRight, &Core::Ui::ColorScheme::onSurface, 20));
+    forward->setIcon(
+        Core::Ui::icon(Core::Ui::Icon::ChevronRight, &Core::Ui::ColorScheme::onSurface, 20));
     forward->setToolTip(u"Año siguiente"_s);
     title->addWidget(back);
     title->addWidget(year);
@@ -372,9 +376,10 @@ QCoro::Task<> ReportsScreen::pickReportRange()
 QCoro::Task<bool> ReportsScreen::countExport(QString kind)
 {
     auto flow = Core::Ui::ScreenFlow::watch(this);
+    Reports::ReportsBackend reports = m_reports;
     auto counting = Core::Ui::runWithFeedback(
-        this, m_backend.registerExport(Core::tenantId(*m_session), kind,
-                                       Reports::exportRowCount(m_report.sales)));
+        this, reports.registerExport(Core::tenantId(*m_session), kind,
+                                     Reports::exportRowCount(m_report.sales)));
     const bool counted = co_await counting;
     co_return counted &&flow.shown();
 }
@@ -444,9 +449,18 @@ QCoro::Task<> ReportsScreen::exportReport(QString kind)
     }
 }
 
+int ReportsScreen::contentWidth() const
+{
+    // The room the scrolling page shows, less its scroll bar: the page itself keeps the width its
+    // cards were given, so after the window narrowed it would still tell the old width.
+    if (!m_scroll)
+        return width();
+    return m_scroll->width() - m_scroll->verticalScrollBar()->sizeHint().width();
+}
+
 int ReportsScreen::cardColumns() const
 {
-    const int width = m_content ? m_content->width() : this->width();
+    const int width = contentWidth();
     return width >= 600 ? std::max(2, width / 240) : 2;
 }
 
@@ -465,8 +479,8 @@ void sizeCard(QWidget *card, int width, bool wide)
 void ReportsScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_loaded && (cardColumns() != m_shownColumns || (m_content->width() < 600) != m_narrow ||
-                     m_content->width() < 600))
+    if (m_loaded && (cardColumns() != m_shownColumns || (contentWidth() < 600) != m_narrow ||
+                     contentWidth() < 600))
         rebuild();
 }
 
@@ -556,9 +570,9 @@ void ReportsScreen::addSummaryCards(QVBoxLayout *layout)
     g->setSpacing(0);
     const int columns = cardColumns();
     m_shownColumns = columns;
-    m_narrow = m_content->width() < 600;
+    m_narrow = contentWidth() < 600;
     int i = 0;
-    const int width = m_content->width();
+    const int width = contentWidth();
     for (QWidget *c : cards) {
         sizeCard(c, width, false);
         g->addWidget(c, i / columns, i % columns, Qt::AlignTop | Qt::AlignLeft);
@@ -622,7 +636,6 @@ void ReportsScreen::addChart(QVBoxLayout *layout)
 void ReportsScreen::addLists(QVBoxLayout *layout)
 {
     const Json &sales = m_report.sales;
-    const Core::Ui::ColorScheme &scheme = Core::Ui::currentScheme();
     const Core::Ui::ColorRole iconColor = &Core::Ui::ColorScheme::onSurfaceVariant;
     layout->addWidget(sectionTitle(u"Por forma de pago"_s, m_content));
     if (sales.contains("por_metodo") && sales["por_metodo"].is_object())
@@ -725,7 +738,8 @@ Core::Ui::TabScreenFactory reportsTabScreen(Core::Ui::AppContext &app)
                 return notPrinted();
             return platform->printing().layoutAndPrint(screen, std::move(job));
         };
-        return new ReportsScreen(context->backend, session, std::move(services));
+        return new ReportsScreen(Reports::ReportsBackend(context->backend), session,
+                                 std::move(services));
     };
 }
 

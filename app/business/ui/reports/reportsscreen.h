@@ -22,6 +22,7 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace Business::Ui {
@@ -45,7 +46,7 @@ class ReportsScreen final : public Core::Ui::Page
 {
     Q_OBJECT
 public:
-    ReportsScreen(Backend::BackendClient &backend, Core::SharedBusinessSession session,
+    ReportsScreen(Reports::ReportsBackend reports, Core::SharedBusinessSession session,
                   ReportsScreenServices services, QWidget *parent = nullptr);
 
     QCoro::Task<> loadReport();
@@ -76,9 +77,10 @@ private:
     QCoro::Task<bool> countExport(QString kind);
     QCoro::Task<> saveFile(QByteArray bytes, QString fileName, QString typeLabel,
                            QString extension);
+    int contentWidth() const;
     int cardColumns() const;
 
-    Reports::ReportsBackend m_backend;
+    Reports::ReportsBackend m_reports;
     Core::SharedBusinessSession m_session;
     ReportsScreenServices m_services;
     Reports::ReportPeriod m_period;
@@ -95,6 +97,7 @@ private:
     QPushButton *m_excelButton = nullptr;
     QToolButton *m_refreshButton = nullptr;
     QLabel *m_periodLabel = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
     Core::Ui::ScreenFlow m_loading{this};

@@ -156,8 +156,9 @@ QCoro::Task<> TeamMembersPanel::loadTeamMembers()
     const Core::Ui::FlowRun flow = m_loading.start();
     std::optional<Core::Json> members;
     std::optional<QString> failure;
+    TeamBackend team = m_team;
     try {
-        auto reading = m_team.loadMembers();
+        auto reading = team.loadMembers();
         members = co_await reading;
     } catch (const std::exception &error) {
         failure = Core::translateBackendError(error);
@@ -189,27 +190,30 @@ QCoro::Task<> TeamMembersPanel::reloadAfter(QCoro::Task<> action,
 
 QCoro::Task<> TeamMembersPanel::changeMemberRole(Core::Json member, QString role)
 {
+    TeamBackend team = m_team;
     auto changing =
-        reloadAfter(m_team.changeRole(Core::text(member, Wire::usuario_id), role), std::nullopt);
+        reloadAfter(team.changeRole(Core::text(member, Wire::usuario_id), role), std::nullopt);
     co_await changing;
 }
 
 QCoro::Task<> TeamMembersPanel::removeTeamMember(Core::Json member)
 {
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    TeamBackend team = m_team;
     auto asking = Core::Ui::confirm(this, u"¿Quitar a "_s + Core::text(member, Wire::email) +
                                               u" del negocio?"_s);
     const bool yes = co_await asking;
     if (!yes || !flow.shown())
         co_return;
     auto removing =
-        reloadAfter(m_team.removeMember(Core::text(member, Wire::usuario_id)), std::nullopt);
+        reloadAfter(team.removeMember(Core::text(member, Wire::usuario_id)), std::nullopt);
     co_await removing;
 }
 
 QCoro::Task<> TeamMembersPanel::createTeamAccount()
 {
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    TeamBackend team = m_team;
     const QString password = u"Contraseña (mínimo 10, letras y números)"_s;
     Core::Ui::FormOptions options;
     options.submitLabel = u"Crear"_s;
@@ -234,7 +238,7 @@ QCoro::Task<> TeamMembersPanel::createTeamAccount()
         co_return;
     }
     auto creating =
-        reloadAfter(m_team.createAccount(email, typed, createdAccountRole(result->value(kRole))),
+        reloadAfter(team.createAccount(email, typed, createdAccountRole(result->value(kRole))),
                     u"Correo creado y autorizado"_s);
     co_await creating;
 }
@@ -242,6 +246,7 @@ QCoro::Task<> TeamMembersPanel::createTeamAccount()
 QCoro::Task<> TeamMembersPanel::authorizeExistingUser()
 {
     const Core::Ui::FlowRun flow = Core::Ui::ScreenFlow::watch(this);
+    TeamBackend team = m_team;
     const QString emailLabel = u"Correo (ya registrado)"_s;
     Core::Ui::FormOptions options;
     options.submitLabel = u"Autorizar"_s;
@@ -256,7 +261,7 @@ QCoro::Task<> TeamMembersPanel::authorizeExistingUser()
     if (email.trimmed().isEmpty())
         co_return;
     auto authorizing =
-        reloadAfter(m_team.authorize(email, result->value(kRole)), u"Usuario autorizado"_s);
+        reloadAfter(team.authorize(email, result->value(kRole)), u"Usuario autorizado"_s);
     co_await authorizing;
 }
 

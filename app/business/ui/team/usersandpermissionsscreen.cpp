@@ -1,7 +1,6 @@
 #include "business/ui/team/usersandpermissionsscreen.h"
 
 #include "business/ui/team/teammemberspanel.h"
-#include "business/wire.h"
 #include "core/ui/kit/frame/navigator.h"
 #include "core/ui/kit/theme/theme.h"
 
@@ -15,8 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace Business::Ui {
 
-UsersAndPermissionsScreen::UsersAndPermissionsScreen(Backend::BackendClient &backend,
-                                                     const Core::Json &businesses, QWidget *parent)
+UsersAndPermissionsScreen::UsersAndPermissionsScreen(std::vector<OwnedBusinessTeam> teams,
+                                                     QWidget *parent)
     : Core::Ui::Page(parent)
 {
     setObjectName(u"usersAndPermissionsScreen"_s);
@@ -41,20 +40,16 @@ UsersAndPermissionsScreen::UsersAndPermissionsScreen(Backend::BackendClient &bac
     intro->setObjectName(u"usersIntro"_s);
     intro->setWordWrap(true);
     column->addWidget(intro);
-    if (businesses.is_array()) {
-        for (const Core::Json &business : businesses) {
-            auto *card = new QFrame(content);
-            card->setObjectName(u"businessTeamCard"_s);
-            card->setFrameShape(QFrame::StyledPanel);
-            auto *inside = new QVBoxLayout(card);
-            inside->setContentsMargins(16, 16, 16, 16);
-            auto *panel =
-                new TeamMembersPanel(TeamBackend(backend, Core::text(business, Wire::tenant_id)),
-                                     Core::text(business, Wire::nombre), card);
-            inside->addWidget(panel);
-            m_panels.append(panel);
-            column->addWidget(card);
-        }
+    for (OwnedBusinessTeam &team : teams) {
+        auto *card = new QFrame(content);
+        card->setObjectName(u"businessTeamCard"_s);
+        card->setFrameShape(QFrame::StyledPanel);
+        auto *inside = new QVBoxLayout(card);
+        inside->setContentsMargins(16, 16, 16, 16);
+        auto *panel = new TeamMembersPanel(std::move(team.members), team.businessName, card);
+        inside->addWidget(panel);
+        m_panels.append(panel);
+        column->addWidget(card);
     }
     column->addStretch();
     scroll->setWidget(content);

@@ -15,10 +15,6 @@
 
 class QPushButton;
 
-namespace Backend {
-class BackendClient;
-}
-
 namespace Core {
 class Clock;
 class LocalStore;

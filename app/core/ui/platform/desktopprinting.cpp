@@ -1,10 +1,14 @@
 #include "core/ui/platform/desktopprinting.h"
 
 #include "core/errors/failures.h"
+#include "core/ui/kit/dialogs/filedialog.h"
 #include "core/ui/kit/dialogs/systemdialog.h"
 #include "core/ui/platform/filedialogs.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
@@ -63,6 +67,22 @@ QList<QImage> pagesOf(const QByteArray &pdf, qreal dotsPerInch)
     return pages;
 }
 
+// The toolkit's print dialog as the program shows it: printing to a file suggests the user's
+// documents folder, never the folder the program was started from, and the printer's name gives
+// way when the screen is narrow rather than pushing the dialog past it.
+void fitPrintDialog(QPrintDialog *dialog, const QString &documentName)
+{
+    if (auto *file = dialog->findChild<QLineEdit *>(u"filename"_s)) {
+        QString name = documentName.isEmpty() ? u"documento"_s : documentName;
+        name.replace(u'/', u'-');
+        file->setText(QDir(startingFolder(FileFolder::Documents)).filePath(name + u".pdf"_s));
+    }
+    if (auto *printers = dialog->findChild<QComboBox *>(u"printers"_s)) {
+        printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        printers->setMinimumContentsLength(12);
+    }
+}
+
 } // namespace
 
 DesktopPrinting::DesktopPrinting(FileDialogs &files) : m_files(files) {}
@@ -77,6 +97,7 @@ QCoro::Task<bool> DesktopPrinting::layoutAndPrint(QWidget *context, PrintJob job
     QPointer<QPrintDialog> dialog =
         new QPrintDialog(printer.get(), context ? context->window() : nullptr);
     dialog->setWindowTitle(job.title.isEmpty() ? u"Imprimir"_s : job.title);
+    fitPrintDialog(dialog, job.name);
     auto answering = openSystemDialog(dialog);
     const int result = co_await answering;
     delete dialog.data(); // still there unless its window went meanwhile

@@ -3,6 +3,7 @@
 #include "core/format/numbers.h"
 #include "core/ui/kit/dialogs/dialogparts.h"
 #include "core/ui/kit/dialogs/formdialog.h"
+#include "core/ui/kit/dialogs/scrollingdialogbody.h"
 #include "core/ui/kit/frame/dialoglayer.h"
 #include "core/ui/kit/frame/notices.h"
 #include "core/ui/kit/theme/theme.h"
@@ -14,7 +15,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -70,27 +70,27 @@ CustomerDetailDialog::CustomerDetailDialog(CustomerBackend customers,
     m_title->setObjectName(u"customerDetailTitle"_s);
     column->addWidget(m_title);
 
-    auto *scroll = new QScrollArea(this);
+    // As wide as a narrow window lets it be; the lines wrap rather than run out of sight.
+    auto *scroll = new Core::Ui::ScrollingDialogBody(512, this);
     scroll->setObjectName(u"customerDetailScroll"_s);
-    scroll->setFixedSize(520, 480);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    auto *lines = new QVBoxLayout(body);
-    lines->setContentsMargins(0, 0, 8, 0);
+    scroll->setFixedHeight(480);
+    QWidget *body = scroll->column();
+    QVBoxLayout *lines = scroll->rows();
+    lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
     m_contact = new QLabel(body);
     m_contact->setObjectName(u"customerContact"_s);
+    m_contact->setWordWrap(true);
     lines->addWidget(m_contact);
     m_credit = new QLabel(body);
     m_credit->setObjectName(u"customerCredit"_s);
+    m_credit->setWordWrap(true);
     Core::Ui::setTextRole(m_credit, Core::Ui::TextRole::Title);
     lines->addWidget(m_credit);
     m_memberships = addSection(lines, u"Membresías y paquetes"_s, u"customerMemberships"_s, body);
     m_purchases = addSection(lines, u"Últimas compras"_s, u"customerPurchases"_s, body);
     m_appointments = addSection(lines, u"Últimas citas"_s, u"customerAppointments"_s, body);
     lines->addStretch(1);
-    scroll->setWidget(body);
     column->addWidget(scroll);
 
     QHBoxLayout *buttons = Core::Ui::makeButtonRow();

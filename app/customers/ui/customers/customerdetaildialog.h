@@ -12,10 +12,6 @@
 class QLabel;
 class QPushButton;
 
-namespace Backend {
-class BackendClient;
-}
-
 namespace Customers::Ui {
 
 // What the business knows of one customer (contact, credit against the limit, points, memberships,

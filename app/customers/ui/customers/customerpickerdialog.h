@@ -13,10 +13,6 @@
 
 class QListView;
 
-namespace Backend {
-class BackendClient;
-}
-
 namespace Customers::Ui {
 
 class CustomerListModel;

@@ -13,10 +13,6 @@
 class QListWidget;
 class QStackedWidget;
 
-namespace Backend {
-class BackendClient;
-}
-
 namespace Customers::Ui {
 
 // "Agregar del catálogo": searches the business's active products and services by name while the

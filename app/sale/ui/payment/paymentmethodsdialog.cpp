@@ -144,7 +144,7 @@ showPaymentMethodsDialog(QWidget *context, PaymentMethodSettings settings, bool 
         ratesColumn->setContentsMargins(36, 0, 0, 8);
         ratesColumn->addWidget(new QLabel(
             u"Tipo de cambio sugerido (opcional, se puede cambiar al cobrar):"_s, ratesPart));
-        // Four fields of 110 fit the body's width on one line.
+        // Four fields of 110 fit the body's width on one line; a narrow window narrows them.
         auto *grid = new QHBoxLayout;
         grid->setSpacing(8);
         for (std::size_t c = 0; c < ForeignCurrencies.size(); ++c) {
@@ -154,7 +154,8 @@ showPaymentMethodsDialog(QWidget *context, PaymentMethodSettings settings, bool 
             edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             auto *field = Core::Ui::outlinedFieldDecoration(
                 QString::fromLatin1(ForeignCurrencies[c].code), edit);
-            field->setFixedWidth(110);
+            field->setMinimumWidth(72);
+            field->setMaximumWidth(110);
             grid->addWidget(field);
             working->rates[c] = edit;
         }

@@ -25,7 +25,9 @@ LineQuantityEditor::LineQuantityEditor(const CartLine &line, QWidget *parent)
     const bool weighed = line.isWeighed();
     if (weighed) {
         m_weight = new QLineEdit(this);
-        m_weight->setFixedWidth(104);
+        // Narrower in the ticket column beside the catalog, which leaves it the least room.
+        m_weight->setMinimumWidth(72);
+        m_weight->setMaximumWidth(104);
         m_weight->setAlignment(Qt::AlignCenter);
         m_weight->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         m_unit = new QLabel(this);

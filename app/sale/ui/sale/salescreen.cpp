@@ -89,6 +89,8 @@ SaleScreen::SaleScreen(Cart &cart, std::shared_ptr<SaleReads> reads,
     connect(&cart, &Cart::chargingChanged, this, &SaleScreen::redrawTicket);
     connect(&m_catalogLoads, &Core::Ui::ScreenFlow::runningChanged, m_pane,
             &SaleCatalogPane::setLoading);
+    connect(&m_catalogLoads, &Core::Ui::ScreenFlow::runningChanged, this,
+            &SaleScreen::scanWaitingCodes);
     connect(&m_quotationLoad, &Core::Ui::ScreenFlow::runningChanged, this,
             &SaleScreen::redrawTicket);
 
@@ -287,6 +289,7 @@ QCoro::Task<> SaleScreen::showKeptCatalog()
             cart->recomputeCart();
         }
         m_pane->setCatalog(std::move(built.catalog));
+        scanWaitingCodes();
     } catch (const std::exception &failure) {
         qWarning("The kept catalog could not be read: %s", failure.what());
     }
@@ -341,13 +344,36 @@ QCoro::Task<> SaleScreen::loadSaleCatalog()
         m_freshCatalogShown = true;
         m_pane->setPhotos(std::move(photos));
         m_pane->setCatalog(std::move(built.catalog));
+        scanWaitingCodes();
     } catch (const std::exception &failure) {
         flow.notice(u"No se pudo cargar el catálogo: "_s + Core::translateBackendError(failure));
     }
 }
 
+void SaleScreen::scanWaitingCodes()
+{
+    if (m_waitingScans.isEmpty() || (catalog()->size() == 0 && m_catalogLoads.running()))
+        return;
+    const QStringList codes = std::exchange(m_waitingScans, {});
+    if (catalog()->size() == 0) {
+        // The reads ended with nothing to look in: their own notice says why; the code stays
+        // selected for the next scan.
+        m_pane->selectSearch();
+        return;
+    }
+    for (const QString &code : codes)
+        submitScannedCode(code);
+}
+
 QCoro::Task<> SaleScreen::submitScannedCode(QString code)
 {
+    // Scanned before the first catalog is on screen (the kept copy still being decoded, the first
+    // read under way): the scan waits for it, as "No se encontró" would be wrong for a product
+    // the device knows.
+    if (catalog()->size() == 0 && m_catalogLoads.running()) {
+        m_waitingScans << code;
+        co_return;
+    }
     const SharedSellableCatalog rows = catalog();
     const ScanOutcome outcome = resolveScan(*rows, code);
     switch (outcome.action) {

@@ -8,6 +8,7 @@
 #include "sale/ui/sale/salescreenservices.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -80,6 +81,7 @@ private:
     };
 
     void relayout();
+    void scanWaitingCodes();
     void redrawTicket();
     void selectProductLine(const QString &itemId, const std::optional<QString> &note);
     void setQuantity(qsizetype line, double quantity);
@@ -102,6 +104,7 @@ private:
     Core::Ui::ScreenFlow m_flows{this};
     Core::Ui::ScreenFlow m_quotationLoad{this};
     bool m_freshCatalogShown = false; // a read from the backend is on screen
+    QStringList m_waitingScans;       // scanned before the first catalog was on screen
 };
 
 } // namespace Sale

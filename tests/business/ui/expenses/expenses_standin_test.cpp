@@ -47,7 +47,8 @@ protected:
 TEST_F(BusinessStandIn, OwnerRecordsTheBusinessExpenses)
 {
     signInAs("admin");
-    auto *tabs = show(new Business::Ui::BusinessExpensesTabs(*backend, clock, session));
+    auto *tabs = show(new Business::Ui::BusinessExpensesTabs(
+        Business::ExpenseBackend(*backend, *session), clock));
     QTabWidget *strip = tabs->tabs();
     ASSERT_EQ(strip->count(), 3);
     EXPECT_EQ(strip->tabText(0), u"Compra de insumos"_s);

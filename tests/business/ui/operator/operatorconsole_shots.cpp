@@ -26,8 +26,9 @@ protected:
 
 TEST_F(OperatorConsoleShots, WhenAskedSavesTheConsole)
 {
-    if (shotsFolder().isEmpty())
+    if (shotsFolder().isEmpty()) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     db->exec(std::string(R"SQL(
 INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at)
 SELECT ('f0000000-0000-4000-8000-00000000000' || n)::uuid, e, crypt('Equipo123456', gen_salt('bf', 4)), now()

@@ -27,8 +27,9 @@ class ReportsShots : public StandInUiTest
 
 TEST_F(ReportsShots, WhenAskedSavesTheReportsTab)
 {
-    if (shotsFolder().isEmpty())
+    if (shotsFolder().isEmpty()) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     // A month of the demo business: a few sales a day at several hours, cash and card.
     db->exec(
         std::string(R"SQL(
@@ -71,7 +72,8 @@ END $$;)SQL");
             services.print = [](QWidget *, Core::Ui::PrintJob) -> QCoro::Task<bool> {
                 co_return false;
             };
-            auto *screen = new ReportsScreen(*backend, session, std::move(services));
+            auto *screen = new ReportsScreen(Business::Reports::ReportsBackend(*backend), session,
+                                             std::move(services));
             navigator()->setHome(screen);
             ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
             const QString suffix = u"-%1x%2-%3"_s.arg(size.width())

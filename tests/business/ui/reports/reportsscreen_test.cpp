@@ -18,6 +18,7 @@
 #include <QPageSize>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -60,7 +61,8 @@ protected:
                 throw std::runtime_error("printer offline");
             co_return true;
         };
-        auto *screen = new ReportsScreen(*backend, session, std::move(services));
+        auto *screen = new ReportsScreen(Business::Reports::ReportsBackend(*backend), session,
+                                         std::move(services));
         navigator()->setHome(screen);
         return screen;
     }
@@ -313,6 +315,34 @@ TEST_F(ReportsScreenTest, TheControlsWrapOntoAnotherLineWhenTheWidthRunsOut)
     EXPECT_TRUE(waitUntil([&] { return top(u"reportExcel") > top(u"reportPreset0"); }));
     const QWidget *excel = screen->findChild<QWidget *>(u"reportExcel"_s);
     EXPECT_LE(excel->mapTo(screen, QPoint(excel->width(), 0)).x(), screen->width());
+}
+
+// A window made narrower after it was wide (a laptop's window taken off full screen) lays the
+// figure cards out again for the room it now has: every card stays in sight and the page does not
+// scroll sideways, where "Ticket promedio" went out of view.
+TEST_F(ReportsScreenTest, TheFigureCardsStayInSightWhenTheWindowNarrows)
+{
+    ReportsScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }));
+    const auto cardsOutOfSight = [&] {
+        QStringList out;
+        auto *scroll = screen->findChild<QScrollArea *>(u"reportScroll"_s);
+        const QWidget *page = scroll->widget();
+        if (page->width() > scroll->viewport()->width())
+            out << u"the page is %1 wide in %2"_s.arg(page->width())
+                       .arg(scroll->viewport()->width());
+        for (const QWidget *card : page->findChildren<QWidget *>(u"reportCard"_s))
+            if (card->isVisibleTo(page) &&
+                card->mapTo(page, QPoint(card->width(), 0)).x() > scroll->viewport()->width())
+                out << card->findChild<QLabel *>()->text();
+        return out;
+    };
+    for (const int width : {1400, 720, 480, 1000, 380}) {
+        SCOPED_TRACE(width);
+        frame->resize(width, 700);
+        EXPECT_TRUE(waitUntil([&] { return cardsOutOfSight().isEmpty(); }))
+            << cardsOutOfSight().join(u", "_s).toStdString();
+    }
 }
 
 } // namespace

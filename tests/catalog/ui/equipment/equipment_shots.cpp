@@ -48,8 +48,9 @@ QCoro::Task<> drop(QCoro::Task<T> task)
 // and the proof-photo notice when VENDALIA_SHOTS_DIR is set; otherwise nothing.
 TEST(EquipmentShots, WritesPictures)
 {
-    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR")) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     Core::Ui::installTheme();
     QTemporaryDir dir;
     Core::LocalStore store(dir.filePath(u"almacen.json"_s));

@@ -217,7 +217,8 @@ TEST_F(CatalogSectionScreenTest, TheProductDialogWaitsOpenForItsSave)
     ASSERT_TRUE(waitUntil([&] { return screen->loadsDone() > loads; }));
     EXPECT_FALSE(driver->isShown(u"formDialog"_s));
     ASSERT_EQ(repository->writes.size(), 1);
-    EXPECT_TRUE(repository->writes[0].contains(u"\"precio\":27"_s)) << repository->writes[0].toStdString();
+    EXPECT_TRUE(repository->writes[0].contains(u"\"precio\":27"_s))
+        << repository->writes[0].toStdString();
 }
 
 // A read of the list that waits shows its running line at once, and the line goes with the answer.
@@ -481,8 +482,9 @@ namespace {
 TEST_F(CatalogSectionScreenTest, WhenAskedSavesTheSectionLooks)
 {
     const QString dir = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
-    if (dir.isEmpty())
+    if (dir.isEmpty()) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     QDir().mkpath(dir);
     const std::string products = manyProductRows();
     for (bool dark : {false, true}) {

@@ -23,8 +23,9 @@ void save(QWidget &w, const QString &name)
 // nothing.
 TEST_F(PromotionsStandIn, ScreenshotsWhenAsked)
 {
-    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR")) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     db->exec(
         "UPDATE promociones SET activa = false WHERE nombre = 'Papas 3x2';"
         "UPDATE promociones SET fecha_inicio = current_date - 60, fecha_fin = current_date - 30 "

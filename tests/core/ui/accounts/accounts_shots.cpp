@@ -23,8 +23,9 @@ protected:
     void SetUp() override
     {
         folder = qEnvironmentVariable("VENDALIA_SHOTS_DIR");
-        if (folder.isEmpty())
+        if (folder.isEmpty()) {
             GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+        }
         QDir().mkpath(folder);
         Core::Ui::setColorSchemeOverride(GetParam());
         AccountsUiTest::SetUp();

@@ -85,8 +85,9 @@ void save(QWidget &w, const QString &name)
 // nothing.
 TEST(Screenshots, WhenAskedSavesTheMainLooks)
 {
-    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR")) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     Core::Ui::installTheme();
     for (const bool dark : {false, true}) {
         Core::Ui::setColorSchemeOverride(dark);

@@ -95,8 +95,9 @@ TEST(DesktopFileDialogs, TheAnswerReachesTheFlowThatAsked)
         EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(documents).absolutePath());
         auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
         ASSERT_TRUE(name);
-        if (!c.shownName.isEmpty())
+        if (!c.shownName.isEmpty()) {
             EXPECT_EQ(name->text(), c.shownName);
+        }
         auto *buttons = dialog->findChild<QDialogButtonBox *>();
         ASSERT_TRUE(buttons);
         if (!c.typed.isEmpty()) {

@@ -4,19 +4,32 @@
 #include "core/ui/platform/desktopprinting.h"
 #include "core/ui/platform/filedialogs.h"
 
+#include "core/ui/kit/theme/theme.h"
+
 #include "support.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using TestSupport::runTask;
+using TestSupport::waitUntil;
 
 namespace {
 
@@ -103,8 +116,9 @@ TEST(DesktopPrinting, SharesThePdfWhereTheSaveDialogSays)
         EXPECT_EQ(dialogs.suggested, u"COT-0042.pdf"_s);
         QFile written(path);
         EXPECT_EQ(written.open(QIODevice::ReadOnly), c.shared);
-        if (c.shared)
+        if (c.shared) {
             EXPECT_EQ(written.readAll(), pdf);
+        }
     }
 
     AnsweringDialogs dialogs;
@@ -116,6 +130,98 @@ TEST(DesktopPrinting, SharesThePdfWhereTheSaveDialogSays)
     } catch (const Core::Failure &failure) {
         EXPECT_EQ(failure.text(), u"no se puede escribir el archivo "_s + gone);
     }
+}
+
+// What a user reads on the shown page of the print dialog that is not whole or not in Mexico's
+// Spanish, one line each.
+QStringList faultsOf(QPrintDialog *dialog)
+{
+    static const QStringList foreign = {u"Pages"_s,        u"Double Sided"_s, u"Off"_s,
+                                        u"side binding"_s, u"Specify"_s,      u"ichero"_s,
+                                        u"Set de"_s};
+    QStringList faults;
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(dialog))
+            continue;
+        QString text = w->toolTip();
+        bool cut = false;
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap()) {
+            text += label->text();
+            cut = label->width() < label->sizeHint().width();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            text += button->text();
+            cut = button->width() < button->sizeHint().width();
+        } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+            text += group->title();
+            cut = group->width() < group->fontMetrics().horizontalAdvance(group->title());
+        }
+        if (cut)
+            faults << u"cut: "_s + text;
+        for (const QString &word : foreign)
+            if (text.contains(word))
+                faults << u"not Spanish: "_s + text;
+    }
+    return faults;
+}
+
+// The print dialog as it opens over the program and with its options shown, page by page: every
+// label, button and group title is whole and in Mexico's Spanish (the toolkit's Spanish leaves
+// some in English), it fits a 480-pixel screen while its options are closed, and printing to a file
+// suggests the user's documents folder, never the folder the program was started from.
+TEST(DesktopPrinting, ThePrintDialogIsWholeInMexicanSpanishAndSavesToTheDocuments)
+{
+    QTemporaryDir home, elsewhere;
+    ASSERT_TRUE(QDir(home.path()).mkpath(u"Documents"_s));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString oldWorking = QDir::currentPath();
+    qputenv("HOME", home.path().toLocal8Bit());
+    QDir::setCurrent(elsewhere.path());
+    const auto restore = qScopeGuard([&] {
+        QDir::setCurrent(oldWorking);
+        qputenv("HOME", oldHome);
+    });
+    Core::Ui::installTheme();
+    QWidget window;
+    window.resize(720, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    AnsweringDialogs files;
+    Core::Ui::DesktopPrinting printing(files);
+    Core::Ui::PrintJob job;
+    job.name = u"Corte 12"_s;
+    job.format = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    auto printed = printing.layoutAndPrint(&window, job);
+    QPrintDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QPrintDialog *shown : window.findChildren<QPrintDialog *>())
+            if (shown->isVisible())
+                dialog = shown;
+        return dialog != nullptr;
+    }));
+
+    EXPECT_LE(dialog->minimumSizeHint().width(), 480);
+    EXPECT_TRUE(waitUntil([&] { return faultsOf(dialog).isEmpty(); }))
+        << faultsOf(dialog).join(u"\n"_s).toStdString();
+    auto *file = dialog->findChild<QLineEdit *>(u"filename"_s);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->text(), home.filePath(u"Documents/Corte 12.pdf"_s));
+
+    QPushButton *options = nullptr;
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->text().startsWith(u"&Opciones"_s))
+            options = button;
+    ASSERT_NE(options, nullptr);
+    options->click();
+    auto *pages = dialog->findChild<QTabWidget *>();
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < pages->count(); ++i) {
+        SCOPED_TRACE(pages->tabText(i).toStdString());
+        pages->setCurrentIndex(i);
+        EXPECT_TRUE(waitUntil([&] { return faultsOf(dialog).isEmpty(); }))
+            << faultsOf(dialog).join(u"\n"_s).toStdString();
+    }
+    dialog->reject();
+    EXPECT_FALSE(runTask(std::move(printed)));
 }
 
 } // namespace

@@ -9,8 +9,9 @@ namespace {
 // Writes PNGs of the shell with the rail and with the drawer when VENDALIA_SHOTS_DIR is set.
 TEST_F(HomeShellTest, WhenAskedSavesTheShellLooks)
 {
-    if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR"))
+    if (qEnvironmentVariableIsEmpty("VENDALIA_SHOTS_DIR")) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     runTask(world.store.setTextList(u"outbox:pendientes"_s, {u"{}"_s, u"{}"_s, u"{}"_s}));
     resizeWindow({1180, 760});
     QCursor::setPos(

@@ -18,8 +18,9 @@ class AgendaShots : public AgendaBook, public ::testing::WithParamInterface<bool
 protected:
     void SetUp() override
     {
-        if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+        if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR")) {
             GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+        }
         Core::Ui::setColorSchemeOverride(GetParam());
         AgendaBook::SetUp();
     }

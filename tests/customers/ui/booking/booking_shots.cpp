@@ -24,8 +24,9 @@ class BookingShots : public CustomersStandIn, public ::testing::WithParamInterfa
 protected:
     void SetUp() override
     {
-        if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+        if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR")) {
             GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+        }
         Core::Ui::setColorSchemeOverride(GetParam());
         CustomersStandIn::SetUp();
         TestSupport::openDemoBookingPage(*db);

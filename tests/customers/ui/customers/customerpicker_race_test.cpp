@@ -70,8 +70,9 @@ protected:
         frame.navigator()->popToFirst();
         TestSupport::settle();
         server.close();
-        if (backend->requestsInFlight() > 0)
+        if (backend->requestsInFlight() > 0) {
             EXPECT_TRUE(waitUntil([&] { return backend->requestsInFlight() == 0; }));
+        }
         TestSupport::settle();
     }
 

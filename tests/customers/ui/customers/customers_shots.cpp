@@ -23,8 +23,9 @@ class CustomersShots : public CustomersStandIn, public ::testing::WithParamInter
 protected:
     void SetUp() override
     {
-        if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+        if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR")) {
             GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+        }
         Core::Ui::setColorSchemeOverride(GetParam());
         CustomersStandIn::SetUp();
     }

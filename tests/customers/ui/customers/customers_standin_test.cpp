@@ -14,6 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
 
 using namespace CustomersTests;
 using namespace Customers::Ui;
@@ -341,6 +342,36 @@ TEST_F(CustomersFlows, AManagerSetsTheLimitAndANonAmountSavesNothing)
     EXPECT_FALSE(runTask(editCustomer(page, Customers::CustomerBackend(*backend), session)));
     EXPECT_EQ(notice(), u"\"abc\" no es un monto válido; no se guardó."_s);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes WHERE nombre = 'Otro'"), "0");
+}
+
+// In a 480-pixel window the detail takes the width the dialog has: the credit line and every other
+// line wrap inside it, none runs out past its side.
+TEST_F(CustomersFlows, TheDetailWrapsItsLinesInANarrowWindow)
+{
+    signInAs("gerente");
+    owes(kRosa, "300");
+    frame->resize(480, 600);
+    openDetail(openTab(), u"Rosa Martínez"_s);
+    auto *scroll = driver->find<QScrollArea>(u"customerDetailScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    const auto outOfSight = [&] {
+        QStringList out;
+        const QRect window = frame->rect().adjusted(0, 0, 1, 1);
+        for (const QLabel *label : scroll->widget()->findChildren<QLabel *>()) {
+            const QRect shown(label->mapTo(frame.get(), QPoint(0, 0)), label->size());
+            if (label->isVisibleTo(scroll) &&
+                (!window.contains(shown) ||
+                 label->mapTo(scroll->viewport(), QPoint(label->width(), 0)).x() >
+                     scroll->viewport()->width() ||
+                 label->height() < label->heightForWidth(label->width())))
+                out << label->text();
+        }
+        return out;
+    };
+    EXPECT_TRUE(waitUntil([&] { return outOfSight().isEmpty(); }))
+        << outOfSight().join(u" | "_s).toStdString();
+    EXPECT_EQ(driver->text(u"customerCredit"_s),
+              u"Crédito: debe $300.00 de $1,000.00 · Puntos: 0"_s);
 }
 
 } // namespace

@@ -164,12 +164,14 @@ TEST_F(QuotationEditing, AQuotationIsNotChargedIntoACartBeingCharged)
     for (const bool duringTheRead : {false, true}) {
         SCOPED_TRACE(duringTheRead ? "begun while the quotation is read" : "begun before");
         cart.addCartLine(sold);
-        if (!duringTheRead)
+        if (!duringTheRead) {
             ASSERT_TRUE(cart.startCharging());
+        }
         open(id);
         driver->find<QPushButton>(u"quotationChargeBottom"_s)->click();
-        if (duringTheRead)
+        if (duringTheRead) {
             ASSERT_TRUE(cart.startCharging());
+        }
         ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
         EXPECT_EQ(notice(),
                   u"Espera a que termine el cobro en curso para agregar la cotización."_s);
@@ -357,8 +359,9 @@ TEST_F(QuotationEditing, TotalsShowOnlyTheRowsThatApply)
             const QString expected = QString::fromUtf8(c.rows[i]);
             SCOPED_TRACE(names[i]);
             EXPECT_EQ(driver->isShown(name), !expected.isEmpty());
-            if (!expected.isEmpty())
+            if (!expected.isEmpty()) {
                 EXPECT_EQ(driver->text(name), expected);
+            }
         }
     }
 }
@@ -433,9 +436,10 @@ TEST_F(QuotationEditing, ATypedConceptIsOfferedToTheCatalog)
         } else {
             EXPECT_FALSE(line.productId || line.serviceId || line.listPrice);
         }
-        if (c.table && std::string(c.table) == "servicios")
+        if (c.table && std::string(c.table) == "servicios") {
             EXPECT_EQ(db->scalar("SELECT duracion_minutos FROM servicios WHERE nombre = " + quoted),
                       c.minutes);
+        }
         navigator()->popToFirst();
         ASSERT_TRUE(waitUntil([&] { return !editorOpen(); }));
     }

@@ -37,8 +37,9 @@ class QuotationShots : public CustomersStandIn, public ::testing::WithParamInter
 protected:
     void SetUp() override
     {
-        if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+        if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR")) {
             GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+        }
         Core::Ui::setColorSchemeOverride(GetParam());
         CustomersStandIn::SetUp();
     }
@@ -194,8 +195,9 @@ TEST_P(QuotationShots, ForACashier)
 
 TEST_P(QuotationShots, PdfPages)
 {
-    if (GetParam())
+    if (GetParam()) {
         GTEST_SKIP() << "the document has one look";
+    }
     loadQuotationFonts(QStringLiteral(VENDALIA_FONTS_DIR));
     Json header = {{"folio", 42},
                    {"moneda", "USD"},

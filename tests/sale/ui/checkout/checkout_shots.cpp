@@ -45,8 +45,9 @@ protected:
 // VENDALIA_SHOTS_DIR is set; otherwise nothing.
 TEST_F(CheckoutShots, WhenAskedSavesTheCheckoutLooks)
 {
-    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR")) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     QImage proof(300, 420, QImage::Format_RGB32);
     proof.fill(QColor(236, 240, 241));
     QPainter(&proof).fillRect(30, 40, 240, 60, QColor(0, 150, 136));

@@ -40,9 +40,9 @@ TEST(CatalogGridView, PlacesFindsAndScrollsToEveryTile)
         QCoreApplication::processEvents();
 
         const QRect second = view.visualRect(model.index(1));
-        if (c.columns > 1)
+        if (c.columns > 1) {
             EXPECT_EQ(second.topLeft(), QPoint(cell, 0));
-        else
+        } else
             EXPECT_EQ(second.topLeft(), QPoint(0, 90));
         EXPECT_EQ(view.indexAt(second.center()), model.index(1));
         EXPECT_FALSE(view.indexAt(QPoint(cell * c.columns + 1, 5)).isValid());

@@ -51,8 +51,9 @@ protected:
 
 TEST_F(SaleScreenShots, Register)
 {
-    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR")) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     for (const bool dark : {false, true}) {
         Core::Ui::setColorSchemeOverride(dark);
         const QString suffix = dark ? u"-dark"_s : u"-light"_s;

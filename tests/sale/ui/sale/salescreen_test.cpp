@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -321,8 +322,9 @@ TEST_F(SaleScreenTest, TheTicketShowsItsTotalLinesAndActionsWholeAtEverySize)
         EXPECT_TRUE(panel->rect().contains(shown));
         for (const char *beside : {"clearTicketButton", "chargeButton", "moreOptionsButton"}) {
             const QWidget *button = driver->tryFind(QString::fromLatin1(beside));
-            if (button && button->isVisible())
+            if (button && button->isVisible()) {
                 EXPECT_FALSE(rectIn(button, panel).intersects(shown)) << beside;
+            }
         }
         const auto *title = driver->find<QLabel>(u"lineTitle0"_s);
         const auto *subtitle = driver->find<QLabel>(u"lineSubtitle0"_s);
@@ -337,6 +339,33 @@ TEST_F(SaleScreenTest, TheTicketShowsItsTotalLinesAndActionsWholeAtEverySize)
             SCOPED_TRACE(button->text().toStdString());
             EXPECT_GE(button->width(), button->sizeHint().width());
             EXPECT_LE(button->geometry().right(), actions->contentsRect().right());
+        }
+    }
+}
+
+// A weighed line's editor (the weight field, its unit, the steps) fits the ticket column beside the
+// catalog at the narrowest wide layout: neither it nor the line tiles above it reach past the
+// column, where their right side was cut off.
+TEST_F(SaleScreenTest, AWeighedLineAndItsEditorStayInsideTheTicketColumn)
+{
+    Sale::SaleScreen *screen = open();
+    TestSupport::DialogAnswers answers;
+    answers.submitForm(
+        {{u"Cantidad en kg (ej. 0.750)"_s, u"0.500"_s}, {u"o importe a cobrar ($)"_s, QString()}});
+    clickTile(u"Carne molida"_s);
+    ASSERT_TRUE(waitUntil([&] { return driver->isShown(u"lineEditor"_s); }));
+    for (const QSize size : {QSize(1400, 900), QSize(720, 600), QSize(640, 480)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        frame->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return screen->size().width() <= size.width(); }));
+        TestSupport::settle();
+        ASSERT_TRUE(screen->isWideLayout());
+        const auto *lines = driver->find<QScrollArea>(u"ticketLines"_s);
+        const QWidget *view = lines->viewport();
+        EXPECT_LE(lines->widget()->width(), view->width());
+        for (const char *name : {"ticketLine0", "lineEditor"}) {
+            const QWidget *part = driver->find(QString::fromLatin1(name));
+            EXPECT_LE(part->mapTo(view, QPoint(part->width(), 0)).x(), view->width()) << name;
         }
     }
 }
@@ -468,6 +497,56 @@ TEST_F(SaleScreenTest, OverlappingLoadsKeepTheNewestRows)
     TestSupport::settle();
     EXPECT_EQ(screen->catalog()->size(), 4);
     EXPECT_EQ(screen->catalog()->at(0).id, u"agua"_s);
+}
+
+// A code scanned before the register has a catalog on screen (its kept copy still being read, or
+// its first read under way) waits for it and lands on the ticket, instead of "No se encontró" for
+// a product the device knows; when the reads end with nothing, nothing is added and the load's
+// own notice stays.
+TEST_F(SaleScreenTest, ACodeScannedBeforeTheCatalogShowsWaitsForIt)
+{
+    enum class Fresh { Answers, Fails };
+    struct Case
+    {
+        const char *name;
+        bool keptCopy;
+        Fresh fresh;
+        int lines;
+    };
+    for (const Case c : {Case{"the kept copy is still being read", true, Fresh::Answers, 1},
+                         Case{"nothing kept, the first read under way", false, Fresh::Answers, 1},
+                         Case{"nothing kept, the first read fails", false, Fresh::Fails, 0}}) {
+        SCOPED_TRACE(c.name);
+        cart->clearCart();
+        Core::Ui::Completion<std::optional<Sale::SaleCatalogRows>> kept;
+        Core::Ui::Completion<Sale::SaleCatalogRows> fresh;
+        reads->kept = [&kept] { return waitFor(kept); };
+        reads->catalog = [&] { return c.fresh == Fresh::Fails ? failRows() : waitFor(fresh); };
+        navigator()->setHome(new Sale::SaleScreen(*cart, reads, session(), extra));
+        driver->type(u"saleSearchField"_s, u"7501055300013"_s);
+        driver->press(u"saleSearchField"_s, Qt::Key_Return);
+        TestSupport::settle();
+        EXPECT_TRUE(cart->cartIsEmpty());
+        EXPECT_FALSE(noticeShown().startsWith(u"No se encontró"_s)) << noticeShown().toStdString();
+
+        kept.complete(c.keptCopy ? std::optional(rows) : std::nullopt);
+        if (!c.keptCopy && c.fresh == Fresh::Answers)
+            fresh.complete(rows);
+        EXPECT_TRUE(waitUntil([&] { return cart->lineCount() == c.lines; }));
+        TestSupport::settle();
+        EXPECT_EQ(cart->lineCount(), c.lines);
+        if (c.lines == 1) {
+            EXPECT_EQ(cart->line(0).description, u"Agua 1 L"_s);
+        }
+        if (c.fresh == Fresh::Fails) {
+            EXPECT_TRUE(noticeShown().startsWith(u"No se pudo cargar el catálogo"_s))
+                << noticeShown().toStdString();
+        } else
+            EXPECT_FALSE(noticeShown().startsWith(u"No se encontró"_s));
+        if (c.keptCopy)
+            fresh.complete(rows); // the backend's read ends too
+        TestSupport::settle();
+    }
 }
 
 TEST_F(SaleScreenTest, ClosingTheScreenWhileLoadingTouchesNothing)

@@ -28,8 +28,9 @@ void saveScreen(StandInShift &f, const QString &path)
 
 TEST(Screenshots, WhenAskedSavesTheShiftScreen)
 {
-    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR"))
+    if (!qEnvironmentVariableIsSet("VENDALIA_SHOTS_DIR")) {
         GTEST_SKIP() << "VENDALIA_SHOTS_DIR is not set";
+    }
     REQUIRE_DATABASE();
     const QString dir = TestSupport::shotsFolder();
     StandInShift f;

@@ -22,7 +22,7 @@ QString startingFolder(FileFolder folder);
 
 struct FileChoice
 {
-    QString title;
+    QString title{};
     QString filter; // "Imágenes (*.jpg *.png)"
     FileFolder folder = FileFolder::Documents;
     QString suggestedName; // for saving: the file name offered

@@ -6,8 +6,9 @@ class QVBoxLayout;
 
 namespace Core::Ui {
 
-// The middle of a dialog between its title and its buttons: a column of fixed width that scrolls
-// when it is taller than the room the dialog has, with no frame and no sideways scrolling.
+// The middle of a dialog between its title and its buttons: a column of the given width (narrower
+// when the window is) that scrolls when it is taller than the room the dialog has, with no frame
+// and no sideways scrolling.
 class ScrollingDialogBody final : public QScrollArea
 {
     Q_OBJECT
@@ -21,7 +22,10 @@ public:
     // As tall as the column's content up to `cap`; again after the content grew or shrank.
     void fitHeight(int cap);
 
+    QSize sizeHint() const override;
+
 private:
+    int m_width;
     QVBoxLayout *m_rows = nullptr;
 };
 

@@ -43,7 +43,8 @@ ListScreen::ListScreen(QAbstractItemModel *model, QAbstractItemDelegate *delegat
     spinner->setObjectName(u"listLoading"_s);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
-    spinner->setMaximumWidth(200);
+    // A thin running line, as the other waits of the program show, not a slab like a button.
+    spinner->setFixedSize(200, 4);
     loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
     m_failure = new QLabel(m_pages);
     m_failure->setObjectName(u"listFailure"_s);

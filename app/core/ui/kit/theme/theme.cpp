@@ -218,6 +218,19 @@ QCheckBox::indicator:hover { border-color: $onSurface$; }
 QCheckBox::indicator:checked { background: $primary$; border-color: $primary$; image: url($tick$); }
 QCheckBox::indicator:disabled { border-color: $disabledText$; }
 QCheckBox::indicator:checked:disabled { background: $disabledText$; border-color: transparent; }
+QRadioButton { spacing: 10px; }
+QRadioButton::indicator {
+    width: 14px; height: 14px; border: 2px solid $onSurfaceVariant$; border-radius: 9px; background: transparent;
+}
+QRadioButton::indicator:hover { border-color: $onSurface$; }
+QRadioButton::indicator:checked {
+    border-color: $primary$;
+    background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 $primary$, stop: 0.55 $primary$, stop: 0.6 transparent);
+}
+QRadioButton::indicator:disabled { border-color: $disabledText$; }
+QRadioButton::indicator:checked:disabled {
+    background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 $disabledText$, stop: 0.55 $disabledText$, stop: 0.6 transparent);
+}
 
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; }
 QToolButton:hover { background: $onSurfaceHover$; }
@@ -234,6 +247,10 @@ QLineEdit, QComboBox, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox {
 }
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 2px solid $primary$; padding: 8px 11px; }
 QLineEdit:disabled, QComboBox:disabled { color: $disabledText$; border-color: $disabledFill$; }
+QPrintDialog QLineEdit, QPrintDialog QComboBox, QPrintDialog QSpinBox,
+QPageSetupWidget QComboBox, QPageSetupWidget QDoubleSpinBox { padding: 5px 8px; }
+QPrintDialog QLineEdit:focus, QPrintDialog QComboBox:focus, QPrintDialog QSpinBox:focus,
+QPageSetupWidget QComboBox:focus, QPageSetupWidget QDoubleSpinBox:focus { padding: 4px 7px; }
 QComboBox::drop-down { border: none; background: transparent; width: 28px; subcontrol-origin: padding; subcontrol-position: center right; }
 QComboBox::down-arrow { image: url($chevron$); width: 12px; height: 12px; }
 QComboBox::down-arrow:disabled { image: url($chevronDisabled$); }

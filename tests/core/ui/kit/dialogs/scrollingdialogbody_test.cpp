@@ -1,6 +1,7 @@
 // A dialog's scrolling middle is as tall as what it holds until the cap, and scrolls past it.
 #include "core/ui/kit/dialogs/scrollingdialogbody.h"
 
+#include "core/ui/kit/frame/dialoglayer.h"
 #include "uitest.h"
 
 #include <QLabel>
@@ -42,6 +43,33 @@ TEST_F(ScrollingDialogBodyTest, FitsItsContentUpToTheCapAndScrollsPastIt)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return body->height() == 200; }));
     EXPECT_TRUE(body->verticalScrollBar()->isVisible());
     EXPECT_GT(body->verticalScrollBar()->maximum(), 0);
+}
+
+// In a window narrower than the column (a 480-pixel window, a column of 520) the dialog's middle
+// takes the width the dialog has and its lines wrap: nothing sticks out past its side, where no
+// sideways scrolling would show it.
+TEST_F(ScrollingDialogBodyTest, NarrowsWithTheWindowAndWrapsItsLines)
+{
+    frame->resize(480, 600);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *body = new Core::Ui::ScrollingDialogBody(520, content);
+    column->addWidget(body);
+    auto *line = new QLabel(u"No permitir cobrar si el efectivo recibido es menor que el total de "
+                            u"la venta"_s,
+                            body->column());
+    line->setWordWrap(true);
+    body->rows()->addWidget(line);
+    body->fitHeight(300);
+    auto shown = Core::Ui::showDialog(navigator(), content, {.dismissible = true});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return line->isVisible(); }));
+
+    const QRect inWindow(body->mapTo(frame.get(), QPoint(0, 0)), body->size());
+    EXPECT_LE(inWindow.right(), frame->width() - 24);
+    EXPECT_LE(body->column()->width(), body->viewport()->width());
+    EXPECT_LE(line->geometry().right(), body->column()->width());
+    Core::Ui::closeDialog(content);
+    EXPECT_FALSE(TestSupport::runTask(std::move(shown)).has_value());
 }
 
 } // namespace

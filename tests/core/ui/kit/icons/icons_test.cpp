@@ -99,9 +99,9 @@ TEST_P(IconOnScreen, APaintedIconTakesTheColourOfTheSchemeInUse)
     std::unique_ptr<QWidget> builtDark;
     const QImage fresh = ink(shown(builtDark));
     EXPECT_EQ(dark, fresh);
-    if (GetParam().followsScheme)
+    if (GetParam().followsScheme) {
         EXPECT_NE(dark, light);
-    else
+    } else
         EXPECT_EQ(dark, light);
 
     Core::Ui::setColorSchemeOverride(false);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -36,13 +37,15 @@ TEST(Theme, TheStyleSheetOfEitherSchemeNamesNoUnknownColour)
 
 namespace {
 
-// A check box as a form shows it, painted on the page's background.
-QImage paintedCheckBox(bool checked, QRect *indicator)
+// A check box or a radio button as a form shows it, painted on the page's background.
+QImage paintedCheckBox(bool radio, bool checked, QRect *indicator)
 {
     QWidget page;
     page.setAttribute(Qt::WA_StyledBackground);
     page.setObjectName(u"navigator"_s); // the page colour of the style sheet
-    auto *box = new QCheckBox(u"Solo en un horario"_s, &page);
+    QAbstractButton *box =
+        radio ? static_cast<QAbstractButton *>(new QRadioButton(u"Apaisado"_s, &page))
+              : new QCheckBox(u"Solo en un horario"_s, &page);
     box->setChecked(checked);
     box->move(10, 10);
     box->adjustSize();
@@ -51,39 +54,51 @@ QImage paintedCheckBox(bool checked, QRect *indicator)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
     QStyleOptionButton option;
     option.initFrom(box);
-    *indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
-                     .translated(box->pos());
+    *indicator =
+        box->style()
+            ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                             &option, box)
+            .translated(box->pos());
     return page.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
 
-// The box of a check box is a control part: 3:1 against the page in both schemes, ticked or not,
-// and the tick 3:1 against the box's fill.
+// The box of a check box and the ring of a radio button (the toolkit's print dialog has them) are
+// control parts: 3:1 against the page in both schemes, chosen or not, and the tick or dot 3:1
+// against the box's fill.
 TEST(Theme, CheckBoxesStandOutInBothSchemes)
 {
     Core::Ui::installTheme();
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         Core::Ui::setColorSchemeOverride(dark);
-        for (const bool checked : {false, true}) {
-            SCOPED_TRACE(checked ? "ticked" : "not ticked");
-            QRect indicator;
-            const QImage image = paintedCheckBox(checked, &indicator);
-            ASSERT_FALSE(indicator.isEmpty());
-            const QColor page = image.pixelColor(2, 2);
-            EXPECT_GE(TestSupport::strongestContrast(image, indicator, page), 3.0);
-            if (checked) {
-                // The fill is what most of the box shows; the tick is what stands out from it.
-                const QColor fill = image.pixelColor(indicator.left() + 2, indicator.top() + 2);
-                EXPECT_GE(TestSupport::strongestContrast(image, indicator, fill), 3.0);
+        for (const bool radio : {false, true}) {
+            SCOPED_TRACE(radio ? "radio button" : "check box");
+            for (const bool checked : {false, true}) {
+                SCOPED_TRACE(checked ? "chosen" : "not chosen");
+                QRect indicator;
+                const QImage image = paintedCheckBox(radio, checked, &indicator);
+                ASSERT_FALSE(indicator.isEmpty());
+                const QColor page = image.pixelColor(2, 2);
+                EXPECT_GE(TestSupport::strongestContrast(image, indicator, page), 3.0);
+                if (checked && !radio) {
+                    // The fill is what most of the box shows; the tick is what stands out from it.
+                    const QColor fill = image.pixelColor(indicator.left() + 2, indicator.top() + 2);
+                    EXPECT_GE(TestSupport::strongestContrast(image, indicator, fill), 3.0);
+                }
+                if (checked && radio) { // the dot in the middle of the ring
+                    EXPECT_GE(TestSupport::contrast(image.pixelColor(indicator.center()), page),
+                              3.0);
+                }
             }
         }
     }
     Core::Ui::setColorSchemeOverride(std::nullopt);
 }
 
-// A button that opens a menu ("⋮") shows its own mark only: no drop-down arrow of the style under it.
+// A button that opens a menu ("⋮") shows its own mark only: no drop-down arrow of the style under
+// it.
 TEST(Theme, AMenuButtonDrawsNoArrowOfItsOwn)
 {
     Core::Ui::installTheme();
