@@ -311,6 +311,17 @@ QCoro::Task<Json> keptByName(LocalStore &store, detail::KeptCopyPtr copy)
     co_return rows;
 }
 
+// The kept copy the store refers to now; nothing when there is none or it cannot be read.
+QCoro::Task<detail::KeptCopyPtr> keptCopyNow(LocalStore &store, QString key)
+{
+    co_await store.load();
+    const std::optional<QString> text = store.getText(u"cache:"_s + key);
+    if (!text)
+        co_return detail::KeptCopyPtr();
+    auto read = readKept(store, key, *text);
+    co_return co_await read;
+}
+
 QCoro::Task<Json> plainLoad(::Backend::BackendClient &backend, CatalogSource src)
 {
     auto build = [src] {
@@ -475,11 +486,7 @@ QCoro::Task<Json> syncCatalogCache(::Backend::BackendClient &backend, LocalStore
 
 QCoro::Task<std::optional<Json>> keptCatalogCache(LocalStore &store, QString cacheKey)
 {
-    co_await store.load();
-    const std::optional<QString> text = store.getText(u"cache:"_s + cacheKey);
-    if (!text)
-        co_return std::nullopt;
-    auto read = readKept(store, cacheKey, *text);
+    auto read = keptCopyNow(store, std::move(cacheKey));
     detail::KeptCopyPtr kept = co_await read;
     if (!kept)
         co_return std::nullopt;
@@ -490,11 +497,7 @@ QCoro::Task<std::optional<Json>> keptCatalogCache(LocalStore &store, QString cac
 QCoro::Task<std::optional<KeptRowsInPlace>> keptCatalogRowsInPlace(LocalStore &store,
                                                                    QString cacheKey)
 {
-    co_await store.load();
-    const std::optional<QString> text = store.getText(u"cache:"_s + cacheKey);
-    if (!text)
-        co_return std::nullopt;
-    auto read = readKept(store, cacheKey, *text);
+    auto read = keptCopyNow(store, std::move(cacheKey));
     detail::KeptCopyPtr kept = co_await read;
     if (!kept)
         co_return std::nullopt;
