@@ -55,8 +55,8 @@ bool setUp()
     g_world = new World;
     World &w = *g_world;
     w.db = std::make_unique<TestSupport::TestDatabase>();
-    // The stand-in allows one user 120 sales a minute; the figures measure the client, not that
-    // limit.
+    // The stand-in's fixed-window limits are switched off, so the figures measure the client; the
+    // sale bucket (a burst of 300, then 2 a second) stays on, as a queue is delivered against it.
     w.db->exec("CREATE OR REPLACE FUNCTION privado.limitar(p_clave text, p_maximo integer, "
                "p_ventana integer, "
                "p_mensaje text, p_hint_min integer DEFAULT 1, p_hint_max integer DEFAULT NULL) "
@@ -155,10 +155,16 @@ void BM_DeliverTwoHundredQueued(benchmark::State &state)
             pending << Core::dumpJson(document);
         }
         runTask(g_world->store->setTextList(u"outbox:pendientes"_s, pending));
+        // Each round is a register's day of queued sales arriving on its own: the user's sale
+        // bucket starts full, as it is for a register back online after a while.
+        g_world->db->exec("DELETE FROM privado.cubetas");
         state.ResumeTiming();
         const int sent = runTask(queue.sendOfflineSales(), std::chrono::minutes(2));
-        if (sent != 200)
+        if (sent != 200) {
+            std::fprintf(stderr, "delivered %d of 200, %d still queued\n", sent,
+                         queue.countPendingOfflineSales());
             state.SkipWithError("not every queued sale was delivered");
+        }
     }
 }
 
