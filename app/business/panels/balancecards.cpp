@@ -26,7 +26,7 @@ unsigned BalanceCards::businessColour(int index)
     return palette[size_t(index) % palette.size()];
 }
 
-std::vector<DonutCardSpec> BalanceCards::cards() const
+std::vector<DonutCardFigures> BalanceCards::cards() const
 {
     std::vector<unsigned> colours;
     double income = 0;

@@ -11,7 +11,7 @@
 namespace Business::Panels {
 
 // What one donut card of the balance panel is made of.
-struct DonutCardSpec
+struct DonutCardFigures
 {
     QString title;
     QStringList labels;
@@ -30,7 +30,7 @@ public:
     explicit BalanceCards(const Core::Json &rows);
 
     bool isEmpty() const { return m_names.isEmpty(); }
-    std::vector<DonutCardSpec> cards() const;
+    std::vector<DonutCardFigures> cards() const;
 
     // The colour of the business at `index` of the rows.
     static unsigned businessColour(int index);

@@ -69,13 +69,13 @@ void BusinessesBalancePanel::rebuildCards()
     m_builtWidth = int(m_grid->itemWidth(width()));
     if (figures.isEmpty())
         return;
-    for (const Panels::DonutCardSpec &spec : figures.cards()) {
+    for (const Panels::DonutCardFigures &figure : figures.cards()) {
         auto colours = std::make_shared<std::vector<QColor>>();
-        for (unsigned rgb : spec.colours)
+        for (unsigned rgb : figure.colours)
             colours->push_back(QColor::fromRgb(QRgb(rgb)));
         auto *card = new DonutChartCard(
-            spec.title, spec.labels, std::make_shared<const std::vector<double>>(spec.values),
-            std::move(colours), m_builtWidth, spec.headline, spec.headlineWord, this);
+            figure.title, figure.labels, std::make_shared<const std::vector<double>>(figure.values),
+            std::move(colours), m_builtWidth, figure.headline, figure.headlineWord, this);
         m_grid->addWidget(card);
     }
 }
