@@ -17,66 +17,65 @@ namespace {
 const char *kOwner = "c0000000-0000-4000-8000-00000000000a";
 const char *kFirstTenant = "c0000000-0000-4000-8000-000000000a00";
 
-struct World
-{
-    std::unique_ptr<TestSupport::TestDatabase> db;
-    PGconn *conn = nullptr;
-};
-World *g_world = nullptr;
+Bench::SeededDatabase g_database;
 
-bool setUpDatabase()
+PGconn *database()
 {
-    if (g_world)
-        return g_world->conn != nullptr;
-    g_world = new World;
-    if (!TestSupport::databaseAvailable()) {
-        std::fprintf(stderr, "moneypanels_bench: no PostgreSQL (PGHOST unset); skipped\n");
-        return false;
-    }
-    g_world->db = std::make_unique<TestSupport::TestDatabase>();
-    const std::string o = kOwner;
-    g_world->db->exec(
-        "INSERT INTO auth.users (id, email, encrypted_password) VALUES ('" + o +
-        "', 'dueno@prueba.test', 'x');"
-        "CREATE TEMP TABLE n AS SELECT ('c0000000-0000-4000-8000-000000000a' || lpad(k::text, 2, "
-        "'0'))::uuid AS tenant, ('c0000000-0000-4000-8000-000000000b' || lpad(k::text, 2, "
-        "'0'))::uuid AS branch, k FROM generate_series(0, 9) k;"
-        "INSERT INTO tenants (id, nombre, giro_negocio, titular_id) SELECT tenant, 'Negocio ' || "
-        "k, "
-        "'abarrotes', '" +
-        o +
-        "' FROM n;"
-        "INSERT INTO tenant_usuarios (tenant_id, usuario_id, rol, titular) SELECT tenant, '" +
-        o +
-        "', 'admin', true FROM n;"
-        "INSERT INTO sucursales (id, tenant_id, nombre) SELECT branch, tenant, 'Centro' FROM n;"
-        // 100,000 sales over the last 400 days, spread over the ten businesses
-        "INSERT INTO ventas (id, tenant_id, sucursal_id, usuario_id, origen, creado_en, subtotal, "
-        "descuento, total, pagado) SELECT gen_random_uuid(), n.tenant, n.branch, '" +
-        o +
-        "', 'online', now() - (i * interval '345 seconds'), 10 + i % 90, 0, 10 + i % 90, "
-        "10 + i % 90 FROM generate_series(1, 100000) i JOIN n ON n.k = i % 10;"
-        // a day expense and a supply purchase every other day, a stock purchase a week, two
-        // monthly expenses, in each business
-        "INSERT INTO gastos_dia (tenant_id, nombre, monto, creado_en) SELECT n.tenant, 'Gasto', "
-        "50 + d % 30, now() - d * interval '2 days' FROM n, generate_series(0, 199) d;"
-        "INSERT INTO compras_insumos (tenant_id, concepto, monto, creado_en) SELECT n.tenant, "
-        "'Insumo', 120 + d % 40, now() - d * interval '2 days' - interval '3 hours' "
-        "FROM n, generate_series(0, 199) d;"
-        "INSERT INTO gastos_mensuales (tenant_id, concepto, monto, desde) SELECT n.tenant, c, 900, "
-        "(now() - interval '400 days')::date FROM n, unnest(ARRAY['Renta', 'Luz']) c;"
-        "ANALYZE;");
-    g_world->conn = Bench::connectAs(g_world->db->conninfo(), o);
-    return g_world->conn != nullptr;
+    return g_database.connection(
+        "moneypanels_bench",
+        [] {
+            const std::string o = kOwner;
+            return std::string(
+                "INSERT INTO auth.users (id, email, encrypted_password) VALUES ('" + o +
+                "', 'dueno@prueba.test', 'x');"
+                "CREATE TEMP TABLE n AS SELECT ('c0000000-0000-4000-8000-000000000a' || "
+                "lpad(k::text, 2, "
+                "'0'))::uuid AS tenant, ('c0000000-0000-4000-8000-000000000b' || lpad(k::text, 2, "
+                "'0'))::uuid AS branch, k FROM generate_series(0, 9) k;"
+                "INSERT INTO tenants (id, nombre, giro_negocio, titular_id) SELECT tenant, "
+                "'Negocio ' || "
+                "k, "
+                "'abarrotes', '" +
+                o +
+                "' FROM n;"
+                "INSERT INTO tenant_usuarios (tenant_id, usuario_id, rol, titular) SELECT tenant, "
+                "'" +
+                o +
+                "', 'admin', true FROM n;"
+                "INSERT INTO sucursales (id, tenant_id, nombre) SELECT branch, tenant, 'Centro' "
+                "FROM n;"
+                // 100,000 sales over the last 400 days, spread over the ten businesses
+                "INSERT INTO ventas (id, tenant_id, sucursal_id, usuario_id, origen, creado_en, "
+                "subtotal, "
+                "descuento, total, pagado) SELECT gen_random_uuid(), n.tenant, n.branch, '" +
+                o +
+                "', 'online', now() - (i * interval '345 seconds'), 10 + i % 90, 0, 10 + i % 90, "
+                "10 + i % 90 FROM generate_series(1, 100000) i JOIN n ON n.k = i % 10;"
+                // a day expense and a supply purchase every other day, a stock purchase a week, two
+                // monthly expenses, in each business
+                "INSERT INTO gastos_dia (tenant_id, nombre, monto, creado_en) SELECT n.tenant, "
+                "'Gasto', "
+                "50 + d % 30, now() - d * interval '2 days' FROM n, generate_series(0, 199) d;"
+                "INSERT INTO compras_insumos (tenant_id, concepto, monto, creado_en) SELECT "
+                "n.tenant, "
+                "'Insumo', 120 + d % 40, now() - d * interval '2 days' - interval '3 hours' "
+                "FROM n, generate_series(0, 199) d;"
+                "INSERT INTO gastos_mensuales (tenant_id, concepto, monto, desde) SELECT n.tenant, "
+                "c, 900, "
+                "(now() - interval '400 days')::date FROM n, unnest(ARRAY['Renta', 'Luz']) c;"
+                "ANALYZE;");
+        },
+        kOwner);
 }
 
 void panelFunction(benchmark::State &state, const std::string &sql, size_t rows)
 {
-    if (!setUpDatabase()) {
+    PGconn *conn = database();
+    if (!conn) {
         state.SkipWithError("no PostgreSQL");
         return;
     }
-    Bench::timeStatement(state, g_world->conn, sql,
+    Bench::timeStatement(state, conn, sql,
                          [rows](PGresult *r) { return size_t(PQntuples(r)) == rows; });
 }
 
@@ -111,10 +110,6 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (g_world) {
-        if (g_world->conn)
-            PQfinish(g_world->conn);
-        g_world->db.reset();
-    }
+    g_database.close();
     return 0;
 }

@@ -35,77 +35,68 @@ namespace {
 const char *kTenant = "c0000000-0000-4000-8000-0000000000a1";
 const char *kOwner = "c0000000-0000-4000-8000-00000000000a";
 
-struct World
-{
-    std::unique_ptr<TestSupport::TestDatabase> db;
-    PGconn *conn = nullptr;
-};
-World *g_world = nullptr;
+Bench::SeededDatabase g_database;
 
-bool setUpDatabase()
+PGconn *database()
 {
-    if (g_world)
-        return g_world->conn != nullptr;
-    g_world = new World;
-    if (!TestSupport::databaseAvailable()) {
-        std::fprintf(
-            stderr,
-            "reports_bench: no PostgreSQL (PGHOST unset); the report functions are skipped\n");
-        return false;
-    }
-    g_world->db = std::make_unique<TestSupport::TestDatabase>();
-    const std::string t = kTenant, o = kOwner;
-    g_world->db->exec(
-        "INSERT INTO auth.users (id, email, encrypted_password) VALUES ('" + o +
-        "', 'dueno@prueba.test', 'x');"
-        "INSERT INTO tenants (id, nombre, giro_negocio, titular_id) VALUES ('" +
-        t + "', 'Banco', 'abarrotes', '" + o +
-        "');"
-        "INSERT INTO tenant_usuarios (tenant_id, usuario_id, rol, titular) VALUES ('" +
-        t + "', '" + o +
-        "', 'admin', true);"
-        "INSERT INTO sucursales (id, tenant_id, nombre) VALUES "
-        "('c0000000-0000-4000-8000-0000000000b1', '" +
-        t +
-        "', 'Centro');"
-        "INSERT INTO clientes (tenant_id, nombre, saldo_credito, limite_credito) SELECT '" +
-        t +
-        "', 'Cliente ' || i, i % 7 * 10, 500 FROM generate_series(1, 200) i;"
-        // 100,000 sales over the last 400 days, two lines and one payment each
-        "CREATE TEMP TABLE s AS SELECT gen_random_uuid() AS id, now() - (i * interval '345 "
-        "seconds') AS t, "
-        "(10 + i % 90)::numeric AS total, i FROM generate_series(1, 100000) i;"
-        "INSERT INTO ventas (id, tenant_id, sucursal_id, usuario_id, cliente_id, origen, "
-        "creado_en, subtotal, descuento, "
-        "total, pagado) SELECT s.id, '" +
-        t + "', 'c0000000-0000-4000-8000-0000000000b1', '" + o +
-        "', CASE WHEN s.i % 5 = 0 THEN (SELECT id FROM clientes ORDER BY nombre LIMIT 1 OFFSET s.i "
-        "% 200) END, "
-        "'online', s.t, s.total, 0, s.total, s.total FROM s;"
-        "INSERT INTO venta_detalle (venta_id, tenant_id, orden, descripcion, cantidad, "
-        "precio_unitario, importe, "
-        "costo_unitario) SELECT s.id, '" +
-        t +
-        "', k, 'Artículo ' || (s.i * k % 300), 1, s.total / 2, s.total / 2, "
-        "s.total / 4 FROM s, generate_series(1, 2) k;"
-        "INSERT INTO venta_pagos (venta_id, tenant_id, orden, metodo, monto) SELECT s.id, '" +
-        t +
-        "', 1, CASE WHEN s.i % 3 = 0 THEN 'tarjeta' ELSE 'efectivo' END, s.total FROM s;"
-        "ANALYZE;");
-    g_world->conn = Bench::connectAs(g_world->db->conninfo(), o);
-    return g_world->conn != nullptr;
+    return g_database.connection(
+        "reports_bench",
+        [] {
+            const std::string t = kTenant, o = kOwner;
+            return std::string(
+                "INSERT INTO auth.users (id, email, encrypted_password) VALUES ('" + o +
+                "', 'dueno@prueba.test', 'x');"
+                "INSERT INTO tenants (id, nombre, giro_negocio, titular_id) VALUES ('" +
+                t + "', 'Banco', 'abarrotes', '" + o +
+                "');"
+                "INSERT INTO tenant_usuarios (tenant_id, usuario_id, rol, titular) VALUES ('" +
+                t + "', '" + o +
+                "', 'admin', true);"
+                "INSERT INTO sucursales (id, tenant_id, nombre) VALUES "
+                "('c0000000-0000-4000-8000-0000000000b1', '" +
+                t +
+                "', 'Centro');"
+                "INSERT INTO clientes (tenant_id, nombre, saldo_credito, limite_credito) SELECT '" +
+                t +
+                "', 'Cliente ' || i, i % 7 * 10, 500 FROM generate_series(1, 200) i;"
+                // 100,000 sales over the last 400 days, two lines and one payment each
+                "CREATE TEMP TABLE s AS SELECT gen_random_uuid() AS id, now() - (i * interval '345 "
+                "seconds') AS t, "
+                "(10 + i % 90)::numeric AS total, i FROM generate_series(1, 100000) i;"
+                "INSERT INTO ventas (id, tenant_id, sucursal_id, usuario_id, cliente_id, origen, "
+                "creado_en, subtotal, descuento, "
+                "total, pagado) SELECT s.id, '" +
+                t + "', 'c0000000-0000-4000-8000-0000000000b1', '" + o +
+                "', CASE WHEN s.i % 5 = 0 THEN (SELECT id FROM clientes ORDER BY nombre LIMIT 1 "
+                "OFFSET s.i "
+                "% 200) END, "
+                "'online', s.t, s.total, 0, s.total, s.total FROM s;"
+                "INSERT INTO venta_detalle (venta_id, tenant_id, orden, descripcion, cantidad, "
+                "precio_unitario, importe, "
+                "costo_unitario) SELECT s.id, '" +
+                t +
+                "', k, 'Artículo ' || (s.i * k % 300), 1, s.total / 2, s.total / 2, "
+                "s.total / 4 FROM s, generate_series(1, 2) k;"
+                "INSERT INTO venta_pagos (venta_id, tenant_id, orden, metodo, monto) SELECT s.id, "
+                "'" +
+                t +
+                "', 1, CASE WHEN s.i % 3 = 0 THEN 'tarjeta' ELSE 'efectivo' END, s.total FROM s;"
+                "ANALYZE;");
+        },
+        kOwner);
 }
 
 void reportFunction(benchmark::State &state, const char *function)
 {
-    if (!setUpDatabase()) {
+    PGconn *conn = database();
+    if (!conn) {
         state.SkipWithError("no PostgreSQL");
         return;
     }
     const std::string sql = std::string("SELECT length(") + function + "('" + kTenant +
                             "', (now() AT TIME ZONE 'America/Mexico_City')::date - 29, "
                             "(now() AT TIME ZONE 'America/Mexico_City')::date)::text)";
-    Bench::timeStatement(state, g_world->conn, sql);
+    Bench::timeStatement(state, conn, sql);
 }
 BENCHMARK_CAPTURE(reportFunction, reporte_ventas, "reporte_ventas")
     ->UseManualTime()
@@ -283,10 +274,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (g_world) {
-        if (g_world->conn)
-            PQfinish(g_world->conn);
-        g_world->db.reset();
-    }
+    g_database.close();
     return 0;
 }
