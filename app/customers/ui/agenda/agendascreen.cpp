@@ -187,6 +187,11 @@ AgendaScreen::AgendaScreen(AgendaBackend agenda, CustomerBackend customers,
 
 AgendaScreen::~AgendaScreen() = default;
 
+bool AgendaScreen::isSettled() const
+{
+    return !isBusy() && m_channel && m_channel->state() == Backend::RealtimeChannel::State::Joined;
+}
+
 void AgendaScreen::showAgendaDay(QDate day)
 {
     m_day.show(day);
@@ -267,7 +272,7 @@ void AgendaScreen::redraw()
     }
     m_columns->addStretch(1);
     m_pages->setCurrentIndex(data.resources.empty() ? Empty : Columns);
-    m_newButton->setEnabled(!data.services.empty());
+    setFloatingEnabled(!data.services.empty());
 }
 
 QCoro::Task<> AgendaScreen::pickShownDay()

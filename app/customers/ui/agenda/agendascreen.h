@@ -57,6 +57,8 @@ public:
 
     QDate shownDay() const { return m_day.shownDay(); }
     const AgendaDayData &dayData() const { return m_day.data(); }
+    // The book hears the business's changes (its channel joined) and reads nothing just now.
+    bool isSettled() const;
 
     // Reads the shown day; only the newest load's answer replaces the lists.
     QCoro::Task<> loadAgendaDay();

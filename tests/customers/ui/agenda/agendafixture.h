@@ -61,7 +61,9 @@ protected:
                                      Customers::CustomerBackend(*backend), session, *cart, actions,
                                      clock));
         frame->resize(1400, 900);
-        ASSERT_TRUE(waitUntil([&] { return !book->dayData().services.empty(); }));
+        // The channel's join reads the day once more; the book is ready when that read is over too.
+        ASSERT_TRUE(
+            waitUntil([&] { return book->isSettled() && !book->dayData().services.empty(); }));
     }
 
     // An appointment `daysAhead` after the shown day, `startMinutes` after that day's UTC midnight,

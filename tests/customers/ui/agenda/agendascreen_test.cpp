@@ -19,6 +19,24 @@ TEST_F(AgendaBook, ACashierSeesNoResourceControls)
     EXPECT_FALSE(shownWithText(u"Agregar"_s));
 }
 
+// "Nueva cita" is offered only while there are services to book, also once the read that found
+// none is over and the page is no longer busy.
+TEST_F(AgendaBook, NewAppointmentWaitsForAServiceToBook)
+{
+    openBook("admin");
+    auto *newAppointment = driver->find<QPushButton>(u"agendaNewAppointment"_s);
+    EXPECT_TRUE(newAppointment->isEnabled());
+    db->exec("UPDATE public.servicios SET activo = false WHERE tenant_id = '" +
+             std::string(kDemoTenant) + "'");
+    book->loadAgendaDay();
+    ASSERT_TRUE(waitUntil([&] { return book->isSettled() && book->dayData().services.empty(); }));
+    EXPECT_FALSE(newAppointment->isEnabled());
+    db->exec("UPDATE public.servicios SET activo = true WHERE id = '" + std::string(kCut) + "'");
+    book->loadAgendaDay();
+    ASSERT_TRUE(waitUntil([&] { return book->isSettled() && !book->dayData().services.empty(); }));
+    EXPECT_TRUE(newAppointment->isEnabled());
+}
+
 TEST_F(AgendaBook, BookingWithADepositPutsTheDepositLineInTheCartAndShowsTheSaleTab)
 {
     openBook("admin");

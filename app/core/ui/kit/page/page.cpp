@@ -144,7 +144,7 @@ QToolButton *Page::setFloatingAction(Icon kind, const QString &tooltip, const QS
     m_floating->setToolTip(tooltip);
     m_floating->setAccessibleName(tooltip);
     m_floating->setIcon(icon(kind, &ColorScheme::onPrimary));
-    m_floating->setEnabled(!m_busy);
+    m_floating->setEnabled(m_floatingOffered && !m_busy);
     placeFloatingAction();
     return m_floating;
 }
@@ -153,7 +153,7 @@ void Page::setFloatingWidget(QWidget *widget)
 {
     widget->setParent(this);
     m_floatingWidget = widget;
-    widget->setEnabled(!m_busy);
+    widget->setEnabled(m_floatingOffered && !m_busy);
     widget->show();
     placeFloatingAction();
 }
@@ -168,8 +168,15 @@ void Page::setBusy(bool busy)
         action->setEnabled(!busy);
     m_bottom->setEnabled(!busy);
     if (m_floatingWidget)
-        m_floatingWidget->setEnabled(!busy);
+        m_floatingWidget->setEnabled(m_floatingOffered && !busy);
     emit busyChanged(busy);
+}
+
+void Page::setFloatingEnabled(bool enabled)
+{
+    m_floatingOffered = enabled;
+    if (m_floatingWidget)
+        m_floatingWidget->setEnabled(enabled && !m_busy);
 }
 
 void Page::resizeEvent(QResizeEvent *event)

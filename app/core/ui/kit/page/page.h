@@ -47,6 +47,9 @@ public:
     QToolButton *floatingAction() const { return m_floating; }
     // Any other widget in that place (a button with its text); the page takes it.
     void setFloatingWidget(QWidget *widget);
+    // Whether the screen offers its floating action now (true until it says otherwise); the action
+    // is enabled only while the screen offers it and the page is not busy.
+    void setFloatingEnabled(bool enabled);
 
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
@@ -74,6 +77,7 @@ private:
     QToolButton *m_floating = nullptr;
     QWidget *m_floatingWidget = nullptr;
     bool m_busy = false;
+    bool m_floatingOffered = true;
 };
 
 } // namespace Core::Ui
